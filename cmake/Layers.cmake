@@ -1,0 +1,27 @@
+# One static library per layer; every .cpp below the layer's folder belongs to it,
+# so adding a file needs no edit here.
+function(ho_layer target folder)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${PROJECT_SOURCE_DIR}/source/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/source/${folder}/*.c)
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/source)
+  target_link_libraries(${target} PUBLIC ${ARGN})
+endfunction()
+
+# One test program per test file: tests/<Layer>/<Name>Test.cpp.
+function(ho_tests folder)
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*Test.cpp)
+  file(GLOB_RECURSE helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*Fixture.cpp)
+  foreach(test ${tests})
+    get_filename_component(name ${test} NAME_WE)
+    set(target ${folder}_${name})
+    string(REPLACE "/" "_" target ${target})
+    add_executable(${target} ${test} ${helpers})
+    target_link_libraries(${target} PRIVATE ${ARGN} ho_testsupport GTest::gtest GTest::gtest_main)
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES
+      WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${folder}
+      ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null;LIBGL_ALWAYS_SOFTWARE=1;HO_SOURCE_DIR=${PROJECT_SOURCE_DIR};HO_BUILD_DIR=${PROJECT_BINARY_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+      TIMEOUT 300)
+  endforeach()
+endfunction()

@@ -1,0 +1,6 @@
+#include "Core/HoGame.h"
+
+int main(int, char**) {
+    runGame();
+    return 0;
+}

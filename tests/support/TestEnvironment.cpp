@@ -1,0 +1,56 @@
+#include "support/TestEnvironment.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace testsupport {
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ho-test-XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    path_ = made ? std::filesystem::path(made) : std::filesystem::temp_directory_path();
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+IsolatedHome::IsolatedHome() {
+    const char* home = std::getenv("HOME");
+    oldHome_ = home ? home : "";
+    setenv("HOME", dir_.path().c_str(), 1);
+    setenv("XDG_DATA_HOME", (dir_.path() / ".local/share").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (dir_.path() / "Documents").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir_.path() / ".config").c_str(), 1);
+}
+
+IsolatedHome::~IsolatedHome() {
+    setenv("HOME", oldHome_.c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_DOCUMENTS_DIR");
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+std::filesystem::path sourceDir() {
+    const char* dir = std::getenv("HO_SOURCE_DIR");
+    return dir ? std::filesystem::path(dir) : std::filesystem::current_path();
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& contents) {
+    if (path.has_parent_path())
+        std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << contents;
+}
+
+} // namespace testsupport
