@@ -1,0 +1,225 @@
+#include "Platform/KTrueText.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <unordered_set>
+
+namespace {
+
+struct DrawableTable {
+    std::mutex lock;
+    std::vector<uint32_t> sorted; // empty: every code point counts as drawable
+};
+
+DrawableTable& drawable() {
+    static DrawableTable table;
+    return table;
+}
+
+std::atomic<int> breakMode{0};
+
+bool isBlank(uint32_t c) { return c == ' ' || c == '\t'; }
+
+} // namespace
+
+uint32_t decodeUtf8At(std::string_view text, size_t& pos) {
+    unsigned char c = static_cast<unsigned char>(text[pos++]);
+    if (c < 0x80)
+        return c;
+    int extra = (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (extra < 0)
+        return 0xFFFD;
+    uint32_t cp = c & (0x3F >> extra);
+    for (int k = 0; k < extra; ++k) {
+        if (pos >= text.size() || (static_cast<unsigned char>(text[pos]) & 0xC0) != 0x80)
+            return 0xFFFD;
+        cp = (cp << 6) | (static_cast<unsigned char>(text[pos++]) & 0x3F);
+    }
+    return cp;
+}
+
+KTrueText::KTrueText() = default;
+KTrueText::~KTrueText() = default;
+KTrueText::KTrueText(KTrueText&&) noexcept = default;
+KTrueText& KTrueText::operator=(KTrueText&&) noexcept = default;
+
+void KTrueText::setGlyphs(std::vector<KGlyph> glyphs, int height) {
+    glyphs_ = std::move(glyphs);
+    height_ = height;
+    blocks_.clear();
+    std::array<uint32_t, kBlockSize>* current = nullptr;
+    uint32_t currentBlock = 0;
+    for (size_t i = 0; i < glyphs_.size(); ++i) {
+        uint32_t block = glyphs_[i].codePoint / kBlockSize;
+        if (!current || block != currentBlock) {
+            auto found = std::find_if(blocks_.begin(), blocks_.end(), [&](auto& b) { return b.first == block; });
+            if (found == blocks_.end()) {
+                blocks_.emplace_back(block, std::make_unique<std::array<uint32_t, kBlockSize>>());
+                blocks_.back().second->fill(0);
+                found = blocks_.end() - 1;
+            }
+            current = found->second.get();
+            currentBlock = block;
+        }
+        (*current)[glyphs_[i].codePoint % kBlockSize] = static_cast<uint32_t>(i + 1);
+    }
+}
+
+const KGlyph* KTrueText::findGlyph(uint32_t codePoint) const {
+    uint32_t block = codePoint / kBlockSize;
+    for (const auto& b : blocks_) {
+        if (b.first == block) {
+            uint32_t entry = (*b.second)[codePoint % kBlockSize];
+            return entry ? &glyphs_[entry - 1] : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+void KTrueText::setBreakMode(int mode) { breakMode = mode; }
+
+void KTrueText::setCharacterSets(const std::vector<std::string_view>& sets) {
+    std::vector<uint32_t> codes;
+    std::unordered_set<uint32_t> seen;
+    for (uint32_t c = 32; c <= 127; ++c) {
+        codes.push_back(c);
+        seen.insert(c);
+    }
+    for (std::string_view set : sets) {
+        size_t pos = 0;
+        while (pos < set.size() && codes.size() < 4096) {
+            uint32_t c = decodeUtf8At(set, pos);
+            if (c < 32 || c > 0x10FFFF || c == 0xFEFF || c == 0xFFFD || !seen.insert(c).second)
+                continue;
+            codes.push_back(c);
+        }
+    }
+    std::sort(codes.begin(), codes.end());
+    std::lock_guard<std::mutex> guard(drawable().lock);
+    drawable().sorted = std::move(codes);
+}
+
+bool KTrueText::isDrawable(uint32_t codePoint) {
+    std::lock_guard<std::mutex> guard(drawable().lock);
+    const auto& sorted = drawable().sorted;
+    return sorted.empty() || std::binary_search(sorted.begin(), sorted.end(), codePoint);
+}
+
+size_t KTrueText::drawableCount() {
+    std::lock_guard<std::mutex> guard(drawable().lock);
+    return drawable().sorted.size();
+}
+
+float KTrueText::getStringWidth(std::string_view text, float spacing) const {
+    float width = 0;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        uint32_t c = decodeUtf8At(text, pos);
+        if (c == '\n' || c == '\r')
+            break;
+        if (const KGlyph* g = findGlyph(c))
+            width += g->advance + spacing;
+    }
+    return width;
+}
+
+std::vector<std::pair<size_t, size_t>> KTrueText::wrapLines(std::string_view text, float width, float spacing) const {
+    std::vector<std::pair<size_t, size_t>> lines;
+    const bool anywhere = breakMode == 1;
+    size_t lineStart = 0, pos = 0;
+    size_t lastBreak = std::string_view::npos; // byte index of the last blank (or break point) in the line
+    float lineWidth = 0;
+    while (pos < text.size()) {
+        size_t charStart = pos;
+        uint32_t c = decodeUtf8At(text, pos);
+        if (c == '\n') {
+            size_t end = charStart > lineStart && text[charStart - 1] == '\r' ? charStart - 1 : charStart;
+            lines.emplace_back(lineStart, end);
+            lineStart = pos;
+            lastBreak = std::string_view::npos;
+            lineWidth = 0;
+            continue;
+        }
+        const KGlyph* g = findGlyph(c);
+        float advance = g ? g->advance + spacing : 0;
+        if (isBlank(c))
+            lastBreak = charStart;
+        else if (anywhere && charStart > lineStart)
+            lastBreak = charStart;
+        if (lineWidth + advance > width && charStart > lineStart && !isBlank(c)) {
+            size_t cut = lastBreak != std::string_view::npos && lastBreak > lineStart ? lastBreak : charStart;
+            lines.emplace_back(lineStart, cut);
+            // A blank at the break point is swallowed.
+            size_t next = cut;
+            while (next < text.size() && isBlank(static_cast<unsigned char>(text[next])))
+                ++next;
+            lineStart = next;
+            pos = next;
+            lastBreak = std::string_view::npos;
+            lineWidth = 0;
+            continue;
+        }
+        lineWidth += advance;
+    }
+    if (lineStart < text.size() || lines.empty())
+        lines.emplace_back(lineStart, text.size());
+    return lines;
+}
+
+float KTrueText::getMultilineHeight(std::string_view text, float x1, float x2, float spacing) const {
+    return static_cast<float>(wrapLines(text, x2 - x1, spacing).size()) * getLineAdvance();
+}
+
+int KTrueText::hitTest(std::string_view text, float x, float spacing) const {
+    if (x < 0)
+        return -1;
+    float pen = 0;
+    int index = 0;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        uint32_t c = decodeUtf8At(text, pos);
+        const KGlyph* g = findGlyph(c);
+        float advance = g ? g->advance + spacing : 0;
+        if (x < pen + advance * 0.5f)
+            return index;
+        pen += advance;
+        ++index;
+    }
+    return index;
+}
+
+void KTrueText::layoutLine(std::string_view text, float x, float y, float spacing, std::vector<KPlacedGlyph>& out,
+                           size_t firstChar) const {
+    size_t pos = 0, index = firstChar;
+    while (pos < text.size()) {
+        uint32_t c = decodeUtf8At(text, pos);
+        if (c == '\n' || c == '\r')
+            break;
+        const KGlyph* g = findGlyph(c);
+        if (g) {
+            if (!isBlank(c) && isDrawable(c))
+                out.push_back({g, x + g->xOffset, y + g->yOffset, index});
+            x += g->advance + spacing;
+        }
+        ++index;
+    }
+}
+
+void KTrueText::layoutBox(std::string_view text, float x1, float x2, float y, bool centered, float spacing,
+                          std::vector<KPlacedGlyph>& out) const {
+    size_t chars = 0, counted = 0;
+    for (auto [start, end] : wrapLines(text, x2 - x1, spacing)) {
+        for (size_t p = counted; p < start;) {
+            decodeUtf8At(text, p);
+            ++chars;
+            counted = p;
+        }
+        std::string_view line = text.substr(start, end - start);
+        float x = x1;
+        if (centered)
+            x = x1 + ((x2 - x1) - getStringWidth(line, spacing)) * 0.5f;
+        layoutLine(line, x, y, spacing, out, chars);
+        y += getLineAdvance();
+    }
+}
