@@ -1,0 +1,7 @@
+#pragma once
+
+// The root of the notification and content-type classes.
+class EObject {
+public:
+    virtual ~EObject() = default;
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+
+class HoResourceManager;
+
+// Type codes of the shared resources.
+enum HoResourceType : int32_t {
+    kResourceTexture = 1,
+    kResourceParticleSystem = 2,
+    kResourceSound = 3,
+    kResourceVideo = 4,
+    kResourceConfiguration = 5,
+    kResourceAtlasTexture = 6,
+    kResourceFont = 7,
+    kResourceSpineAtlas = 8,
+};
+
+// How HoResource::loadIfChanged treats a first reference.
+enum HoReloadMode : int {
+    kReloadNever = 0,
+    kReloadWhenChanged = 1, // when the file's stamp differs from the one of the last load
+    kReloadAlways = 2,
+};
+
+// The base of every shared, file-backed object. Objects come from the manager's pools and
+// live as long as the manager; the payload is loaded on the first reference and dropped when
+// the last one goes. useCount and fileStamp change under the resource lock.
+class HoResource {
+public:
+    HoResource() = default;
+    virtual ~HoResource() = default;
+    HoResource(const HoResource&) = delete;
+    HoResource& operator=(const HoResource&) = delete;
+
+    // Frees the payload's objects for good; called once, by the manager's destructor.
+    virtual void release() {}
+    virtual int getReloadMode(HoResourceManager& manager);
+    // Reads the file and builds the payload.
+    virtual void load(HoResourceManager& manager);
+    // Drops the payload; the object stays.
+    virtual void unload(HoResourceManager& manager);
+
+    // Common set-up of a new resource: name and path are the interned name.
+    void init(HoResourceManager& manager, const char* internedName, int32_t type);
+    // Loads under the resource lock when the reload mode asks for it; returns the mode.
+    int loadIfChanged(HoResourceManager& manager);
+
+    const char* name = nullptr;      // interned; the key
+    HoResource* bucketNext = nullptr;
+    HoResource* listNext = nullptr;
+    const char* path = nullptr;      // the file to load; the name unless a type keeps its own copy
+    int32_t useCount = 0;
+    int32_t typeId = 0;
+    int64_t fileStamp = 0;           // stamp of the file at the last load; 0 when not loaded
+};
