@@ -1,0 +1,199 @@
+#pragma once
+
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+
+// The engine's growable array. It never owns what its pointer items point at: only deleteAll
+// releases them (n = 0: delete, n = 1: delete[]). The storage only grows, in whole grow steps;
+// slots made by growth are zero (value-initialised), slots left behind by a removal keep
+// their old item.
+template <class T, int n = 0>
+class EArray {
+public:
+    static constexpr int kDefaultGrowStep = 10;
+
+    EArray() = default;
+    EArray(const EArray& other) { copyFrom(other); }
+    EArray& operator=(const EArray& other) {
+        if (this != &other) {
+            clear();
+            copyFrom(other);
+        }
+        return *this;
+    }
+    EArray(EArray&& other) noexcept { takeFrom(other); }
+    EArray& operator=(EArray&& other) noexcept {
+        if (this != &other) {
+            clear();
+            takeFrom(other);
+        }
+        return *this;
+    }
+    virtual ~EArray() { clear(); }
+
+    // A step below 1 is taken as 1: growth must always make room.
+    virtual void setGrowStep(int step) { growStep_ = step < 1 ? 1 : step; }
+
+    int count() const { return count_; }
+    int capacity() const { return capacity_; }
+    int growStep() const { return growStep_; }
+    bool isEmpty() const { return count_ == 0; }
+
+    T& operator[](int index) {
+        assert(index >= 0 && index < capacity_);
+        return items_[index];
+    }
+    const T& operator[](int index) const {
+        assert(index >= 0 && index < capacity_);
+        return items_[index];
+    }
+    // The item at index, or a zero item when index is outside 0..count-1.
+    T get(int index) const { return index >= 0 && index < count_ ? items_[index] : T{}; }
+
+    T* begin() { return items_.get(); }
+    T* end() { return items_.get() + count_; }
+    const T* begin() const { return items_.get(); }
+    const T* end() const { return items_.get() + count_; }
+
+    // Opens a slot at index (later items move up); the caller stores the item there.
+    // A negative index changes nothing.
+    void insert(int index) {
+        if (index < 0)
+            return;
+        if (index >= capacity_ || count_ >= capacity_)
+            grow(index);
+        if (index < count_)
+            std::move_backward(items_.get() + index, items_.get() + count_, items_.get() + count_ + 1);
+        ++count_;
+        if (index >= count_)
+            count_ = index + 1;
+    }
+
+    // Makes the slot at index exist without moving any item.
+    void addSlot(int index) {
+        if (index < 0)
+            return;
+        if (index >= capacity_ || count_ >= capacity_)
+            grow(index);
+        ++count_;
+        if (index >= count_)
+            count_ = index + 1;
+    }
+
+    T& append(const T& item) {
+        int index = count_;
+        addSlot(index);
+        items_[index] = item;
+        return items_[index];
+    }
+
+    // The index of the first slot holding item; otherwise appends it (and the result means nothing).
+    int addUnique(const T& item) {
+        for (int i = 0; i < count_; ++i)
+            if (items_[i] == item)
+                return i;
+        append(item);
+        return count_ - 1;
+    }
+
+    // Stores item at index, first opening the slot when index >= count. A negative index is refused.
+    void setAt(int index, const T& item) {
+        if (index < 0)
+            return;
+        if (index >= count_)
+            insert(index);
+        items_[index] = item;
+    }
+
+    int indexOf(const T& item) const {
+        for (int i = 0; i < count_; ++i)
+            if (items_[i] == item)
+                return i;
+        return -1;
+    }
+
+    // Removes the first slot equal to item, moving the last item into its place.
+    T remove(const T& item) {
+        int index = indexOf(item);
+        if (index < 0)
+            return T{};
+        T found = items_[index];
+        --count_;
+        if (index != count_)
+            items_[index] = items_[count_];
+        return found;
+    }
+
+    // Removes the first slot equal to item, keeping the order of the others.
+    T removeOrdered(const T& item) { return removeAt(indexOf(item)); }
+
+    T removeAt(int index) {
+        if (index < 0 || index >= count_)
+            return T{};
+        T found = items_[index];
+        --count_;
+        std::move(items_.get() + index + 1, items_.get() + count_ + 1, items_.get() + index);
+        return found;
+    }
+
+    // Frees the storage without touching the items.
+    void clear() {
+        items_.reset();
+        count_ = 0;
+        capacity_ = 0;
+    }
+
+    // Releases every non-null item, then frees the storage.
+    void deleteAll()
+        requires std::is_pointer_v<T>
+    {
+        for (int i = 0; i < count_; ++i) {
+            if constexpr (n == 1)
+                delete[] items_[i];
+            else
+                delete items_[i];
+            items_[i] = nullptr;
+        }
+        clear();
+    }
+
+private:
+    void grow(int index) {
+        // 64-bit so that an absurd index fails to allocate instead of overflowing.
+        int64_t wanted = int64_t(capacity_) + growStep_;
+        if (wanted <= index)
+            wanted += (int64_t(index) - wanted) / growStep_ * growStep_ + growStep_;
+        int newCapacity = int(std::min<int64_t>(wanted, INT32_MAX));
+        std::unique_ptr<T[]> storage(new T[newCapacity]());
+        std::move(items_.get(), items_.get() + capacity_, storage.get());
+        items_ = std::move(storage);
+        capacity_ = newCapacity;
+    }
+
+    void copyFrom(const EArray& other) {
+        growStep_ = other.growStep_;
+        if (other.capacity_ > 0) {
+            items_.reset(new T[other.capacity_]());
+            std::copy(other.items_.get(), other.items_.get() + other.capacity_, items_.get());
+        }
+        count_ = other.count_;
+        capacity_ = other.capacity_;
+    }
+
+    void takeFrom(EArray& other) {
+        items_ = std::move(other.items_);
+        count_ = other.count_;
+        capacity_ = other.capacity_;
+        growStep_ = other.growStep_;
+        other.count_ = 0;
+        other.capacity_ = 0;
+    }
+
+    int count_ = 0;
+    int growStep_ = kDefaultGrowStep;
+    int capacity_ = 0;
+    std::unique_ptr<T[]> items_;
+};
