@@ -63,13 +63,10 @@ public:
     void insert(int index) {
         if (index < 0)
             return;
-        if (index >= capacity_ || count_ >= capacity_)
-            grow(index);
-        if (index < count_)
-            std::move_backward(items_.get() + index, items_.get() + count_, items_.get() + count_ + 1);
-        ++count_;
-        if (index >= count_)
-            count_ = index + 1;
+        int oldCount = count_;
+        addSlot(index);
+        if (index < oldCount)
+            std::move_backward(items_.get() + index, items_.get() + oldCount, items_.get() + oldCount + 1);
     }
 
     // Makes the slot at index exist without moving any item.

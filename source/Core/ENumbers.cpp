@@ -9,14 +9,20 @@ bool endsNumber(char c) { return static_cast<signed char>(c) <= ' '; }
 
 int digitOf(char c) { return static_cast<signed char>(c) - '0'; }
 
+// Skips a leading minus; true when there was one.
+bool takeMinus(const char*& text) {
+    if (*text != '-')
+        return false;
+    ++text;
+    return true;
+}
+
 } // namespace
 
 int32_t parseFastInt(const char* text) {
     if (!text)
         return 0;
-    bool negative = *text == '-';
-    if (negative)
-        ++text;
+    bool negative = takeMinus(text);
     // Unsigned arithmetic: garbage wraps around instead of overflowing.
     uint32_t value = 0;
     for (; !endsNumber(*text); ++text)
@@ -27,9 +33,7 @@ int32_t parseFastInt(const char* text) {
 float parseFastFloat(const char* text) {
     if (!text)
         return 0.0f;
-    bool negative = *text == '-';
-    if (negative)
-        ++text;
+    bool negative = takeMinus(text);
     float value = 0.0f;
     while (!endsNumber(*text)) {
         char c = *text++;
