@@ -1,39 +1,109 @@
 #include "Platform/KWindow.h"
 
+#include "Platform/KInput.h"
 #include "Platform/KLog.h"
+#include "Platform/KPngWriter.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
 
-KWindow::KWindow() = default;
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+constexpr double kDefaultFrameTime = 1000.0 / 60.0;
+// Title bar allowance for the fit test when the window manager cannot tell us its borders yet.
+constexpr int kAssumedCaptionHeight = 32;
+
+double nowMilliseconds() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Decodes one UTF-8 sequence; bad bytes come out as U+FFFD one at a time.
+char32_t decodeUtf8(const char*& text) {
+    auto byte = [](const char* p) { return static_cast<unsigned char>(*p); };
+    unsigned char lead = byte(text);
+    int extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : -1;
+    if (extra < 0) {
+        ++text;
+        return 0xFFFD;
+    }
+    char32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
+    for (int i = 1; i <= extra; ++i) {
+        if ((byte(text + i) & 0xC0) != 0x80) {
+            ++text;
+            return 0xFFFD;
+        }
+        code = (code << 6) | (byte(text + i) & 0x3F);
+    }
+    text += extra + 1;
+    return code;
+}
+
+} // namespace
+
+// SDL's video and the OpenGL library stay loaded for the life of the process: windows come and
+// go (tests make many), and unloading the driver between them gains nothing.
+static bool startVideo() {
+    static const bool started = [] {
+        SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            KLog::print("Game: cannot start video: %s", SDL_GetError());
+            return false;
+        }
+        if (SDL_GL_LoadLibrary(nullptr) != 0)
+            KLog::print("Game: cannot load OpenGL: %s", SDL_GetError());
+        return true;
+    }();
+    return started;
+}
+
+KWindow::KWindow() : videoStarted_(startVideo()) {}
 
 KWindow::~KWindow() {
     if (context_)
         SDL_GL_DeleteContext(context_);
     if (window_)
         SDL_DestroyWindow(window_);
-    if (window_ || context_)
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void KWindow::setWindowedSize(int width, int height) {
+    windowedWidth_ = width;
+    windowedHeight_ = height;
 }
 
 bool KWindow::createGameWindow(int width, int height, int depth, bool windowed, const char* title) {
-    (void)depth;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        KLog::print("Game: cannot start video: %s", SDL_GetError());
+    if (!videoStarted_ || window_ || width <= 0 || height <= 0)
         return false;
-    }
+    if (depth != 32)
+        KLog::print("Game: %d bits per pixel asked, using 32", depth);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+    gameWidth_ = width;
+    gameHeight_ = height;
+    if (windowedWidth_ <= 0 || windowedHeight_ <= 0) {
+        windowedWidth_ = width;
+        windowedHeight_ = height;
+    }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
     if (!windowed)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    window_ = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowedWidth_,
+                               windowedHeight_, flags);
     if (!window_) {
         KLog::print("Game: cannot create window: %s", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
     context_ = SDL_GL_CreateContext(window_);
@@ -41,12 +111,145 @@ bool KWindow::createGameWindow(int width, int height, int depth, bool windowed, 
         KLog::print("Game: cannot create OpenGL 3.3 context: %s", SDL_GetError());
         SDL_DestroyWindow(window_);
         window_ = nullptr;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
-    gameWidth_ = width;
-    gameHeight_ = height;
+    // Our own frame cap holds the rate; vertical sync only where the driver offers it.
+    if (SDL_GL_SetSwapInterval(-1) != 0)
+        SDL_GL_SetSwapInterval(1);
+    quit_ = false;
+    foreground_ = true;
+    minimized_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
+    updateViewport();
+    resetFrameTimer();
     return true;
+}
+
+void KWindow::getDesktopSize(int& width, int& height) const {
+    SDL_DisplayMode mode{};
+    int display = window_ ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
+    if (SDL_GetDesktopDisplayMode(display, &mode) != 0) {
+        width = height = 0;
+        return;
+    }
+    width = mode.w;
+    height = mode.h;
+}
+
+bool KWindow::fitsOnScreen(int width, int height) const {
+    SDL_Rect usable{};
+    int display = window_ ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0)
+        return false;
+    int top = kAssumedCaptionHeight, left = 0, bottom = 0, right = 0;
+    if (window_ && !isFullscreen() && SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) {
+        top = kAssumedCaptionHeight;
+        left = bottom = right = 0;
+    }
+    return width + left + right <= usable.w && height + top + bottom <= usable.h;
+}
+
+int KWindow::getMaxTextureSize() const {
+    if (!context_)
+        return 0;
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    return size;
+}
+
+void KWindow::setFixedAspectRatio(bool fixed) {
+    fixedAspect_ = fixed;
+    updateViewport();
+}
+
+void KWindow::getDrawableSize(int& width, int& height) const {
+    width = height = 0;
+    if (window_)
+        SDL_GL_GetDrawableSize(window_, &width, &height);
+}
+
+KRect KWindow::computeViewport(int drawableWidth, int drawableHeight, int gameWidth, int gameHeight,
+                               bool fixedAspect) {
+    KRect full{0, 0, drawableWidth, drawableHeight};
+    if (!fixedAspect || gameWidth <= 0 || gameHeight <= 0 || drawableWidth <= 0 || drawableHeight <= 0)
+        return full;
+    double scale = std::min(static_cast<double>(drawableWidth) / gameWidth,
+                            static_cast<double>(drawableHeight) / gameHeight);
+    int width = std::min(drawableWidth, static_cast<int>(std::lround(gameWidth * scale)));
+    int height = std::min(drawableHeight, static_cast<int>(std::lround(gameHeight * scale)));
+    return KRect{(drawableWidth - width) / 2, (drawableHeight - height) / 2, width, height};
+}
+
+void KWindow::updateViewport() {
+    int width = 0, height = 0;
+    getDrawableSize(width, height);
+    viewport_ = computeViewport(width, height, gameWidth_, gameHeight_, fixedAspect_);
+}
+
+void KWindow::windowToGame(float windowX, float windowY, float& gameX, float& gameY) const {
+    int windowWidth = 0, windowHeight = 0, drawableWidth = 0, drawableHeight = 0;
+    if (window_)
+        SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+    getDrawableSize(drawableWidth, drawableHeight);
+    if (windowWidth <= 0 || windowHeight <= 0 || viewport_.width <= 0 || viewport_.height <= 0) {
+        gameX = windowX;
+        gameY = windowY;
+        return;
+    }
+    float pixelX = windowX * static_cast<float>(drawableWidth) / static_cast<float>(windowWidth);
+    float pixelY = windowY * static_cast<float>(drawableHeight) / static_cast<float>(windowHeight);
+    gameX = (pixelX - static_cast<float>(viewport_.x)) * static_cast<float>(gameWidth_) / static_cast<float>(viewport_.width);
+    gameY = (pixelY - static_cast<float>(viewport_.y)) * static_cast<float>(gameHeight_) / static_cast<float>(viewport_.height);
+}
+
+void KWindow::gameToWindow(float gameX, float gameY, float& windowX, float& windowY) const {
+    int windowWidth = 0, windowHeight = 0, drawableWidth = 0, drawableHeight = 0;
+    if (window_)
+        SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+    getDrawableSize(drawableWidth, drawableHeight);
+    if (drawableWidth <= 0 || drawableHeight <= 0 || gameWidth_ <= 0 || gameHeight_ <= 0) {
+        windowX = gameX;
+        windowY = gameY;
+        return;
+    }
+    float pixelX = static_cast<float>(viewport_.x) + gameX * static_cast<float>(viewport_.width) / static_cast<float>(gameWidth_);
+    float pixelY = static_cast<float>(viewport_.y) + gameY * static_cast<float>(viewport_.height) / static_cast<float>(gameHeight_);
+    windowX = pixelX * static_cast<float>(windowWidth) / static_cast<float>(drawableWidth);
+    windowY = pixelY * static_cast<float>(windowHeight) / static_cast<float>(drawableHeight);
+}
+
+bool KWindow::isFullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+bool KWindow::setFullscreen(bool fullscreen) {
+    if (!window_)
+        return false;
+    if (fullscreen == isFullscreen())
+        return true;
+    if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        KLog::print("Game: cannot switch full screen: %s", SDL_GetError());
+        return false;
+    }
+    if (!fullscreen) {
+        SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+    updateViewport();
+    return true;
+}
+
+void KWindow::setWorldView(float x, float y, float rotation, float zoom, bool clearView) {
+    view_ = KWorldView{x, y, rotation, zoom};
+    if (context_) {
+        updateViewport();
+        int width = 0, height = 0;
+        getDrawableSize(width, height);
+        glViewport(viewport_.x, height - viewport_.y - viewport_.height, viewport_.width, viewport_.height);
+        if (clearView)
+            clear();
+    }
+    if (viewListener_)
+        viewListener_();
 }
 
 void KWindow::setClearColor(float r, float g, float b, float a) {
@@ -57,19 +260,186 @@ void KWindow::setClearColor(float r, float g, float b, float a) {
 }
 
 void KWindow::clear() {
+    if (!context_)
+        return;
+    int width = 0, height = 0;
+    getDrawableSize(width, height);
+    GLboolean scissorOn = glIsEnabled(GL_SCISSOR_TEST);
+    GLint scissorBox[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
+    glDisable(GL_SCISSOR_TEST);
+    bool bars = viewport_ != KRect{0, 0, width, height};
+    if (bars) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(viewport_.x, height - viewport_.y - viewport_.height, viewport_.width, viewport_.height);
+    }
     glClearColor(clear_[0], clear_[1], clear_[2], clear_[3]);
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
+    if (scissorOn)
+        glEnable(GL_SCISSOR_TEST);
+    else
+        glDisable(GL_SCISSOR_TEST);
 }
+
+void KWindow::flipBackBuffer() {
+    if (window_)
+        SDL_GL_SwapWindow(window_);
+    if (fixedFrameTime_ <= 0) {
+        double now = nowMilliseconds();
+        if (maxFrameRate_ > 0 && lastFlip_ != 0) {
+            double due = lastFlip_ + 1000.0 / maxFrameRate_;
+            if (now < due) {
+                std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(due - now));
+                now = nowMilliseconds();
+            }
+        }
+        if (lastFlip_ != 0)
+            frameTime_ = now - lastFlip_;
+        lastFlip_ = now;
+    }
+    processEvents();
+}
+
+void KWindow::setMaxFrameRate(int framesPerSecond) { maxFrameRate_ = std::max(0, framesPerSecond); }
+
+double KWindow::getFrameTime() const {
+    if (fixedFrameTime_ > 0)
+        return fixedFrameTime_;
+    return frameTime_ > 0 ? frameTime_ : kDefaultFrameTime;
+}
+
+void KWindow::resetFrameTimer() {
+    frameTime_ = 0;
+    lastFlip_ = 0;
+}
+
+void KWindow::setFixedFrameTime(double milliseconds) { fixedFrameTime_ = milliseconds > 0 ? milliseconds : 0; }
 
 void KWindow::processEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT)
-            quit_ = true;
+        KInput::handleEvent(event, *this);
+        handleEvent(event);
     }
 }
 
-void KWindow::flipBackBuffer() {
-    SDL_GL_SwapWindow(window_);
-    processEvents();
+void KWindow::dispatch(const KEvent& event) {
+    if (eventHandler_)
+        eventHandler_(event);
 }
+
+void KWindow::handleEvent(const SDL_Event& event) {
+    KEvent out;
+    switch (event.type) {
+    case SDL_QUIT:
+        quit_ = true;
+        break;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            quit_ = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            foreground_ = true;
+            out.type = KEventType::Activated;
+            dispatch(out);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            foreground_ = false;
+            out.type = KEventType::Deactivated;
+            dispatch(out);
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            minimized_ = true;
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            minimized_ = false;
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            updateViewport();
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_APP_WILLENTERBACKGROUND:
+        out.type = KEventType::Suspending;
+        dispatch(out);
+        break;
+    case SDL_APP_DIDENTERFOREGROUND:
+        out.type = KEventType::Resumed;
+        dispatch(out);
+        break;
+    case SDL_APP_LOWMEMORY:
+        out.type = KEventType::LowMemory;
+        dispatch(out);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (!KInput::isMouseEnabled())
+            break;
+        out.type = KEventType::MouseDown;
+        out.button = event.button.button == SDL_BUTTON_LEFT    ? 0
+                     : event.button.button == SDL_BUTTON_RIGHT ? 1
+                     : event.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                 : -1;
+        out.x = KInput::getMouseX();
+        out.y = KInput::getMouseY();
+        dispatch(out);
+        break;
+    case SDL_KEYDOWN:
+        out.type = KEventType::KeyDown;
+        out.key = KInput::keyForScancode(event.key.keysym.scancode);
+        dispatch(out);
+        break;
+    case SDL_TEXTINPUT: {
+        const char* text = event.text.text;
+        const char* end = text + strnlen(text, sizeof event.text.text);
+        out.type = KEventType::Character;
+        while (text < end) {
+            out.character = decodeUtf8(text);
+            dispatch(out);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void KWindow::showCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+
+bool KWindow::isCursorShown() const { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
+
+bool KWindow::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) const {
+    width = height = 0;
+    if (!context_)
+        return false;
+    getDrawableSize(width, height);
+    if (width <= 0 || height <= 0)
+        return false;
+    size_t row = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> bottomUp(row * static_cast<size_t>(height));
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    rgba.resize(bottomUp.size());
+    for (int y = 0; y < height; ++y)
+        std::memcpy(rgba.data() + row * static_cast<size_t>(y), bottomUp.data() + row * static_cast<size_t>(height - 1 - y), row);
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool KWindow::saveScreenshot(const std::string& pngPath) const {
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    if (!readPixels(rgba, width, height))
+        return false;
+    return KPngWriter::writeFile(pngPath, width, height, rgba.data());
+}
+
+uint32_t KWindow::windowId() const { return window_ ? SDL_GetWindowID(window_) : 0; }
