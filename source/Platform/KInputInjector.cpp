@@ -103,18 +103,18 @@ void KInputInjector::text(const std::string& utf8) {
 }
 
 void KInputInjector::focus(bool gained) {
-    SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
-    event.window.windowID = window_.windowId();
-    event.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
-    push(event);
+    pushWindowEvent(gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST);
 }
 
 void KInputInjector::minimize(bool minimized) {
+    pushWindowEvent(minimized ? SDL_WINDOWEVENT_MINIMIZED : SDL_WINDOWEVENT_RESTORED);
+}
+
+void KInputInjector::pushWindowEvent(int windowEvent) {
     SDL_Event event{};
     event.type = SDL_WINDOWEVENT;
     event.window.windowID = window_.windowId();
-    event.window.event = minimized ? SDL_WINDOWEVENT_MINIMIZED : SDL_WINDOWEVENT_RESTORED;
+    event.window.event = static_cast<Uint8>(windowEvent);
     push(event);
 }
 

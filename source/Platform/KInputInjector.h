@@ -30,6 +30,7 @@ public:
 private:
     void pushButton(int button, bool down);
     void pushKey(int key, bool down);
+    void pushWindowEvent(int windowEvent);
 
     KWindow& window_;
     float x_ = 0;
