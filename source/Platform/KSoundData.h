@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+// The bytes behind a sound: a file, a memory block or an archive entry. Decoders pull from it
+// through these four operations only, so any source the file layer offers can feed them.
+class KSoundData {
+public:
+    virtual ~KSoundData() = default;
+    // Up to size bytes into buffer; returns how many were read (0 at the end).
+    virtual size_t read(void* buffer, size_t size) = 0;
+    // whence is SEEK_SET, SEEK_CUR or SEEK_END; false when the position is outside the data.
+    virtual bool seek(int64_t offset, int whence) = 0;
+    virtual int64_t tell() const = 0;
+    virtual int64_t size() const = 0;
+};
+
+// Owns a copy of the bytes.
+class KMemorySoundData : public KSoundData {
+public:
+    explicit KMemorySoundData(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    size_t read(void* buffer, size_t size) override;
+    bool seek(int64_t offset, int whence) override;
+    int64_t tell() const override { return position_; }
+    int64_t size() const override { return static_cast<int64_t>(bytes_.size()); }
+
+private:
+    std::vector<uint8_t> bytes_;
+    int64_t position_ = 0;
+};
+
+// A disk file, read as it is needed.
+class KFileSoundData : public KSoundData {
+public:
+    // Null when the file cannot be opened.
+    static std::unique_ptr<KFileSoundData> open(const char* path);
+    ~KFileSoundData() override;
+    size_t read(void* buffer, size_t size) override;
+    bool seek(int64_t offset, int whence) override;
+    int64_t tell() const override;
+    int64_t size() const override { return size_; }
+
+private:
+    KFileSoundData(std::FILE* file, int64_t size) : file_(file), size_(size) {}
+    std::FILE* file_;
+    int64_t size_;
+};

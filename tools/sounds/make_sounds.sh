@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Synthesizes the demo game's sounds and the sound test fixtures with sox and oggenc
+# (Debian packages sox and vorbis-tools). Run from anywhere; writes into the repository.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+ogg() { # wav in, ogg out, quality
+  oggenc -Q -q "$3" -o "$2" "$1"
+}
+
+mkdir -p "$root/data/sounds" "$root/data/music" "$root/data/voice" "$root/tests/Platform/fixtures/sound"
+
+# A short click: a 2 kHz blip with a fast decay, kept as a WAV sample.
+sox -n -r 22050 -c 1 -b 16 "$root/data/sounds/click.wav" synth 0.06 sine 2000 fade q 0 0.06 0.055 vol 0.6
+
+# A looping ambience: filtered brown noise with a slow swell, stereo. The ends fade a little
+# into each other's level so the loop point does not click.
+sox -n -r 22050 -c 2 -b 16 "$work/ambience.wav" synth 6 brownnoise brownnoise \
+  lowpass 900 tremolo 0.5 30 vol 0.5
+ogg "$work/ambience.wav" "$root/data/sounds/ambience.ogg" 0
+
+# A voice line: a few gliding vowel-like tones standing in for speech.
+sox -n -r 22050 -c 1 -b 16 "$work/voice.wav" \
+  synth 1.6 sawtooth 140-190 sawtooth 280-260 sine 700-900 \
+  lowpass 1800 tremolo 5 60 fade t 0.05 1.6 0.2 vol 0.25
+ogg "$work/voice.wav" "$root/data/voice/intro.ogg" 0
+
+# A music track: a slow four-chord progression played twice, plucked strings, stereo.
+# Notes are semitones from A4.
+chords=("-21 -17 -14 -9" "-24 -17 -12 -9" "-28 -12 -9 -4" "-26 -19 -14 -10")
+bars=()
+for i in "${!chords[@]}"; do
+  notes=()
+  for n in ${chords[$i]}; do
+    sox -n -r 22050 -c 1 -b 16 "$work/note$i$n.wav" synth 2.5 pluck "%$n" fade q 0.01 2.5 0.6
+    notes+=("$work/note$i$n.wav")
+  done
+  sox -m "${notes[@]}" "$work/bar$i.wav" vol 0.9
+  bars+=("$work/bar$i.wav")
+done
+sox "${bars[@]}" "${bars[@]}" "$work/music.wav" remix 1 1v0.7 reverb 30
+ogg "$work/music.wav" "$root/data/music/theme.ogg" 0
+
+# Test fixtures: half-second tones at half amplitude, mono and stereo (left 440 Hz, right 660 Hz).
+fixtures="$root/tests/Platform/fixtures/sound"
+sox -n -r 44100 -c 1 -b 16 "$work/tone.wav" synth 0.5 sine 440 vol 0.5
+ogg "$work/tone.wav" "$fixtures/tone.ogg" 2
+sox -n -r 44100 -c 2 -b 16 "$work/tone_stereo.wav" synth 0.5 sine 440 sine 660 vol 0.5
+ogg "$work/tone_stereo.wav" "$fixtures/tone_stereo.ogg" 2
+
+du -b "$root"/data/sounds/* "$root"/data/music/* "$root"/data/voice/* "$fixtures"/*
