@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Makes the demo clips under data/movies and the video test fixtures from ffmpeg's synthetic
+# sources. Run from anywhere: ./tools/movies/make_movies.sh [repo root]
+#
+# Alpha clips ("_a" in the name) store each picture twice as wide as shown: the colours on the
+# left, the alpha as grey on the right (white opaque, black transparent).
+set -euo pipefail
+root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
+command -v ffmpeg >/dev/null || { echo "make_movies: needs the ffmpeg command (apt-get install ffmpeg)" >&2; exit 1; }
+
+ff() { ffmpeg -hide_banner -loglevel error -y "$@"; }
+theora=(-c:v libtheora -q:v 8 -pix_fmt yuv420p)
+h264=(-c:v libx264 -preset veryslow -crf 12 -pix_fmt yuv420p -g 10 -bf 0 -movflags +faststart)
+
+# Four colours of five frames each at 10 frames a second: red, green, blue, white. A dot
+# that moves along the bottom edge keeps the encoders from storing repeated frames as empty
+# packets (the Ogg muxer drops those at the end of a clip).
+colours="color=c=red:s=64x48:r=10:d=0.5[c0];color=c=lime:s=64x48:r=10:d=0.5[c1];\
+color=c=blue:s=64x48:r=10:d=0.5[c2];color=c=white:s=64x48:r=10:d=0.5[c3];\
+[c0][c1][c2][c3]concat=n=4[cc];color=c=black:s=2x2:r=10:d=2[dot];\
+[cc][dot]overlay=x=2*n:y=46:eval=frame"
+# The alpha mask: opaque top half, transparent bottom half.
+mask="color=c=white:s=64x24:r=10:d=2,pad=64:48:0:0:black"
+
+fixtures=$root/tests/Platform/fixtures/video
+mkdir -p "$fixtures"
+ff -f lavfi -i "$colours[out0]" "${theora[@]}" "$fixtures/colours.ogv"
+ff -f lavfi -i "$colours[out0]" "${h264[@]}" "$fixtures/colours.mp4"
+ff -f lavfi -i "$colours[c];$mask[m];[c][m]hstack[out0]" "${theora[@]}" "$fixtures/colours_a.ogv"
+ff -f lavfi -i "$colours[c];$mask[m];[c][m]hstack[out0]" "${h264[@]}" "$fixtures/colours_a.mp4"
+
+movies=$root/data/movies
+mkdir -p "$movies"
+ff -f lavfi -i "testsrc2=s=192x108:r=25:d=2" -c:v libtheora -q:v 4 -pix_fmt yuv420p "$movies/intro.ogv"
+# A soft white glow that pulses, on a transparent ground.
+ff -f lavfi -i "color=c=orange:s=128x128:r=25:d=3[c];\
+color=c=black:s=128x128:r=25:d=3,geq=lum='clip(255*(1-hypot(X-64,Y-64)/(40+20*sin(2*PI*T))),0,255)':cb=128:cr=128[m];\
+[c][m]hstack[out0]" -c:v libtheora -q:v 5 -pix_fmt yuv420p "$movies/glow_a.ogv"
+ls -l "$fixtures" "$movies"
