@@ -1,6 +1,7 @@
 #include "Platform/KSound.h"
 
 #include "Platform/KLog.h"
+#include "Platform/KRandom.h"
 #include "Platform/KSoundDecoder.h"
 #include "Platform/KSoundDevice.h"
 
@@ -159,7 +160,7 @@ void KSound::start(bool looping, bool randomStart) {
         alSourcei(source_, AL_BUFFER, 0);
         looping_ = looping;
         streamEnded_ = false;
-        int64_t from = randomStart ? KSoundDevice::randomNumber() % decoder_->frames() : 0;
+        int64_t from = randomStart ? KRandom::getRandom() % decoder_->frames() : 0;
         decoder_->seekFrame(from);
         int queued = 0;
         while (queued < bufferCount_ && fillBuffer(buffers_[queued]))

@@ -11,7 +11,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <random>
 #include <thread>
 #include <vector>
 
@@ -26,7 +25,6 @@ struct DeviceState {
     std::vector<KSound*> sounds;
     std::thread thread;
     bool stopping = false;
-    std::mt19937 random;
 };
 
 DeviceState& state() {
@@ -174,8 +172,4 @@ void KSoundDevice::add(KSound* sound) {
 void KSoundDevice::remove(KSound* sound) {
     auto& sounds = state().sounds;
     sounds.erase(std::remove(sounds.begin(), sounds.end(), sound), sounds.end());
-}
-
-unsigned KSoundDevice::randomNumber() {
-    return static_cast<unsigned>(state().random());
 }

@@ -27,7 +27,6 @@ private:
     static const std::vector<KSound*>& sounds();
     static void add(KSound* sound);
     static void remove(KSound* sound);
-    static unsigned randomNumber();
     static bool start(bool loopback, int rate);
     static void serviceAll();
     static void run();
