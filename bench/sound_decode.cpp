@@ -1,5 +1,7 @@
-// Decoding a three-minute Ogg Vorbis file through the kit's sound layer, beside the `oggdec`
-// command on the same file. The file is synthesized on first use (sox, oggenc) and not kept.
+// Reading and decoding a three-minute Ogg Vorbis file through the kit's sound layer (the way a
+// stream is fed: the file in memory, decoded in slices), beside the `oggdec`
+// command on the same file. The file is synthesized on first use (sox, oggenc) into the
+// temporary folder, never into the repository.
 #include "Platform/KSoundDecoder.h"
 
 #include <benchmark/benchmark.h>
@@ -8,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -52,7 +56,9 @@ void BM_KitDecode(benchmark::State& state) {
     std::vector<int16_t> chunk(8192 * 2);
     timed(state, ours, [&] {
         std::string error;
-        auto decoder = KSoundDecoder::open(KFileSoundData::open(testFile().c_str()), error);
+        std::ifstream file(testFile(), std::ios::binary);
+        std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        auto decoder = KSoundDecoder::open(std::make_unique<KMemorySoundData>(std::move(bytes)), error);
         if (!decoder)
             return false;
         int64_t frames = 0;

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 
 namespace {
@@ -20,11 +22,17 @@ ALenum formatFor(int channels) {
     return channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
 }
 
-std::unique_ptr<KSoundData> openPath(const char* path) {
-    std::unique_ptr<KSoundData> data = KFileSoundData::open(path);
-    if (!data)
+// The whole file in memory: the sound thread then never waits on files while it streams.
+std::unique_ptr<KSoundData> readPath(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    std::vector<uint8_t> bytes;
+    if (file)
+        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (!file && !file.eof()) {
         KLog::print("Sound: cannot open %s", path);
-    return data;
+        return nullptr;
+    }
+    return std::make_unique<KMemorySoundData>(std::move(bytes));
 }
 
 } // namespace
@@ -37,7 +45,7 @@ KSound::~KSound() {
 }
 
 bool KSound::loadStream(const char* path) {
-    return KSoundDevice::isOpen() && load(openPath(path), path, true, false);
+    return KSoundDevice::isOpen() && load(readPath(path), path, true, false);
 }
 
 bool KSound::loadStream(std::unique_ptr<KSoundData> data, const char* name) {
@@ -45,7 +53,7 @@ bool KSound::loadStream(std::unique_ptr<KSoundData> data, const char* name) {
 }
 
 bool KSound::loadSample(const char* path, bool looping) {
-    return KSoundDevice::isOpen() && load(openPath(path), path, false, looping);
+    return KSoundDevice::isOpen() && load(readPath(path), path, false, looping);
 }
 
 bool KSound::loadSample(std::unique_ptr<KSoundData> data, const char* name, bool looping) {

@@ -32,34 +32,3 @@ bool KMemorySoundData::seek(int64_t offset, int whence) {
     position_ = target;
     return true;
 }
-
-std::unique_ptr<KFileSoundData> KFileSoundData::open(const char* path) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file)
-        return nullptr;
-    int64_t size = -1;
-    if (fseeko(file, 0, SEEK_END) == 0)
-        size = ftello(file);
-    if (size < 0 || fseeko(file, 0, SEEK_SET) != 0) {
-        std::fclose(file);
-        return nullptr;
-    }
-    return std::unique_ptr<KFileSoundData>(new KFileSoundData(file, size));
-}
-
-KFileSoundData::~KFileSoundData() {
-    std::fclose(file_);
-}
-
-size_t KFileSoundData::read(void* buffer, size_t size) {
-    return std::fread(buffer, 1, size, file_);
-}
-
-bool KFileSoundData::seek(int64_t offset, int whence) {
-    int64_t target = seekTarget(offset, whence, tell(), size_);
-    return target >= 0 && fseeko(file_, target, SEEK_SET) == 0;
-}
-
-int64_t KFileSoundData::tell() const {
-    return ftello(file_);
-}

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-// The bytes behind a sound: a file, a memory block or an archive entry. Decoders pull from it
+// The bytes behind a sound: a memory block or anything else that can be read and sought. Decoders pull from it
 // through these four operations only, so any source the file layer offers can feed them.
 class KSoundData {
 public:
@@ -30,21 +30,4 @@ public:
 private:
     std::vector<uint8_t> bytes_;
     int64_t position_ = 0;
-};
-
-// A disk file, read as it is needed.
-class KFileSoundData : public KSoundData {
-public:
-    // Null when the file cannot be opened.
-    static std::unique_ptr<KFileSoundData> open(const char* path);
-    ~KFileSoundData() override;
-    size_t read(void* buffer, size_t size) override;
-    bool seek(int64_t offset, int whence) override;
-    int64_t tell() const override;
-    int64_t size() const override { return size_; }
-
-private:
-    KFileSoundData(std::FILE* file, int64_t size) : file_(file), size_(size) {}
-    std::FILE* file_;
-    int64_t size_;
 };
