@@ -2,6 +2,7 @@
 // stream is fed: the file in memory, decoded in slices), beside the `oggdec`
 // command on the same file. The file is synthesized on first use (sox, oggenc) into the
 // temporary folder, never into the repository.
+#include "Platform/KResource.h"
 #include "Platform/KSoundDecoder.h"
 
 #include <benchmark/benchmark.h>
@@ -10,8 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -56,8 +55,10 @@ void BM_KitDecode(benchmark::State& state) {
     std::vector<int16_t> chunk(8192 * 2);
     timed(state, ours, [&] {
         std::string error;
-        std::ifstream file(testFile(), std::ios::binary);
-        std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        std::string bytes;
+        KResource::setBaseFolder(testFile().parent_path().string());
+        if (!KResource::loadFile(testFile().filename().string(), bytes))
+            return false;
         auto decoder = KSoundDecoder::open(std::make_unique<KMemorySoundData>(std::move(bytes)), error);
         if (!decoder)
             return false;

@@ -2,6 +2,7 @@
 
 #include "Platform/KLog.h"
 #include "Platform/KRandom.h"
+#include "Platform/KResource.h"
 #include "Platform/KSoundDecoder.h"
 #include "Platform/KSoundDevice.h"
 
@@ -10,8 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <numbers>
 
 namespace {
@@ -22,13 +21,11 @@ ALenum formatFor(int channels) {
     return channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
 }
 
-// The whole file in memory: the sound thread then never waits on files while it streams.
+// The whole file in memory, through the file layer (archives first): the sound thread then
+// never waits on files while it streams.
 std::unique_ptr<KSoundData> readPath(const char* path) {
-    std::ifstream file(path, std::ios::binary);
-    std::vector<uint8_t> bytes;
-    if (file)
-        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (!file && !file.eof()) {
+    std::string bytes;
+    if (!KResource::loadFile(path, bytes)) {
         KLog::print("Sound: cannot open %s", path);
         return nullptr;
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 // The bytes behind a sound: a memory block or anything else that can be read and sought. Decoders pull from it
@@ -21,13 +22,14 @@ public:
 // Owns a copy of the bytes.
 class KMemorySoundData : public KSoundData {
 public:
-    explicit KMemorySoundData(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    explicit KMemorySoundData(std::string bytes) : bytes_(std::move(bytes)) {}
+    explicit KMemorySoundData(const std::vector<uint8_t>& bytes) : bytes_(bytes.begin(), bytes.end()) {}
     size_t read(void* buffer, size_t size) override;
     bool seek(int64_t offset, int whence) override;
     int64_t tell() const override { return position_; }
     int64_t size() const override { return static_cast<int64_t>(bytes_.size()); }
 
 private:
-    std::vector<uint8_t> bytes_;
+    std::string bytes_;
     int64_t position_ = 0;
 };

@@ -1,4 +1,5 @@
 #include "Platform/KLog.h"
+#include "Platform/KResource.h"
 #include "Platform/KSound.h"
 #include "Platform/KSoundDevice.h"
 
@@ -301,16 +302,19 @@ TEST_F(KSoundLoopback, badFilesAreRefusedWithAReason) {
 }
 
 TEST_F(KSoundLoopback, soundsFromFilesAndAClosedDevice) {
+    // Files come through the file layer, relative to the program's folder.
     testsupport::TempDir dir;
-    std::string wav = (dir.path() / "tone.wav").string();
     std::vector<uint8_t> bytes = makeWav({});
-    testsupport::writeFile(wav, std::string(bytes.begin(), bytes.end()));
-    std::string ogg = (testsupport::sourceDir() / "tests/Platform/fixtures/sound/tone.ogg").string();
+    testsupport::writeFile(dir.path() / "tone.wav", std::string(bytes.begin(), bytes.end()));
+    bytes = fixture("tone.ogg");
+    testsupport::writeFile(dir.path() / "music/tone.ogg", std::string(bytes.begin(), bytes.end()));
+    KResource::setBaseFolder(dir.path().string());
 
     KSound sample, stream, missing;
-    EXPECT_TRUE(sample.loadSample(wav.c_str(), false));
-    EXPECT_TRUE(stream.loadStream(ogg.c_str()));
-    EXPECT_FALSE(missing.loadSample((dir.path() / "none.wav").c_str(), false));
+    EXPECT_TRUE(sample.loadSample("tone.wav", false));
+    EXPECT_TRUE(stream.loadStream("music\\tone.ogg"));
+    EXPECT_FALSE(missing.loadSample("none.wav", false));
+    EXPECT_FALSE(missing.loadSample("../tone.wav", false));
     stream.playStream(true);
     sample.playSample();
     render(0.1);
@@ -322,7 +326,7 @@ TEST_F(KSoundLoopback, soundsFromFilesAndAClosedDevice) {
     stream.playStream(true);
     stream.setVolume(10);
     EXPECT_FALSE(stream.isPlaying());
-    EXPECT_FALSE(stream.loadStream(ogg.c_str()));
+    EXPECT_FALSE(stream.loadStream("music/tone.ogg"));
 }
 
 // The test environment selects OpenAL's null output: the kit runs without a device.
@@ -331,9 +335,9 @@ TEST(KSoundNoDevice, loadsAndPlaysNothingQuietly) {
     KLog::clear();
     EXPECT_FALSE(KSoundDevice::open());
     EXPECT_FALSE(KSoundDevice::isOpen());
-    std::string ogg = (testsupport::sourceDir() / "tests/Platform/fixtures/sound/tone.ogg").string();
+    KResource::setBaseFolder(testsupport::sourceDir().string());
     KSound sound;
-    EXPECT_FALSE(sound.loadStream(ogg.c_str()));
+    EXPECT_FALSE(sound.loadStream("tests/Platform/fixtures/sound/tone.ogg"));
     EXPECT_FALSE(sound.loadSample(memory(makeWav({})), "tone", false));
     sound.playStream(true, true);
     sound.playSample();
