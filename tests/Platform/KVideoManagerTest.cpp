@@ -3,10 +3,10 @@
 #include "Platform/KVideoManager.h"
 
 #include "support/TestEnvironment.h"
+#include "support/VideoFrames.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,53 +14,15 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path fixture(const std::string& name) {
-    return testsupport::sourceDir() / "tests/Platform/fixtures/video" / name;
-}
+using testsupport::expectColourNear;
+using testsupport::expectedColour;
+using testsupport::pixelAt;
+using testsupport::playSteps;
+using testsupport::Rgba;
+const auto fixture = testsupport::videoFixture;
 
 KVideoClip* openClip(KVideoManager& manager, const fs::path& path, KVideoOutputMode mode) {
     return manager.createClip(std::make_unique<KVideoFileDataSource>(path.string()), mode);
-}
-
-struct Rgba {
-    int r, g, b, a;
-};
-
-Rgba pixelAt(const KVideoFrame& frame, int x, int y) {
-    const uint8_t* p = frame.pixels.data() + (static_cast<size_t>(y) * frame.width + x) * frame.bytesPerPixel;
-    return {p[0], p[1], p[2], frame.bytesPerPixel == 4 ? p[3] : 255};
-}
-
-// The fixtures show red, green, blue and white for five frames each, at 10 frames a second.
-Rgba expectedColour(int number) {
-    static const std::array<Rgba, 4> colours = {{{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}}};
-    return colours[static_cast<size_t>(number / 5) % 4];
-}
-
-void expectNear(const Rgba& got, const Rgba& want, const std::string& where) {
-    constexpr int kSlack = 24; // lossy coding and limited-range YUV
-    EXPECT_NEAR(got.r, want.r, kSlack) << where;
-    EXPECT_NEAR(got.g, want.g, kSlack) << where;
-    EXPECT_NEAR(got.b, want.b, kSlack) << where;
-    EXPECT_NEAR(got.a, want.a, kSlack) << where;
-}
-
-// Runs the clip on 10 ms game steps; returns the step at which each frame number showed.
-std::vector<std::pair<int, int>> playSteps(KVideoManager& manager, KVideoClip* clip, int steps,
-                                           std::vector<Rgba>* colours = nullptr) {
-    std::vector<std::pair<int, int>> shown;
-    for (int step = 0; step < steps; ++step) {
-        if (step > 0)
-            manager.update(0.01);
-        if (KVideoFrame* frame = clip->getNextFrame()) {
-            shown.emplace_back(step, frame->number);
-            if (colours)
-                colours->push_back(pixelAt(*frame, frame->width / 4, frame->height / 4));
-            clip->popFrame();
-        }
-    }
-    return shown;
 }
 
 class KVideoFormats : public ::testing::TestWithParam<std::string> {};
@@ -80,7 +42,7 @@ TEST_P(KVideoFormats, framesShowTheirColoursAtTheirSteps) {
     for (int n = 0; n < 20; ++n) {
         EXPECT_EQ(shown[n].second, n);
         EXPECT_EQ(shown[n].first, n * 10) << "frame " << n;
-        expectNear(colours[n], expectedColour(n), "frame " + std::to_string(n));
+        expectColourNear(colours[n], expectedColour(n), "frame " + std::to_string(n));
     }
     EXPECT_FALSE(clip->isDone());
     manager.update(0.01);
@@ -103,16 +65,16 @@ TEST_P(KVideoFormats, alphaTravelsInTheRightHalf) {
     EXPECT_EQ(frame->number, 7);
     EXPECT_EQ(frame->width, 64);
     EXPECT_EQ(frame->bytesPerPixel, 4);
-    expectNear(pixelAt(*frame, 20, 5), {0, 255, 0, 255}, "top, opaque");
-    expectNear(pixelAt(*frame, 20, 40), {0, 255, 0, 0}, "bottom, clear");
+    expectColourNear(pixelAt(*frame, 20, 5), {0, 255, 0, 255}, "top, opaque");
+    expectColourNear(pixelAt(*frame, 20, 40), {0, 255, 0, 0}, "bottom, clear");
 
     frame = opaque->getNextFrame();
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->width, 128);
     EXPECT_EQ(frame->bytesPerPixel, 3);
-    expectNear(pixelAt(*frame, 20, 40), {255, 0, 0, 255}, "colour half");
-    expectNear(pixelAt(*frame, 100, 5), {255, 255, 255, 255}, "mask half shown as grey");
-    expectNear(pixelAt(*frame, 100, 40), {0, 0, 0, 255}, "mask half shown as grey");
+    expectColourNear(pixelAt(*frame, 20, 40), {255, 0, 0, 255}, "colour half");
+    expectColourNear(pixelAt(*frame, 100, 5), {255, 255, 255, 255}, "mask half shown as grey");
+    expectColourNear(pixelAt(*frame, 100, 40), {0, 0, 0, 255}, "mask half shown as grey");
 }
 
 TEST_P(KVideoFormats, seekRestartAndLoop) {
@@ -135,7 +97,7 @@ TEST_P(KVideoFormats, seekRestartAndLoop) {
         }
         ASSERT_NE(frame, nullptr) << c.seekTo;
         EXPECT_EQ(frame->number, c.shows);
-        expectNear(pixelAt(*frame, 32, 24), expectedColour(c.shows), "after seek to " + std::to_string(c.seekTo));
+        expectColourNear(pixelAt(*frame, 32, 24), expectedColour(c.shows), "after seek to " + std::to_string(c.seekTo));
     }
 
     // A seek through the timer lands on the frame due at that time.
