@@ -41,8 +41,18 @@ public:
     // Drops the payload; the object stays.
     virtual void unload(HoResourceManager& manager);
 
-    // Common set-up of a new resource: name and path are the interned name.
-    void init(HoResourceManager& manager, const char* internedName, int32_t type);
+    // Hooks of the manager's per-tick sound work and of the game's pause; sounds and videos
+    // answer them, every other type ignores them.
+    // True when a play has finished and its reference is to be dropped (the play mark is
+    // cleared); oneShotList tells which of the manager's lists is being walked.
+    virtual bool takeFinishedPlay(bool oneShotList) { (void)oneShotList; return false; }
+    virtual void applyVolume() {}
+    virtual void stopPlaying() {}
+    virtual void pauseWithGame() {}
+    virtual void resumeWithGame() {}
+
+    // Common set-up of a new resource: name and path are the interned form of name.
+    void init(HoResourceManager& manager, const char* name, int32_t type);
     // Loads under the resource lock when the reload mode asks for it; returns the mode.
     int loadIfChanged(HoResourceManager& manager);
 

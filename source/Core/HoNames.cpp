@@ -1,0 +1,6 @@
+#include "Core/HoNames.h"
+
+ENameTable& gameNames() {
+    static ENameTable table;
+    return table;
+}
