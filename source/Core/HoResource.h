@@ -43,11 +43,18 @@ public:
 
     // Hooks of the manager's per-tick sound work and of the game's pause; sounds and videos
     // answer them, every other type ignores them.
-    // True when a play has finished and its reference is to be dropped (the play mark is
-    // cleared); oneShotList tells which of the manager's lists is being walked.
-    virtual bool takeFinishedPlay(bool oneShotList) { (void)oneShotList; return false; }
+    // A sound in one of the manager's play lists: true when its play has finished and the
+    // reference the play took is to be dropped (the sound clears its play mark then). In the
+    // one-shot list a looping sound that is not music is never finished.
+    virtual bool takeFinishedPlay(bool oneShotList) {
+        (void)oneShotList;
+        return false;
+    }
+    // A looping sound sets its kit volume again (once per tick).
     virtual void applyVolume() {}
+    // A looping sound stops playing; its reference stays.
     virtual void stopPlaying() {}
+    // A video pauses or resumes its clip with the game.
     virtual void pauseWithGame() {}
     virtual void resumeWithGame() {}
 
