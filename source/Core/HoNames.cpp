@@ -1,6 +1,15 @@
 #include "Core/HoNames.h"
 
+namespace {
+
+struct GameNames {
+    GameNames() { table.registerWellKnownNames(); }
+    ENameTable table;
+};
+
+} // namespace
+
 ENameTable& gameNames() {
-    static ENameTable table;
-    return table;
+    static GameNames names;
+    return names.table;
 }

@@ -2,6 +2,7 @@
 
 #include "Core/ENameTable.h"
 
-// The game's name table: one per process, shared by every engine and by the content-change
-// thread, so interned pointers stay canonical across engine restarts.
+// The game's name table: one per process, shared by the application, every engine and the
+// content-change thread, so interned pointers stay canonical across engine restarts. The
+// well-known names are registered when it is made, before any file is read.
 ENameTable& gameNames();

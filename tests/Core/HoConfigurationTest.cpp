@@ -1,5 +1,6 @@
 #include "Core/HoConfiguration.h"
 
+#include "Core/EWellKnownNames.h"
 #include "Core/HoResourceManager.h"
 #include "Platform/KLog.h"
 #include "Platform/KResource.h"
@@ -217,6 +218,17 @@ TEST(SoundVolumes, volumesFileIsReadWhenTheManagerIsMade) {
     EXPECT_FLOAT_EQ(manager.findVolume("door.ogg")->number, 0.5f);
     EXPECT_EQ(manager.findVolume("never_interned_sound_name.ogg"), nullptr);
     EXPECT_EQ(manager.volumes()->useCount, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(HoConfigurationKeys, aKeyThatIsAWellKnownNameIsTheProgramsOwnLiteral) {
+    HoConfiguration configuration;
+    configuration.parse("music=0.8");
+    ASSERT_EQ(configuration.values.count(), 1);
+    EXPECT_EQ(configuration.values[0]->key, EName::music);
 }
 
 } // namespace
