@@ -43,9 +43,10 @@ public:
     // The resource of that name (compared as text), the newest when several share it.
     HoResource* findResource(const char* name);
 
-    // The typed getters. Each type's getter lives with its class; a name held by a resource of
-    // another type gives null (logged) rather than the wrong class, except where a getter's
-    // own rules say otherwise.
+    // The typed getters. Each is defined in its class's own source file (HoTexture.cpp defines
+    // getTexture, and so on), built on getResource and createResource below. A name held by a
+    // resource of another type gives null (logged) rather than the wrong class, except where a
+    // getter's own rules say otherwise.
     HoConfiguration* getConfiguration(const char* name, bool acquire);
     HoTexture* getTexture(const char* name, bool exact);
     HoAtlasTexture* getAtlasTexture(const char* name);
