@@ -256,6 +256,11 @@ void KSound::setVolume(int volume) {
         alSourcef(source_, AL_GAIN, volume_ / 100.0f);
 }
 
+int KSound::getVolume() const {
+    Guard guard(KSoundDevice::lock());
+    return volume_;
+}
+
 void KSound::setPan(int pan) {
     Guard guard(KSoundDevice::lock());
     pan_ = std::clamp(pan, -100, 100);

@@ -34,6 +34,7 @@ public:
 
     // 0..100, a linear gain of volume / 100.
     void setVolume(int volume);
+    int getVolume() const;
     // -100 (left) .. 100 (right); stereo sounds move as a whole.
     void setPan(int pan);
     // 0.5 .. 2; the speed and the pitch change together.

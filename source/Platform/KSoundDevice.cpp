@@ -25,6 +25,10 @@ struct DeviceState {
     std::vector<KSound*> sounds;
     std::thread thread;
     bool stopping = false;
+
+    // A program that ends without closing the device still gets its thread joined and its
+    // device closed (the members are still alive while this runs).
+    ~DeviceState() { KSoundDevice::close(); }
 };
 
 DeviceState& state() {
