@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A decoded picture: 32-bit pixels 0xAARRGGBB (bytes B, G, R, A in memory), rows top first.
+struct KImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+
+    bool empty() const { return width <= 0 || height <= 0; }
+};
+
+// Largest side we accept from a file; bigger headers are taken as corrupt.
+constexpr int kMaxImageSide = 16384;
+
+// Decodes PNG, JPEG, TGA, BMP, GIF, DDS (DXT1/3/5), uncompressed PVR and BID images from memory.
+// The format comes from the data's signature (TGA, which has none, from the name's extension).
+// Failures are logged with the name and leave `out` empty.
+bool decodeImage(const unsigned char* data, size_t size, const std::string& name, KImage& out);
