@@ -44,6 +44,23 @@ void setVertex(render::Vertex& v, float x, float y, float u, float tv, uint32_t 
     v.mv = 0;
 }
 
+// The textures of a draw, uploading pending pictures; false when there is nothing to draw.
+bool drawTextures(KGraphic& graphic, KGraphic* mask, const float* maskPoints, unsigned& texture, unsigned& maskTexture) {
+    maskTexture = 0;
+    if (mask) {
+        maskTexture = mask->prepareTexture();
+        if (!maskTexture || !maskPoints)
+            return false;
+    }
+    texture = graphic.prepareTexture();
+    return texture != 0;
+}
+
+void setMaskCoord(render::Vertex& v, const KGraphic& mask, const float* point) {
+    v.mu = point[0] / mask.getWidth();
+    v.mv = point[1] / mask.getHeight();
+}
+
 void fanIndices(uint32_t* indices, uint32_t base, int count) {
     for (int i = 1; i + 1 < count; ++i) {
         *indices++ = base;
@@ -363,16 +380,8 @@ void KGraphic::drawFan(const float* texturePoints, const float* screenPoints, in
 
 void KGraphic::drawMaskedFan(KGraphic* mask, const float* texturePoints, const float* maskPoints,
                              const float* screenPoints, int count) {
-    if (count < 3 || !texturePoints || !screenPoints)
-        return;
-    unsigned maskTexture = 0;
-    if (mask) {
-        maskTexture = mask->prepareTexture();
-        if (!maskTexture || !maskPoints)
-            return;
-    }
-    const unsigned texture = prepareTexture();
-    if (!texture)
+    unsigned texture = 0, maskTexture = 0;
+    if (count < 3 || !texturePoints || !screenPoints || !drawTextures(*this, mask, maskPoints, texture, maskTexture))
         return;
     render::Primitive p = render::append(stateOf(*this, texture, maskTexture), count, (count - 2) * 3);
     const float iw = 1.f / float(textureWidth_), ih = 1.f / float(textureHeight_);
@@ -380,10 +389,8 @@ void KGraphic::drawMaskedFan(KGraphic* mask, const float* texturePoints, const f
         render::Vertex& v = p.vertices[i];
         setVertex(v, screenPoints[i * 2], screenPoints[i * 2 + 1], texturePoints[i * 2] * iw,
                   texturePoints[i * 2 + 1] * ih, color_);
-        if (mask) {
-            v.mu = maskPoints[i * 2] / float(mask->textureWidth_);
-            v.mv = maskPoints[i * 2 + 1] / float(mask->textureHeight_);
-        }
+        if (mask)
+            setMaskCoord(v, *mask, maskPoints + i * 2);
     }
     render::transform(p.vertices, count);
     fanIndices(p.indices, p.base, count);
@@ -401,16 +408,8 @@ void KGraphic::drawTriangles(const float* vertices, int vertexCount, int triangl
 void KGraphic::drawMaskedTriangles(KGraphic* mask, const float* maskPoints, const float* vertices, int vertexCount,
                                    int triangleCount) {
     const int count = std::min(vertexCount, triangleCount * 3);
-    if (count < 3 || !vertices)
-        return;
-    unsigned maskTexture = 0;
-    if (mask) {
-        maskTexture = mask->prepareTexture();
-        if (!maskTexture || !maskPoints)
-            return;
-    }
-    const unsigned texture = prepareTexture();
-    if (!texture)
+    unsigned texture = 0, maskTexture = 0;
+    if (count < 3 || !vertices || !drawTextures(*this, mask, maskPoints, texture, maskTexture))
         return;
     const int used = count - count % 3;
     render::Primitive p = render::append(stateOf(*this, texture, maskTexture), used, used);
@@ -419,10 +418,8 @@ void KGraphic::drawMaskedTriangles(KGraphic* mask, const float* maskPoints, cons
         const float* in = vertices + i * 4;
         render::Vertex& v = p.vertices[i];
         setVertex(v, in[0], in[1], in[2] * iw, in[3] * ih, color_);
-        if (mask) {
-            v.mu = maskPoints[i * 2] / float(mask->textureWidth_);
-            v.mv = maskPoints[i * 2 + 1] / float(mask->textureHeight_);
-        }
+        if (mask)
+            setMaskCoord(v, *mask, maskPoints + i * 2);
         p.indices[i] = p.base + uint32_t(i);
     }
     render::transform(p.vertices, used);
