@@ -3,7 +3,7 @@
 #include "Platform/KLog.h"
 #include "Platform/KRenderer.h"
 #include "Platform/RenderQueue.h"
-#include "Platform/RendererFiles.h"
+#include "Platform/KResource.h"
 
 #include <epoxy/gl.h>
 
@@ -76,12 +76,13 @@ KGraphic::KGraphic() = default;
 KGraphic::~KGraphic() { freePicture(); }
 
 bool KGraphic::loadPicture(const std::string& name) {
-    std::vector<unsigned char> bytes;
-    if (!readRendererFile(name, bytes)) {
+    std::string bytes;
+    if (!KResource::loadFile(name, bytes)) {
+        KLog::print("Graphic: cannot open %s", name.c_str());
         freePicture();
         return false;
     }
-    return loadPictureFromMemory(bytes.data(), bytes.size(), name);
+    return loadPictureFromMemory(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), name);
 }
 
 bool KGraphic::loadPictureFromMemory(const unsigned char* data, size_t size, const std::string& name) {

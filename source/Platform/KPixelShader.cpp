@@ -3,7 +3,7 @@
 #include "Platform/KLog.h"
 #include "Platform/KRenderer.h"
 #include "Platform/RenderQueue.h"
-#include "Platform/RendererFiles.h"
+#include "Platform/KResource.h"
 
 #include <epoxy/gl.h>
 
@@ -19,10 +19,12 @@ KPixelShader::~KPixelShader() {
 }
 
 bool KPixelShader::loadFile(const std::string& name) {
-    std::vector<unsigned char> bytes;
-    if (!readRendererFile(name, bytes))
+    std::string source;
+    if (!KResource::loadFile(name, source)) {
+        KLog::print("Shader: cannot open %s", name.c_str());
         return false;
-    return loadSource(std::string(bytes.begin(), bytes.end()), name);
+    }
+    return loadSource(source, name);
 }
 
 bool KPixelShader::loadSource(const std::string& source, const std::string& name) {

@@ -3,6 +3,7 @@
 #include "Platform/KGraphic.h"
 #include "Platform/KLog.h"
 #include "Platform/KPixelShader.h"
+#include "Platform/KWindow.h"
 #include "Platform/RenderQueue.h"
 
 #include <SDL.h>
@@ -112,6 +113,7 @@ struct Renderer {
     render::State state;
     bool hasState = false;
 
+    KWindow* window = nullptr;
     int gameWidth = 0, gameHeight = 0;
     int drawableWidth = 0, drawableHeight = 0;
     int viewportX = 0, viewportY = 0, viewportWidth = 0, viewportHeight = 0;
@@ -279,6 +281,14 @@ int targetHeight() {
 
 void updateDrawableSize() {
     Renderer& r = renderer();
+    if (r.window) {
+        r.window->getDrawableSize(r.drawableWidth, r.drawableHeight);
+        if (r.window->getGameWidth() > 0 && r.window->getGameHeight() > 0) {
+            r.gameWidth = r.window->getGameWidth();
+            r.gameHeight = r.window->getGameHeight();
+        }
+        return;
+    }
     SDL_Window* window = SDL_GL_GetCurrentWindow();
     if (window)
         SDL_GL_GetDrawableSize(window, &r.drawableWidth, &r.drawableHeight);
@@ -295,7 +305,14 @@ void applyViewport() {
         glViewport(0, 0, r.targets.back().width, r.targets.back().height);
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        if (r.drawableWidth <= 0 || r.gameWidth <= 0 || r.gameHeight <= 0) {
+        if (r.window) {
+            // The window decides the viewport (letterboxed or stretched); its origin is the top left.
+            const KRect v = r.window->getViewport();
+            r.viewportX = v.x;
+            r.viewportY = r.drawableHeight - v.y - v.height;
+            r.viewportWidth = v.width;
+            r.viewportHeight = v.height;
+        } else if (r.drawableWidth <= 0 || r.gameWidth <= 0 || r.gameHeight <= 0) {
             r.viewportX = r.viewportY = 0;
             r.viewportWidth = r.drawableWidth;
             r.viewportHeight = r.drawableHeight;
@@ -586,6 +603,31 @@ unsigned compileProgram(const char* fragmentSource, const char* name) {
 }
 
 } // namespace render
+
+void KRenderer::attachWindow(KWindow* window) {
+    Renderer& r = renderer();
+    drawQueued();
+    if (r.window && r.window != window)
+        r.window->setViewListener(nullptr);
+    r.window = window;
+    if (!window)
+        return;
+    window->setViewListener([] {
+        Renderer& r = renderer();
+        const KWorldView& view = r.window->getWorldView();
+        KRenderer::set2DView(view.x, view.y, view.rotation, view.zoom);
+        if (ensureReady()) {
+            updateDrawableSize();
+            applyViewport();
+            applyClip();
+        }
+    });
+    if (ensureReady()) {
+        updateDrawableSize();
+        applyViewport();
+        applyClip();
+    }
+}
 
 void KRenderer::setGameResolution(int width, int height) {
     Renderer& r = renderer();

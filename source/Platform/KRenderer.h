@@ -4,6 +4,7 @@
 #include <vector>
 
 class KPixelShader;
+class KWindow;
 
 // Blend factors, numbered as the kit numbers them (source alpha / inverse source alpha is 4, 5).
 enum KBlendFactor {
@@ -29,8 +30,14 @@ enum class KStencilOp { Keep, Zero, Replace, Increment, Decrement, Invert };
 // Coordinates are the game's logical units, y down. The projection maps the game resolution
 // into the window's drawable area, letterboxed. While a render target is bound, one unit is one
 // target pixel.
+//
+// Whoever presents, clears or reads the window outside the renderer flushes first (flush), since
+// draws wait in a queue until a state change or a full buffer sends them.
 class KRenderer {
 public:
+    // Takes the game resolution, viewport and world view from the window (its view listener).
+    static void attachWindow(KWindow* window);
+    // Without a window: the game resolution, letterboxed into the current drawable.
     static void setGameResolution(int width, int height);
     static int getGameWidth();
     static int getGameHeight();

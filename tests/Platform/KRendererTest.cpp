@@ -5,6 +5,7 @@
 #include "Platform/KLog.h"
 #include "Platform/KPixelShader.h"
 #include "Platform/KRenderer.h"
+#include "Platform/KWindow.h"
 
 #include <cmath>
 #include <thread>
@@ -118,7 +119,7 @@ TEST_F(RenderTest, transformsAndViewPlaceAMarker) {
         {"translate then rotate 90", [] { KRenderer::pushTranslation(20, 10); KRenderer::pushRotation(90); }, 20, 4},
         {"scale", [] { KRenderer::pushScale(3, 2); }, 15, 0},
         {"view zoom about the centre", [] { KRenderer::set2DView(3, 0, 0, 2); KRenderer::pushTranslation(35, 40); }, 51, 48},
-        {"view rotation", [] { KRenderer::set2DView(0, 0, 90, 1); KRenderer::pushTranslation(37, 32); }, 32, 21},
+        {"window view rotation", [] { window().setWorldView(0, 0, 90, 1, false); KRenderer::pushTranslation(37, 32); }, 32, 21},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,8 +128,8 @@ TEST_F(RenderTest, transformsAndViewPlaceAMarker) {
         solid.fillRect(5, 0, 6, 1, 1, 1, 1, 1);
         while (KRenderer::getTransformDepth() > 0)
             KRenderer::popTransform();
-        KRenderer::reset2DView();
         const std::vector<uint32_t> pixels = frame();
+        window().setWorldView(0, 0, 0, 1, false);
         int lit = 0, x = -1, y = -1;
         for (int i = 0; i < kSize * kSize; ++i)
             if ((pixels[size_t(i)] & 0xFFFFFF) == 0xFFFFFF) {

@@ -17,6 +17,7 @@ KWindow* sharedWindow() {
             std::fprintf(stderr, "no GL window\n");
             std::abort();
         }
+        KRenderer::attachWindow(w);
         return w;
     }();
     return window;
@@ -24,9 +25,10 @@ KWindow* sharedWindow() {
 
 } // namespace
 
+KWindow& RenderTest::window() { return *sharedWindow(); }
+
 void RenderTest::SetUp() {
     sharedWindow();
-    KRenderer::setGameResolution(kSize, kSize);
     KRenderer::beginFrame();
     KRenderer::reset2DView();
     while (KRenderer::getTransformDepth() > 0)

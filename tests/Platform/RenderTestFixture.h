@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+class KWindow;
+
 // One hidden window with a GL context for the whole test program: game resolution equals the
 // drawable size, so one game unit is one pixel.
 class RenderTest : public ::testing::Test {
 public:
     static constexpr int kSize = 64;
+
+    static KWindow& window();
 
 protected:
     void SetUp() override;
