@@ -1,0 +1,16 @@
+#pragma once
+
+// What sounds read of the running game: whether a content set is current, its fade factor,
+// the player's volume options, and where load errors are reported. The engine installs one
+// (HoSound::setHost); without one no content set is current and nothing plays.
+class HoSoundHost {
+public:
+    virtual ~HoSoundHost() = default;
+    virtual bool hasContent() = 0;
+    // The current content set's fade factor.
+    virtual float fadeFactor() = 0;
+    // The option "voice" for a voice sound, else "sfx"; 0 when that option is not a number.
+    virtual float volumeOption(bool voice) = 0;
+    // The engine's error report.
+    virtual void reportError(const char* text) = 0;
+};
