@@ -3,7 +3,9 @@
 #include "Platform/KResource.h"
 #include "support/ArchiveMaker.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 using testsupport::GameFolder;
 using testsupport::loadData;
@@ -199,4 +201,43 @@ TEST(KResource, droppingEverythingAlsoDropsTheFolder) {
     EXPECT_EQ(loadData("data/x.cfg"), "<none>");
     KResource::setBaseFolder(game.path().string());
     EXPECT_EQ(loadData("data/x.cfg"), "x");
+}
+
+TEST(KResource, openFilesOutliveTheirArchiveAndReadersRunBesideRemounts) {
+    GameFolder game;
+    testsupport::TempDir work;
+    const std::string packed = sampleBytes(50000);
+    testsupport::writeFile(work.path() / "data/a.bin", packed);
+    ASSERT_TRUE(testsupport::zipFolder(work.path(), game / "data.pak"));
+    game.write("data/a.bin", "disk");
+    const std::string archive = KResource::fullPath("data.pak");
+    ASSERT_EQ(KResource::addArchive(archive), KResource::kOk);
+
+    std::unique_ptr<KResourceFile> open = KResource::open("data/a.bin");
+    ASSERT_NE(open, nullptr);
+    KResource::dropArchives();
+    std::string whole(packed.size(), '\0');
+    EXPECT_EQ(open->read(whole.data(), whole.size()), whole.size());
+    EXPECT_EQ(whole, packed);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t) {
+        readers.emplace_back([&] {
+            while (!stop) {
+                std::string got = loadData("data/a.bin");
+                if (got != packed && got != "disk")
+                    ++wrong;
+            }
+        });
+    }
+    for (int i = 0; i < 100; ++i) {
+        KResource::addArchive(archive);
+        KResource::dropArchives();
+    }
+    stop = true;
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(wrong, 0);
 }
