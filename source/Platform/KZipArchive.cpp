@@ -6,14 +6,21 @@
 #include "Platform/KZipStreamFile.h"
 
 #include <minizip/unzip.h>
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
 
 // minizip reads through these, over our shared descriptor, so it sees the very file we read.
+// It reads headers a few bytes at a time, hence the read-ahead buffer.
 struct Stream {
+    static constexpr size_t kBufferSize = 64 * 1024;
     const KSharedFile* file;
     uint64_t position = 0;
+    std::vector<char> buffer = std::vector<char>(kBufferSize);
+    uint64_t bufferStart = 0;
+    size_t bufferLength = 0;
 };
 
 voidpf ZCALLBACK streamOpen(voidpf opaque, const void*, int mode) {
@@ -24,9 +31,27 @@ voidpf ZCALLBACK streamOpen(voidpf opaque, const void*, int mode) {
 
 uLong ZCALLBACK streamRead(voidpf, voidpf stream, void* buf, uLong size) {
     auto* s = static_cast<Stream*>(stream);
-    size_t got = s->file->readAt(static_cast<int64_t>(s->position), buf, size);
-    s->position += got;
-    return static_cast<uLong>(got);
+    auto* out = static_cast<char*>(buf);
+    uLong done = 0;
+    while (done < size) {
+        if (s->position < s->bufferStart || s->position >= s->bufferStart + s->bufferLength) {
+            if (size - done >= Stream::kBufferSize) { // large reads bypass the buffer
+                size_t got = s->file->readAt(static_cast<int64_t>(s->position), out + done, size - done);
+                s->position += got;
+                return done + static_cast<uLong>(got);
+            }
+            s->bufferStart = s->position;
+            s->bufferLength = s->file->readAt(static_cast<int64_t>(s->position), s->buffer.data(), Stream::kBufferSize);
+            if (s->bufferLength == 0)
+                break;
+        }
+        size_t offset = static_cast<size_t>(s->position - s->bufferStart);
+        size_t chunk = std::min<size_t>(size - done, s->bufferLength - offset);
+        std::memcpy(out + done, s->buffer.data() + offset, chunk);
+        done += static_cast<uLong>(chunk);
+        s->position += chunk;
+    }
+    return done;
 }
 
 uLong ZCALLBACK streamWrite(voidpf, voidpf, const void*, uLong) { return 0; }
