@@ -1,0 +1,124 @@
+#pragma once
+
+#include "Platform/Spine/SkeletonData.h"
+
+#include <string_view>
+#include <vector>
+
+namespace spine {
+
+class Skeleton;
+
+class Bone {
+public:
+    Bone(BoneData& data, Skeleton& skeleton, Bone* parent);
+
+    // The setup values are shared by every skeleton made from the same data.
+    BoneData& data() const { return *data_; }
+    Skeleton& skeleton() const { return *skeleton_; }
+    Bone* parent() const { return parent_; }
+
+    // Local pose.
+    float x = 0, y = 0, rotation = 0;
+    float scaleX = 1, scaleY = 1;
+    float shearX = 0, shearY = 0;
+    // World transform: a b / c d and the origin, in skeleton space.
+    float a = 1, b = 0, c = 0, d = 1;
+    float worldX = 0, worldY = 0;
+
+    void setToSetupPose();
+    // Needs the parent's world transform to be up to date.
+    void updateWorldTransform();
+
+    float worldRotationX() const;
+    float worldScaleX() const;
+    float worldScaleY() const;
+    void localToWorld(float localX, float localY, float& outX, float& outY) const {
+        outX = a * localX + b * localY + worldX;
+        outY = c * localX + d * localY + worldY;
+    }
+
+    // Process-wide: world y grows downward (screen coordinates) when set.
+    static void setYDown(bool yDown);
+    static bool isYDown();
+
+private:
+    BoneData* data_;
+    Skeleton* skeleton_;
+    Bone* parent_;
+};
+
+class Slot {
+public:
+    Slot(SlotData& data, Bone& bone);
+
+    SlotData& data() const { return *data_; }
+    Bone& bone() const { return *bone_; }
+
+    Color color;
+    // Vertex offsets of the current attachment (empty: none).
+    std::vector<float> deform;
+
+    const Attachment* attachment() const { return attachment_; }
+    // A different attachment drops the deform.
+    void setAttachment(const Attachment* attachment);
+    void setToSetupPose();
+
+private:
+    SlotData* data_;
+    Bone* bone_;
+    const Attachment* attachment_ = nullptr;
+};
+
+// One posable instance of skeleton data.
+class Skeleton {
+public:
+    explicit Skeleton(SkeletonData& data);
+    Skeleton(const Skeleton&) = delete;
+    Skeleton& operator=(const Skeleton&) = delete;
+
+    SkeletonData& data() const { return *data_; }
+    std::vector<Bone>& bones() { return bones_; }
+    const std::vector<Bone>& bones() const { return bones_; }
+    std::vector<Slot>& slots() { return slots_; }
+    const std::vector<Slot>& slots() const { return slots_; }
+    // Slots in drawing order, back to front.
+    std::vector<Slot*>& drawOrder() { return drawOrder_; }
+    const std::vector<Slot*>& drawOrder() const { return drawOrder_; }
+    Bone* rootBone() { return bones_.empty() ? nullptr : &bones_.front(); }
+
+    Color color;
+    float x = 0, y = 0;
+    bool flipX = false, flipY = false;
+    // Seconds advanced by update().
+    float time = 0;
+
+    void update(float seconds) { time += seconds; }
+    void updateWorldTransform();
+    void setToSetupPose();
+    void setBonesToSetupPose();
+    void setSlotsToSetupPose();
+
+    const Skin* skin() const { return skin_; }
+    // Keeps the attachments that the new skin has under the same names; without a skin
+    // before, attaches the new skin's setup attachments.
+    void setSkin(const Skin* skin);
+    bool setSkin(std::string_view name);
+
+    // From the current skin, else from the default skin.
+    const Attachment* getAttachment(int slotIndex, std::string_view name) const;
+    // False when there is no such slot or attachment (an empty name clears the slot).
+    bool setAttachment(std::string_view slotName, std::string_view attachmentName);
+
+    Bone* findBone(std::string_view name);
+    Slot* findSlot(std::string_view name);
+
+private:
+    SkeletonData* data_;
+    std::vector<Bone> bones_;
+    std::vector<Slot> slots_;
+    std::vector<Slot*> drawOrder_;
+    const Skin* skin_ = nullptr;
+};
+
+} // namespace spine
