@@ -291,13 +291,32 @@ TEST_F(KSoundLoopback, badFilesAreRefusedWithAReason) {
             EXPECT_FALSE(sound.loadStream(memory(c.bytes), c.what));
         }
     }
+    // Any cut or damage is survived (the sanitizer build watches), whatever the verdict.
+    KLog::clear();
+    for (const std::vector<uint8_t>* file : {&wav, &ogg}) {
+        for (size_t length = 0; length < file->size(); length += 37) {
+            KSound sound;
+            sound.loadSample(memory({file->begin(), file->begin() + length}), "cut", false);
+        }
+        for (size_t at = 0; at < file->size(); at += 53) {
+            std::vector<uint8_t> damaged = *file;
+            damaged[at] ^= 0xFF;
+            KSound sample, stream;
+            sample.loadSample(memory(damaged), "damaged", false);
+            if (stream.loadStream(memory(damaged), "damaged")) {
+                stream.playStream(false, true);
+                render(0.02);
+            }
+        }
+    }
+
     // An Ogg file cut in the middle of its sound plays what is there.
     std::string music = testsupport::readFile(testsupport::sourceDir() / "data/music/theme.ogg");
     std::vector<uint8_t> cutMusic(music.begin(), music.begin() + music.size() / 2);
     KSound cut;
     EXPECT_TRUE(cut.loadSample(memory(cutMusic), "cut", false));
     EXPECT_TRUE(cut.loadStream(memory(cutMusic), "cut"));
-    cut.playStream(false, true);
+    cut.playStream(false);
     EXPECT_GT(render(0.2).both(), 0.01);
 }
 
