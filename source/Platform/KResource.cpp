@@ -50,6 +50,8 @@ std::string currentBase() {
 }
 
 std::optional<std::string> resolveOrLog(std::string_view name) {
+    if (name.empty())
+        return std::nullopt; // nothing to open, but nothing refused either
     std::optional<std::string> resolved = KDataPath::resolve(name, currentBase());
     if (!resolved)
         KLog::print("Resource: refused '%.*s' (outside the program's folder)", static_cast<int>(name.size()), name.data());
