@@ -68,18 +68,9 @@ TEST(HoGameSettings, EmptyElementsAndBadDocuments) {
     }
 }
 
-class InFolder : public ::testing::Test {
-protected:
-    void SetUp() override {
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.path());
-    }
-    void TearDown() override { std::filesystem::current_path(old_); }
-    testsupport::TempDir dir_;
-    std::filesystem::path old_;
-};
-
-TEST_F(InFolder, SettingsFileAndItsLocalizationStandIn) {
+TEST(HoGameSettings, SettingsFileAndItsLocalizationStandIn) {
+    testsupport::TempDir dir;
+    testsupport::CurrentFolder inside(dir.path());
     HoGameSettings s;
     EXPECT_FALSE(s.load()) << "no file at all";
     EXPECT_EQ(s.ScreenWidth, 2048);

@@ -15,15 +15,10 @@ namespace {
 
 class GameFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(home_.path());
-    }
-    void TearDown() override { std::filesystem::current_path(old_); }
     void writeGameXml(const std::string& fields) { testsupport::writeFile("game.xml", "<Game>" + fields + "</Game>"); }
 
     testsupport::IsolatedHome home_;
-    std::filesystem::path old_;
+    testsupport::CurrentFolder inside_{home_.path()};
 };
 
 TEST_F(GameFolder, WindowPlanFollowsTheDisplay) {
@@ -90,7 +85,6 @@ private:
 class SplashTest : public GameFolder {
 protected:
     void SetUp() override {
-        GameFolder::SetUp();
         writeGameXml("<ScreenWidth>400</ScreenWidth><ScreenHeight>300</ScreenHeight><WideScreen>0</WideScreen>"
                      "<HDResolution>0</HDResolution><SafeGameName>SplashTest</SafeGameName>");
         game = std::make_unique<HoGame>();

@@ -34,6 +34,15 @@ IsolatedHome::~IsolatedHome() {
     unsetenv("XDG_CONFIG_HOME");
 }
 
+CurrentFolder::CurrentFolder(const std::filesystem::path& folder) : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+}
+
+CurrentFolder::~CurrentFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path(old_, ignored);
+}
+
 std::filesystem::path sourceDir() {
     const char* dir = std::getenv("HO_SOURCE_DIR");
     return dir ? std::filesystem::path(dir) : std::filesystem::current_path();

@@ -30,6 +30,18 @@ private:
     std::string oldHome_;
 };
 
+// Makes a folder the current directory for the object's lifetime (the game runs in its folder).
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const std::filesystem::path& folder);
+    ~CurrentFolder();
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+private:
+    std::filesystem::path old_;
+};
+
 // The repository root (for committed fixtures and the demo data).
 std::filesystem::path sourceDir();
 std::string readFile(const std::filesystem::path& path);
