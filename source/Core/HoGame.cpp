@@ -1,16 +1,22 @@
 #include "Core/HoGame.h"
 
+#include "Core/EArchiveResourceLoader.h"
 #include "Core/ENotificationCenter.h"
+#include "Core/HoNames.h"
+#include "Core/HoResourceManager.h"
 #include "Core/HoScreen.h"
 #include "Core/HoTrig.h"
 #include "Core/SplashSequence.h"
 #include "Platform/KInput.h"
 #include "Platform/KLog.h"
 #include "Platform/KRandom.h"
+#include "Platform/KResource.h"
+#include "Platform/KSound.h"
 #include "Platform/KSystem.h"
 
 #include <ctime>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -23,11 +29,11 @@ constexpr int kMaxFrameRate = 60;
 
 HoGame* HoGame::instance_ = nullptr;
 
-HoGame::HoGame() {
+HoGame::HoGame() : mainThread_(std::this_thread::get_id()) {
     instance_ = this;
-    names.registerWellKnownNames();
+    gameNames();
     options.setDefaults();
-    loadSettings();
+    openData();
     collectorsEdition = settings.CollectorsEdition;
     wideScreenInUse = settings.WideScreen;
     showMousePointer = settings.ShowMousePointer;
@@ -41,6 +47,11 @@ HoGame::~HoGame() {
     window.reset();
     if (instance_ == this)
         instance_ = nullptr;
+}
+
+void HoGame::openData() {
+    EArchiveResourceLoader::getInstance()->mount("data.pak");
+    loadSettings();
 }
 
 void HoGame::updateScreenRect() {
@@ -85,10 +96,16 @@ void HoGame::loadOptions() {
     if (!path.empty())
         options.load(path);
     createWindow();
+    if (!window)
+        return;
     buildTrigTables();
-    if (settings.HDResolution && isHdGraphics() && window && !checkHdTextureSize()) {
-        options.hd_graphics.setNumber(0);
-        setHdGraphics(isHdGraphics());
+    if (settings.HDResolution) {
+        EArchiveResourceLoader::getInstance()->mount(
+            EArchiveResourceLoader::graphicsArchive(HoGameOptions::wholeValue(options.hd_graphics)));
+        if (isHdGraphics() && !checkHdTextureSize()) {
+            options.hd_graphics.setNumber(0);
+            setHdGraphics(isHdGraphics());
+        }
     }
 }
 
@@ -178,8 +195,20 @@ void HoGame::createWindow() {
     }
     if (HoGameOptions::wholeValue(options.hardware_cursor) == 0)
         window->showCursor(false);
+    if (!KSystem::isHeadless())
+        HoResourceManager::setForegroundWait([this] { return waitForForeground(); });
     window->resetFrameTimer();
     timeBalance = 0;
+}
+
+bool HoGame::waitForForeground() {
+    bool mainThread = std::this_thread::get_id() == mainThread_;
+    while (window && !window->isQuit() && (!window->isForeground() || window->isMinimized())) {
+        KSystem::sleep(10);
+        if (mainThread)
+            window->processEvents();
+    }
+    return window && !window->isQuit();
 }
 
 bool HoGame::frame() {
@@ -228,9 +257,12 @@ void HoGame::stepSplash() {
 
 bool HoGame::cleanup() {
     splash.reset();
+    KResource::dropEverything();
+    HoResourceManager::setForegroundWait(nullptr);
     if (window)
         window->showCursor(true);
     window.reset();
+    EArchiveResourceLoader::deleteInstance();
     saveOptions();
     return true;
 }
@@ -250,7 +282,12 @@ bool HoGame::setHdGraphics(bool on) {
         if (settings.FontScale != -1)
             globalScale = settings.FontScale;
     }
+    mountArchives();
     return true;
+}
+
+void HoGame::mountArchives() {
+    EArchiveResourceLoader::getInstance()->remount(HoGameOptions::wholeValue(options.hd_graphics));
 }
 
 bool HoGame::checkHdTextureSize() {
@@ -280,6 +317,7 @@ void HoGame::setWorldView(float x, float y, float rotation, float zoom) {
 }
 
 void HoGame::pauseGame() {
+    KSound::suspendAll();
     ++pauseCount_;
 }
 
@@ -287,6 +325,7 @@ void HoGame::resumeGame() {
     if (!window || !window->isForeground() || window->isMinimized())
         return;
     suspended = false;
+    KSound::resumeAll(false);
     ++resumeCount_;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Core/ENameTable.h"
 #include "Core/HoGameOptions.h"
 #include "Core/HoGameSettings.h"
 #include "Platform/KGame.h"
@@ -8,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 class SplashSequence;
 
@@ -43,6 +43,8 @@ public:
     // Drawing of the application itself, once a frame (nothing of its own).
     virtual void draw() {}
 
+    // Mounts "data.pak" and reads the settings.
+    void openData();
     bool loadSettings() { return settings.load(); }
     void updateScreenRect();
     void loadOptions();
@@ -55,6 +57,7 @@ public:
     bool cleanup();
 
     bool setHdGraphics(bool on);
+    void mountArchives();
     bool checkHdTextureSize();
     bool isFullscreen() const { return HoGameOptions::wholeValue(options.fullscreen) != 0; }
     bool isHdGraphics() const { return HoGameOptions::wholeValue(options.hd_graphics) > 0; }
@@ -79,7 +82,6 @@ public:
 
     HoGameSettings settings;
     HoGameOptions options;
-    ENameTable names;
     std::unique_ptr<SplashSequence> splash;
     bool suspended = false;
     bool collectorsEdition = false;
@@ -95,7 +97,12 @@ public:
     int textureFormat = 0;
 
 private:
+    // Before a first resource load: waits, in 10 ms steps, for the window to be in the foreground;
+    // false when it is closing.
+    bool waitForForeground();
+
     static HoGame* instance_;
+    std::thread::id mainThread_;
     std::function<void()> frameObserver_;
     int pauseCount_ = 0;
     int resumeCount_ = 0;

@@ -1,5 +1,6 @@
 #include "Core/HoGameOptions.h"
 
+#include "Core/ELineReader.h"
 #include "Core/ENumbers.h"
 #include "Platform/KLog.h"
 
@@ -50,18 +51,10 @@ void HoGameOptions::parse(const char* text) {
         {"sfx", &HoGameOptions::sfx, false},
         {"voice", &HoGameOptions::voice, false},
     };
-    if (!text)
-        return;
+    ELineReader reader(text);
     std::string line;
-    const char* at = text;
-    while (*at) {
-        size_t length = std::strcspn(at, "\r\n");
-        line.assign(at, length);
-        at += length;
-        if (*at == '\r' && at[1] == '\n')
-            at += 2;
-        else if (*at)
-            ++at;
+    while (reader.readLine()) {
+        line = reader.line();
         size_t equals = line.find('=');
         if (equals == std::string::npos)
             continue;

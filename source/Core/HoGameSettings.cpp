@@ -1,6 +1,6 @@
 #include "Core/HoGameSettings.h"
 
-#include "Core/HoGameFiles.h"
+#include "Core/EFileBuffer.h"
 #include "Platform/KLog.h"
 
 #include <pugixml.hpp>
@@ -98,11 +98,11 @@ bool HoGameSettings::parse(const char* text, size_t size) {
 
 bool HoGameSettings::load() {
     setReadDefaults();
-    std::string text;
-    if (!readGameFile("game.xml", text)) {
-        std::string localization;
-        if (!readGameFile("Localization.xml", localization) || !readGameFile("Localization.loc", text))
+    EFileBuffer buffer;
+    if (!buffer.load("game.xml")) {
+        EFileBuffer localization;
+        if (!localization.load("Localization.xml") || !buffer.load("Localization.loc"))
             return false;
     }
-    return parse(text.data(), text.size());
+    return parse(buffer.text(), static_cast<size_t>(buffer.size));
 }

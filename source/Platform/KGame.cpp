@@ -1,14 +1,23 @@
 #include "Platform/KGame.h"
 
 #include "Platform/KLog.h"
+#include "Platform/KResource.h"
 #include "Platform/KSystem.h"
 
 #include <cmath>
+#include <filesystem>
 
 namespace {
 constexpr double kBalanceFloor = -200.0;
 constexpr double kStepMilliseconds = 10.0;
 } // namespace
+
+KGame::KGame() {
+    std::error_code error;
+    std::string folder = std::filesystem::current_path(error).string();
+    if (!error)
+        KResource::setBaseFolder(folder);
+}
 
 KGame::~KGame() = default;
 

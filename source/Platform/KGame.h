@@ -10,7 +10,8 @@
 // A game derives from it and names itself through the four queries.
 class KGame {
 public:
-    KGame() = default;
+    // The program's folder is the current folder at start: game data is looked up there.
+    KGame();
     virtual ~KGame();
     KGame(const KGame&) = delete;
     KGame& operator=(const KGame&) = delete;
