@@ -1,19 +1,40 @@
 #include "Core/SplashSequence.h"
 
+#include "Platform/KGraphic.h"
+
 namespace {
 
-// Until pictures can be drawn, no splash picture loads and the sequence ends at once.
-class NoPictureCanvas : public SplashCanvas {
+class GraphicCanvas : public SplashCanvas {
 public:
-    bool load(const char*) override { return false; }
-    void unload() override {}
-    bool isLoaded() const override { return false; }
-    float width() const override { return 0; }
-    float height() const override { return 0; }
-    void drawImage(float, float, float, float) override {}
-    void fillBlack(float, float, float, float, float) override {}
+    bool load(const char* name) override {
+        graphic_ = std::make_unique<KGraphic>();
+        if (!graphic_->loadPicture(name)) {
+            graphic_.reset();
+            return false;
+        }
+        graphic_->setSmooth(true);
+        graphic_->setClamp(true);
+        return true;
+    }
+    void unload() override { graphic_.reset(); }
+    bool isLoaded() const override { return graphic_ != nullptr; }
+    float width() const override { return graphic_ ? graphic_->getWidth() : 0; }
+    float height() const override { return graphic_ ? graphic_->getHeight() : 0; }
+    void drawImage(float x, float y, float width, float height) override {
+        if (!graphic_)
+            return;
+        graphic_->setColor(1, 1, 1, 1);
+        graphic_->stretchBlit(0, 0, graphic_->getWidth(), graphic_->getHeight(), x, y, x + width, y + height);
+    }
+    void fillBlack(float x1, float y1, float x2, float y2, float alpha) override {
+        if (graphic_)
+            graphic_->fillRect(x1, y1, x2, y2, 0, 0, 0, alpha);
+    }
+
+private:
+    std::unique_ptr<KGraphic> graphic_;
 };
 
 } // namespace
 
-std::unique_ptr<SplashCanvas> makeSplashCanvas() { return std::make_unique<NoPictureCanvas>(); }
+std::unique_ptr<SplashCanvas> makeSplashCanvas() { return std::make_unique<GraphicCanvas>(); }

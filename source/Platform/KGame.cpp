@@ -1,6 +1,7 @@
 #include "Platform/KGame.h"
 
 #include "Platform/KLog.h"
+#include "Platform/KRenderer.h"
 #include "Platform/KResource.h"
 #include "Platform/KSystem.h"
 
@@ -40,6 +41,7 @@ bool KGame::checkSingleInstance() {
 void KGame::stepTiming() {
     if (window) {
         window->processEvents();
+        KRenderer::beginFrame();
         frameMilliseconds = window->getFrameTime();
     } else {
         frameMilliseconds = 1000.0 / 60.0;

@@ -3,6 +3,7 @@
 #include "Platform/KInput.h"
 #include "Platform/KLog.h"
 #include "Platform/KPngWriter.h"
+#include "Platform/KRenderer.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -16,6 +17,9 @@
 namespace {
 
 constexpr double kDefaultFrameTime = 1000.0 / 60.0;
+
+// The window whose drawing state the renderer follows.
+KWindow* rendererWindow = nullptr;
 // Title bar allowance for the fit test when the window manager cannot tell us its borders yet.
 constexpr int kAssumedCaptionHeight = 32;
 
@@ -66,6 +70,11 @@ static bool startVideo() {
 KWindow::KWindow() : videoStarted_(startVideo()) {}
 
 KWindow::~KWindow() {
+    if (rendererWindow == this) {
+        KRenderer::attachWindow(nullptr);
+        KRenderer::shutdown();
+        rendererWindow = nullptr;
+    }
     if (context_)
         SDL_GL_DeleteContext(context_);
     if (window_)
@@ -121,6 +130,8 @@ bool KWindow::createGameWindow(int width, int height, int depth, bool windowed, 
     minimized_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
     updateViewport();
     resetFrameTimer();
+    KRenderer::attachWindow(this);
+    rendererWindow = this;
     return true;
 }
 
@@ -262,6 +273,7 @@ void KWindow::setClearColor(float r, float g, float b, float a) {
 void KWindow::clear() {
     if (!context_)
         return;
+    KRenderer::flush();
     int width = 0, height = 0;
     getDrawableSize(width, height);
     GLboolean scissorOn = glIsEnabled(GL_SCISSOR_TEST);
@@ -285,8 +297,10 @@ void KWindow::clear() {
 }
 
 void KWindow::flipBackBuffer() {
-    if (window_)
+    if (window_) {
+        KRenderer::flush();
         SDL_GL_SwapWindow(window_);
+    }
     if (fixedFrameTime_ <= 0) {
         double now = nowMilliseconds();
         if (maxFrameRate_ > 0 && lastFlip_ != 0) {
@@ -421,6 +435,7 @@ bool KWindow::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) co
     getDrawableSize(width, height);
     if (width <= 0 || height <= 0)
         return false;
+    KRenderer::flush();
     size_t row = static_cast<size_t>(width) * 4;
     std::vector<uint8_t> bottomUp(row * static_cast<size_t>(height));
     while (glGetError() != GL_NO_ERROR) {
