@@ -1,6 +1,7 @@
 #include "Core/HoResourceManager.h"
 #include "Core/HoVideo.h"
 
+#include "Platform/KGraphic.h"
 #include "Platform/KLog.h"
 #include "Platform/KVideoManager.h"
 
@@ -74,6 +75,9 @@ TEST_F(VideoResource, alphaFollowsTheName) {
         video->updateFrame();
         ASSERT_TRUE(video->frameReady) << c.name;
         EXPECT_EQ(video->lastFrame, 1.0f);
+        std::vector<uint32_t> uploaded;
+        ASSERT_TRUE(video->graphic->readPixels(uploaded)) << c.name;
+        EXPECT_EQ(uploaded, video->pixels) << c.name << ": the graphic shows the converted frame";
         const uint32_t top = video->pixels[5 * c.width + 20];
         const uint32_t bottom = video->pixels[40 * c.width + 20];
         EXPECT_NEAR(int(top >> 16 & 0xFF), 255, 24) << c.name << ": frame 0 is red";

@@ -243,4 +243,27 @@ TEST(KVideoManager, gameThreadAndWorkerShareClipsSafely) {
     }
 }
 
+// The demo game's clips open and play to their end; the glow's alpha is strong in the middle
+// and clear in the corners.
+TEST(KVideoManager, demoClipsPlayThrough) {
+    KVideoManager manager;
+    for (const char* name : {"intro.ogv", "glow_a.ogv"}) {
+        bool alpha = std::string(name).find("_a.") != std::string::npos;
+        KVideoClip* clip = openClip(manager, testsupport::sourceDir() / "data/movies" / name,
+                                    alpha ? KVideoOutputMode::RGBA : KVideoOutputMode::RGB);
+        ASSERT_NE(clip, nullptr) << name;
+        ASSERT_GT(clip->frameCount(), 0) << name;
+        KVideoFrame* first = clip->getNextFrame();
+        ASSERT_NE(first, nullptr) << name;
+        if (alpha) {
+            EXPECT_GT(pixelAt(*first, first->width / 2, first->height / 2).a, 200) << name;
+            EXPECT_LT(pixelAt(*first, 1, 1).a, 24) << name;
+        }
+        int steps = static_cast<int>(clip->duration() * 100) + 2;
+        auto shown = playSteps(manager, clip, steps);
+        EXPECT_EQ(shown.size(), static_cast<size_t>(clip->frameCount())) << name;
+        EXPECT_TRUE(clip->isDone()) << name;
+    }
+}
+
 } // namespace
