@@ -1,10 +1,14 @@
 // Interning and looking up 100,000 names: the engine's name table beside an
 // std::unordered_map<std::string, const char*> doing the same work (find, else keep a copy and
-// hand out its canonical pointer). Compare the Engine and Map rows of each pair.
+// hand out its canonical pointer; look-ups by string_view, so the map builds no temporary).
+// Compare the Engine and Map rows of each pair; run with
+// --benchmark_enable_random_interleaving=true --benchmark_repetitions=8 on a busy machine.
 #include "Core/ENameTable.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -23,6 +27,16 @@ const std::vector<std::string>& names() {
         out.reserve(kNames);
         for (int i = 0; i < kNames; ++i)
             out.push_back(prefixes[i % 8] + std::to_string(i * 7919 % 1000003));
+        return out;
+    }();
+    return all;
+}
+
+// The same names in another order: look-ups do not come in the order names were first seen.
+const std::vector<std::string>& shuffledNames() {
+    static const std::vector<std::string> all = [] {
+        std::vector<std::string> out = names();
+        std::shuffle(out.begin(), out.end(), std::mt19937(42));
         return out;
     }();
     return all;
@@ -67,7 +81,7 @@ void BM_Lookup_Engine(benchmark::State& state) {
     for (const std::string& name : names())
         table.intern(name.c_str());
     for (auto _ : state)
-        for (const std::string& name : names())
+        for (const std::string& name : shuffledNames())
             benchmark::DoNotOptimize(table.findName(name.c_str()));
     state.SetItemsProcessed(state.iterations() * kNames);
 }
@@ -77,7 +91,7 @@ void BM_Lookup_Map(benchmark::State& state) {
     for (const std::string& name : names())
         internInMap(map, name.c_str());
     for (auto _ : state)
-        for (const std::string& name : names())
+        for (const std::string& name : shuffledNames())
             benchmark::DoNotOptimize(map.find(std::string_view(name.c_str())));
     state.SetItemsProcessed(state.iterations() * kNames);
 }

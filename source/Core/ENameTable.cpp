@@ -3,6 +3,7 @@
 #include "Core/EWellKnownNames.h"
 
 #include <cstring>
+#include <mutex>
 #include <new>
 
 uint32_t hashName(const char* text) { return text ? hashName(text, std::strlen(text)) : 0; }
@@ -17,6 +18,8 @@ uint32_t hashName(const char* text, size_t length) {
     return h;
 }
 
+// A bucket's entries side by side (hash, length, text), newest last, so a look-up scans a few
+// adjacent cache lines and reads a text only when hash and length match.
 struct ENameTable::Chain {
     struct Slot {
         uint32_t hash;
@@ -110,7 +113,7 @@ const char* ENameTable::intern(const char* text) {
     if (const char* found = find(text, length, hash))
         return found;
     // Look again under the lock: another thread may have interned the same text meanwhile.
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<HoLock> hold(lock_);
     if (const char* found = find(text, length, hash))
         return found;
     const char* stored = strings_.store(text, length);
@@ -122,7 +125,7 @@ const char* ENameTable::internName(const char* text) {
     if (!text)
         return nullptr;
     size_t length = std::strlen(text);
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<HoLock> hold(lock_);
     add(text, length, hashName(text, length));
     return text;
 }
@@ -130,7 +133,7 @@ const char* ENameTable::internName(const char* text) {
 void ENameTable::registerWellKnownNames() {
     if (registered_.load(std::memory_order_acquire))
         return;
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<HoLock> hold(lock_);
     if (registered_.load(std::memory_order_relaxed))
         return;
     for (int i = 0; i < EName::kCount; ++i) {

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Core/EStringBuffer.h"
+#include "Core/HoLock.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 // The name hash: seeded with the length, one signed byte at a time over the first
@@ -58,7 +58,8 @@ private:
     std::unique_ptr<std::atomic<Chain*>[]> buckets_;
     std::vector<Chain*> retired_;
     EStringBuffer strings_;
-    std::mutex lock_;
+    // The process-wide interning lock: a leaf of the lock order.
+    HoLock& lock_ = HoLocks::interning();
     std::atomic<int> count_{0};
     std::atomic<bool> registered_{false};
 };
