@@ -1,5 +1,9 @@
 #include "Platform/KTrueText.h"
 
+#include "Platform/KBatch.h"
+#include "Platform/KGraphic.h"
+#include "Platform/KLog.h"
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -18,6 +22,7 @@ DrawableTable& drawable() {
 }
 
 std::atomic<int> breakMode{0};
+std::unique_ptr<KBatch> sharedBatch;
 
 bool isBlank(uint32_t c) { return c == ' ' || c == '\t'; }
 
@@ -222,4 +227,130 @@ void KTrueText::layoutBox(std::string_view text, float x1, float x2, float y, bo
         layoutLine(line, x, y, spacing, out, chars);
         y += getLineAdvance();
     }
+}
+
+KBatch& KTrueText::textBatch() {
+    if (!sharedBatch)
+        sharedBatch = std::make_unique<KBatch>();
+    return *sharedBatch;
+}
+
+void KTrueText::deleteTextBatch() { sharedBatch.reset(); }
+
+bool KTrueText::loadPage(int index, const std::string& path) {
+    if (index < 0 || index >= kMaxPages)
+        return false;
+    auto page = std::make_unique<KGraphic>();
+    if (!page->loadPicture(path)) {
+        KLog::print("Font: cannot load page %s", path.c_str());
+        return false;
+    }
+    page->setSmooth(true);
+    page->setClamp(true);
+    page->setColor(color_[0], color_[1], color_[2], color_[3]);
+    page->setBlendMode(blendMode_);
+    if (static_cast<int>(pages_.size()) <= index)
+        pages_.resize(static_cast<size_t>(index) + 1);
+    pages_[static_cast<size_t>(index)] = std::move(page);
+    return true;
+}
+
+void KTrueText::setColor(float r, float g, float b, float a) {
+    color_[0] = r;
+    color_[1] = g;
+    color_[2] = b;
+    color_[3] = a;
+}
+
+void KTrueText::setBlendMode(int mode) {
+    blendMode_ = mode;
+    for (auto& page : pages_)
+        if (page)
+            page->setBlendMode(mode);
+}
+
+void KTrueText::draw(const std::vector<KPlacedGlyph>& glyphs) { drawMapped(glyphs, nullptr); }
+
+void KTrueText::drawMapped(const std::vector<KPlacedGlyph>& glyphs, const PointMap& map) {
+    if (glyphs.empty() || color_[3] <= 0)
+        return;
+    KBatch& batch = textBatch();
+    for (size_t p = 0; p < pages_.size(); ++p) {
+        KGraphic* page = pages_[p].get();
+        if (!page)
+            continue;
+        bool open = false;
+        for (const KPlacedGlyph& placed : glyphs) {
+            const KGlyph& g = *placed.glyph;
+            if (static_cast<size_t>(g.page) != p)
+                continue;
+            if (!open) {
+                page->setBlendMode(blendMode_);
+                batch.beginBatch(page);
+                batch.setColor(color_[0], color_[1], color_[2], color_[3]);
+                open = true;
+            }
+            float w = g.right - g.left + 1, h = g.bottom - g.top + 1;
+            float d[8] = {placed.x, placed.y, placed.x + w, placed.y, placed.x + w, placed.y + h, placed.x, placed.y + h};
+            if (map)
+                for (int k = 0; k < 8; k += 2)
+                    map(d[k], d[k + 1]);
+            batch.drawRect(g.left, g.top, g.right + 1, g.bottom + 1, d);
+        }
+        if (open)
+            batch.endBatch();
+    }
+}
+
+void KTrueText::drawStringFromLeft(std::string_view text, float x, float y, float spacing) {
+    scratch_.clear();
+    layoutLine(text, x, y, spacing, scratch_);
+    draw(scratch_);
+}
+
+void KTrueText::drawStringCentered(std::string_view text, float x1, float x2, float y, float spacing) {
+    drawStringFromLeft(text, x1 + ((x2 - x1) - getStringWidth(text, spacing)) * 0.5f, y, spacing);
+}
+
+void KTrueText::drawMultiline(std::string_view text, float x1, float x2, float y, bool centered, float spacing) {
+    scratch_.clear();
+    layoutBox(text, x1, x2, y, centered, spacing, scratch_);
+    draw(scratch_);
+}
+
+void KTrueText::drawInQuad(std::string_view text, const float corners[8], float spacing) {
+    float width = getStringWidth(text, spacing);
+    float height = static_cast<float>(height_);
+    if (width <= 0 || height <= 0 || pages_.empty())
+        return;
+    scratch_.clear();
+    layoutLine(text, 0, 0, spacing, scratch_);
+    // Each glyph corner (u, v) in the line's box maps bilinearly into the quad.
+    auto map = [&](float u, float v, float& x, float& y) {
+        u /= width;
+        v /= height;
+        float topX = corners[0] + (corners[2] - corners[0]) * u, topY = corners[1] + (corners[3] - corners[1]) * u;
+        float botX = corners[6] + (corners[4] - corners[6]) * u, botY = corners[7] + (corners[5] - corners[7]) * u;
+        x = topX + (botX - topX) * v;
+        y = topY + (botY - topY) * v;
+    };
+    drawMapped(scratch_, [&](float& x, float& y) { map(x, y, x, y); });
+}
+
+void KTrueText::drawWithCallback(std::string_view text, float x, float y, float spacing,
+                                 const CharacterCallback& callback) {
+    drawStringFromLeft(text, x, y, spacing);
+    float pen = x;
+    int index = 0;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        if (callback)
+            callback(index, pen, y);
+        uint32_t c = decodeUtf8At(text, pos);
+        if (const KGlyph* g = findGlyph(c))
+            pen += g->advance + spacing;
+        ++index;
+    }
+    if (callback)
+        callback(index, pen, y);
 }

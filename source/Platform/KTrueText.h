@@ -4,8 +4,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
+
+class KBatch;
+class KGraphic;
 
 // One glyph of a bitmap font: where it sits on its page and how it is placed.
 struct KGlyph {
@@ -64,6 +68,29 @@ public:
     // Character index at a horizontal position of a single line (for caret placement); -1 before the text.
     int hitTest(std::string_view text, float x, float spacing = 0) const;
 
+    // Pages: glyph pictures, smooth-filtered, drawn with the face's colour and blending.
+    bool loadPage(int index, const std::string& path);
+    int pageCount() const { return static_cast<int>(pages_.size()); }
+    void setColor(float r, float g, float b, float a);
+    void setBlendMode(int mode);
+
+    // Drawing, in game units through the shared text batch. Glyphs are sent page by page so a
+    // text costs one draw call per page in use.
+    void drawStringFromLeft(std::string_view text, float x, float y, float spacing = 0);
+    void drawStringCentered(std::string_view text, float x1, float x2, float y, float spacing = 0);
+    void drawMultiline(std::string_view text, float x1, float x2, float y, bool centered, float spacing = 0);
+    // The single line stretched into a four-cornered area (x, y pairs: TL, TR, BR, BL).
+    void drawInQuad(std::string_view text, const float corners[8], float spacing = 0);
+    // One line with a callback after each character (and once after the last, with the index
+    // of the end), given the pen position: used to draw a caret.
+    using CharacterCallback = std::function<void(int charIndex, float x, float y)>;
+    void drawWithCallback(std::string_view text, float x, float y, float spacing, const CharacterCallback& callback);
+    void draw(const std::vector<KPlacedGlyph>& glyphs);
+
+    // The batch all faces share; made on first use, deleted at shut-down.
+    static KBatch& textBatch();
+    static void deleteTextBatch();
+
     // Layout of one line starting at (x, y); glyphs without a record are skipped but advance nothing.
     void layoutLine(std::string_view text, float x, float y, float spacing, std::vector<KPlacedGlyph>& out,
                     size_t firstChar = 0) const;
@@ -76,6 +103,13 @@ private:
     std::vector<std::pair<uint32_t, std::unique_ptr<std::array<uint32_t, kBlockSize>>>> blocks_;
     int height_ = 0;
     int lineSpacing_ = 0;
+    std::vector<std::unique_ptr<KGraphic>> pages_;
+    float color_[4] = {1, 1, 1, 1};
+    int blendMode_ = 0;
+    std::vector<KPlacedGlyph> scratch_;
+
+    using PointMap = std::function<void(float& x, float& y)>;
+    void drawMapped(const std::vector<KPlacedGlyph>& glyphs, const PointMap& map);
 };
 
 // Decodes one UTF-8 code point at text[pos], advancing pos; malformed bytes give U+FFFD.
