@@ -1,4 +1,4 @@
-#include "RenderTestFixture.h"
+#include "support/RenderTest.h"
 
 #include "Platform/KBatch.h"
 #include "Platform/KGraphic.h"

@@ -1,4 +1,4 @@
-#include "RenderTestFixture.h"
+#include "support/RenderTest.h"
 
 #include "Platform/KRenderer.h"
 #include "Platform/KWindow.h"
