@@ -10,7 +10,8 @@ public:
     // The current content set's fade factor.
     virtual float fadeFactor() = 0;
     // The option "voice" for a voice sound, else "sfx"; 0 when that option is not a number.
-    virtual float volumeOption(bool voice) = 0;
+    // By default the application's options (0 without an application).
+    virtual float volumeOption(bool voice);
     // The engine's error report.
     virtual void reportError(const char* text) = 0;
 };

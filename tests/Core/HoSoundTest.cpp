@@ -1,3 +1,4 @@
+#include "Core/HoGame.h"
 #include "Core/HoResourceManager.h"
 #include "Core/HoSound.h"
 #include "Core/HoSoundHost.h"
@@ -175,6 +176,27 @@ TEST_F(HoSoundTest, volumeFollowsEntryOptionsAndFade) {
     manager_->updateSoundVolumes();
     EXPECT_EQ(door->kitSound->getVolume(), 25);
     EXPECT_FLOAT_EQ(door->volume, 1.0f);
+}
+
+// A host that leaves the options to the application object.
+struct GameOptionsHost : FakeHost {
+    float volumeOption(bool voice) override { return HoSoundHost::volumeOption(voice); }
+};
+
+TEST_F(HoSoundTest, optionsComeFromTheApplication) {
+    GameOptionsHost host;
+    HoSound::setHost(&host);
+    HoSound* knock = manager_->getSound("data/sounds/knock", false);
+    EXPECT_EQ(playedVolume(knock), 0); // no application, no options
+    {
+        HoGame game;
+        KResource::setBaseFolder(dir_.path().string()); // the application mounts its own data
+        game.options.sfx.setNumber(0.5f);
+        game.options.voice = EValue(); // not a number
+        EXPECT_EQ(playedVolume(knock), 50);
+        EXPECT_EQ(playedVolume(manager_->getSound("data/voice/intro!", false)), 0);
+    }
+    HoSound::setHost(&host_);
 }
 
 TEST_F(HoSoundTest, playNeedsAContentSetAndPansThroughTheKit) {
