@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -36,37 +37,39 @@ void main() {
 }
 )";
 
-const char* kPlainSource = R"(#version 330 core
+// Built-in fragment programs; "PREMULTIPLIED" variants draw render targets, whose colours
+// already carry their alpha. Variants instead of a uniform branch keep the software rasteriser fast.
+const char* kPlainSource = R"(
 in vec2 texCoord;
 in vec4 vertexColor;
 uniform sampler2D image;
-uniform bool premultiplied;
 out vec4 fragColor;
 void main() {
     vec4 c = texture(image, texCoord);
-    if (premultiplied)
-        fragColor = vec4(c.rgb * vertexColor.rgb * vertexColor.a, c.a * vertexColor.a);
-    else
-        fragColor = c * vertexColor;
+#ifdef PREMULTIPLIED
+    fragColor = vec4(c.rgb * vertexColor.rgb * vertexColor.a, c.a * vertexColor.a);
+#else
+    fragColor = c * vertexColor;
+#endif
 }
 )";
 
 // The image's colour, its alpha multiplied by the mask's alpha.
-const char* kMaskedSource = R"(#version 330 core
+const char* kMaskedSource = R"(
 in vec2 texCoord;
 in vec4 vertexColor;
 in vec2 maskCoord;
 uniform sampler2D image;
 uniform sampler2D mask;
-uniform bool premultiplied;
 out vec4 fragColor;
 void main() {
     vec4 c = texture(image, texCoord);
     float m = texture(mask, maskCoord).a;
-    if (premultiplied)
-        fragColor = vec4(c.rgb * vertexColor.rgb * vertexColor.a, c.a * vertexColor.a) * m;
-    else
-        fragColor = vec4(c.rgb * vertexColor.rgb, c.a * vertexColor.a * m);
+#ifdef PREMULTIPLIED
+    fragColor = vec4(c.rgb * vertexColor.rgb * vertexColor.a, c.a * vertexColor.a) * m;
+#else
+    fragColor = vec4(c.rgb * vertexColor.rgb, c.a * vertexColor.a * m);
+#endif
 }
 )";
 
@@ -91,7 +94,6 @@ Affine rotation(float degrees) {
 struct Program {
     GLuint id = 0;
     GLint projection = -1;
-    GLint premultiplied = -1;
     unsigned projectionStamp = 0;
 };
 
@@ -104,7 +106,7 @@ struct Target {
 struct Renderer {
     SDL_GLContext context = nullptr;
     GLuint vao = 0, vbo = 0, ibo = 0, white = 0;
-    Program plain, masked;
+    Program plain, masked, plainPremultiplied, maskedPremultiplied;
     std::vector<Program> custom; // looked up by id for user shaders
     unsigned projectionStamp = 1;
 
@@ -206,13 +208,12 @@ Program makeProgram(const char* source, const char* name) {
     Program p;
     p.id = linkProgram(source, name);
     p.projection = glGetUniformLocation(p.id, "projection");
-    p.premultiplied = glGetUniformLocation(p.id, "premultiplied");
     return p;
 }
 
 void forgetObjects(Renderer& r) {
     r.vao = r.vbo = r.ibo = r.white = 0;
-    r.plain = r.masked = Program();
+    r.plain = r.masked = r.plainPremultiplied = r.maskedPremultiplied = Program();
     r.custom.clear();
     r.boundTexture = r.boundMask = r.boundProgram = 0;
     r.blendSrc = r.blendDst = -1;
@@ -247,8 +248,12 @@ bool ensureReady() {
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, (void*)offsetof(render::Vertex, color));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(render::Vertex, mu));
-    r.plain = makeProgram(kPlainSource, "built-in image program");
-    r.masked = makeProgram(kMaskedSource, "built-in mask program");
+    const std::string version = "#version 330 core\n";
+    const std::string premultiplied = version + "#define PREMULTIPLIED\n";
+    r.plain = makeProgram((version + kPlainSource).c_str(), "built-in image program");
+    r.masked = makeProgram((version + kMaskedSource).c_str(), "built-in mask program");
+    r.plainPremultiplied = makeProgram((premultiplied + kPlainSource).c_str(), "built-in target program");
+    r.maskedPremultiplied = makeProgram((premultiplied + kMaskedSource).c_str(), "built-in masked target program");
     glGenTextures(1, &r.white);
     glBindTexture(GL_TEXTURE_2D, r.white);
     const uint32_t white = 0xFFFFFFFF;
@@ -400,9 +405,9 @@ void applyBlend(const render::State& s) {
     if (s.premultiplied && src == GL_SRC_ALPHA)
         src = GL_ONE;
     const GLenum dst = glFactor(s.blendDst);
-    // Into a render target, normal blending keeps coverage in alpha, so that drawing the target
-    // later gives what drawing directly would have.
-    if (toTarget && s.blendDst == K_BLEND_INV_SRC_ALPHA)
+    // Normal blending keeps coverage in alpha, so that a render target drawn later gives what
+    // drawing directly would have.
+    if (s.blendDst == K_BLEND_INV_SRC_ALPHA)
         glBlendFuncSeparate(src, dst, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     else
         glBlendFunc(src, dst);
@@ -418,13 +423,14 @@ Program* programFor(const render::State& s) {
                 Program p;
                 p.id = id;
                 p.projection = glGetUniformLocation(id, "projection");
-                p.premultiplied = glGetUniformLocation(id, "premultiplied");
                 r.custom.push_back(p);
                 return &r.custom.back();
             }
             return &*it;
         }
     }
+    if (s.premultiplied)
+        return s.mask ? &r.maskedPremultiplied : &r.plainPremultiplied;
     return s.mask ? &r.masked : &r.plain;
 }
 
@@ -447,8 +453,6 @@ void drawQueued() {
         glUniformMatrix3fv(program->projection, 1, GL_FALSE, m);
         program->projectionStamp = r.projectionStamp;
     }
-    if (program->premultiplied >= 0)
-        glUniform1i(program->premultiplied, s.premultiplied ? 1 : 0);
     if (s.mask && r.boundMask != s.mask) {
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, s.mask);
@@ -673,8 +677,8 @@ void KRenderer::shutdown() {
         glDeleteBuffers(1, &r.ibo);
         glDeleteVertexArrays(1, &r.vao);
         glDeleteTextures(1, &r.white);
-        glDeleteProgram(r.plain.id);
-        glDeleteProgram(r.masked.id);
+        for (const Program* p : {&r.plain, &r.masked, &r.plainPremultiplied, &r.maskedPremultiplied})
+            glDeleteProgram(p->id);
     }
     forgetObjects(r);
     r.context = nullptr;
