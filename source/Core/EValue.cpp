@@ -232,3 +232,13 @@ int arrayItemNumber(const EValue* first, const EValue* second) {
         number = number * 10 + roundToInt(EValue::readNumber(second));
     return number < 0 || number > INT32_MAX ? -1 : int(number);
 }
+
+EValue* arrayItem(const EValueArray* array, int item) { return array ? array->get(item) : nullptr; }
+
+void setArrayItem(EValueArray& array, int item, EValue* cell) {
+    if (item < 0)
+        return;
+    while (array.count() <= item)
+        array.append(nullptr);
+    array[item] = cell;
+}

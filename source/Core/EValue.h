@@ -165,3 +165,9 @@ bool compareValues(const EValue* left, const EValue* right, const EValue* op);
 // The item number that an indexing denotes: the rounded first index, or 10 x first + second
 // with a second index; -1 (nothing) when negative. Missing or non-number indices count as 0.
 int arrayItemNumber(const EValue* first, const EValue* second);
+
+// Item k of a script array: the cell at position k, null when the position is empty or beyond.
+EValue* arrayItem(const EValueArray* array, int item);
+// Stores cell as item k, first growing the array to k + 1 positions; the positions it adds are
+// empty even where a removal left an old pointer behind. A negative k is refused.
+void setArrayItem(EValueArray& array, int item, EValue* cell);

@@ -221,6 +221,21 @@ TEST(EValue, numbersArrayItems) {
     EXPECT_EQ(arrayItemNumber(&word, nullptr), 0);
     EXPECT_EQ(arrayItemNumber(nullptr, nullptr), 0);
 
+    // Writing past the end adds empty positions, even over slots a removal left behind.
+    EValue a, b, c;
+    EValueArray array;
+    setArrayItem(array, 2, &a);
+    setArrayItem(array, 1, &b);
+    array.removeAt(2);
+    setArrayItem(array, -1, &c);
+    setArrayItem(array, 4, &c);
+    EXPECT_EQ(array.count(), 5);
+    EXPECT_EQ(arrayItem(&array, 1), &b);
+    EXPECT_EQ(arrayItem(&array, 2), nullptr);
+    EXPECT_EQ(arrayItem(&array, 4), &c);
+    EXPECT_EQ(arrayItem(&array, 5), nullptr);
+    EXPECT_EQ(arrayItem(nullptr, 0), nullptr);
+
     struct TextCase {
         const char* text;
         bool number;
