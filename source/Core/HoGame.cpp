@@ -245,6 +245,8 @@ void HoGame::step() {
     }
     // The engine object is built here once it exists; until then the frames after the splash
     // show the clear colour.
+    if (window)
+        window->setWorldView(0, 0, 0, 1, true);
 }
 
 void HoGame::stepSplash() {

@@ -272,6 +272,32 @@ int KInput::keyForScancode(int scancode) {
     return -1;
 }
 
+const char* KInput::keyName(int key) {
+    static const char* const names[kKeyCount] = {
+        "Left", "Up", "Down", "Right", "Space", "LeftShift", "RightShift", "Enter", "RightCtrl", "LeftCtrl",
+        "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
+        "Backspace", "Tab", "Escape",
+        "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T",
+        "U", "V", "W", "X", "Y", "Z",
+        "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
+        "Pad0", "Pad1", "Pad2", "Pad3", "Pad4", "Pad5", "Pad6", "Pad7", "Pad8", "Pad9",
+        "PadMultiply", "PadPlus", "PadMinus", "PadDecimal", "PadDivide", "Clear", "Alt", "LeftWindows",
+        "RightWindows", "NumLock", "ScrollLock", "Semicolon", "Equals", "Comma", "Minus", "Period", "Slash",
+        "Backquote", "LeftBracket", "Backslash", "RightBracket", "Apostrophe", "End", "Home", "Delete",
+        "Insert", "PrintScreen", "PageUp", "PageDown",
+    };
+    return key >= 0 && key < kKeyCount ? names[key] : nullptr;
+}
+
+int KInput::keyFromName(const char* name) {
+    if (!name)
+        return -1;
+    for (int key = 0; key < kKeyCount; ++key)
+        if (SDL_strcasecmp(keyName(key), name) == 0)
+            return key;
+    return -1;
+}
+
 int KInput::scancodeForKey(int key) {
     if (key < 0 || key >= kKeyCount)
         return SDL_SCANCODE_UNKNOWN;

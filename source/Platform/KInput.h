@@ -62,6 +62,10 @@ public:
 
     // Key table index of an SDL scancode under the current Num Lock state (-1 when not in the table).
     static int keyForScancode(int scancode);
+    // The key's name ("Escape", "A", "F1", "Pad5", "PageDown"...) and back (-1 for an unknown name).
+    static const char* keyName(int key);
+    static int keyFromName(const char* name);
+
     // An SDL scancode that produces a key of the table (for injected input).
     static int scancodeForKey(int key);
 

@@ -56,7 +56,15 @@ TEST_F(KInputTest, HeldKeyStaysDownUntilReleased) {
 }
 
 TEST_F(KInputTest, KeyTableCoversEveryKeyOnce) {
+    EXPECT_STREQ(KInput::keyName(kKeyEscape), "Escape");
+    EXPECT_STREQ(KInput::keyName(kKeyA + 25), "Z");
+    EXPECT_STREQ(KInput::keyName(kKeyPad0 + 9), "Pad9");
+    EXPECT_STREQ(KInput::keyName(kKeyPageDown), "PageDown");
+    EXPECT_EQ(KInput::keyFromName("enter"), kKeyEnter);
+    EXPECT_EQ(KInput::keyFromName("NoSuchKey"), -1);
+    EXPECT_EQ(KInput::keyName(kKeyCount), nullptr);
     for (int key = 0; key < kKeyCount; ++key) {
+        EXPECT_EQ(KInput::keyFromName(KInput::keyName(key)), key) << key;
         if (key == kKeyNumLock || key == kKeyScrollLock)
             continue;
         int scancode = KInput::scancodeForKey(key);

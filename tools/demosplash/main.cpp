@@ -1,0 +1,197 @@
+// demosplash <game folder>: writes the demo game's "game.xml" and its splash pictures, drawn
+// here from simple shapes (a night sky with a magnifying glass, the publisher's rings, a
+// landscape at dusk, the studio's bird).
+#include "Platform/KPngWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr int kSamples = 3; // per axis, for smooth edges
+
+struct Color {
+    float r, g, b;
+};
+
+Color mix(Color a, Color b, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+
+struct Point {
+    float x, y;
+};
+
+bool insidePolygon(const std::vector<Point>& poly, float x, float y) {
+    bool inside = false;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        if ((poly[i].y > y) != (poly[j].y > y) &&
+            x < (poly[j].x - poly[i].x) * (y - poly[i].y) / (poly[j].y - poly[i].y) + poly[i].x)
+            inside = !inside;
+    }
+    return inside;
+}
+
+float distance(float x, float y, float cx, float cy) { return std::hypot(x - cx, y - cy); }
+
+// A picture is a colour for every point; the writer averages samples inside each pixel.
+using Painter = std::function<Color(float x, float y)>;
+
+bool writePicture(const fs::path& path, const Painter& paint) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(kWidth) * kHeight * 4);
+    for (int py = 0; py < kHeight; ++py) {
+        for (int px = 0; px < kWidth; ++px) {
+            Color sum{0, 0, 0};
+            for (int sy = 0; sy < kSamples; ++sy)
+                for (int sx = 0; sx < kSamples; ++sx) {
+                    Color c = paint(px + (sx + 0.5f) / kSamples, py + (sy + 0.5f) / kSamples);
+                    sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b};
+                }
+            float n = kSamples * kSamples;
+            uint8_t* out = &rgba[(static_cast<size_t>(py) * kWidth + px) * 4];
+            out[0] = static_cast<uint8_t>(std::clamp(sum.r / n, 0.0f, 1.0f) * 255 + 0.5f);
+            out[1] = static_cast<uint8_t>(std::clamp(sum.g / n, 0.0f, 1.0f) * 255 + 0.5f);
+            out[2] = static_cast<uint8_t>(std::clamp(sum.b / n, 0.0f, 1.0f) * 255 + 0.5f);
+            out[3] = 255;
+        }
+    }
+    fs::create_directories(path.parent_path());
+    if (!KPngWriter::writeFile(path.string(), kWidth, kHeight, rgba.data())) {
+        std::fprintf(stderr, "demosplash: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Stars: a fixed scatter from a small linear congruential sequence.
+bool isStar(float x, float y) {
+    static const std::vector<Point> stars = [] {
+        std::vector<Point> s;
+        uint32_t state = 12345;
+        auto next = [&state] {
+            state = state * 1103515245u + 12345u;
+            return static_cast<float>((state >> 8) & 0xFFFF) / 65535.0f;
+        };
+        for (int i = 0; i < 90; ++i)
+            s.push_back({next() * kWidth, next() * kHeight * 0.7f});
+        return s;
+    }();
+    for (const Point& p : stars)
+        if (distance(x, y, p.x, p.y) < 1.1f)
+            return true;
+    return false;
+}
+
+Color nightSky(float x, float y) {
+    const Color gold{0.93f, 0.76f, 0.32f};
+    Color c = mix(Color{0.03f, 0.04f, 0.16f}, Color{0.28f, 0.12f, 0.35f}, y / kHeight);
+    if (isStar(x, y))
+        c = {0.95f, 0.95f, 0.85f};
+    float moon = distance(x, y, 150, 130);
+    if (moon < 110)
+        c = mix(c, Color{0.5f, 0.5f, 0.62f}, (110 - moon) / 110 * 0.35f);
+    if (moon < 60)
+        c = {0.92f, 0.9f, 0.78f};
+    // The magnifying glass: a ring, a pale lens and a handle.
+    float lens = distance(x, y, 380, 220);
+    if (lens < 90)
+        c = mix(c, Color{0.7f, 0.85f, 1.0f}, 0.25f);
+    if (lens >= 90 && lens < 106)
+        c = gold;
+    std::vector<Point> handle = {{440, 300}, {458, 282}, {560, 384}, {542, 402}};
+    if (insidePolygon(handle, x, y))
+        c = mix(gold, Color{0.45f, 0.25f, 0.1f}, 0.5f);
+    return c;
+}
+
+Color publisherRings(float x, float y) {
+    Color c{0, 53 / 255.0f, 101 / 255.0f}; // the colour the splash clears to behind this picture
+    float d = distance(x, y, kWidth / 2.0f, kHeight / 2.0f);
+    const float radii[] = {150, 110, 70};
+    const Color colors[] = {{1, 1, 1}, {0.98f, 0.58f, 0.16f}, {1, 1, 1}};
+    for (int i = 0; i < 3; ++i)
+        if (d < radii[i] && d > radii[i] - 22)
+            c = colors[i];
+    if (d < 30)
+        c = {0.98f, 0.58f, 0.16f};
+    return c;
+}
+
+Color duskLandscape(float x, float y) {
+    Color c = mix(Color{0.98f, 0.62f, 0.3f}, Color{0.55f, 0.25f, 0.45f}, 1 - y / (kHeight * 0.75f));
+    float sun = distance(x, y, 470, 300);
+    if (sun < 55)
+        c = {1.0f, 0.88f, 0.55f};
+    float far = 300 + 30 * std::sin(x * 0.012f) + 15 * std::sin(x * 0.037f + 1);
+    float near = 360 + 40 * std::sin(x * 0.008f + 2) + 10 * std::sin(x * 0.05f);
+    if (y > far)
+        c = {0.36f, 0.2f, 0.33f};
+    // A tower on the near hill.
+    std::vector<Point> tower = {{150, 230}, {180, 230}, {186, 380}, {144, 380}};
+    std::vector<Point> roof = {{140, 232}, {165, 185}, {190, 232}};
+    if (insidePolygon(tower, x, y) || insidePolygon(roof, x, y))
+        c = {0.16f, 0.09f, 0.16f};
+    if (y > near)
+        c = {0.16f, 0.09f, 0.16f};
+    return c;
+}
+
+Color studioBird(float x, float y) {
+    Color c = mix(Color{0.06f, 0.06f, 0.08f}, Color{0.14f, 0.13f, 0.16f}, distance(x, y, 320, 240) / 400);
+    const Color gold{0.9f, 0.72f, 0.3f};
+    std::vector<Point> leftWing = {{320, 250}, {170, 170}, {230, 250}, {180, 300}};
+    std::vector<Point> rightWing = {{320, 250}, {470, 170}, {410, 250}, {460, 300}};
+    std::vector<Point> body = {{320, 180}, {345, 250}, {320, 340}, {295, 250}};
+    if (insidePolygon(leftWing, x, y) || insidePolygon(rightWing, x, y) || insidePolygon(body, x, y))
+        c = gold;
+    if (distance(x, y, 320, 205) < 6)
+        c = {0.06f, 0.06f, 0.08f};
+    return c;
+}
+
+const char* const kGameXml = R"(<?xml version="1.0" encoding="utf-8"?>
+<Game>
+  <GameName>Hidden Object Demo</GameName>
+  <SafeGameName>HiddenObjectDemo</SafeGameName>
+  <GameVersion>0.1</GameVersion>
+  <ScreenWidth>1024</ScreenWidth>
+  <ScreenHeight>768</ScreenHeight>
+  <WideScreen>0</WideScreen>
+  <WideScreenWidth>1024</WideScreenWidth>
+  <HDResolution>0</HDResolution>
+  <CollectorsEdition>0</CollectorsEdition>
+  <ShowMousePointer>1</ShowMousePointer>
+</Game>
+)";
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: demosplash <game folder>\n");
+        return 2;
+    }
+    fs::path root = argv[1];
+    std::ofstream xml(root / "game.xml", std::ios::binary | std::ios::trunc);
+    xml << kGameXml;
+    if (!xml.flush()) {
+        std::fprintf(stderr, "demosplash: cannot write game.xml\n");
+        return 1;
+    }
+    bool ok = writePicture(root / "splash/splash.png", nightSky) &&
+              writePicture(root / "data/splash/nuv.png", publisherRings) &&
+              writePicture(root / "data/splash/Vellmoor.png", duskLandscape) &&
+              writePicture(root / "data/splash/CorvaneLogoStatic.png", studioBird);
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,148 @@
+#include "ReplayScript.h"
+
+#include "Platform/KInput.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+bool readNumber(std::istringstream& in, double& value) {
+    std::string word;
+    if (!(in >> word))
+        return false;
+    char* end = nullptr;
+    value = std::strtod(word.c_str(), &end);
+    return end && *end == '\0';
+}
+
+// What is left of the line after one blank.
+std::string rest(std::istringstream& in) {
+    std::string text;
+    std::getline(in, text);
+    if (!text.empty() && text[0] == ' ')
+        text.erase(0, 1);
+    return text;
+}
+
+bool readButton(std::istringstream& in, int& button) {
+    std::string word;
+    if (!(in >> word) || word == "left") {
+        button = 0;
+        return true;
+    }
+    button = word == "right" ? 1 : -1;
+    return button >= 0;
+}
+
+} // namespace
+
+bool ReplayScript::parse(const std::string& text, std::string& error) {
+    using Kind = ReplayAction::Kind;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::istringstream in(line);
+        std::string command;
+        if (!(in >> command) || command[0] == '#')
+            continue;
+        auto fail = [&](const std::string& why) {
+            error = "line " + std::to_string(number) + ": " + why;
+            return false;
+        };
+        if (command == "frame") {
+            if (!readNumber(in, frameMilliseconds) || frameMilliseconds <= 0)
+                return fail("frame needs a positive number of milliseconds");
+            continue;
+        }
+        if (command == "end") {
+            if (!readNumber(in, end) || end < 0)
+                return fail("end needs a time in milliseconds");
+            continue;
+        }
+        if (command == "never") {
+            std::string what = rest(in);
+            if (what.empty())
+                return fail("never needs a text");
+            forbidden.push_back(what);
+            continue;
+        }
+        if (command != "at")
+            return fail("unknown command \"" + command + "\"");
+
+        ReplayAction action;
+        action.line = number;
+        std::string verb;
+        if (!readNumber(in, action.at) || action.at < 0 || !(in >> verb))
+            return fail("expected: at <milliseconds> <action> ...");
+        double a = 0, b = 0;
+        if (verb == "move") {
+            action.kind = Kind::Move;
+            if (!readNumber(in, a) || !readNumber(in, b))
+                return fail("move needs x and y");
+            action.x = static_cast<float>(a);
+            action.y = static_cast<float>(b);
+        } else if (verb == "press" || verb == "release" || verb == "click") {
+            action.kind = verb == "press" ? Kind::Press : verb == "release" ? Kind::Release : Kind::Click;
+            if (!readButton(in, action.value))
+                return fail("the button is left or right");
+        } else if (verb == "wheel") {
+            action.kind = Kind::Wheel;
+            if (!readNumber(in, a))
+                return fail("wheel needs a number of notches");
+            action.value = static_cast<int>(a);
+        } else if (verb == "keydown" || verb == "keyup" || verb == "key") {
+            action.kind = verb == "keydown" ? Kind::KeyDown : verb == "keyup" ? Kind::KeyUp : Kind::Key;
+            std::string name;
+            in >> name;
+            action.value = KInput::keyFromName(name.c_str());
+            if (action.value < 0)
+                return fail("unknown key \"" + name + "\"");
+        } else if (verb == "text") {
+            action.kind = Kind::Text;
+            action.text = rest(in);
+        } else if (verb == "focus") {
+            action.kind = Kind::Focus;
+            std::string state;
+            in >> state;
+            if (state != "lost" && state != "gained")
+                return fail("focus is lost or gained");
+            action.value = state == "gained";
+        } else if (verb == "quit") {
+            action.kind = Kind::Quit;
+        } else if (verb == "screenshot") {
+            action.kind = Kind::Screenshot;
+            action.text = rest(in);
+            if (action.text.empty())
+                return fail("screenshot needs a file name");
+        } else if (verb == "brightness") {
+            action.kind = Kind::Brightness;
+            if (!readNumber(in, a) || !readNumber(in, b) || a > b)
+                return fail("brightness needs the lowest and the highest mean (0-255)");
+            action.x = static_cast<float>(a);
+            action.y = static_cast<float>(b);
+        } else if (verb == "log") {
+            action.kind = Kind::Log;
+            action.text = rest(in);
+            if (action.text.empty())
+                return fail("log needs a text");
+        } else {
+            return fail("unknown action \"" + verb + "\"");
+        }
+        actions.push_back(action);
+    }
+    std::stable_sort(actions.begin(), actions.end(),
+                     [](const ReplayAction& l, const ReplayAction& r) { return l.at < r.at; });
+    return true;
+}
+
+double ReplayScript::endTime() const {
+    if (end >= 0)
+        return end;
+    return (actions.empty() ? 0 : actions.back().at) + 1000;
+}
