@@ -1,6 +1,7 @@
 #include "Platform/Spine/Keyframes.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace spine {
 
@@ -70,17 +71,25 @@ float Keyframes::interpolate(int frame, int channel, float time, float v0, float
         return v0;
     if (time >= t1)
         return v1;
-    // The editor keeps the time handles inside the key span, so x(s) rises: bisect for s.
+    // The editor keeps the time handles inside the key span, so x(s) rises: Newton steps from
+    // the linear guess, kept inside a shrinking bracket (bisecting when a step leaves it).
     float cx1 = std::clamp(c[0], t0, t1), cx2 = std::clamp(c[2], t0, t1);
-    float lo = 0, hi = 1;
-    for (int i = 0; i < 18; ++i) {
-        float mid = (lo + hi) / 2;
-        if (cubic(t0, cx1, cx2, t1, mid) < time)
-            lo = mid;
+    float lo = 0, hi = 1, s = (time - t0) / (t1 - t0);
+    const float tolerance = (t1 - t0) * 1e-6f;
+    for (int i = 0; i < 24; ++i) {
+        float error = cubic(t0, cx1, cx2, t1, s) - time;
+        if (std::fabs(error) <= tolerance)
+            break;
+        if (error < 0)
+            lo = s;
         else
-            hi = mid;
+            hi = s;
+        float r = 1 - s;
+        float slope = 3 * (r * r * (cx1 - t0) + 2 * r * s * (cx2 - cx1) + s * s * (t1 - cx2));
+        float next = slope > 0 ? s - error / slope : -1.0f;
+        s = next > lo && next < hi ? next : (lo + hi) / 2;
     }
-    return cubic(v0, c[1], c[3], v1, (lo + hi) / 2);
+    return cubic(v0, c[1], c[3], v1, s);
 }
 
 } // namespace spine
