@@ -1,4 +1,5 @@
 #include "Platform/KLog.h"
+#include "Platform/KRandom.h"
 #include "Platform/KResource.h"
 #include "Platform/KSound.h"
 #include "Platform/KSoundDevice.h"
@@ -200,6 +201,7 @@ TEST_F(KSoundLoopback, streamLoopsPastItsEndOrStopsThere) {
     EXPECT_LT(render(0.1).both(), kSilent);
 
     // A random start lands somewhere inside, so the rest plays out sooner.
+    KRandom::seed(7);
     sound.playStream(false, true);
     double played = 0;
     while (sound.isPlaying() && played < 1) {
