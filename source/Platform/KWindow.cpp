@@ -107,10 +107,20 @@ bool KWindow::createGameWindow(int width, int height, int depth, bool windowed, 
         windowedHeight_ = height;
     }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
-    if (!windowed)
+    int createWidth = windowedWidth_, createHeight = windowedHeight_;
+    if (!windowed) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowedWidth_,
-                               windowedHeight_, flags);
+        // Made at the desktop's size straight away: some GL drivers never follow the resize
+        // from the windowed size to the full screen.
+        int desktopWidth = 0, desktopHeight = 0;
+        getDesktopSize(desktopWidth, desktopHeight);
+        if (desktopWidth > 0 && desktopHeight > 0) {
+            createWidth = desktopWidth;
+            createHeight = desktopHeight;
+        }
+    }
+    window_ = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, createWidth,
+                               createHeight, flags);
     if (!window_) {
         KLog::print("Game: cannot create window: %s", SDL_GetError());
         return false;
