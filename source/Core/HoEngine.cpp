@@ -1,0 +1,492 @@
+#include "Core/HoEngine.h"
+
+#include "Core/ENotificationCenter.h"
+#include "Core/HoConfiguration.h"
+#include "Core/HoConfigurationValue.h"
+#include "Core/HoGame.h"
+#include "Core/HoGameOptions.h"
+#include "Core/HoNames.h"
+#include "Core/HoResourceManager.h"
+#include "Core/HoScreen.h"
+#include "Game/HoContent.h"
+#include "Platform/KLog.h"
+#include "Platform/KRandom.h"
+#include "Platform/KSystem.h"
+#include "Platform/KUrlOpener.h"
+#include "Platform/KVideoManager.h"
+#include "Platform/KWindow.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace {
+
+HoEngine* gEngine = nullptr;
+
+std::string& restartBuffer() {
+    static std::string scene;
+    return scene;
+}
+
+constexpr float kChannelScale = 1.0f / 255.0f;
+
+HoColor readColor(const HoEngine& engine, const char* prefix) {
+    std::string key(prefix);
+    auto channel = [&](const char* suffix) {
+        return static_cast<float>(engine.configInt((key + suffix).c_str(), 255)) * kChannelScale;
+    };
+    return HoColor{channel("_r"), channel("_g"), channel("_b")};
+}
+
+} // namespace
+
+HoEngine::HoEngine(HoGame* owner) : game(owner), mainThread_(std::this_thread::get_id()) {
+    gEngine = this;
+    resources = std::make_unique<HoResourceManager>(this);
+    gameConfig = resources->getConfiguration("data/game.cfg", true);
+    linksConfig = resources->getConfiguration("links.cfg", true);
+    textCharset = configInt("localization.charset", 0);
+    readHoColors();
+    adsPosition = configInt("ios.nuv.ads.position", -1);
+}
+
+HoEngine::~HoEngine() {
+    if (contentThread_.joinable())
+        contentThread_.join();
+    handoffs_.clear();
+    ready = false;
+    closing = true;
+    contents.clear();
+    contentRecords_.clear();
+    {
+        std::lock_guard guard(contentLock_);
+        if (next_ != current_ && next_ != pushed_)
+            delete next_;
+        if (pushed_ != current_)
+            delete pushed_;
+        next_ = nullptr;
+        pushed_ = nullptr;
+    }
+    delete current_;
+    current_ = nullptr;
+    generatedContents_.clear();
+    releaseConfigurations();
+    resources.reset();
+    videoManager.reset();
+    ENotificationCenter::deleteInstance();
+    if (gEngine == this)
+        gEngine = nullptr;
+}
+
+HoEngine* HoEngine::instance() {
+    return gEngine;
+}
+
+void HoEngine::readHoColors() {
+    hoColorNormal = readColor(*this, "ho.color.normal");
+    hoColorComplex = readColor(*this, "ho.color.complex");
+    hoColorHidden = readColor(*this, "ho.color.hidden");
+    hoColorSubzone = readColor(*this, "ho.color.subzone");
+}
+
+void HoEngine::init() {
+    videoManager = std::make_unique<KVideoManager>();
+    videoManager->setDefaultPrecachedFrames(1);
+    gameNames().registerWellKnownNames();
+    // Pending: the main script command table is entered into the command registry here, once
+    // per process, when the script layer has it.
+    // Pending: the character sets of "data/texts/Localization.cfg" are read here.
+    readTextureSettings();
+    // Pending: the font generator runs and the four interface fonts of "data/game.cfg"
+    // ("hud.inventory.font", "hud.tooltip.font", "hud.ho.inventory_font",
+    // "hud.ho_riddle.inventory_font") are acquired here; then the localization loads.
+    // Pending: the quad batch (1024 quads) is made here when the renderer has it.
+    input.clear();
+
+    texturesConfig = resources->getConfiguration("data/textures.cfg", true);
+    hoverConfig = resources->getConfiguration("data/hover.cfg", true);
+    systemScenesConfig = resources->getConfiguration("data/systemScenes.cfg", true);
+    missingSoundsConfig = resources->getConfiguration("data/missing_sounds.cfg", true);
+    lazyLoadedScenesConfig = resources->getConfiguration("data/lazyLoadedScenes.cfg", true);
+    contentConfig = resources->getConfiguration("data/content.cfg", true);
+    readContentList();
+    if (contents.isEmpty()) {
+        reportNoContent();
+        return;
+    }
+    // Pending: the atlas descriptions load here when the game uses atlases.
+    createMainContent();
+    if (!current_)
+        return;
+
+    const std::string& sceneName = restartBuffer();
+    current_->requestedScene = sceneName.empty() ? nullptr : intern(sceneName.c_str());
+    current_->gotoScene(current_->findScene(current_->requestedScene), nullptr);
+    current_->forcedSteps = 1;
+    resetFrameTiming();
+    ready = true;
+    active = true;
+}
+
+void HoEngine::readTextureSettings() {
+    if (!game)
+        return;
+    game->useAtlases = configInt("textures.atlas", 1) == 1;
+    std::string format = configText("textures.atlas_format", "dds");
+    std::transform(format.begin(), format.end(), format.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    static const char* const kFormats[] = {"dds", "pvrt", "png", "pkm", "tga"};
+    game->textureFormat = 0;
+    for (int i = 0; i < 5; ++i)
+        if (format == kFormats[i])
+            game->textureFormat = i;
+}
+
+void HoEngine::readContentList() {
+    if (!contentConfig)
+        return;
+    for (HoConfigurationValue* line : contentConfig->values) {
+        auto info = std::make_unique<EContentInfo>();
+        info->name = line->key ? line->key : intern("");
+        info->folder = intern(line->text());
+        contents.append(info.get());
+        contentRecords_.push_back(std::move(info));
+    }
+}
+
+void HoEngine::reportNoContent() {
+    KLog::print("Loading error: No content to load");
+    KWindow* window = game ? game->getWindow() : nullptr;
+    bool cursorHidden = window && !window->isCursorShown();
+    if (cursorHidden)
+        window->showCursor(true);
+    KSystem::showMessageBox("Loading error.", "No content to load");
+    if (cursorHidden)
+        window->showCursor(false);
+    ended = true;
+    restartBuffer().clear();
+}
+
+void HoEngine::createMainContent() {
+    const EContentInfo* main = contents.find(intern("main"));
+    if (!main) {
+        KLog::print("Loading error: \"data/content.cfg\" lists no content \"main\"");
+        ended = true;
+        return;
+    }
+    auto set = std::make_unique<HoContent>(this, main->folder, main->name);
+    {
+        std::lock_guard guard(contentLock_);
+        current_ = set.release();
+    }
+    current_->init();
+}
+
+void HoEngine::frame() {
+    if (!current_)
+        return;
+    runHandoffs();
+    swapInNext();
+    std::lock_guard guard(engineLock);
+    if (loadingInProgress)
+        current_->showLoadingPercentage(loadingPercentage);
+    if (!active)
+        return;
+    current_->renderHud();
+    if (!active)
+        return;
+    pollInput();
+    current_->update();
+}
+
+void HoEngine::swapInNext() {
+    if (current_->transitionState != kTransitionSwitch)
+        return;
+    HoContent* incoming = next();
+    if (!incoming)
+        return;
+    // The thread that made it is done with it; joining makes that plain.
+    joinContentThread();
+    HoContent* outgoing = current_;
+    incoming->transitionState = kTransitionSwitch;
+    {
+        std::lock_guard guard(contentLock_);
+        current_ = incoming;
+        next_ = nullptr;
+    }
+    if (outgoing != pushed())
+        delete outgoing;
+    if (current_->name && std::strcmp(current_->name, "se") == 0)
+        ENotificationCenter::getInstance()->post("data_se_content_loaded");
+}
+
+void HoEngine::pollInput() {
+    input.poll();
+}
+
+void HoEngine::setMouseEnabled(bool enabled) {
+    mouseEnabled = enabled;
+    KInput::setMouseEnabled(enabled);
+}
+
+void HoEngine::applyOptions() {
+    if (!game)
+        return;
+    // One switch per press of Enter while Alt is held, however long Enter stays down.
+    if (input.keyHeld[kKeyAlt] && input.keyPressed[kKeyEnter]) {
+        input.keyPressed[kKeyEnter] = false;
+        game->options.fullscreen.setNumber(HoGameOptions::wholeValue(game->options.fullscreen) == 0 ? 1.0f : 0.0f);
+    }
+    game->checkFullscreenMode();
+    bool wanted = HoGameOptions::wholeValue(game->options.fullscreen) != 0;
+    if (wanted != fullscreenState) {
+        KWindow* window = game->getWindow();
+        if (window && window->setFullscreen(wanted))
+            fullscreenState = wanted;
+        else
+            game->options.fullscreen.setNumber(fullscreenState ? 1.0f : 0.0f);
+    }
+    resources->updateSoundVolumes();
+}
+
+void HoEngine::resetFrameTiming() {
+    if (!game)
+        return;
+    if (KWindow* window = game->getWindow())
+        window->resetFrameTimer();
+    game->timeBalance = 0;
+}
+
+// --- content changes ---
+
+const EContentInfo* HoEngine::findContent(const char* name) const {
+    if (!name)
+        return nullptr;
+    if (const EContentInfo* listed = contents.find(name))
+        return listed;
+    std::lock_guard guard(contentLock_);
+    for (const auto& generated : generatedContents_)
+        if (generated->name == name)
+            return generated.get();
+    return nullptr;
+}
+
+bool HoEngine::contentExists(const char* name) {
+    const char* interned = intern(name);
+    if (findContent(interned))
+        return true;
+    std::string text = std::string("ERROR: The requested content \"") + (name ? name : "") + "\" does not exist!";
+    reportError(text.c_str());
+    return false;
+}
+
+void HoEngine::pushContent(const char* name) {
+    const char* interned = intern(name);
+    if (!findContent(interned))
+        return;
+    joinContentThread();
+    {
+        std::lock_guard guard(contentLock_);
+        // A set pushed earlier and not running would otherwise be lost.
+        if (pushed_ && pushed_ != current_ && pushed_ != next_)
+            delete pushed_;
+        pushed_ = current_;
+    }
+    startContentThread(interned);
+}
+
+void HoEngine::startContentThread(const char* name) {
+    joinContentThread();
+    if (current_ && configInt("scenes.transition.on_content_change", 0) == 1) {
+        current_->transitionState = kTransitionContentChange;
+        current_->fadeAlpha = 1;
+    }
+    const char* interned = intern(name);
+    contentThread_ = std::thread([this, interned] { contentThreadMain(interned); });
+}
+
+void HoEngine::joinContentThread() {
+    if (contentThread_.joinable())
+        contentThread_.join();
+    if (std::this_thread::get_id() == mainThread_)
+        runHandoffs();
+}
+
+void HoEngine::contentThreadMain(const char* name) {
+    const char* interned = intern(name);
+    const EContentInfo* info = findContent(interned);
+    if (!info) {
+        std::string text = std::string("ERROR: The requested content \"") + (name ? name : "") + "\" does not exist!";
+        reportError(text.c_str());
+        return;
+    }
+    HoContent* running = nullptr;
+    HoContent* popped = nullptr;
+    {
+        std::lock_guard guard(contentLock_);
+        running = current_;
+        if (pushed_ && pushed_->name == interned)
+            popped = pushed_;
+    }
+    auto contentLoaded = [this] { current_->raiseContentLoaded(); };
+    if (running && running->name == interned) {
+        publish(contentLoaded, nullptr);
+        return;
+    }
+    if (popped) {
+        publish(
+            [this, popped] {
+                current_->raiseContentLoaded();
+                popped->reloadProfiles();
+                popped->resumeMusic();
+            },
+            popped);
+        return;
+    }
+    loadingInProgress = true;
+    auto set = std::make_unique<HoContent>(this, info->folder, info->name);
+    set->init();
+    publish(contentLoaded, set.release());
+    loadingInProgress = false;
+}
+
+void HoEngine::publish(std::function<void()> work, HoContent* nextSet) {
+    // What the running set is told and the set that comes next are seen together.
+    std::lock_guard guard(contentLock_);
+    handoffs_.push_back(std::move(work));
+    if (!nextSet)
+        return;
+    if (nextSet == pushed_)
+        pushed_ = nullptr;
+    // A set built earlier that never came in is dropped rather than lost.
+    if (next_ && next_ != nextSet && next_ != current_ && next_ != pushed_)
+        delete next_;
+    next_ = nextSet;
+}
+
+void HoEngine::runHandoffs() {
+    std::vector<std::function<void()>> work;
+    {
+        std::lock_guard guard(contentLock_);
+        work.swap(handoffs_);
+    }
+    for (auto& item : work)
+        if (current_)
+            item();
+}
+
+HoContent* HoEngine::next() const {
+    std::lock_guard guard(contentLock_);
+    return next_;
+}
+
+HoContent* HoEngine::pushed() const {
+    std::lock_guard guard(contentLock_);
+    return pushed_;
+}
+
+void HoEngine::addGeneratedContent(std::unique_ptr<EGeneratedContentInfo> info) {
+    if (!info)
+        return;
+    std::lock_guard guard(contentLock_);
+    generatedContents_.push_back(std::move(info));
+}
+
+// --- reports, names, configuration ---
+
+void HoEngine::reportError(const char* text) {
+    if (!messageCallback || messageLevel < 0)
+        return;
+    messageCallback(text, messageUserData, this);
+    KLog::print("%s", text);
+}
+
+const char* HoEngine::intern(const char* text) {
+    return gameNames().intern(text);
+}
+
+int HoEngine::configInt(const char* key, int fallback) const {
+    const HoConfigurationValue* value = gameConfig ? gameConfig->find(key) : nullptr;
+    return value ? value->integer : fallback;
+}
+
+float HoEngine::configFloat(const char* key, float fallback) const {
+    const HoConfigurationValue* value = gameConfig ? gameConfig->find(key) : nullptr;
+    return value ? value->number : fallback;
+}
+
+const char* HoEngine::configText(const char* key, const char* fallback) const {
+    return gameConfig ? gameConfig->getText(key, fallback) : fallback;
+}
+
+void HoEngine::releaseConfigurations() {
+    for (HoConfiguration** config : {&gameConfig, &linksConfig, &texturesConfig, &hoverConfig, &systemScenesConfig,
+                                     &missingSoundsConfig, &lazyLoadedScenesConfig, &contentConfig}) {
+        if (*config)
+            resources->release(*config);
+        *config = nullptr;
+    }
+}
+
+// --- restart buffer ---
+
+void HoEngine::setRestartScene(std::string scene) {
+    restartBuffer() = std::move(scene);
+}
+
+const std::string& HoEngine::restartScene() {
+    return restartBuffer();
+}
+
+// --- transforms ---
+
+void HoEngine::pushRotation(float degrees) {
+    // Pending: the window's transform stack takes the rotation when the renderer has it.
+    (void)degrees;
+    transformPushes.append(1);
+}
+
+void HoEngine::pushTranslation(float x, float y) {
+    (void)x;
+    (void)y;
+    transformPushes.append(1);
+}
+
+void HoEngine::pushScale(float x, float y) {
+    (void)x;
+    (void)y;
+    transformPushes.append(1);
+}
+
+void HoEngine::popTransform() {
+    if (transformPushes.isEmpty())
+        return;
+    transformPushes.removeAt(transformPushes.count() - 1);
+}
+
+// --- free helpers ---
+
+bool isPointInViewport(float x, float y) {
+    return x >= screenLeft && x < screenLeft + screenWidth && y >= screenTop && y < screenTop + screenHeight;
+}
+
+float randomUnitFloat() {
+    // Values near 2^32 would round up to 1 in single precision.
+    static const float kBelowOne = std::nextafter(1.0f, 0.0f);
+    float value = static_cast<float>(static_cast<double>(KRandom::getRandom()) * (1.0 / 4294967296.0));
+    return std::min(value, kBelowOne);
+}
+
+void openSurveyLink() {
+    HoEngine* engine = HoEngine::instance();
+    const HoConfigurationValue* link =
+        engine && engine->linksConfig ? engine->linksConfig->find("survey_link") : nullptr;
+    if (!link) {
+        KLog::print("Link: \"links.cfg\" has no \"survey_link\"");
+        return;
+    }
+    KUrlOpener::open(link->text());
+}

@@ -1,0 +1,176 @@
+#pragma once
+
+#include "Core/EArray.h"
+#include "Core/EContentInfo.h"
+#include "Core/ENamedArray.h"
+#include "Core/HoInputState.h"
+#include "Core/HoLock.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class HoGame;
+class HoContent;
+class HoConfiguration;
+class HoResourceManager;
+class HoAtlas;
+class HoFont;
+class KVideoManager;
+
+// Colour of a hidden-object label, channels 0..1.
+struct HoColor {
+    float r = 1;
+    float g = 1;
+    float b = 1;
+};
+
+// The game engine proper: built by the application in the first frame after the splash and
+// rebuilt on every restart. Owns the content sets and switches between them on a background
+// thread, the resource manager, the video manager, the engine's configuration files, the
+// keyboard and mouse state and the drawing helpers. One instance exists at a time.
+class HoEngine {
+public:
+    using MessageCallback = void (*)(const char* text, void* userData, HoEngine* engine);
+
+    explicit HoEngine(HoGame* game);
+    ~HoEngine();
+    HoEngine(const HoEngine&) = delete;
+    HoEngine& operator=(const HoEngine&) = delete;
+
+    static HoEngine* instance();
+
+    // Builds everything the first content set needs, then that set ("main"). With no content
+    // listed the engine ends at once.
+    void init();
+    // One frame on the main thread: swap in a finished content set at its switch state, then,
+    // under the engine lock, draw, poll input and update the current set.
+    void frame();
+    void pollInput();
+    // Once per tick: Alt+Enter, the window following the "fullscreen" option, looping volumes.
+    void applyOptions();
+    void setMouseEnabled(bool enabled);
+
+    // Content changes.
+    bool contentExists(const char* name);
+    void pushContent(const char* name);
+    void startContentThread(const char* name);
+    // Builds (or finds) the named set and makes it the next one. Runs on the content-change
+    // thread, or directly on the main thread for "goto" with a content and for profile loading.
+    void contentThreadMain(const char* name);
+    // Waits for the content-change thread, if one was started, and forgets it.
+    void joinContentThread();
+    // A content set made at run time; searched after the listed ones. The engine owns it.
+    void addGeneratedContent(std::unique_ptr<EGeneratedContentInfo> info);
+    const EContentInfo* findContent(const char* name) const;
+
+    HoContent* current() const { return current_; }
+    HoContent* next() const;
+    HoContent* pushed() const;
+    bool hasNext() const { return next() != nullptr; }
+
+    // Reports text through the message callback (and the log) when one is installed.
+    void reportError(const char* text);
+    static const char* intern(const char* text);
+
+    // The window's transform stack; each push is recorded so that popTransform undoes it whole.
+    void pushRotation(float degrees);
+    void pushTranslation(float x, float y);
+    void pushScale(float x, float y);
+    void popTransform();
+
+    // Sets the frame timer and the game's time balance back, so the next frame owes no time.
+    void resetFrameTiming();
+
+    // The scene a new engine opens first; empty at the first start. Written by "restart" and
+    // "quit", it outlives the engine.
+    static void setRestartScene(std::string scene);
+    static const std::string& restartScene();
+
+    // A "data/game.cfg" value by its integer, float or text reading, or the fallback when absent.
+    int configInt(const char* key, int fallback) const;
+    float configFloat(const char* key, float fallback) const;
+    const char* configText(const char* key, const char* fallback) const;
+
+    HoGame* game = nullptr;
+    std::unique_ptr<HoResourceManager> resources;
+    std::unique_ptr<KVideoManager> videoManager;
+
+    ENamedArray<EContentInfo*> contents;
+
+    bool ready = false;
+    bool active = false;
+    bool ended = false;
+    bool restart = false;
+    bool closing = false;
+    bool lowEnd = false;
+    bool mouseEnabled = true;
+
+    std::atomic<float> loadingPercentage{0};
+    std::atomic<bool> loadingInProgress{false};
+
+    HoLock engineLock{"engine", HoLockRank::Engine, false};
+
+    HoConfiguration* gameConfig = nullptr;
+    HoConfiguration* linksConfig = nullptr;
+    HoConfiguration* texturesConfig = nullptr;
+    HoConfiguration* hoverConfig = nullptr;
+    HoConfiguration* systemScenesConfig = nullptr;
+    HoConfiguration* missingSoundsConfig = nullptr;
+    HoConfiguration* lazyLoadedScenesConfig = nullptr;
+    HoConfiguration* contentConfig = nullptr;
+
+    EArray<HoAtlas*> atlases;
+    EArray<HoFont*> fonts;
+    int textCharset = 0;
+
+    HoColor hoColorNormal;
+    HoColor hoColorComplex;
+    HoColor hoColorHidden;
+    HoColor hoColorSubzone;
+    int adsPosition = -1;
+    bool fullscreenState = false;
+
+    HoInputState input;
+    EArray<int> transformPushes;
+
+    MessageCallback messageCallback = nullptr;
+    void* messageUserData = nullptr;
+    int messageLevel = 0;
+
+private:
+    void readHoColors();
+    void readTextureSettings();
+    void readContentList();
+    void reportNoContent();
+    void createMainContent();
+    // The content-change thread never touches the running set: what it must tell it is queued
+    // with the set that comes next (none: no change) and run on the main thread, in order.
+    void publish(std::function<void()> work, HoContent* nextSet);
+    void runHandoffs();
+    void swapInNext();
+    void releaseConfigurations();
+
+    HoContent* current_ = nullptr;
+    HoContent* next_ = nullptr;   // guarded by contentLock_
+    HoContent* pushed_ = nullptr; // guarded by contentLock_
+    // Guards next_, pushed_, the generated contents and the handoff queue; current_ is
+    // written on the main thread under it too, so the content-change thread may read it.
+    mutable std::mutex contentLock_;
+    std::vector<std::unique_ptr<EContentInfo>> contentRecords_;
+    std::vector<std::unique_ptr<EGeneratedContentInfo>> generatedContents_;
+    std::vector<std::function<void()>> handoffs_;
+    std::thread contentThread_;
+    std::thread::id mainThread_;
+};
+
+// True when the point lies inside the visible screen rectangle (left and top inclusive).
+bool isPointInViewport(float x, float y);
+// The kit's 32-bit random number scaled into [0, 1).
+float randomUnitFloat();
+// Opens the "survey_link" of "links.cfg" in the desktop's browser.
+void openSurveyLink();

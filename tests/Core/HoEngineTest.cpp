@@ -1,0 +1,382 @@
+#include "Core/HoEngine.h"
+#include "Core/HoGame.h"
+#include "Core/HoNames.h"
+#include "Game/HoContent.h"
+#include "Platform/KInputInjector.h"
+#include "Platform/KLog.h"
+#include "Platform/KResource.h"
+#include "Platform/KUrlOpener.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A game folder with a small game.xml; each test writes its own data files.
+class EngineTest : public ::testing::Test {
+protected:
+    EngineTest() {
+        KResource::setBaseFolder(home_.path().string());
+        testsupport::writeFile("game.xml", "<Game><ScreenWidth>320</ScreenWidth><ScreenHeight>240</ScreenHeight>"
+                                           "<WideScreen>0</WideScreen><SafeGameName>EngineTest</SafeGameName></Game>");
+        HoEngine::setRestartScene("");
+        KLog::clear();
+    }
+
+    void writeData(const std::string& contentList, const std::string& gameConfig = "") {
+        testsupport::writeFile("data/content.cfg", contentList);
+        testsupport::writeFile("data/game.cfg", gameConfig);
+    }
+
+    std::unique_ptr<HoEngine> startEngine() {
+        auto engine = std::make_unique<HoEngine>(&game());
+        engine->init();
+        return engine;
+    }
+
+    // One frame that owes `steps` ticks.
+    void runFrame(HoEngine& engine, int steps) {
+        if (KWindow* window = game().getWindow())
+            window->processEvents();
+        game().stepsDue = steps;
+        engine.frame();
+    }
+
+    HoGame& game() {
+        if (!game_)
+            game_ = std::make_unique<HoGame>();
+        return *game_;
+    }
+
+    testsupport::IsolatedHome home_;
+    testsupport::CurrentFolder inside_{home_.path()};
+    std::unique_ptr<HoGame> game_;
+};
+
+TEST_F(EngineTest, NoContentListedEndsTheRun) {
+    for (bool fileExists : {true, false}) {
+        SCOPED_TRACE(fileExists ? "empty content.cfg" : "no content.cfg");
+        writeData("", "");
+        if (!fileExists)
+            std::filesystem::remove("data/content.cfg");
+        HoEngine::setRestartScene("attic");
+        KLog::clear();
+        auto engine = startEngine();
+        EXPECT_TRUE(engine->ended);
+        EXPECT_FALSE(engine->restart);
+        EXPECT_EQ(engine->current(), nullptr);
+        EXPECT_EQ(HoEngine::restartScene(), "");
+        std::string log = KLog::contents();
+        EXPECT_NE(log.find("Loading error: No content to load"), std::string::npos);
+        EXPECT_NE(log.find("Loading error.: No content to load"), std::string::npos) << "the message box, headless";
+        engine->frame(); // nothing to run
+    }
+}
+
+TEST_F(EngineTest, InitReadsItsSettingsAndBuildsMain) {
+    writeData("bonus=extras\nmain=main_folder\n",
+              "ho.color.normal_r=0\nho.color.normal_g=51\nho.color.hidden_b=102\n"
+              "textures.atlas=0\ntextures.atlas_format=PNG\nios.nuv.ads.position=2\n"
+              "particle_multiplier=3\ndisable_mouse=1\ncursor_speed=2\n");
+    auto engine = startEngine();
+    ASSERT_FALSE(engine->ended);
+    ASSERT_EQ(engine->contents.count(), 2);
+    EXPECT_STREQ(engine->contents[0]->name, "bonus");
+    EXPECT_STREQ(engine->contents[0]->folder, "extras");
+    EXPECT_EQ(engine->contents[1]->name, gameNames().findName("main"));
+
+    EXPECT_FLOAT_EQ(engine->hoColorNormal.r, 0);
+    EXPECT_FLOAT_EQ(engine->hoColorNormal.g, 0.2f);
+    EXPECT_FLOAT_EQ(engine->hoColorNormal.b, 1);
+    EXPECT_FLOAT_EQ(engine->hoColorHidden.b, 0.4f);
+    EXPECT_FLOAT_EQ(engine->hoColorSubzone.r, 1);
+    EXPECT_FALSE(game().useAtlases);
+    EXPECT_EQ(game().textureFormat, 2);
+    EXPECT_EQ(engine->adsPosition, 2);
+    EXPECT_FALSE(engine->mouseEnabled);
+    EXPECT_FLOAT_EQ(KInput::getCursorSpeed(), 2);
+
+    HoContent* main = engine->current();
+    ASSERT_NE(main, nullptr);
+    EXPECT_STREQ(main->folder, "main_folder");
+    EXPECT_TRUE(main->ready);
+    EXPECT_FLOAT_EQ(main->particleMultiplier, 1);
+    EXPECT_EQ(main->contentType->kind, EContentType::kMain);
+    EXPECT_EQ(main->forcedSteps, 1);
+    EXPECT_EQ(main->transitionState, kTransitionSwitch) << "no scene open yet: the switch runs in the first tick";
+
+    // The first frame runs exactly one tick whatever time it owes.
+    runFrame(*engine, 7);
+    EXPECT_EQ(main->tickCounter, 1);
+    EXPECT_EQ(main->transitionState, kTransitionFadeIn);
+    KInput::setMouseEnabled(true);
+    KInput::setCursorSpeed(1);
+}
+
+TEST_F(EngineTest, RestartBufferReachesTheNextEnginesContent) {
+    writeData("main=main\n");
+    auto engine = startEngine();
+    EXPECT_EQ(engine->current()->requestedScene, nullptr) << "first start: the configured start scene";
+    HoEngine::setRestartScene("attic");
+    engine->ended = engine->restart = true;
+    engine.reset();
+    EXPECT_EQ(HoEngine::instance(), nullptr);
+
+    engine = startEngine();
+    EXPECT_EQ(HoEngine::instance(), engine.get());
+    EXPECT_EQ(engine->current()->requestedScene, gameNames().findName("attic"));
+}
+
+TEST_F(EngineTest, SurveyLinkGoesToTheUrlOpener) {
+    writeData("main=main\n");
+    std::vector<std::string> opened;
+    KUrlOpener::setHandler([&opened](const std::string& url) { opened.push_back(url); });
+    struct Case {
+        const char* links;
+        std::vector<std::string> expected;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"survey_link=https://example.org/survey?game=1\n", {"https://example.org/survey?game=1"}, nullptr},
+        {"survey_link=file:///etc/passwd\n", {}, "Link refused"},
+        {"other=https://example.org\n", {}, "no \"survey_link\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.links);
+        testsupport::writeFile("links.cfg", c.links);
+        opened.clear();
+        KLog::clear();
+        auto engine = startEngine();
+        openSurveyLink();
+        EXPECT_EQ(opened, c.expected);
+        if (c.logged) {
+            EXPECT_NE(KLog::contents().find(c.logged), std::string::npos);
+        }
+    }
+    KUrlOpener::setHandler(nullptr);
+}
+
+class ContentChangeTest : public EngineTest {
+protected:
+    void SetUp() override {
+        writeData("main=main\nbonus=bonus\nextra=extra\n", "scenes.transition.on_content_change=1\n");
+        engine = startEngine();
+        main = engine->current();
+        runFrame(*engine, 1);
+    }
+
+    // Lets the change finish, then the current set reaches its switch state; the next frame swaps.
+    HoContent* finishChange() {
+        engine->joinContentThread();
+        HoContent* incoming = engine->next();
+        engine->current()->gotoScene(nullptr, nullptr);
+        runFrame(*engine, 1);
+        return incoming;
+    }
+
+    std::unique_ptr<HoEngine> engine;
+    HoContent* main = nullptr;
+};
+
+TEST_F(ContentChangeTest, ChangeBuildsOnTheThreadAndSwapsOnlyAtTheSwitchState) {
+    engine->startContentThread("bonus");
+    EXPECT_EQ(main->transitionState, kTransitionContentChange);
+    EXPECT_FLOAT_EQ(main->fadeAlpha, 1);
+    engine->joinContentThread();
+    HoContent* bonus = engine->next();
+    ASSERT_NE(bonus, nullptr);
+    EXPECT_STREQ(bonus->name, "bonus");
+    EXPECT_TRUE(bonus->ready);
+    EXPECT_EQ(main->contentLoadedCount, 1) << "told on the main thread";
+
+    for (int i = 0; i < 5; ++i)
+        runFrame(*engine, 3);
+    EXPECT_EQ(engine->current(), main) << "no swap before the switch state";
+    EXPECT_EQ(bonus->tickCounter, 0);
+
+    main->gotoScene(nullptr, nullptr);
+    runFrame(*engine, 3);
+    EXPECT_EQ(engine->current(), bonus);
+    EXPECT_EQ(engine->next(), nullptr);
+    EXPECT_GT(bonus->tickCounter, 0);
+    EXPECT_EQ(bonus->transitionState, kTransitionFadeIn) << "it came in at the switch state and switched";
+}
+
+TEST_F(ContentChangeTest, NamingTheCurrentSetOnlySignals) {
+    engine->startContentThread("main");
+    engine->joinContentThread();
+    EXPECT_EQ(engine->next(), nullptr);
+    EXPECT_EQ(main->contentLoadedCount, 1);
+    runFrame(*engine, 1);
+    EXPECT_EQ(engine->current(), main);
+}
+
+TEST_F(ContentChangeTest, PushThenPopReturnsTheSameSet) {
+    ASSERT_TRUE(engine->contentExists("bonus"));
+    engine->pushContent("bonus");
+    EXPECT_EQ(engine->pushed(), main);
+    HoContent* bonus = finishChange();
+    ASSERT_EQ(engine->current(), bonus);
+    EXPECT_EQ(engine->pushed(), main) << "kept alive";
+
+    engine->startContentThread(main->name);
+    engine->joinContentThread();
+    EXPECT_EQ(engine->next(), main);
+    EXPECT_EQ(engine->pushed(), nullptr);
+    EXPECT_EQ(bonus->contentLoadedCount, 1);
+    EXPECT_EQ(main->profileReloadCount, 1);
+    EXPECT_EQ(main->musicResumeCount, 1);
+    bonus->gotoScene(nullptr, nullptr);
+    runFrame(*engine, 1);
+    EXPECT_EQ(engine->current(), main);
+}
+
+TEST_F(ContentChangeTest, SetsNoLongerReachableAreDeleted) {
+    // Under the sanitizer build every abandoned set shows up as a leak.
+    engine->pushContent("bonus");
+    engine->pushContent("extra"); // the bonus set built for the first push never comes in
+    HoContent* extra = finishChange();
+    ASSERT_EQ(engine->current(), extra);
+    EXPECT_EQ(engine->pushed(), main);
+    engine->pushContent("bonus"); // replaces the earlier pushed set, which is not running
+    EXPECT_EQ(engine->pushed(), extra);
+    engine->joinContentThread();
+    ASSERT_NE(engine->next(), nullptr);
+    engine.reset(); // current, pushed and next all go
+}
+
+TEST_F(ContentChangeTest, UnknownContentIsReportedThroughTheCallback) {
+    std::vector<std::string> reports;
+    EXPECT_FALSE(engine->contentExists("nowhere")) << "silent without a callback";
+    EXPECT_EQ(KLog::contents().find("nowhere"), std::string::npos);
+
+    engine->messageUserData = &reports;
+    engine->messageCallback = [](const char* text, void* userData, HoEngine*) {
+        static_cast<std::vector<std::string>*>(userData)->push_back(text);
+    };
+    EXPECT_FALSE(engine->contentExists("nowhere"));
+    engine->startContentThread("nowhere");
+    engine->joinContentThread();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0], "ERROR: The requested content \"nowhere\" does not exist!");
+    EXPECT_EQ(reports[1], reports[0]);
+    EXPECT_NE(KLog::contents().find(reports[0]), std::string::npos);
+    EXPECT_EQ(engine->next(), nullptr);
+
+    auto info = std::make_unique<EGeneratedContentInfo>();
+    info->name = HoEngine::intern("bonus_remix");
+    info->folder = HoEngine::intern("bonus");
+    engine->addGeneratedContent(std::move(info));
+    EXPECT_TRUE(engine->contentExists("bonus_remix"));
+}
+
+} // namespace
+
+namespace {
+
+class EngineInputTest : public EngineTest {
+protected:
+    void SetUp() override {
+        writeData("main=main\n");
+        ASSERT_TRUE(game().makeStatePath());
+        ASSERT_TRUE(game().start());
+        game().options.fullscreen.setNumber(0);
+        engine = startEngine();
+        runFrame(*engine, 1); // the start scene switch, which forces one tick in the next frame
+        runFrame(*engine, 1);
+        KInput::reset();
+        engine->input.clear();
+        injector = std::make_unique<KInputInjector>(*game().getWindow());
+    }
+
+    std::unique_ptr<HoEngine> engine;
+    std::unique_ptr<KInputInjector> injector;
+};
+
+TEST_F(EngineInputTest, HeldPressedOnceThenReleased) {
+    struct Source {
+        const char* what;
+        std::function<void(KInputInjector&, bool)> set;
+        std::function<bool(const HoInputState&)> held;
+        std::function<bool(const HoInputState&)> pressed;
+    };
+    const Source sources[] = {
+        {"space key", [](KInputInjector& i, bool down) { down ? i.keyDown(kKeySpace) : i.keyUp(kKeySpace); },
+         [](const HoInputState& s) { return s.keyHeld[kKeySpace]; },
+         [](const HoInputState& s) { return s.keyPressed[kKeySpace]; }},
+        {"left button", [](KInputInjector& i, bool down) { down ? i.press(0) : i.release(0); },
+         [](const HoInputState& s) { return s.buttonHeld[0]; },
+         [](const HoInputState& s) { return s.buttonPressed[0]; }},
+        {"right button", [](KInputInjector& i, bool down) { down ? i.press(1) : i.release(1); },
+         [](const HoInputState& s) { return s.buttonHeld[1]; },
+         [](const HoInputState& s) { return s.buttonPressed[1]; }},
+    };
+    KInputInjector& inject = *injector;
+    const HoInputState& state = engine->input;
+    for (const Source& source : sources) {
+        SCOPED_TRACE(source.what);
+        source.set(inject, true);
+        runFrame(*engine, 0); // polled, no tick yet: the press waits for one
+        EXPECT_TRUE(source.held(state));
+        EXPECT_TRUE(source.pressed(state));
+        runFrame(*engine, 3);
+        EXPECT_TRUE(source.held(state));
+        EXPECT_FALSE(source.pressed(state)) << "spent by the first tick";
+        runFrame(*engine, 0);
+        EXPECT_FALSE(source.pressed(state)) << "still held: no second press";
+        source.set(inject, false);
+        runFrame(*engine, 1);
+        EXPECT_FALSE(source.held(state));
+
+        // Down and up again before the frame polls: still one press.
+        source.set(inject, true);
+        source.set(inject, false);
+        runFrame(*engine, 0);
+        EXPECT_TRUE(source.pressed(state));
+        runFrame(*engine, 1);
+        runFrame(*engine, 0);
+        EXPECT_FALSE(source.held(state));
+        EXPECT_FALSE(source.pressed(state));
+    }
+
+    inject.wheel(2);
+    runFrame(*engine, 0);
+    EXPECT_EQ(state.wheelDelta, 240);
+    runFrame(*engine, 1);
+    EXPECT_EQ(state.wheelDelta, 0);
+}
+
+TEST_F(EngineInputTest, AltEnterSwitchesFullScreenOncePerPress) {
+    KInputInjector& inject = *injector;
+    KWindow* window = game().getWindow();
+    auto fullscreenOption = [this] { return HoGameOptions::wholeValue(game().options.fullscreen); };
+
+    inject.keyDown(kKeyEnter); // Enter alone does nothing
+    runFrame(*engine, 2);
+    inject.keyUp(kKeyEnter);
+    runFrame(*engine, 1);
+    EXPECT_EQ(fullscreenOption(), 0);
+
+    inject.keyDown(kKeyAlt);
+    inject.keyDown(kKeyEnter);
+    for (int frame = 0; frame < 4; ++frame)
+        runFrame(*engine, 3);
+    EXPECT_EQ(fullscreenOption(), 1) << "however long Enter stays down";
+    EXPECT_TRUE(engine->fullscreenState);
+    EXPECT_TRUE(window->isFullscreen());
+
+    inject.keyUp(kKeyEnter);
+    runFrame(*engine, 1);
+    inject.keyDown(kKeyEnter);
+    runFrame(*engine, 1);
+    EXPECT_EQ(fullscreenOption(), 0);
+    EXPECT_FALSE(engine->fullscreenState);
+    EXPECT_FALSE(window->isFullscreen());
+}
+
+} // namespace
