@@ -127,8 +127,6 @@ void HoEngine::init() {
     current_->gotoScene(current_->findScene(current_->requestedScene), nullptr);
     current_->forcedSteps = 1;
     resetFrameTiming();
-    ready = true;
-    active = true;
 }
 
 void HoEngine::readTextureSettings() {

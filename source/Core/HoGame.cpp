@@ -2,11 +2,13 @@
 
 #include "Core/EArchiveResourceLoader.h"
 #include "Core/ENotificationCenter.h"
+#include "Core/HoEngine.h"
 #include "Core/HoNames.h"
 #include "Core/HoResourceManager.h"
 #include "Core/HoScreen.h"
 #include "Core/HoTrig.h"
 #include "Core/SplashSequence.h"
+#include "Game/HoContent.h"
 #include "Platform/KInput.h"
 #include "Platform/KLog.h"
 #include "Platform/KRandom.h"
@@ -22,6 +24,8 @@ namespace {
 
 // Notification keys of the application's static centre.
 constexpr int kNotifyWindowReady = 7;
+constexpr int kNotifyEngineCreated = 5;
+constexpr int kNotifyEngineRecreated = 6;
 
 constexpr int kMaxFrameRate = 60;
 
@@ -43,6 +47,7 @@ HoGame::HoGame() : mainThread_(std::this_thread::get_id()) {
 }
 
 HoGame::~HoGame() {
+    engine.reset();
     splash.reset();
     window.reset();
     if (instance_ == this)
@@ -243,10 +248,39 @@ void HoGame::step() {
         if (splash)
             return;
     }
-    // The engine object is built here once it exists; until then the frames after the splash
-    // show the clear colour.
     if (window)
         window->setWorldView(0, 0, 0, 1, true);
+    if (!engine)
+        createEngine();
+    if (!engine->ready)
+        return;
+    engine->frame();
+    if (!engine->ended)
+        return;
+    if (engine->restart) {
+        std::lock_guard guard(HoLocks::enginePointer());
+        engine.reset();
+    } else if (window) {
+        window->setQuit(true);
+    }
+}
+
+void HoGame::createEngine() {
+    auto made = std::make_unique<HoEngine>(this);
+    made->lowEnd = false;
+    made->init();
+    made->ready = true;
+    made->active = true;
+    {
+        std::lock_guard guard(HoLocks::enginePointer());
+        engine = std::move(made);
+        if (window)
+            window->resetFrameTimer();
+        timeBalance = 0;
+    }
+    ENotificationCenter::staticCenter().dispatch(kNotifyEngineCreated, this, engine.get());
+    if (++enginesCreated_ > 1)
+        ENotificationCenter::staticCenter().dispatch(kNotifyEngineRecreated, this, engine.get());
 }
 
 void HoGame::stepSplash() {
@@ -258,6 +292,13 @@ void HoGame::stepSplash() {
 }
 
 bool HoGame::cleanup() {
+    if (engine) {
+        // Pending: the game scene's "on_cleanup" runs here once scripts exist.
+        engine->closing = true;
+        if (engine->configInt("game.is_survey", 0) > 0)
+            openSurveyLink();
+        engine.reset();
+    }
     splash.reset();
     KResource::dropEverything();
     HoResourceManager::setForegroundWait(nullptr);
@@ -321,6 +362,12 @@ void HoGame::setWorldView(float x, float y, float rotation, float zoom) {
 void HoGame::pauseGame() {
     KSound::suspendAll();
     ++pauseCount_;
+    if (!engine || !engine->ready)
+        return;
+    // Pending: a carried element goes back and the "paused_menu" scene is drawn here once
+    // scenes exist.
+    engine->active = false;
+    engine->resources->pauseVideos();
 }
 
 void HoGame::resumeGame() {
@@ -329,6 +376,16 @@ void HoGame::resumeGame() {
     suspended = false;
     KSound::resumeAll(false);
     ++resumeCount_;
+    if (!engine || !engine->ready)
+        return;
+    engine->active = true;
+    engine->resources->resumeVideos();
+    if (HoContent* content = engine->current()) {
+        content->readSettings();
+        // Pending: the game scene's "on_resume" runs here once scripts exist.
+        content->forcedSteps = 1;
+    }
+    engine->resetFrameTiming();
 }
 
 bool HoGame::onWindowEvent(const KEvent& event) {

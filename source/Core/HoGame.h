@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+class HoEngine;
 class SplashSequence;
 
 // The windowed size and game resolution that window creation settles on.
@@ -54,6 +55,8 @@ public:
 
     void step();
     void stepSplash();
+    // Builds and initialises the engine; it is ready and active afterwards.
+    void createEngine();
     bool cleanup();
 
     bool setHdGraphics(bool on);
@@ -83,6 +86,8 @@ public:
     HoGameSettings settings;
     HoGameOptions options;
     std::unique_ptr<SplashSequence> splash;
+    // Null before the first engine and between a restart's deletion and the next frame.
+    std::unique_ptr<HoEngine> engine;
     bool suspended = false;
     bool collectorsEdition = false;
     bool wideScreenInUse = false;
@@ -106,6 +111,7 @@ private:
     std::function<void()> frameObserver_;
     int pauseCount_ = 0;
     int resumeCount_ = 0;
+    int enginesCreated_ = 0;
 };
 
 // The process entry's only work: build the application, run it, tear it down.

@@ -1,6 +1,7 @@
 #include "Core/HoEngine.h"
 #include "Core/HoGame.h"
 #include "Core/HoNames.h"
+#include "Core/SplashSequence.h"
 #include "Game/HoContent.h"
 #include "Platform/KInputInjector.h"
 #include "Platform/KLog.h"
@@ -33,10 +34,11 @@ protected:
         testsupport::writeFile("data/game.cfg", gameConfig);
     }
 
-    std::unique_ptr<HoEngine> startEngine() {
-        auto engine = std::make_unique<HoEngine>(&game());
-        engine->init();
-        return engine;
+    // The engine as the application builds it (ready and active).
+    HoEngine* startEngine() {
+        game().engine.reset();
+        game().createEngine();
+        return game().engine.get();
     }
 
     // One frame that owes `steps` ticks.
@@ -59,6 +61,9 @@ protected:
 };
 
 TEST_F(EngineTest, NoContentListedEndsTheRun) {
+    ASSERT_TRUE(game().makeStatePath());
+    ASSERT_TRUE(game().start());
+    game().splash.reset();
     for (bool fileExists : {true, false}) {
         SCOPED_TRACE(fileExists ? "empty content.cfg" : "no content.cfg");
         writeData("", "");
@@ -66,15 +71,19 @@ TEST_F(EngineTest, NoContentListedEndsTheRun) {
             std::filesystem::remove("data/content.cfg");
         HoEngine::setRestartScene("attic");
         KLog::clear();
-        auto engine = startEngine();
+        game().engine.reset();
+        game().getWindow()->setQuit(false);
+        game().step();
+        HoEngine* engine = game().engine.get();
+        ASSERT_NE(engine, nullptr);
         EXPECT_TRUE(engine->ended);
         EXPECT_FALSE(engine->restart);
         EXPECT_EQ(engine->current(), nullptr);
+        EXPECT_TRUE(game().getWindow()->isQuit()) << "the run ends";
         EXPECT_EQ(HoEngine::restartScene(), "");
         std::string log = KLog::contents();
         EXPECT_NE(log.find("Loading error: No content to load"), std::string::npos);
         EXPECT_NE(log.find("Loading error.: No content to load"), std::string::npos) << "the message box, headless";
-        engine->frame(); // nothing to run
     }
 }
 
@@ -83,7 +92,7 @@ TEST_F(EngineTest, InitReadsItsSettingsAndBuildsMain) {
               "ho.color.normal_r=0\nho.color.normal_g=51\nho.color.hidden_b=102\n"
               "textures.atlas=0\ntextures.atlas_format=PNG\nios.nuv.ads.position=2\n"
               "particle_multiplier=3\ndisable_mouse=1\ncursor_speed=2\n");
-    auto engine = startEngine();
+    HoEngine* engine = startEngine();
     ASSERT_FALSE(engine->ended);
     ASSERT_EQ(engine->contents.count(), 2);
     EXPECT_STREQ(engine->contents[0]->name, "bonus");
@@ -118,18 +127,35 @@ TEST_F(EngineTest, InitReadsItsSettingsAndBuildsMain) {
     KInput::setCursorSpeed(1);
 }
 
-TEST_F(EngineTest, RestartBufferReachesTheNextEnginesContent) {
+TEST_F(EngineTest, RestartBuildsANewEngineThatOpensTheBufferedScene) {
     writeData("main=main\n");
-    auto engine = startEngine();
-    EXPECT_EQ(engine->current()->requestedScene, nullptr) << "first start: the configured start scene";
+    game().step();
+    HoEngine* first = game().engine.get();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->current()->requestedScene, nullptr) << "first start: the configured start scene";
+
+    // What "restart" does.
     HoEngine::setRestartScene("attic");
-    engine->ended = engine->restart = true;
-    engine.reset();
+    first->ended = first->restart = true;
+    game().step();
+    EXPECT_EQ(game().engine, nullptr) << "deleted after its frame";
     EXPECT_EQ(HoEngine::instance(), nullptr);
 
-    engine = startEngine();
-    EXPECT_EQ(HoEngine::instance(), engine.get());
-    EXPECT_EQ(engine->current()->requestedScene, gameNames().findName("attic"));
+    game().step();
+    HoEngine* second = game().engine.get();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(HoEngine::instance(), second);
+    EXPECT_TRUE(second->ready && second->active);
+    EXPECT_EQ(second->current()->requestedScene, gameNames().findName("attic"));
+
+    // What "quit" does: the run ends after the frame.
+    HoEngine::setRestartScene("");
+    second->ended = true;
+    ASSERT_TRUE(game().makeStatePath());
+    ASSERT_TRUE(game().start());
+    game().splash.reset();
+    game().step();
+    EXPECT_TRUE(game().getWindow()->isQuit());
 }
 
 TEST_F(EngineTest, SurveyLinkGoesToTheUrlOpener) {
@@ -151,7 +177,7 @@ TEST_F(EngineTest, SurveyLinkGoesToTheUrlOpener) {
         testsupport::writeFile("links.cfg", c.links);
         opened.clear();
         KLog::clear();
-        auto engine = startEngine();
+        startEngine();
         openSurveyLink();
         EXPECT_EQ(opened, c.expected);
         if (c.logged) {
@@ -179,7 +205,7 @@ protected:
         return incoming;
     }
 
-    std::unique_ptr<HoEngine> engine;
+    HoEngine* engine = nullptr;
     HoContent* main = nullptr;
 };
 
@@ -247,7 +273,7 @@ TEST_F(ContentChangeTest, SetsNoLongerReachableAreDeleted) {
     EXPECT_EQ(engine->pushed(), extra);
     engine->joinContentThread();
     ASSERT_NE(engine->next(), nullptr);
-    engine.reset(); // current, pushed and next all go
+    game().engine.reset(); // current, pushed and next all go
 }
 
 TEST_F(ContentChangeTest, UnknownContentIsReportedThroughTheCallback) {
@@ -294,7 +320,7 @@ protected:
         injector = std::make_unique<KInputInjector>(*game().getWindow());
     }
 
-    std::unique_ptr<HoEngine> engine;
+    HoEngine* engine = nullptr;
     std::unique_ptr<KInputInjector> injector;
 };
 

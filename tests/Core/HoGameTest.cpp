@@ -163,6 +163,7 @@ TEST_F(GameFolder, FocusLossPausesEveryFrameAndComingBackResumesOnce) {
     writeGameXml("<ScreenWidth>320</ScreenWidth><ScreenHeight>240</ScreenHeight><WideScreen>0</WideScreen>"
                  "<SafeGameName>PauseTest</SafeGameName>");
     testsupport::writeFile(home_.path() / ".local/share/Corvane/PauseTest/options.cfg", "fullscreen=0\nmusic=0.5\n");
+    testsupport::writeFile(home_.path() / "data/content.cfg", "main=main\n"); // else the engine ends the run
     HoGame game;
     ASSERT_TRUE(game.makeStatePath());
     ASSERT_TRUE(game.start());
