@@ -28,6 +28,7 @@ protected:
                                "<SafeGameName>ReplayTest</SafeGameName></Game>");
         writeWhitePicture(data_.path() / "splash/splash.png");
         writeWhitePicture(data_.path() / "data/splash/Vellmoor.png");
+        testsupport::writeFile(data_.path() / "data/content.cfg", "main=main\n"); // else the engine ends the run
     }
 
     ReplayResult replay(const std::string& text) {
