@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-KBatch::KBatch(int capacity) : capacity_(std::clamp(capacity, 1, 1024)) {}
+KBatch::KBatch(int capacity) : capacity_(std::clamp(capacity, 1, kMaxCapacity)) {}
 
 void KBatch::beginBatch(KGraphic* graphic) {
     endBatch();
@@ -25,8 +25,8 @@ void KBatch::beginBatch(KGraphic* graphic) {
 }
 
 void KBatch::endBatch() {
-    if (graphic_)
-        KRenderer::flush();
+    // The queued quads stay in the renderer's queue, which sends them before any other state is
+    // drawn: consecutive batches of one picture and blending thus share one draw call.
     graphic_ = nullptr;
     texture_ = 0;
     queued_ = 0;

@@ -8,6 +8,8 @@ class KGraphic;
 // order always holds.
 class KBatch {
 public:
+    static constexpr int kMaxCapacity = 16384;
+
     explicit KBatch(int capacity = 1024);
 
     void beginBatch(KGraphic* graphic);

@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int kQueueVertices = 4096; // 1024 quads
-constexpr int kQueueIndices = 6144;
+constexpr int kQueueVertices = 65536; // 16384 quads: the largest batch
+constexpr int kQueueIndices = 98304;
 
 const char* kVertexSource = R"(#version 330 core
 layout(location = 0) in vec2 position;
@@ -132,6 +132,7 @@ struct Renderer {
     KPixelShader* shader = nullptr;
 
     GLuint boundTexture = 0, boundMask = 0;
+    uint64_t drawCalls = 0; // for benchmarks: GPU draw calls so far
     GLuint boundProgram = 0;
     int blendSrc = -1, blendDst = -1;
     bool blendTarget = false;
@@ -472,6 +473,7 @@ void drawQueued() {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(r.indices.size() * sizeof(uint32_t)), r.indices.data(),
                  GL_STREAM_DRAW);
     glDrawElements(GL_TRIANGLES, GLsizei(r.indices.size()), GL_UNSIGNED_INT, nullptr);
+    ++r.drawCalls;
     r.vertices.clear();
     r.indices.clear();
 }
@@ -826,6 +828,8 @@ bool KRenderer::readPixels(int x, int y, int width, int height, std::vector<uint
     }
     return glGetError() == GL_NO_ERROR;
 }
+
+uint64_t KRenderer::getDrawCallCount() { return renderer().drawCalls; }
 
 int KRenderer::getMaxTextureSize() {
     if (!ensureReady())

@@ -83,4 +83,6 @@ public:
     // top row first, as 0xAARRGGBB words.
     static bool readPixels(int x, int y, int width, int height, std::vector<uint32_t>& out);
     static int getMaxTextureSize();
+    // GPU draw calls issued so far (benchmarks report calls per frame).
+    static uint64_t getDrawCallCount();
 };

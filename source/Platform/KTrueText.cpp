@@ -231,7 +231,7 @@ void KTrueText::layoutBox(std::string_view text, float x1, float x2, float y, bo
 
 KBatch& KTrueText::textBatch() {
     if (!sharedBatch)
-        sharedBatch = std::make_unique<KBatch>();
+        sharedBatch = std::make_unique<KBatch>(KBatch::kMaxCapacity); // a page of text is one draw call
     return *sharedBatch;
 }
 
