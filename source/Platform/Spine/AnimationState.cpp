@@ -208,7 +208,7 @@ void AnimationState::advance(int track, TrackEntry& entry, float delta) {
         if (events)
             events->forEachBetween(low, high, pass != firstPass || fresh, fire);
         if (pass < lastPass)
-            notify(track, EventType::Complete, nullptr, static_cast<int>(pass + 1));
+            notify(track, EventType::Complete, nullptr, static_cast<int>(std::clamp(pass + 1, -2147483647.0, 2147483647.0)));
     }
 }
 
@@ -223,8 +223,11 @@ void AnimationState::update(float seconds) {
         TrackEntry* next = entry->next_.get();
         if (next && entry->trackTime_ >= next->delay_) {
             std::unique_ptr<TrackEntry> started = std::move(entry->next_);
-            started->trackTime_ = entry->trackTime_ - started->delay_;
+            float leftover = entry->trackTime_ - started->delay_;
+            TrackEntry& now = *started;
             begin(track, std::move(started));
+            // The time past the switch already belongs to the new entry, events included.
+            advance(track, now, leftover);
         } else if (!next && !entry->loop_ && !entry->ended_ && entry->trackTime_ >= entry->animation_->duration()) {
             entry->ended_ = true;
             notify(track, EventType::End);
