@@ -77,8 +77,8 @@ std::string HoGameOptions::format() const {
     std::snprintf(buffer, sizeof buffer,
                   "fullscreen=%d\nhardware_cursor=%d\nmusic=%.3f\ncutscene_music=%.3f\nsfx=%.3f\nvoice=%.3f\n"
                   "fixed_aspect_ratio=%d\nhd_graphics=%d\n",
-                  whole(fullscreen), whole(hardware_cursor), real(music), real(cutscene_music), real(sfx),
-                  real(voice), whole(fixed_aspect_ratio), whole(hd_graphics));
+                  whole(fullscreen), whole(hardware_cursor), real(music), real(cutscene_music), real(sfx), real(voice),
+                  whole(fixed_aspect_ratio), whole(hd_graphics));
     return buffer;
 }
 

@@ -22,5 +22,9 @@ inline int trigIndex(float degrees) {
         scaled = std::fmod(scaled, 65536.0f);
     return static_cast<int>(static_cast<uint32_t>(static_cast<int32_t>(scaled)) & 0xFFFFu);
 }
-inline float tableSin(float degrees) { return sinTable[trigIndex(degrees)]; }
-inline float tableCos(float degrees) { return cosTable[trigIndex(degrees)]; }
+inline float tableSin(float degrees) {
+    return sinTable[trigIndex(degrees)];
+}
+inline float tableCos(float degrees) {
+    return cosTable[trigIndex(degrees)];
+}

@@ -1,12 +1,16 @@
 #include "Core/SplashSequence.h"
 
 #include "Platform/KGraphic.h"
+#include "Platform/KResource.h"
 
 namespace {
 
 class GraphicCanvas : public SplashCanvas {
 public:
     bool load(const char* name) override {
+        graphic_.reset();
+        if (!KResource::exists(name)) // missing pictures are skipped without a word
+            return false;
         graphic_ = std::make_unique<KGraphic>();
         if (!graphic_->loadPicture(name)) {
             graphic_.reset();
@@ -37,4 +41,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<SplashCanvas> makeSplashCanvas() { return std::make_unique<GraphicCanvas>(); }
+std::unique_ptr<SplashCanvas> makeSplashCanvas() {
+    return std::make_unique<GraphicCanvas>();
+}

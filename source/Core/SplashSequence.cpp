@@ -32,7 +32,9 @@ bool SplashSequence::loadFromIndex() {
     return false;
 }
 
-bool SplashSequence::isFinished() const { return !canvas_ || (!canvas_->isLoaded() && index_ >= kImageCount); }
+bool SplashSequence::isFinished() const {
+    return !canvas_ || (!canvas_->isLoaded() && index_ >= kImageCount);
+}
 
 void SplashSequence::frame() {
     KWindow* window = game_.getWindow();

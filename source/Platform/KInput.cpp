@@ -196,8 +196,12 @@ bool KInput::isScrollLockOn() {
     return state().scrollLock;
 }
 
-float KInput::getMouseX() { return state().mouseX; }
-float KInput::getMouseY() { return state().mouseY; }
+float KInput::getMouseX() {
+    return state().mouseX;
+}
+float KInput::getMouseY() {
+    return state().mouseY;
+}
 
 bool KInput::isLeftDown() {
     const InputState& s = state();
@@ -240,13 +244,17 @@ void KInput::setMouseEnabled(bool enabled) {
     }
 }
 
-bool KInput::isMouseEnabled() { return state().mouseEnabled; }
+bool KInput::isMouseEnabled() {
+    return state().mouseEnabled;
+}
 
 void KInput::setCursorSpeed(float speed) {
     state().cursorSpeed = std::isfinite(speed) && speed > 0 ? speed : 1.0f;
 }
 
-float KInput::getCursorSpeed() { return state().cursorSpeed; }
+float KInput::getCursorSpeed() {
+    return state().cursorSpeed;
+}
 
 void KInput::reset() {
     InputState& s = state();
@@ -274,17 +282,31 @@ int KInput::keyForScancode(int scancode) {
 
 const char* KInput::keyName(int key) {
     static const char* const names[kKeyCount] = {
-        "Left", "Up", "Down", "Right", "Space", "LeftShift", "RightShift", "Enter", "RightCtrl", "LeftCtrl",
-        "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
-        "Backspace", "Tab", "Escape",
-        "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T",
-        "U", "V", "W", "X", "Y", "Z",
-        "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
-        "Pad0", "Pad1", "Pad2", "Pad3", "Pad4", "Pad5", "Pad6", "Pad7", "Pad8", "Pad9",
-        "PadMultiply", "PadPlus", "PadMinus", "PadDecimal", "PadDivide", "Clear", "Alt", "LeftWindows",
-        "RightWindows", "NumLock", "ScrollLock", "Semicolon", "Equals", "Comma", "Minus", "Period", "Slash",
-        "Backquote", "LeftBracket", "Backslash", "RightBracket", "Apostrophe", "End", "Home", "Delete",
-        "Insert", "PrintScreen", "PageUp", "PageDown",
+        "Left",       "Up",          "Down",        "Right",
+        "Space",      "LeftShift",   "RightShift",  "Enter",
+        "RightCtrl",  "LeftCtrl",    "F1",          "F2",
+        "F3",         "F4",          "F5",          "F6",
+        "F7",         "F8",          "F9",          "F10",
+        "F11",        "F12",         "Backspace",   "Tab",
+        "Escape",     "A",           "B",           "C",
+        "D",          "E",           "F",           "G",
+        "H",          "I",           "J",           "K",
+        "L",          "M",           "N",           "O",
+        "P",          "Q",           "R",           "S",
+        "T",          "U",           "V",           "W",
+        "X",          "Y",           "Z",           "0",
+        "1",          "2",           "3",           "4",
+        "5",          "6",           "7",           "8",
+        "9",          "Pad0",        "Pad1",        "Pad2",
+        "Pad3",       "Pad4",        "Pad5",        "Pad6",
+        "Pad7",       "Pad8",        "Pad9",        "PadMultiply",
+        "PadPlus",    "PadMinus",    "PadDecimal",  "PadDivide",
+        "Clear",      "Alt",         "LeftWindows", "RightWindows",
+        "NumLock",    "ScrollLock",  "Semicolon",   "Equals",
+        "Comma",      "Minus",       "Period",      "Slash",
+        "Backquote",  "LeftBracket", "Backslash",   "RightBracket",
+        "Apostrophe", "End",         "Home",        "Delete",
+        "Insert",     "PrintScreen", "PageUp",      "PageDown",
     };
     return key >= 0 && key < kKeyCount ? names[key] : nullptr;
 }
@@ -331,8 +353,8 @@ void KInput::handleEvent(const SDL_Event& event, const KWindow& window) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         if (s.cursorSpeed == 1.0f)
-            window.windowToGame(static_cast<float>(event.button.x), static_cast<float>(event.button.y),
-                                s.mouseX, s.mouseY);
+            window.windowToGame(static_cast<float>(event.button.x), static_cast<float>(event.button.y), s.mouseX,
+                                s.mouseY);
         int index = buttonIndex(event.button.button);
         if (index < 0 || !s.mouseEnabled)
             break;

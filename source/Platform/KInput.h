@@ -7,21 +7,52 @@ class KWindow;
 
 // Keys the engine polls, by their index in its key table.
 enum KKey : int {
-    kKeyLeft = 0, kKeyUp = 1, kKeyDown = 2, kKeyRight = 3, kKeySpace = 4,
-    kKeyLeftShift = 5, kKeyRightShift = 6, kKeyEnter = 7, kKeyRightCtrl = 8, kKeyLeftCtrl = 9,
-    kKeyF1 = 10,          // F1 to F12: 10 to 21
-    kKeyBackspace = 22, kKeyTab = 23, kKeyEscape = 24,
-    kKeyA = 25,           // A to Z: 25 to 50
-    kKey0 = 51,           // digits 0 to 9: 51 to 60
-    kKeyPad0 = 61,        // keypad 0 to 9 (Num Lock on): 61 to 70
-    kKeyPadMultiply = 71, kKeyPadPlus = 72, kKeyPadMinus = 73, kKeyPadDecimal = 74, kKeyPadDivide = 75,
-    kKeyClear = 76, kKeyAlt = 77, kKeyLeftWindows = 78, kKeyRightWindows = 79,
-    kKeyNumLock = 80, kKeyScrollLock = 81,
-    kKeySemicolon = 82, kKeyEquals = 83, kKeyComma = 84, kKeyMinus = 85, kKeyPeriod = 86,
-    kKeySlash = 87, kKeyBackquote = 88, kKeyLeftBracket = 89, kKeyBackslash = 90,
-    kKeyRightBracket = 91, kKeyApostrophe = 92,
-    kKeyEnd = 93, kKeyHome = 94, kKeyDelete = 95, kKeyInsert = 96, kKeyPrintScreen = 97,
-    kKeyPageUp = 98, kKeyPageDown = 99,
+    kKeyLeft = 0,
+    kKeyUp = 1,
+    kKeyDown = 2,
+    kKeyRight = 3,
+    kKeySpace = 4,
+    kKeyLeftShift = 5,
+    kKeyRightShift = 6,
+    kKeyEnter = 7,
+    kKeyRightCtrl = 8,
+    kKeyLeftCtrl = 9,
+    kKeyF1 = 10, // F1 to F12: 10 to 21
+    kKeyBackspace = 22,
+    kKeyTab = 23,
+    kKeyEscape = 24,
+    kKeyA = 25,    // A to Z: 25 to 50
+    kKey0 = 51,    // digits 0 to 9: 51 to 60
+    kKeyPad0 = 61, // keypad 0 to 9 (Num Lock on): 61 to 70
+    kKeyPadMultiply = 71,
+    kKeyPadPlus = 72,
+    kKeyPadMinus = 73,
+    kKeyPadDecimal = 74,
+    kKeyPadDivide = 75,
+    kKeyClear = 76,
+    kKeyAlt = 77,
+    kKeyLeftWindows = 78,
+    kKeyRightWindows = 79,
+    kKeyNumLock = 80,
+    kKeyScrollLock = 81,
+    kKeySemicolon = 82,
+    kKeyEquals = 83,
+    kKeyComma = 84,
+    kKeyMinus = 85,
+    kKeyPeriod = 86,
+    kKeySlash = 87,
+    kKeyBackquote = 88,
+    kKeyLeftBracket = 89,
+    kKeyBackslash = 90,
+    kKeyRightBracket = 91,
+    kKeyApostrophe = 92,
+    kKeyEnd = 93,
+    kKeyHome = 94,
+    kKeyDelete = 95,
+    kKeyInsert = 96,
+    kKeyPrintScreen = 97,
+    kKeyPageUp = 98,
+    kKeyPageDown = 99,
     kKeyCount = 100,
 };
 

@@ -16,7 +16,9 @@ void push(SDL_Event& event) {
         KLog::print("Game: cannot queue input: %s", SDL_GetError());
 }
 
-Sint32 toPixel(float value) { return static_cast<Sint32>(std::lround(value)); }
+Sint32 toPixel(float value) {
+    return static_cast<Sint32>(std::lround(value));
+}
 
 } // namespace
 
@@ -39,8 +41,12 @@ void KInputInjector::moveToGame(float gameX, float gameY) {
     moveTo(windowX, windowY);
 }
 
-void KInputInjector::press(int button) { pushButton(button, true); }
-void KInputInjector::release(int button) { pushButton(button, false); }
+void KInputInjector::press(int button) {
+    pushButton(button, true);
+}
+void KInputInjector::release(int button) {
+    pushButton(button, false);
+}
 
 void KInputInjector::pushButton(int button, bool down) {
     static const Uint8 buttons[] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE};
@@ -67,8 +73,12 @@ void KInputInjector::wheel(int notches) {
     push(event);
 }
 
-void KInputInjector::keyDown(int key) { pushKey(key, true); }
-void KInputInjector::keyUp(int key) { pushKey(key, false); }
+void KInputInjector::keyDown(int key) {
+    pushKey(key, true);
+}
+void KInputInjector::keyUp(int key) {
+    pushKey(key, false);
+}
 
 void KInputInjector::pushKey(int key, bool down) {
     int scancode = KInput::scancodeForKey(key);

@@ -8,7 +8,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-KInstanceLock::~KInstanceLock() { release(); }
+KInstanceLock::~KInstanceLock() {
+    release();
+}
 
 bool KInstanceLock::acquire(const std::string& stateFolder) {
     if (fd_ >= 0)

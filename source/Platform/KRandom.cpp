@@ -30,7 +30,9 @@ uint32_t KRandom::getRandom() {
     return static_cast<uint32_t>(twister().engine());
 }
 
-void KRandom::seedRand(uint32_t seed) { randState.store(seed); }
+void KRandom::seedRand(uint32_t seed) {
+    randState.store(seed);
+}
 
 // The linear congruential step of the classic 15-bit rand(): the high bits of a 32-bit state.
 int KRandom::rand() {

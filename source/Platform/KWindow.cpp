@@ -188,13 +188,12 @@ void KWindow::getDrawableSize(int& width, int& height) const {
         SDL_GL_GetDrawableSize(window_, &width, &height);
 }
 
-KRect KWindow::computeViewport(int drawableWidth, int drawableHeight, int gameWidth, int gameHeight,
-                               bool fixedAspect) {
+KRect KWindow::computeViewport(int drawableWidth, int drawableHeight, int gameWidth, int gameHeight, bool fixedAspect) {
     KRect full{0, 0, drawableWidth, drawableHeight};
     if (!fixedAspect || gameWidth <= 0 || gameHeight <= 0 || drawableWidth <= 0 || drawableHeight <= 0)
         return full;
-    double scale = std::min(static_cast<double>(drawableWidth) / gameWidth,
-                            static_cast<double>(drawableHeight) / gameHeight);
+    double scale =
+        std::min(static_cast<double>(drawableWidth) / gameWidth, static_cast<double>(drawableHeight) / gameHeight);
     int width = std::min(drawableWidth, static_cast<int>(std::lround(gameWidth * scale)));
     int height = std::min(drawableHeight, static_cast<int>(std::lround(gameHeight * scale)));
     return KRect{(drawableWidth - width) / 2, (drawableHeight - height) / 2, width, height};
@@ -218,8 +217,10 @@ void KWindow::windowToGame(float windowX, float windowY, float& gameX, float& ga
     }
     float pixelX = windowX * static_cast<float>(drawableWidth) / static_cast<float>(windowWidth);
     float pixelY = windowY * static_cast<float>(drawableHeight) / static_cast<float>(windowHeight);
-    gameX = (pixelX - static_cast<float>(viewport_.x)) * static_cast<float>(gameWidth_) / static_cast<float>(viewport_.width);
-    gameY = (pixelY - static_cast<float>(viewport_.y)) * static_cast<float>(gameHeight_) / static_cast<float>(viewport_.height);
+    gameX = (pixelX - static_cast<float>(viewport_.x)) * static_cast<float>(gameWidth_) /
+            static_cast<float>(viewport_.width);
+    gameY = (pixelY - static_cast<float>(viewport_.y)) * static_cast<float>(gameHeight_) /
+            static_cast<float>(viewport_.height);
 }
 
 void KWindow::gameToWindow(float gameX, float gameY, float& windowX, float& windowY) const {
@@ -232,8 +233,10 @@ void KWindow::gameToWindow(float gameX, float gameY, float& windowX, float& wind
         windowY = gameY;
         return;
     }
-    float pixelX = static_cast<float>(viewport_.x) + gameX * static_cast<float>(viewport_.width) / static_cast<float>(gameWidth_);
-    float pixelY = static_cast<float>(viewport_.y) + gameY * static_cast<float>(viewport_.height) / static_cast<float>(gameHeight_);
+    float pixelX =
+        static_cast<float>(viewport_.x) + gameX * static_cast<float>(viewport_.width) / static_cast<float>(gameWidth_);
+    float pixelY = static_cast<float>(viewport_.y) +
+                   gameY * static_cast<float>(viewport_.height) / static_cast<float>(gameHeight_);
     windowX = pixelX * static_cast<float>(windowWidth) / static_cast<float>(drawableWidth);
     windowY = pixelY * static_cast<float>(windowHeight) / static_cast<float>(drawableHeight);
 }
@@ -327,7 +330,9 @@ void KWindow::flipBackBuffer() {
     processEvents();
 }
 
-void KWindow::setMaxFrameRate(int framesPerSecond) { maxFrameRate_ = std::max(0, framesPerSecond); }
+void KWindow::setMaxFrameRate(int framesPerSecond) {
+    maxFrameRate_ = std::max(0, framesPerSecond);
+}
 
 double KWindow::getFrameTime() const {
     if (fixedFrameTime_ > 0)
@@ -340,7 +345,9 @@ void KWindow::resetFrameTimer() {
     lastFlip_ = 0;
 }
 
-void KWindow::setFixedFrameTime(double milliseconds) { fixedFrameTime_ = milliseconds > 0 ? milliseconds : 0; }
+void KWindow::setFixedFrameTime(double milliseconds) {
+    fixedFrameTime_ = milliseconds > 0 ? milliseconds : 0;
+}
 
 void KWindow::processEvents() {
     SDL_Event event;
@@ -406,10 +413,10 @@ void KWindow::handleEvent(const SDL_Event& event) {
         if (!KInput::isMouseEnabled())
             break;
         out.type = KEventType::MouseDown;
-        out.button = event.button.button == SDL_BUTTON_LEFT    ? 0
-                     : event.button.button == SDL_BUTTON_RIGHT ? 1
+        out.button = event.button.button == SDL_BUTTON_LEFT     ? 0
+                     : event.button.button == SDL_BUTTON_RIGHT  ? 1
                      : event.button.button == SDL_BUTTON_MIDDLE ? 2
-                                                                 : -1;
+                                                                : -1;
         out.x = KInput::getMouseX();
         out.y = KInput::getMouseY();
         dispatch(out);
@@ -434,9 +441,13 @@ void KWindow::handleEvent(const SDL_Event& event) {
     }
 }
 
-void KWindow::showCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+void KWindow::showCursor(bool show) {
+    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
 
-bool KWindow::isCursorShown() const { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
+bool KWindow::isCursorShown() const {
+    return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
+}
 
 bool KWindow::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) const {
     width = height = 0;
@@ -455,7 +466,8 @@ bool KWindow::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) co
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
     rgba.resize(bottomUp.size());
     for (int y = 0; y < height; ++y)
-        std::memcpy(rgba.data() + row * static_cast<size_t>(y), bottomUp.data() + row * static_cast<size_t>(height - 1 - y), row);
+        std::memcpy(rgba.data() + row * static_cast<size_t>(y),
+                    bottomUp.data() + row * static_cast<size_t>(height - 1 - y), row);
     return glGetError() == GL_NO_ERROR;
 }
 
@@ -467,4 +479,6 @@ bool KWindow::saveScreenshot(const std::string& pngPath) const {
     return KPngWriter::writeFile(pngPath, width, height, rgba.data());
 }
 
-uint32_t KWindow::windowId() const { return window_ ? SDL_GetWindowID(window_) : 0; }
+uint32_t KWindow::windowId() const {
+    return window_ ? SDL_GetWindowID(window_) : 0;
+}

@@ -19,9 +19,9 @@ struct KRect {
 
 // What the window tells the game through its event callback.
 enum class KEventType {
-    MouseDown,   // button: 0 primary, 1 secondary, 2 middle; x, y in game units
-    KeyDown,     // key: index in the key table (-1 for a key outside it)
-    Character,   // character: one Unicode code point typed
+    MouseDown, // button: 0 primary, 1 secondary, 2 middle; x, y in game units
+    KeyDown,   // key: index in the key table (-1 for a key outside it)
+    Character, // character: one Unicode code point typed
     Activated,
     Deactivated,
     Suspending,
@@ -81,7 +81,8 @@ public:
     KRect getViewport() const { return viewport_; }
     void getDrawableSize(int& width, int& height) const;
     // Same viewport rule as the window applies, for any sizes.
-    static KRect computeViewport(int drawableWidth, int drawableHeight, int gameWidth, int gameHeight, bool fixedAspect);
+    static KRect computeViewport(int drawableWidth, int drawableHeight, int gameWidth, int gameHeight,
+                                 bool fixedAspect);
     // Window pixel (as the pointer reports it) to game units and back, through the viewport.
     void windowToGame(float windowX, float windowY, float& gameX, float& gameY) const;
     void gameToWindow(float gameX, float gameY, float& windowX, float& windowY) const;

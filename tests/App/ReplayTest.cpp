@@ -107,8 +107,16 @@ TEST(DemoGame, ShowsItsFirstSplashPicture) {
 }
 
 TEST(ReplayScript, BadLinesNameTheirLine) {
-    const char* bad[] = {"bogus", "at x move 1 2", "at 10 move 1", "at 10 key NoSuchKey", "at 10 brightness 5 1",
-                         "at 10 press middle", "frame 0", "at 10 focus maybe", "at 10 screenshot", "at 10 dance"};
+    const char* bad[] = {"bogus",
+                         "at x move 1 2",
+                         "at 10 move 1",
+                         "at 10 key NoSuchKey",
+                         "at 10 brightness 5 1",
+                         "at 10 press middle",
+                         "frame 0",
+                         "at 10 focus maybe",
+                         "at 10 screenshot",
+                         "at 10 dance"};
     for (const char* line : bad) {
         ReplayScript script;
         std::string error;

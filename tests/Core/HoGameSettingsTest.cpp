@@ -1,5 +1,5 @@
-#include "Core/HoGameOptions.h"
 #include "Core/HoGameSettings.h"
+#include "Core/HoGameOptions.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +59,8 @@ TEST(HoGameSettings, EmptyElementsAndBadDocuments) {
     EXPECT_EQ(s.ScreenWidth, 0);
     EXPECT_EQ(s.GameName, "");
 
-    for (const char* bad : {"<Game><ScreenWidth>1024</Game>", "", "\x01\x02garbage", "<Other><ScreenWidth>5</ScreenWidth></Other>"}) {
+    for (const char* bad :
+         {"<Game><ScreenWidth>1024</Game>", "", "\x01\x02garbage", "<Other><ScreenWidth>5</ScreenWidth></Other>"}) {
         bool ok = true;
         HoGameSettings kept = parsed(bad, &ok);
         EXPECT_FALSE(ok) << bad;

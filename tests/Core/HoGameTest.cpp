@@ -39,8 +39,8 @@ TEST_F(GameFolder, WindowPlanFollowsTheDisplay) {
     for (const Case& c : cases) {
         game.wideScreenInUse = game.settings.WideScreen;
         game.updateScreenRect();
-        HoWindowPlan plan = game.planWindow(c.desktopWidth, c.desktopHeight,
-                                            [&c](int, int) { return c.everythingFits; });
+        HoWindowPlan plan =
+            game.planWindow(c.desktopWidth, c.desktopHeight, [&c](int, int) { return c.everythingFits; });
         EXPECT_EQ(plan.windowedWidth, c.expected.windowedWidth) << c.what;
         EXPECT_EQ(plan.windowedHeight, c.expected.windowedHeight) << c.what;
         EXPECT_EQ(plan.gameWidth, c.expected.gameWidth) << c.what;
@@ -145,8 +145,9 @@ TEST_F(SplashTest, FadesHoldsAndSkipsOnAHeldButton) {
     EXPECT_FALSE(s.isFinished());
     runUntil(4000);
     EXPECT_TRUE(s.isFinished());
-    EXPECT_EQ(canvas->tried, (std::vector<std::string>{"splash/splash.png", "data/splash/nuv.png",
-                                                       "data/splash/Vellmoor.png", "data/splash/CorvaneLogoStatic.png"}));
+    EXPECT_EQ(canvas->tried,
+              (std::vector<std::string>{"splash/splash.png", "data/splash/nuv.png", "data/splash/Vellmoor.png",
+                                        "data/splash/CorvaneLogoStatic.png"}));
 }
 
 TEST_F(SplashTest, ZeroFramesStillAdvanceAndNoPictureEndsAtOnce) {
@@ -157,6 +158,39 @@ TEST_F(SplashTest, ZeroFramesStillAdvanceAndNoPictureEndsAtOnce) {
 
     SplashSequence& none = begin({});
     EXPECT_TRUE(none.isFinished());
+}
+
+TEST_F(GameFolder, GraphicsSetFollowsTheOptionAndTheTextureLimit) {
+    writeGameXml("<ScreenWidth>320</ScreenWidth><ScreenHeight>240</ScreenHeight><WideScreen>0</WideScreen>"
+                 "<HDResolution>1</HDResolution><SafeGameName>HdTest</SafeGameName>");
+    testsupport::writeFile(home_.path() / ".local/share/Corvane/HdTest/options.cfg", "fullscreen=0\nhd_graphics=0\n");
+    {
+        HoGame game;
+        ASSERT_TRUE(game.makeStatePath());
+        ASSERT_TRUE(game.start());
+        EXPECT_FALSE(game.hdGraphicsOn);
+        EXPECT_EQ(globalScale, 0.5f);
+
+        game.options.hd_graphics.setNumber(0.5f); // whole value 1
+        EXPECT_TRUE(game.setHdGraphics(game.isHdGraphics()));
+        EXPECT_EQ(globalScale, 1.0f);
+        EXPECT_FALSE(game.setHdGraphics(true)) << "no change";
+        game.options.hd_graphics.setNumber(-0.5f); // whole value -1
+        EXPECT_FALSE(game.isHdGraphics());
+        EXPECT_TRUE(game.setHdGraphics(game.isHdGraphics()));
+        EXPECT_EQ(globalScale, 0.5f);
+
+        // Software GL offers large textures, so the HD choice survives the next start.
+        EXPECT_TRUE(game.checkHdTextureSize());
+        game.options.hd_graphics.setNumber(1);
+        game.getWindow()->setQuit(true);
+        EXPECT_FALSE(game.frame());
+    }
+    HoGame again;
+    ASSERT_TRUE(again.makeStatePath());
+    ASSERT_TRUE(again.start());
+    EXPECT_TRUE(again.hdGraphicsOn);
+    EXPECT_EQ(globalScale, 1.0f);
 }
 
 TEST_F(GameFolder, FocusLossPausesEveryFrameAndComingBackResumesOnce) {

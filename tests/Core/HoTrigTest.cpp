@@ -34,8 +34,8 @@ TEST(KGameTiming, StepsFromTheTimeBalance) {
         double after;
     };
     const Case cases[] = {
-        {0, 35, 3, -5},       {-5, 16.5, 2, -1.5}, {0, 500, 20, 0}, {0, 9.9, 0, -9.9},
-        {5, 3, 0, 2},         {0, 0, 0, 0},        {-150, 100, 20, 0},
+        {0, 35, 3, -5}, {-5, 16.5, 2, -1.5}, {0, 500, 20, 0},    {0, 9.9, 0, -9.9},
+        {5, 3, 0, 2},   {0, 0, 0, 0},        {-150, 100, 20, 0},
     };
     for (const Case& c : cases) {
         double balance = c.balance;

@@ -1,6 +1,6 @@
+#include "Platform/KSystem.h"
 #include "Platform/KInstanceLock.h"
 #include "Platform/KRandom.h"
-#include "Platform/KSystem.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,8 @@
+#include "Platform/KWindow.h"
 #include "Platform/KInput.h"
 #include "Platform/KInputInjector.h"
-#include "Platform/KWindow.h"
+#include "Platform/KLog.h"
+#include "Platform/KSystem.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +17,9 @@ struct Pixel {
     bool operator==(const Pixel&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Pixel& p) { return out << "(" << p.r << "," << p.g << "," << p.b << ")"; }
+std::ostream& operator<<(std::ostream& out, const Pixel& p) {
+    return out << "(" << p.r << "," << p.g << "," << p.b << ")";
+}
 
 Pixel pixelAt(const std::vector<uint8_t>& rgba, int width, int x, int y) {
     size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
@@ -80,11 +84,11 @@ TEST(KWindowViewport, LetterboxRule) {
         KRect expected;
     };
     const Case cases[] = {
-        {1000, 600, 800, 600, true, {100, 0, 800, 600}},   // bars left and right
-        {800, 800, 800, 600, true, {0, 100, 800, 600}},    // bars top and bottom
-        {1600, 1200, 800, 600, true, {0, 0, 1600, 1200}},  // same aspect: no bars
-        {1001, 600, 800, 600, true, {100, 0, 800, 600}},   // odd pixel goes to the right bar
-        {1000, 600, 800, 600, false, {0, 0, 1000, 600}},   // stretched without the fixed aspect
+        {1000, 600, 800, 600, true, {100, 0, 800, 600}},  // bars left and right
+        {800, 800, 800, 600, true, {0, 100, 800, 600}},   // bars top and bottom
+        {1600, 1200, 800, 600, true, {0, 0, 1600, 1200}}, // same aspect: no bars
+        {1001, 600, 800, 600, true, {100, 0, 800, 600}},  // odd pixel goes to the right bar
+        {1000, 600, 800, 600, false, {0, 0, 1000, 600}},  // stretched without the fixed aspect
         {0, 0, 800, 600, true, {0, 0, 0, 0}},
     };
     for (const Case& c : cases)
@@ -210,6 +214,35 @@ TEST_F(KWindowTest, LongTextIsSplitBetweenWholeCharacters) {
     inject.text(text);
     window.processEvents();
     EXPECT_EQ(typed, expected);
+}
+
+TEST_F(KWindowTest, FullScreenSwitchAndBack) {
+    open(160, 120, 320, 240, true);
+    ASSERT_FALSE(window.isFullscreen());
+    ASSERT_TRUE(window.setFullscreen(true));
+    window.processEvents();
+    EXPECT_TRUE(window.isFullscreen());
+    int desktopWidth = 0, desktopHeight = 0, width = 0, height = 0;
+    window.getDesktopSize(desktopWidth, desktopHeight);
+    window.getDrawableSize(width, height);
+    EXPECT_EQ(width, desktopWidth);
+    EXPECT_EQ(height, desktopHeight);
+    EXPECT_EQ(window.getViewport(), KWindow::computeViewport(width, height, 160, 120, true));
+
+    ASSERT_TRUE(window.setFullscreen(false));
+    window.processEvents();
+    EXPECT_FALSE(window.isFullscreen());
+    window.getDrawableSize(width, height);
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 240);
+    EXPECT_EQ(window.getViewport(), (KRect{0, 0, 320, 240}));
+}
+
+TEST(KSystemHeadless, MessageBoxBecomesALogLine) {
+    KWindow window; // starts the offscreen video
+    ASSERT_TRUE(KSystem::isHeadless());
+    KSystem::showMessageBox("Loading error.", "No content to load");
+    EXPECT_NE(KLog::contents().find("Loading error.: No content to load"), std::string::npos);
 }
 
 TEST_F(KWindowTest, FitTestAgainstTheDesktop) {

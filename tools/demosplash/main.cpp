@@ -43,7 +43,9 @@ bool insidePolygon(const std::vector<Point>& poly, float x, float y) {
     return inside;
 }
 
-float distance(float x, float y, float cx, float cy) { return std::hypot(x - cx, y - cy); }
+float distance(float x, float y, float cx, float cy) {
+    return std::hypot(x - cx, y - cy);
+}
 
 // A picture is a colour for every point; the writer averages samples inside each pixel.
 using Painter = std::function<Color(float x, float y)>;

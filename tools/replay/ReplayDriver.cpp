@@ -66,18 +66,43 @@ private:
                 continue;
             }
             switch (a.kind) {
-            case Kind::Move: inject.moveToGame(a.x, a.y); break;
-            case Kind::Press: inject.press(a.value); break;
-            case Kind::Release: inject.release(a.value); break;
-            case Kind::Click: inject.press(a.value); inject.release(a.value); break;
-            case Kind::Wheel: inject.wheel(a.value); break;
-            case Kind::KeyDown: inject.keyDown(a.value); break;
-            case Kind::KeyUp: inject.keyUp(a.value); break;
-            case Kind::Key: inject.keyDown(a.value); inject.keyUp(a.value); break;
-            case Kind::Text: inject.text(a.text); break;
-            case Kind::Focus: inject.focus(a.value != 0); break;
-            case Kind::Quit: inject.quit(); break;
-            default: break;
+            case Kind::Move:
+                inject.moveToGame(a.x, a.y);
+                break;
+            case Kind::Press:
+                inject.press(a.value);
+                break;
+            case Kind::Release:
+                inject.release(a.value);
+                break;
+            case Kind::Click:
+                inject.press(a.value);
+                inject.release(a.value);
+                break;
+            case Kind::Wheel:
+                inject.wheel(a.value);
+                break;
+            case Kind::KeyDown:
+                inject.keyDown(a.value);
+                break;
+            case Kind::KeyUp:
+                inject.keyUp(a.value);
+                break;
+            case Kind::Key:
+                inject.keyDown(a.value);
+                inject.keyUp(a.value);
+                break;
+            case Kind::Text:
+                inject.text(a.text);
+                break;
+            case Kind::Focus:
+                inject.focus(a.value != 0);
+                break;
+            case Kind::Quit:
+                inject.quit();
+                break;
+            default:
+                break;
             }
         }
     }
