@@ -108,6 +108,18 @@ TEST(SpineSkeleton, demoSkeletonLoadsAndPoses) {
     EXPECT_NEAR(head->rotation, -90 + 7.5f, 1e-3f);
     EXPECT_NEAR(skeleton.findBone("stem")->rotation, 90 - 2.5f, 1e-3f);
 
+    // Wilting moves two leaf vertices 6 units down the leaf bone's y axis and the leaf in front.
+    std::vector<float> wilted = meshAt(skeleton, "wilt", 1.0f, "leaf");
+    Slot* leafSlot = skeleton.findSlot("leaf");
+    const Bone& leafBone = leafSlot->bone();
+    ASSERT_EQ(leafSlot->deform.size(), 8u);
+    leafSlot->deform.clear();
+    std::vector<float> plain(8);
+    dynamic_cast<const MeshAttachment*>(leafSlot->attachment())->computeWorldVertices(*leafSlot, plain.data());
+    expectVertices(wilted, {plain[0], plain[1], plain[2] - 6 * leafBone.b, plain[3] - 6 * leafBone.d,
+                            plain[4] - 6 * leafBone.b, plain[5] - 6 * leafBone.d, plain[6], plain[7]});
+    EXPECT_EQ(skeleton.drawOrder().back()->data().name, "leaf");
+
     // The trimmed leaf maps its picture corners inside the packed rectangle.
     auto* leaf = dynamic_cast<const MeshAttachment*>(skeleton.findSlot("leaf")->attachment());
     ASSERT_TRUE(leaf);
