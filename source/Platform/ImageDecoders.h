@@ -11,6 +11,8 @@ bool decodeJpeg(const unsigned char* data, size_t size, KImage& out);
 bool decodeStb(const unsigned char* data, size_t size, KImage& out);
 bool decodeDds(const unsigned char* data, size_t size, KImage& out);
 bool decodePvr(const unsigned char* data, size_t size, KImage& out);
+// ETC1 pixels in a PKM container.
+bool decodePkm(const unsigned char* data, size_t size, KImage& out);
 
 // Shared size check: a positive size no larger than kMaxImageSide.
 inline bool sizeAcceptable(long long width, long long height) {

@@ -1,6 +1,7 @@
 #include "Platform/KImage.h"
 
 #include "Platform/ImageDecoders.h"
+#include "Platform/KImageHandlerBID.h"
 #include "Platform/KLog.h"
 
 #include <algorithm>
@@ -36,6 +37,8 @@ Decoder pickDecoder(const unsigned char* data, size_t size, const std::string& n
         return imagecodec::decodeDds;
     if (startsWith(data, size, "PVR\x03", 4))
         return imagecodec::decodePvr;
+    if (startsWith(data, size, "PKM ", 4))
+        return imagecodec::decodePkm;
     if (lowerExtension(name) == "tga")
         return imagecodec::decodeStb;
     return nullptr;
@@ -47,6 +50,13 @@ bool decodeImage(const unsigned char* data, size_t size, const std::string& name
     out = KImage();
     if (!data || size == 0) {
         KLog::print("Graphic: empty image file %s", name.c_str());
+        return false;
+    }
+    // BID files by signature or extension; the handler logs its own refusals.
+    if (startsWith(data, size, "BID", 3) || lowerExtension(name) == "bid") {
+        if (KImageHandlerBID::decode(data, size, name, out))
+            return true;
+        out = KImage();
         return false;
     }
     Decoder decoder = pickDecoder(data, size, name);

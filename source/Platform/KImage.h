@@ -17,7 +17,8 @@ struct KImage {
 // Largest side we accept from a file; bigger headers are taken as corrupt.
 constexpr int kMaxImageSide = 16384;
 
-// Decodes PNG, JPEG, TGA, BMP, GIF, DDS (DXT1/3/5), uncompressed PVR and BID images from memory.
+// Decodes PNG, JPEG, TGA, BMP, GIF, DDS (DXT1/3/5), uncompressed PVR, ETC1 PKM and BID images
+// from memory.
 // The format comes from the data's signature (TGA, which has none, from the name's extension).
 // Failures are logged with the name and leave `out` empty.
 bool decodeImage(const unsigned char* data, size_t size, const std::string& name, KImage& out);

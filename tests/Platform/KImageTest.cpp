@@ -76,6 +76,46 @@ std::string makePvr(const KImage& original, bool packed565) {
     return pvr;
 }
 
+std::string makeBid(const KImage& original, bool alpha) {
+    std::string bid = "BID";
+    putU32(bid, 0);
+    putU32(bid, uint32_t(original.width));
+    putU32(bid, uint32_t(original.height));
+    putU32(bid, 4);
+    putU32(bid, uint32_t(original.pixels.size() * 4));
+    bid.push_back(alpha ? 1 : 0);
+    bid.append(reinterpret_cast<const char*>(original.pixels.data()), original.pixels.size() * 4);
+    return bid;
+}
+
+void putBe16(std::string& out, unsigned v) {
+    out.push_back(char(v >> 8));
+    out.push_back(char(v & 0xFF));
+}
+
+void putBe64(std::string& out, uint64_t v) {
+    for (int i = 7; i >= 0; --i)
+        out.push_back(char(v >> (8 * i) & 0xFF));
+}
+
+// Two ETC1 blocks side by side (8 x 4 pixels, shown 7 x 3): an individual-mode block split left
+// and right, and a differential block split top and bottom with its own pixel indices.
+std::string makePkm() {
+    std::string pkm = "PKM 10";
+    putBe16(pkm, 0);
+    putBe16(pkm, 8);
+    putBe16(pkm, 4);
+    putBe16(pkm, 7);
+    putBe16(pkm, 3);
+    // Left red 0xF, right green 0xF, tables 0, every pixel index 0 (+2).
+    putBe64(pkm, uint64_t(0xF) << 60 | uint64_t(0xF) << 48);
+    // Base red 16 (5 bits), delta -1; tables 1 (top) and 7 (bottom); flip; pixel (0, 0) index 3 (-b).
+    uint64_t block = uint64_t(16) << 59 | uint64_t(7) << 56 | uint64_t(1) << 37 | uint64_t(7) << 34;
+    block |= uint64_t(1) << 33 | uint64_t(1) << 32 | uint64_t(1) << 16 | uint64_t(1);
+    putBe64(pkm, block);
+    return pkm;
+}
+
 struct Sample {
     std::string name;
     std::string bytes;
@@ -96,7 +136,17 @@ std::vector<Sample> samples() {
         {"alpha_dxt3.dds", makeDxt3(alpha), "alpha.png", 8},
         {"alpha.pvr", makePvr(alpha, false), "alpha.png", 0},
         {"opaque565.pvr", makePvr(decode(fixture("opaque.png"), "opaque.png"), true), "opaque.png", 0},
+        {"alpha.bid", makeBid(alpha, true), "alpha.png", 0},
     };
+}
+
+// Every format's bytes, for the damage tests.
+std::vector<std::pair<std::string, std::string>> damageInputs() {
+    std::vector<std::pair<std::string, std::string>> inputs;
+    for (const Sample& sample : samples())
+        inputs.emplace_back(sample.name, sample.bytes);
+    inputs.emplace_back("page.pkm", makePkm());
+    return inputs;
 }
 
 } // namespace
@@ -117,6 +167,44 @@ TEST(KImage, everyFormatDecodesLikeItsPngOriginal) {
     }
 }
 
+TEST(KImage, etc1BlocksDecodeByTheirModes) {
+    const std::string pkm = makePkm();
+    const KImage image = decode(pkm, "page.pkm");
+    ASSERT_EQ(image.width, 7);
+    ASSERT_EQ(image.height, 3);
+    auto at = [&](int x, int y) { return image.pixels[size_t(y * 7 + x)]; };
+    EXPECT_EQ(at(0, 0), 0xFFFF0202u); // left half: red 255 + 2 clamped
+    EXPECT_EQ(at(3, 2), 0xFF02FF02u); // right half: green
+    EXPECT_EQ(at(4, 0), 0xFF730000u); // top, index 3 of table 1: 132 - 17 = 115, others clamped at 0
+    EXPECT_EQ(at(5, 1), 0xFF890505u); // top: 132 + 5
+    EXPECT_EQ(at(6, 2), 0xFFAA2F2Fu); // bottom, table 7: 123 + 47
+}
+
+TEST(KImage, bidImagesAreValidated) {
+    KLog::setEcho(false);
+    const KImage alpha = decode(fixture("alpha.png"), "alpha.png");
+    // Without the alpha flag the pixels count as opaque.
+    const KImage opaque = decode(makeBid(alpha, false), "page.bid");
+    ASSERT_EQ(opaque.pixels.size(), 64u);
+    EXPECT_EQ(opaque.pixels[63], alpha.pixels[63] | 0xFF000000u);
+    struct Case {
+        const char* what;
+        size_t offset;
+        char value;
+    };
+    const Case cases[] = {{"BIX signature", 2, 'X'}, {"3 bytes per pixel", 15, 3}, {"data size off by one", 19, 1},
+                          {"width doubled", 7, 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bid = makeBid(alpha, true);
+        bid[c.offset] = c.value;
+        KLog::clear();
+        EXPECT_TRUE(decode(bid, "page.bid").empty());
+        EXPECT_NE(KLog::contents().find("page.bid"), std::string::npos);
+    }
+    KLog::setEcho(true);
+}
+
 TEST(KImage, pixelsAreArgbWords) {
     const KImage image = decode(fixture("alpha.png"), "alpha.png");
     ASSERT_EQ(image.pixels.size(), 64u);
@@ -126,14 +214,14 @@ TEST(KImage, pixelsAreArgbWords) {
 
 TEST(KImage, truncatedFilesFailCleanly) {
     KLog::setEcho(false);
-    for (const Sample& sample : samples()) {
-        const size_t size = sample.bytes.size();
+    for (const auto& [name, bytes] : damageInputs()) {
+        const size_t size = bytes.size();
         for (size_t length : {size_t(0), size_t(1), size_t(8), size_t(20), size / 2, size * 3 / 4}) {
-            SCOPED_TRACE(sample.name + " cut to " + std::to_string(length));
+            SCOPED_TRACE(name + " cut to " + std::to_string(length));
             // A copy of exactly that length, so that the sanitizer sees any read past it.
-            std::vector<unsigned char> cut(sample.bytes.begin(), sample.bytes.begin() + ptrdiff_t(length));
+            std::vector<unsigned char> cut(bytes.begin(), bytes.begin() + ptrdiff_t(length));
             KImage image;
-            EXPECT_FALSE(decodeImage(cut.data(), cut.size(), sample.name, image));
+            EXPECT_FALSE(decodeImage(cut.data(), cut.size(), name, image));
             EXPECT_TRUE(image.empty());
         }
     }
@@ -149,14 +237,14 @@ TEST(KImage, corruptedFilesNeverCrash) {
         seed ^= seed << 5;
         return seed;
     };
-    for (const Sample& sample : samples()) {
+    for (const auto& [name, original] : damageInputs()) {
         for (int trial = 0; trial < 300; ++trial) {
-            std::vector<unsigned char> bytes(sample.bytes.begin(), sample.bytes.end());
+            std::vector<unsigned char> bytes(original.begin(), original.end());
             const int changes = 1 + int(next() % 8);
             for (int i = 0; i < changes; ++i)
                 bytes[next() % bytes.size()] = static_cast<unsigned char>(next());
             KImage image;
-            if (decodeImage(bytes.data(), bytes.size(), sample.name, image)) {
+            if (decodeImage(bytes.data(), bytes.size(), name, image)) {
                 EXPECT_EQ(image.pixels.size(), size_t(image.width) * size_t(image.height));
             }
         }
