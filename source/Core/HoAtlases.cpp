@@ -1,0 +1,64 @@
+#include "Core/HoAtlases.h"
+
+#include "Core/EFileBuffer.h"
+#include "Core/ELineReader.h"
+#include "Core/HoAtlas.h"
+#include "Core/HoAtlasTexture.h"
+#include "Core/HoConfiguration.h"
+#include "Core/HoNames.h"
+#include "Core/HoResourceManager.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace {
+std::atomic<HoAtlases*> activeAtlases{nullptr};
+}
+
+HoAtlases::~HoAtlases() {
+    clear();
+    HoAtlases* self = this;
+    activeAtlases.compare_exchange_strong(self, nullptr);
+}
+
+HoAtlases* HoAtlases::active() { return activeAtlases; }
+void HoAtlases::setActive(HoAtlases* atlases) { activeAtlases = atlases; }
+
+void HoAtlases::clear() { atlases_.deleteAll(); }
+
+void HoAtlases::loadAtlases(HoResourceManager& manager) {
+    clear();
+    EFileBuffer list;
+    if (!list.load("data/atlas/atlas_map.cfg"))
+        return;
+    ELineReader lines(list.text());
+    while (lines.readLine()) {
+        auto* atlas = new HoAtlas(gameNames().intern(lines.line()));
+        atlas->loadDescription();
+        if (atlas->pageCount <= 0) {
+            delete atlas;
+            continue;
+        }
+        atlas->makePages(manager);
+        atlases_.append(atlas);
+    }
+}
+
+HoAtlasTextureInfo* HoAtlases::findAtlasSprite(const char* name) const {
+    if (!name)
+        return nullptr;
+    for (int a = 0; a < atlases_.count(); ++a) {
+        const HoAtlas& atlas = *atlases_[a];
+        for (int i = 0; i < atlas.count(); ++i)
+            if (std::strcmp(atlas[i]->name, name) == 0)
+                return atlas[i];
+    }
+    return nullptr;
+}
+
+HoTexture* HoAtlases::getTexture(HoResourceManager& manager, const char* name, bool atlas, bool useAtlases,
+                                 const HoConfiguration* forcedFiles) const {
+    if (atlas && useAtlases && !(forcedFiles && forcedFiles->find(name)) && findAtlasSprite(name))
+        return manager.getAtlasTexture(name);
+    return manager.getTexture(name, true);
+}
