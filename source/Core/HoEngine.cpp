@@ -11,7 +11,9 @@
 #include "Game/HoContent.h"
 #include "Platform/KLog.h"
 #include "Platform/KRandom.h"
+#include "Platform/KRenderer.h"
 #include "Platform/KSystem.h"
+#include "Platform/KTrueText.h"
 #include "Platform/KUrlOpener.h"
 #include "Platform/KVideoManager.h"
 #include "Platform/KWindow.h"
@@ -48,7 +50,7 @@ HoEngine::HoEngine(HoGame* owner) : game(owner), mainThread_(std::this_thread::g
     resources = std::make_unique<HoResourceManager>(this);
     gameConfig = resources->getConfiguration("data/game.cfg", true);
     linksConfig = resources->getConfiguration("links.cfg", true);
-    textCharset = configInt("localization.charset", 0);
+    KTrueText::setBreakMode(configInt("localization.charset", 0));
     readHoColors();
     adsPosition = configInt("ios.nuv.ads.position", -1);
 }
@@ -217,6 +219,7 @@ void HoEngine::swapInNext() {
     }
     if (outgoing != pushed())
         delete outgoing;
+    current_->applyInputSettings();
     if (current_->name && std::strcmp(current_->name, "se") == 0)
         ENotificationCenter::getInstance()->post("data_se_content_loaded");
 }
@@ -309,7 +312,7 @@ void HoEngine::startContentThread(const char* name) {
 void HoEngine::joinContentThread() {
     if (contentThread_.joinable())
         contentThread_.join();
-    if (std::this_thread::get_id() == mainThread_)
+    if (isMainThread())
         runHandoffs();
 }
 
@@ -442,27 +445,25 @@ const std::string& HoEngine::restartScene() {
 // --- transforms ---
 
 void HoEngine::pushRotation(float degrees) {
-    // Pending: the window's transform stack takes the rotation when the renderer has it.
-    (void)degrees;
+    KRenderer::pushRotation(degrees);
     transformPushes.append(1);
 }
 
 void HoEngine::pushTranslation(float x, float y) {
-    (void)x;
-    (void)y;
+    KRenderer::pushTranslation(x, y);
     transformPushes.append(1);
 }
 
 void HoEngine::pushScale(float x, float y) {
-    (void)x;
-    (void)y;
+    KRenderer::pushScale(x, y);
     transformPushes.append(1);
 }
 
 void HoEngine::popTransform() {
     if (transformPushes.isEmpty())
         return;
-    transformPushes.removeAt(transformPushes.count() - 1);
+    for (int pops = transformPushes.removeAt(transformPushes.count() - 1); pops > 0; --pops)
+        KRenderer::popTransform();
 }
 
 // --- free helpers ---
@@ -472,9 +473,13 @@ bool isPointInViewport(float x, float y) {
 }
 
 float randomUnitFloat() {
+    return unitFloatFromRandom(KRandom::getRandom());
+}
+
+float unitFloatFromRandom(uint32_t random) {
     // Values near 2^32 would round up to 1 in single precision.
     static const float kBelowOne = std::nextafter(1.0f, 0.0f);
-    float value = static_cast<float>(static_cast<double>(KRandom::getRandom()) * (1.0 / 4294967296.0));
+    float value = static_cast<float>(static_cast<double>(random) * (1.0 / 4294967296.0));
     return std::min(value, kBelowOne);
 }
 

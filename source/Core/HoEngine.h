@@ -7,6 +7,7 @@
 #include "Core/HoLock.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -18,8 +19,6 @@ class HoGame;
 class HoContent;
 class HoConfiguration;
 class HoResourceManager;
-class HoAtlas;
-class HoFont;
 class KVideoManager;
 
 // Colour of a hidden-object label, channels 0..1.
@@ -43,6 +42,7 @@ public:
     HoEngine& operator=(const HoEngine&) = delete;
 
     static HoEngine* instance();
+    bool isMainThread() const { return std::this_thread::get_id() == mainThread_; }
 
     // Builds everything the first content set needs, then that set ("main"). With no content
     // listed the engine ends at once.
@@ -124,10 +124,6 @@ public:
     HoConfiguration* lazyLoadedScenesConfig = nullptr;
     HoConfiguration* contentConfig = nullptr;
 
-    EArray<HoAtlas*> atlases;
-    EArray<HoFont*> fonts;
-    int textCharset = 0;
-
     HoColor hoColorNormal;
     HoColor hoColorComplex;
     HoColor hoColorHidden;
@@ -172,5 +168,6 @@ private:
 bool isPointInViewport(float x, float y);
 // The kit's 32-bit random number scaled into [0, 1).
 float randomUnitFloat();
+float unitFloatFromRandom(uint32_t random);
 // Opens the "survey_link" of "links.cfg" in the desktop's browser.
 void openSurveyLink();

@@ -35,7 +35,11 @@ HoContent::~HoContent() {
 
 void HoContent::init() {
     ready = false;
-    readSettings();
+    readContentSettings();
+    // The input settings are the kit's, used by the main thread: a set built on the
+    // content-change thread gets them when the engine swaps it in.
+    if (engine->isMainThread())
+        applyInputSettings();
     // Scene registration, loading and the scripts' bind and init passes come with the scene
     // and script layers.
     engine->loadingPercentage = 100;
@@ -43,9 +47,17 @@ void HoContent::init() {
 }
 
 void HoContent::readSettings() {
-    particleMultiplier = std::clamp(engine->configFloat("particle_multiplier", 1), 0.0f, 1.0f);
-    engine->setMouseEnabled(engine->configInt("disable_mouse", 0) == 0);
+    readContentSettings();
+    applyInputSettings();
+}
+
+void HoContent::applyInputSettings() {
+    engine->setMouseEnabled(engine->configFloat("disable_mouse", 0) == 0);
     KInput::setCursorSpeed(engine->configFloat("cursor_speed", 1));
+}
+
+void HoContent::readContentSettings() {
+    particleMultiplier = std::clamp(engine->configFloat("particle_multiplier", 1), 0.0f, 1.0f);
     cameraBounce = engine->configFloat("camera_bounce", 0) == 1;
     cameraBounceXAmplitude = engine->configFloat("camera_bounce_x_amplitude", 0);
     cameraBounceXDecay = engine->configFloat("camera_bounce_x_decay", 1);

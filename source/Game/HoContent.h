@@ -41,8 +41,10 @@ public:
     // Draws the set as the last update left it.
     void renderHud();
 
-    // The settings read at initialisation and again when the game resumes.
+    // The settings read at initialisation and again when the game resumes (main thread).
     void readSettings();
+    // Mouse on or off and the cursor speed, handed to the kit.
+    void applyInputSettings();
     // Reads the profile list again (a pushed set coming back).
     void reloadProfiles();
     // Plays the set's music track again (a pushed set coming back).
@@ -101,7 +103,7 @@ public:
     float shownLoadingPercentage = -1;
 
 private:
-    void releaseUnloadConfiguration();
+    void readContentSettings();
     void switchScene();
     void fadeOutStep();
     void fadeInStep();

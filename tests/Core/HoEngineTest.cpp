@@ -1,11 +1,14 @@
 #include "Core/HoEngine.h"
 #include "Core/HoGame.h"
 #include "Core/HoNames.h"
+#include "Core/HoScreen.h"
 #include "Core/SplashSequence.h"
 #include "Game/HoContent.h"
 #include "Platform/KInputInjector.h"
 #include "Platform/KLog.h"
+#include "Platform/KRenderer.h"
 #include "Platform/KResource.h"
+#include "Platform/KSystem.h"
 #include "Platform/KUrlOpener.h"
 #include "support/TestEnvironment.h"
 
@@ -187,6 +190,46 @@ TEST_F(EngineTest, SurveyLinkGoesToTheUrlOpener) {
     KUrlOpener::setHandler(nullptr);
 }
 
+TEST_F(EngineTest, TransformHelpersUndoWhatTheyPushed) {
+    writeData("main=main\n");
+    HoEngine* engine = startEngine();
+    int depth = KRenderer::getTransformDepth();
+    engine->pushTranslation(100, 0);
+    engine->pushScale(2, 3);
+    engine->pushRotation(90);
+    float x = 1, y = 0;
+    KRenderer::transformPoint(x, y);
+    EXPECT_NEAR(x, 100, 1e-4);
+    EXPECT_NEAR(y, -3, 1e-4); // counter-clockwise on a y-down screen
+    for (int i = 0; i < 3; ++i)
+        engine->popTransform();
+    EXPECT_EQ(KRenderer::getTransformDepth(), depth);
+    KRenderer::pushTranslation(5, 5); // someone else's push survives a pop with no record left
+    engine->popTransform();
+    EXPECT_EQ(KRenderer::getTransformDepth(), depth + 1);
+    KRenderer::popTransform();
+}
+
+TEST(EngineHelpers, ViewportAndUnitRandom) {
+    screenLeft = 128;
+    screenTop = 0;
+    screenWidth = 1024;
+    screenHeight = 768;
+    struct Case {
+        float x, y;
+        bool inside;
+    };
+    const Case cases[] = {{128, 0, true}, {1151.9f, 767.9f, true}, {1152, 10, false}, {127.9f, 10, false},
+                          {500, 768, false}, {500, -0.1f, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(isPointInViewport(c.x, c.y), c.inside) << c.x << ", " << c.y;
+
+    EXPECT_EQ(unitFloatFromRandom(0), 0.0f);
+    EXPECT_FLOAT_EQ(unitFloatFromRandom(0x80000000u), 0.5f);
+    EXPECT_LT(unitFloatFromRandom(0xFFFFFFFFu), 1.0f) << "rounding must not reach 1";
+    EXPECT_LT(unitFloatFromRandom(0xFFFFFF80u), 1.0f);
+}
+
 class ContentChangeTest : public EngineTest {
 protected:
     void SetUp() override {
@@ -213,6 +256,11 @@ TEST_F(ContentChangeTest, ChangeBuildsOnTheThreadAndSwapsOnlyAtTheSwitchState) {
     engine->startContentThread("bonus");
     EXPECT_EQ(main->transitionState, kTransitionContentChange);
     EXPECT_FLOAT_EQ(main->fadeAlpha, 1);
+    // The main thread keeps running frames while the set is built.
+    for (int i = 0; i < 500 && !engine->hasNext(); ++i) {
+        runFrame(*engine, 2);
+        KSystem::sleep(1);
+    }
     engine->joinContentThread();
     HoContent* bonus = engine->next();
     ASSERT_NE(bonus, nullptr);
