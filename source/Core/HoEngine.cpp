@@ -8,6 +8,7 @@
 #include "Core/HoNames.h"
 #include "Core/HoResourceManager.h"
 #include "Core/HoScreen.h"
+#include "Core/HoVideo.h"
 #include "Game/HoContent.h"
 #include "Platform/KLog.h"
 #include "Platform/KRandom.h"
@@ -77,6 +78,8 @@ HoEngine::~HoEngine() {
     generatedContents_.clear();
     releaseConfigurations();
     resources.reset();
+    HoVideo::setMessageReport(nullptr);
+    HoVideo::setVideoManager(nullptr);
     videoManager.reset();
     ENotificationCenter::deleteInstance();
     if (gEngine == this)
@@ -97,6 +100,8 @@ void HoEngine::readHoColors() {
 void HoEngine::init() {
     videoManager = std::make_unique<KVideoManager>();
     videoManager->setDefaultPrecachedFrames(1);
+    HoVideo::setVideoManager(videoManager.get());
+    HoVideo::setMessageReport([this](const char* message) { reportError(message); });
     gameNames().registerWellKnownNames();
     // Pending: the main script command table is entered into the command registry here, once
     // per process, when the script layer has it.

@@ -454,3 +454,24 @@ TEST_F(EngineInputTest, AltEnterSwitchesFullScreenOncePerPress) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EngineInputTest, PauseHoldsTheFrameAndResumeRunsOneTick) {
+    HoContent* content = engine->current();
+    int ticks = content->tickCounter;
+    game().pauseGame();
+    EXPECT_FALSE(engine->active);
+    injector->keyDown(kKeySpace);
+    runFrame(*engine, 5);
+    EXPECT_EQ(content->tickCounter, ticks);
+    EXPECT_FALSE(engine->input.keyHeld[kKeySpace]) << "no polling while paused";
+
+    game().resumeGame();
+    EXPECT_TRUE(engine->active);
+    runFrame(*engine, 9);
+    EXPECT_EQ(content->tickCounter, ticks + 1) << "the time spent away is not made up";
+    EXPECT_TRUE(engine->input.keyHeld[kKeySpace]);
+}
+
+} // namespace
