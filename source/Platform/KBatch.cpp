@@ -52,6 +52,7 @@ void KBatch::drawQuad(const float source[8], const float destination[8]) {
     state.blendDst = blendDst_;
     state.shader = KRenderer::getPixelShader();
     state.premultiplied = premultiplied_;
+    state.tinted = color_ != 0xFFFFFFFFu;
     render::Primitive p = render::append(state, 4, 6);
     for (int i = 0; i < 4; ++i) {
         render::Vertex& v = p.vertices[i];
@@ -64,7 +65,9 @@ void KBatch::drawQuad(const float source[8], const float destination[8]) {
     }
     render::transform(p.vertices, 4);
     const uint32_t b = p.base;
-    const uint32_t indices[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
+    // Split along the top-right to bottom-left diagonal: Mesa's software rasteriser takes that
+    // pair of triangles for a rectangle and fills it on its fast path.
+    const uint32_t indices[6] = {b, b + 1, b + 3, b + 3, b + 1, b + 2};
     std::copy(indices, indices + 6, p.indices);
     ++queued_;
 }

@@ -31,6 +31,7 @@ render::State stateOf(KGraphic& graphic, unsigned texture, unsigned mask = 0) {
     s.blendDst = graphic.getBlendDestination();
     s.shader = KRenderer::getPixelShader();
     s.premultiplied = graphic.isRenderTarget();
+    s.tinted = graphic.packedColor() != 0xFFFFFFFFu;
     return s;
 }
 
@@ -62,6 +63,13 @@ void setMaskCoord(render::Vertex& v, const KGraphic& mask, const float* point) {
 }
 
 void fanIndices(uint32_t* indices, uint32_t base, int count) {
+    if (count == 4) {
+        // Quads split along the top-right to bottom-left diagonal, as the batch does: the software
+        // rasteriser recognises that pair as a rectangle and fills it on its fast path.
+        const uint32_t quad[6] = {base, base + 1, base + 3, base + 3, base + 1, base + 2};
+        std::copy(quad, quad + 6, indices);
+        return;
+    }
     for (int i = 1; i + 1 < count; ++i) {
         *indices++ = base;
         *indices++ = base + uint32_t(i);
@@ -364,7 +372,9 @@ void KGraphic::drawQuad(const float source[8], const float destination[8], const
     const unsigned texture = prepareTexture();
     if (!texture)
         return;
-    render::Primitive p = render::append(stateOf(*this, texture), 4, 6);
+    render::State state = stateOf(*this, texture);
+    state.tinted = true;
+    render::Primitive p = render::append(state, 4, 6);
     const float iw = 1.f / float(textureWidth_), ih = 1.f / float(textureHeight_);
     for (int i = 0; i < 4; ++i) {
         const float* c = colors + i * 4;
@@ -434,10 +444,11 @@ void KGraphic::fillRect(float x1, float y1, float x2, float y2, float r, float g
 void KGraphic::fillQuad(const float corners[8], float r, float g, float b, float a) {
     if (!render::hasContext())
         return;
+    const uint32_t color = render::packColor(r, g, b, a);
     render::State s = stateOf(*this, render::whiteTexture());
     s.premultiplied = false;
+    s.tinted = color != 0xFFFFFFFFu;
     render::Primitive p = render::append(s, 4, 6);
-    const uint32_t color = render::packColor(r, g, b, a);
     for (int i = 0; i < 4; ++i)
         setVertex(p.vertices[i], corners[i * 2], corners[i * 2 + 1], 0.5f, 0.5f, color);
     render::transform(p.vertices, 4);

@@ -46,7 +46,9 @@ uniform sampler2D image;
 out vec4 fragColor;
 void main() {
     vec4 c = texture(image, texCoord);
-#ifdef PREMULTIPLIED
+#if defined(UNTINTED)
+    fragColor = c;
+#elif defined(PREMULTIPLIED)
     fragColor = vec4(c.rgb * vertexColor.rgb * vertexColor.a, c.a * vertexColor.a);
 #else
     fragColor = c * vertexColor;
@@ -106,7 +108,7 @@ struct Target {
 struct Renderer {
     SDL_GLContext context = nullptr;
     GLuint vao = 0, vbo = 0, ibo = 0, white = 0;
-    Program plain, masked, plainPremultiplied, maskedPremultiplied;
+    Program plain, masked, plainPremultiplied, maskedPremultiplied, untinted;
     std::vector<Program> custom; // looked up by id for user shaders
     unsigned projectionStamp = 1;
 
@@ -214,7 +216,7 @@ Program makeProgram(const char* source, const char* name) {
 
 void forgetObjects(Renderer& r) {
     r.vao = r.vbo = r.ibo = r.white = 0;
-    r.plain = r.masked = r.plainPremultiplied = r.maskedPremultiplied = Program();
+    r.plain = r.masked = r.plainPremultiplied = r.maskedPremultiplied = r.untinted = Program();
     r.custom.clear();
     r.boundTexture = r.boundMask = r.boundProgram = 0;
     r.blendSrc = r.blendDst = -1;
@@ -255,6 +257,8 @@ bool ensureReady() {
     r.masked = makeProgram((version + kMaskedSource).c_str(), "built-in mask program");
     r.plainPremultiplied = makeProgram((premultiplied + kPlainSource).c_str(), "built-in target program");
     r.maskedPremultiplied = makeProgram((premultiplied + kMaskedSource).c_str(), "built-in masked target program");
+    // A plain texture read for white draws: the software rasteriser copies such draws fastest.
+    r.untinted = makeProgram((version + "#define UNTINTED\n" + kPlainSource).c_str(), "built-in untinted program");
     glGenTextures(1, &r.white);
     glBindTexture(GL_TEXTURE_2D, r.white);
     const uint32_t white = 0xFFFFFFFF;
@@ -430,6 +434,8 @@ Program* programFor(const render::State& s) {
             return &*it;
         }
     }
+    if (!s.tinted && !s.mask)
+        return &r.untinted;
     if (s.premultiplied)
         return s.mask ? &r.maskedPremultiplied : &r.plainPremultiplied;
     return s.mask ? &r.masked : &r.plain;
@@ -679,7 +685,7 @@ void KRenderer::shutdown() {
         glDeleteBuffers(1, &r.ibo);
         glDeleteVertexArrays(1, &r.vao);
         glDeleteTextures(1, &r.white);
-        for (const Program* p : {&r.plain, &r.masked, &r.plainPremultiplied, &r.maskedPremultiplied})
+        for (const Program* p : {&r.plain, &r.masked, &r.plainPremultiplied, &r.maskedPremultiplied, &r.untinted})
             glDeleteProgram(p->id);
     }
     forgetObjects(r);

@@ -24,6 +24,7 @@ struct State {
     int blendDst = 5;
     KPixelShader* shader = nullptr;
     bool premultiplied = false; // texture colours already carry their alpha (render targets)
+    bool tinted = true;         // false when every vertex colour is opaque white
 
     bool operator==(const State&) const = default;
 };

@@ -306,3 +306,47 @@ TEST_F(AtlasFrame, damagedImageFilesLeaveTexturesEmpty) {
         manager.release(texture);
     }
 }
+
+TEST_F(AtlasFrame, packedAtlasesDrawLikeTheirSourceImages) {
+    // Three images: trimmed margins, none, and nothing visible at all; small pages force two.
+    std::vector<uint32_t> a(20 * 14, 0), b(12 * 12), c(5 * 5, 0);
+    for (int y = 3; y < 12; ++y)
+        for (int x = 2; x < 17; ++x)
+            a[size_t(y * 20 + x)] = visiblePixel(x, y, 9);
+    for (int i = 0; i < 144; ++i)
+        b[size_t(i)] = visiblePixel(i % 12, i / 12, 99);
+    writePng(folder, "data/items/a.png", 20, 14, a);
+    writePng(folder, "data/items/sub/b.png", 12, 12, b);
+    writePng(folder, "data/items/c.png", 5, 5, c);
+    const char* build = std::getenv("HO_BUILD_DIR");
+    const std::string tool = std::string(build ? build : ".") + "/tools/atlas/atlas --size 20 '" +
+                             folder.path().string() + "' items data/items";
+    ASSERT_TRUE(testsupport::run(tool));
+    ASSERT_TRUE(testsupport::run(tool)); // again: the atlas is listed once
+    EXPECT_EQ(testsupport::loadData("data/atlas/atlas_map.cfg"), "items\n");
+    const std::string map = testsupport::loadData("data/atlas/items.map");
+    EXPECT_NE(map.find("data/items/a.png="), std::string::npos) << map;
+    EXPECT_NE(map.find("pages=2"), std::string::npos) << map;
+
+    atlases.loadAtlases(manager);
+    for (const char* name : {"data/items/a.png", "data/items/sub/b.png", "data/items/c.png"}) {
+        SCOPED_TRACE(name);
+        HoTexture* own = manager.getTexture(name, true);
+        HoTexture* sprite = atlases.getTexture(manager, name, true, true, nullptr);
+        ASSERT_EQ(sprite->typeId, kResourceAtlasTexture);
+        manager.addRef(own);
+        manager.addRef(sprite);
+        ASSERT_NE(sprite->graphic, nullptr);
+        EXPECT_EQ(sprite->width, own->width);
+        EXPECT_EQ(sprite->height, own->height);
+        own->graphic->setSmooth(false);
+        sprite->graphic->setSmooth(false);
+        const float source[4] = {0, 0, own->width, own->height};
+        const std::vector<uint32_t> expected = draw(own, source, 2, 3, own->width * 2, own->height * 2);
+        const std::vector<uint32_t> actual = draw(sprite, source, 2, 3, own->width * 2, own->height * 2);
+        for (size_t i = 0; i < expected.size(); ++i)
+            ASSERT_TRUE(pixelNear(actual[i], expected[i], 0)) << "at " << i % kSize << "," << i / kSize;
+        manager.release(sprite);
+        manager.release(own);
+    }
+}
