@@ -44,6 +44,17 @@ void HoAtlases::loadAtlases(HoResourceManager& manager) {
     }
 }
 
+void HoAtlases::switchArchives(HoResourceManager& manager, bool useAtlases, const std::function<void()>& remount) {
+    manager.unloadTextures();
+    if (remount)
+        remount();
+    if (useAtlases)
+        loadAtlases(manager);
+    else
+        clear();
+    manager.reloadChangedTextures();
+}
+
 HoAtlasTextureInfo* HoAtlases::findAtlasSprite(const char* name) const {
     if (!name)
         return nullptr;

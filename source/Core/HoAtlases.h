@@ -2,6 +2,8 @@
 
 #include "Core/EArray.h"
 
+#include <functional>
+
 class HoAtlas;
 class HoConfiguration;
 class HoResourceManager;
@@ -26,6 +28,10 @@ public:
     // first, as the archive switch does.
     void loadAtlases(HoResourceManager& manager);
     void clear();
+    // The texture side of an archive switch: every referenced atlas sprite, texture and font is
+    // unloaded, `remount` changes the mounted archives, the descriptions are read again (when
+    // the game uses atlases) and what is referenced loads from the new data.
+    void switchArchives(HoResourceManager& manager, bool useAtlases, const std::function<void()>& remount);
 
     // The first sprite of that name, atlases in order, each one's sprites in order.
     HoAtlasTextureInfo* findAtlasSprite(const char* name) const;

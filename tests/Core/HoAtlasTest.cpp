@@ -13,6 +13,7 @@
 #include "support/ArchiveMaker.h"
 #include "support/RenderTest.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,40 @@ protected:
         texture->drawBatched(sourceQuad, quad);
         HoQuadBatch::instance().flushBatch();
         return frame();
+    }
+
+
+    // Each name drawn from its atlas sprite and from its own file, with nearest sampling.
+    void expectSpritesDrawLikeTheirFiles(const std::vector<const char*>& names) {
+        for (const char* name : names) {
+            SCOPED_TRACE(name);
+            HoTexture* own = manager.getTexture(name, true);
+            HoTexture* sprite = atlases.getTexture(manager, name, true, true, nullptr);
+            ASSERT_EQ(sprite->typeId, kResourceAtlasTexture);
+            manager.addRef(own);
+            manager.addRef(sprite);
+            ASSERT_NE(sprite->graphic, nullptr);
+            EXPECT_EQ(sprite->width, own->width);
+            EXPECT_EQ(sprite->height, own->height);
+            own->graphic->setSmooth(false);
+            sprite->graphic->setSmooth(false);
+            // Small pictures whole at twice their size; larger ones in 48 x 48 pieces at their own.
+            const bool small = own->width * 2 <= kSize - 4 && own->height * 2 <= kSize - 4;
+            const float step = small ? std::max(own->width, own->height) : 48.f;
+            const float scale = small ? 2.f : 1.f;
+            for (float y = 0; y < own->height; y += step)
+                for (float x = 0; x < own->width; x += step) {
+                    const float source[4] = {x, y, std::min(x + step, own->width), std::min(y + step, own->height)};
+                    const float w = (source[2] - source[0]) * scale, h = (source[3] - source[1]) * scale;
+                    const std::vector<uint32_t> expected = draw(own, source, 2, 3, w, h);
+                    const std::vector<uint32_t> actual = draw(sprite, source, 2, 3, w, h);
+                    for (size_t i = 0; i < expected.size(); ++i)
+                        ASSERT_TRUE(pixelNear(actual[i], expected[i], 0))
+                            << "piece " << x << "," << y << " at " << i % kSize << "," << i / kSize;
+                }
+            manager.release(sprite);
+            manager.release(own);
+        }
     }
 
     testsupport::GameFolder folder;
@@ -283,11 +318,10 @@ TEST_F(AtlasFrame, archiveSwitchShowsTheOtherArchivesPixels) {
     EXPECT_EQ(draw(own, source, 0, 0, kFullW, kFullH)[probe] & 0xFF, 40u);
     EXPECT_EQ(draw(sprite, source, 0, 0, kFullW, kFullH)[probe] & 0xFF, 40u);
 
-    manager.unloadTextures();
-    KResource::dropArchives();
-    ASSERT_EQ(KResource::addArchive((hd.path() / "data.zip").string()), KResource::kOk);
-    atlases.loadAtlases(manager);
-    manager.reloadChangedTextures();
+    atlases.switchArchives(manager, true, [&] {
+        KResource::dropArchives();
+        KResource::addArchive((hd.path() / "data.zip").string());
+    });
     EXPECT_EQ(draw(own, source, 0, 0, kFullW, kFullH)[probe] & 0xFF, 200u);
     EXPECT_EQ(draw(sprite, source, 0, 0, kFullW, kFullH)[probe] & 0xFF, 200u);
     EXPECT_EQ(unused->graphic, nullptr); // never referenced, never loaded
@@ -329,24 +363,11 @@ TEST_F(AtlasFrame, packedAtlasesDrawLikeTheirSourceImages) {
     EXPECT_NE(map.find("pages=2"), std::string::npos) << map;
 
     atlases.loadAtlases(manager);
-    for (const char* name : {"data/items/a.png", "data/items/sub/b.png", "data/items/c.png"}) {
-        SCOPED_TRACE(name);
-        HoTexture* own = manager.getTexture(name, true);
-        HoTexture* sprite = atlases.getTexture(manager, name, true, true, nullptr);
-        ASSERT_EQ(sprite->typeId, kResourceAtlasTexture);
-        manager.addRef(own);
-        manager.addRef(sprite);
-        ASSERT_NE(sprite->graphic, nullptr);
-        EXPECT_EQ(sprite->width, own->width);
-        EXPECT_EQ(sprite->height, own->height);
-        own->graphic->setSmooth(false);
-        sprite->graphic->setSmooth(false);
-        const float source[4] = {0, 0, own->width, own->height};
-        const std::vector<uint32_t> expected = draw(own, source, 2, 3, own->width * 2, own->height * 2);
-        const std::vector<uint32_t> actual = draw(sprite, source, 2, 3, own->width * 2, own->height * 2);
-        for (size_t i = 0; i < expected.size(); ++i)
-            ASSERT_TRUE(pixelNear(actual[i], expected[i], 0)) << "at " << i % kSize << "," << i / kSize;
-        manager.release(sprite);
-        manager.release(own);
-    }
+    expectSpritesDrawLikeTheirFiles({"data/items/a.png", "data/items/sub/b.png", "data/items/c.png"});
+}
+
+TEST_F(AtlasFrame, demoAtlasMatchesItsPictures) {
+    KResource::setBaseFolder(testsupport::sourceDir().string());
+    atlases.loadAtlases(manager);
+    expectSpritesDrawLikeTheirFiles({"data/items/coin.png", "data/items/gem.png", "data/items/key.png", "data/items/scroll.png"});
 }
