@@ -2,10 +2,12 @@
 
 #include "Core/ENotificationCenter.h"
 #include "Core/HoConfiguration.h"
+#include "Core/HoAtlases.h"
 #include "Core/HoConfigurationValue.h"
 #include "Core/HoGame.h"
 #include "Core/HoGameOptions.h"
 #include "Core/HoNames.h"
+#include "Core/HoQuadBatch.h"
 #include "Core/HoResourceManager.h"
 #include "Core/HoScreen.h"
 #include "Core/HoVideo.h"
@@ -49,6 +51,8 @@ HoColor readColor(const HoEngine& engine, const char* prefix) {
 HoEngine::HoEngine(HoGame* owner) : game(owner), mainThread_(std::this_thread::get_id()) {
     gEngine = this;
     resources = std::make_unique<HoResourceManager>(this);
+    atlases = std::make_unique<HoAtlases>();
+    HoAtlases::setActive(atlases.get());
     gameConfig = resources->getConfiguration("data/game.cfg", true);
     linksConfig = resources->getConfiguration("links.cfg", true);
     KTrueText::setBreakMode(configInt("localization.charset", 0));
@@ -78,6 +82,8 @@ HoEngine::~HoEngine() {
     generatedContents_.clear();
     releaseConfigurations();
     resources.reset();
+    flushBatch();
+    atlases.reset();
     HoVideo::setMessageReport(nullptr);
     HoVideo::setVideoManager(nullptr);
     videoManager.reset();
@@ -110,7 +116,7 @@ void HoEngine::init() {
     // Pending: the font generator runs and the four interface fonts of "data/game.cfg"
     // ("hud.inventory.font", "hud.tooltip.font", "hud.ho.inventory_font",
     // "hud.ho_riddle.inventory_font") are acquired here; then the localization loads.
-    // Pending: the quad batch (1024 quads) is made here when the renderer has it.
+    flushBatch();
     input.clear();
 
     texturesConfig = resources->getConfiguration("data/textures.cfg", true);
@@ -124,7 +130,8 @@ void HoEngine::init() {
         reportNoContent();
         return;
     }
-    // Pending: the atlas descriptions load here when the game uses atlases.
+    if (game && game->useAtlases)
+        atlases->loadAtlases(*resources);
     createMainContent();
     if (!current_)
         return;
@@ -399,6 +406,24 @@ void HoEngine::addGeneratedContent(std::unique_ptr<EGeneratedContentInfo> info) 
         return;
     std::lock_guard guard(contentLock_);
     generatedContents_.push_back(std::move(info));
+}
+
+// --- textures ---
+
+HoTexture* HoEngine::getTexture(const char* name, bool atlas) {
+    return atlases->getTexture(*resources, name, atlas, game ? game->useAtlases : true, texturesConfig);
+}
+
+HoAtlasTextureInfo* HoEngine::findAtlasSprite(const char* name) const {
+    return atlases->findAtlasSprite(name);
+}
+
+void HoEngine::setBatchTexture(HoTexture* texture, int blendMode) {
+    HoQuadBatch::instance().setBatchTexture(texture, blendMode);
+}
+
+void HoEngine::flushBatch() {
+    HoQuadBatch::instance().flushBatch();
 }
 
 // --- reports, names, configuration ---

@@ -19,6 +19,9 @@ class HoGame;
 class HoContent;
 class HoConfiguration;
 class HoResourceManager;
+class HoAtlases;
+struct HoAtlasTextureInfo;
+class HoTexture;
 class KVideoManager;
 
 // Colour of a hidden-object label, channels 0..1.
@@ -73,6 +76,16 @@ public:
     HoContent* pushed() const;
     bool hasNext() const { return next() != nullptr; }
 
+    // The texture for an image name: its atlas sprite when atlas is set and the game uses
+    // atlases (unless "data/textures.cfg" forces the file), else the plain texture. Not loaded.
+    HoTexture* getTexture(const char* name, bool atlas);
+    HoAtlasTextureInfo* findAtlasSprite(const char* name) const;
+
+    // The quad batch: a texture's graphic and blend mode stay current until another texture
+    // needs the batch or flushBatch ends it.
+    void setBatchTexture(HoTexture* texture, int blendMode);
+    void flushBatch();
+
     // Reports text through the message callback (and the log) when one is installed.
     void reportError(const char* text);
     static const char* intern(const char* text);
@@ -99,6 +112,7 @@ public:
     HoGame* game = nullptr;
     std::unique_ptr<HoResourceManager> resources;
     std::unique_ptr<KVideoManager> videoManager;
+    std::unique_ptr<HoAtlases> atlases;
 
     ENamedArray<EContentInfo*> contents;
 

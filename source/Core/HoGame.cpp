@@ -1,6 +1,7 @@
 #include "Core/HoGame.h"
 
 #include "Core/EArchiveResourceLoader.h"
+#include "Core/HoAtlases.h"
 #include "Core/ENotificationCenter.h"
 #include "Core/HoEngine.h"
 #include "Core/HoNames.h"
@@ -330,7 +331,11 @@ bool HoGame::setHdGraphics(bool on) {
 }
 
 void HoGame::mountArchives() {
-    EArchiveResourceLoader::getInstance()->remount(HoGameOptions::wholeValue(options.hd_graphics));
+    auto remount = [this] { EArchiveResourceLoader::getInstance()->remount(HoGameOptions::wholeValue(options.hd_graphics)); };
+    if (engine)
+        engine->atlases->switchArchives(*engine->resources, useAtlases, remount);
+    else
+        remount();
 }
 
 bool HoGame::checkHdTextureSize() {

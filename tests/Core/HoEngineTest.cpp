@@ -1,6 +1,7 @@
 #include "Core/HoEngine.h"
 #include "Core/HoGame.h"
 #include "Core/HoNames.h"
+#include "Core/HoTexture.h"
 #include "Core/HoScreen.h"
 #include "Core/SplashSequence.h"
 #include "Game/HoContent.h"
@@ -208,6 +209,20 @@ TEST_F(EngineTest, TransformHelpersUndoWhatTheyPushed) {
     engine->popTransform();
     EXPECT_EQ(KRenderer::getTransformDepth(), depth + 1);
     KRenderer::popTransform();
+}
+
+TEST_F(EngineTest, AtlasesLoadWhenTheGameUsesThem) {
+    testsupport::writeFile("data/atlas/atlas_map.cfg", "items\n");
+    testsupport::writeFile("data/atlas/items.map", "pages=1\nscale=1\nformat=png\ndata/items/coin.png=56,1,53,53,1:0,0,0,0\n");
+    for (bool useAtlases : {true, false}) {
+        SCOPED_TRACE(useAtlases ? "atlases" : "plain files");
+        writeData("main=main\n", useAtlases ? "" : "textures.atlas=0\n");
+        HoEngine* engine = startEngine();
+        EXPECT_EQ(engine->findAtlasSprite("data/items/coin.png") != nullptr, useAtlases);
+        HoTexture* texture = engine->getTexture("data/items/coin.png", true);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->typeId, useAtlases ? kResourceAtlasTexture : kResourceTexture);
+    }
 }
 
 TEST(EngineHelpers, ViewportAndUnitRandom) {
