@@ -4,7 +4,9 @@
 #include "Platform/KLog.h"
 #include "Platform/KPixelShader.h"
 #include "Platform/KWindow.h"
+#include "Platform/RenderPrograms.h"
 #include "Platform/RenderQueue.h"
+#include "Platform/RenderTransform.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -19,79 +21,8 @@ namespace {
 constexpr int kQueueVertices = 65536; // 16384 quads: the largest batch
 constexpr int kQueueIndices = 98304;
 
-const char* kVertexSource = R"(#version 330 core
-layout(location = 0) in vec2 position;
-layout(location = 1) in vec2 uv;
-layout(location = 2) in vec4 color;
-layout(location = 3) in vec2 maskUv;
-uniform mat3 projection;
-out vec2 texCoord;
-out vec4 vertexColor;
-out vec2 maskCoord;
-void main() {
-    vec3 p = projection * vec3(position, 1.0);
-    gl_Position = vec4(p.xy, 0.0, 1.0);
-    texCoord = uv;
-    vertexColor = color;
-    maskCoord = maskUv;
-}
-)";
-
-// Built-in fragment programs; "PREMULTIPLIED" variants draw render targets, whose colours
-// already carry their alpha. Variants instead of a uniform branch keep the software rasteriser fast.
-const char* kPlainSource = R"(
-in vec2 texCoord;
-in vec4 vertexColor;
-uniform sampler2D image;
-out vec4 fragColor;
-void main() {
-    vec4 c = texture(image, texCoord);
-#if defined(UNTINTED)
-    fragColor = c;
-#elif defined(PREMULTIPLIED)
-    fragColor = vec4(c.rgb * vertexColor.rgb * vertexColor.a, c.a * vertexColor.a);
-#else
-    fragColor = c * vertexColor;
-#endif
-}
-)";
-
-// The image's colour, its alpha multiplied by the mask's alpha.
-const char* kMaskedSource = R"(
-in vec2 texCoord;
-in vec4 vertexColor;
-in vec2 maskCoord;
-uniform sampler2D image;
-uniform sampler2D mask;
-out vec4 fragColor;
-void main() {
-    vec4 c = texture(image, texCoord);
-    float m = texture(mask, maskCoord).a;
-#ifdef PREMULTIPLIED
-    fragColor = vec4(c.rgb * vertexColor.rgb * vertexColor.a, c.a * vertexColor.a) * m;
-#else
-    fragColor = vec4(c.rgb * vertexColor.rgb, c.a * vertexColor.a * m);
-#endif
-}
-)";
-
-// 2D affine map: x' = a x + c y + e, y' = b x + d y + f.
-struct Affine {
-    float a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
-
-    Affine then(const Affine& inner) const { // this * inner
-        return {a * inner.a + c * inner.b, b * inner.a + d * inner.b, a * inner.c + c * inner.d,
-                b * inner.c + d * inner.d, a * inner.e + c * inner.f + e, b * inner.e + d * inner.f + f};
-    }
-    bool identity() const { return a == 1 && b == 0 && c == 0 && d == 1 && e == 0 && f == 0; }
-};
-
-Affine rotation(float degrees) {
-    // Positive angles turn counter-clockwise on a y-down screen.
-    const double r = degrees * M_PI / 180.0;
-    const float cs = float(std::cos(r)), sn = float(std::sin(r));
-    return {cs, -sn, sn, cs, 0, 0};
-}
+using render::Affine;
+using render::rotation;
 
 struct Program {
     GLuint id = 0;
@@ -159,57 +90,10 @@ std::vector<std::pair<GLuint, GLuint>>& releasedFramebuffers() {
     return v;
 }
 
-GLuint compileShader(GLenum kind, const char* source, const char* name) {
-    GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log - 1, nullptr, log);
-        KLog::print("Shader: cannot compile %s: %s", name, log);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
-GLuint linkProgram(const char* fragmentSource, const char* name) {
-    GLuint vs = compileShader(GL_VERTEX_SHADER, kVertexSource, "vertex stage");
-    GLuint fs = compileShader(GL_FRAGMENT_SHADER, fragmentSource, name);
-    if (!vs || !fs) {
-        if (vs)
-            glDeleteShader(vs);
-        if (fs)
-            glDeleteShader(fs);
-        return 0;
-    }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program, sizeof log - 1, nullptr, log);
-        KLog::print("Shader: cannot link %s: %s", name, log);
-        glDeleteProgram(program);
-        return 0;
-    }
-    glUseProgram(program);
-    glUniform1i(glGetUniformLocation(program, "image"), 0);
-    glUniform1i(glGetUniformLocation(program, "mask"), 1);
-    renderer().boundProgram = program;
-    return program;
-}
-
-Program makeProgram(const char* source, const char* name) {
+Program makeProgram(const std::string& source, const char* name) {
     Program p;
-    p.id = linkProgram(source, name);
+    p.id = render::linkWithVertexStage(source.c_str(), name);
+    renderer().boundProgram = p.id;
     p.projection = glGetUniformLocation(p.id, "projection");
     return p;
 }
@@ -251,14 +135,13 @@ bool ensureReady() {
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, (void*)offsetof(render::Vertex, color));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(render::Vertex, mu));
-    const std::string version = "#version 330 core\n";
-    const std::string premultiplied = version + "#define PREMULTIPLIED\n";
-    r.plain = makeProgram((version + kPlainSource).c_str(), "built-in image program");
-    r.masked = makeProgram((version + kMaskedSource).c_str(), "built-in mask program");
-    r.plainPremultiplied = makeProgram((premultiplied + kPlainSource).c_str(), "built-in target program");
-    r.maskedPremultiplied = makeProgram((premultiplied + kMaskedSource).c_str(), "built-in masked target program");
-    // A plain texture read for white draws: the software rasteriser copies such draws fastest.
-    r.untinted = makeProgram((version + "#define UNTINTED\n" + kPlainSource).c_str(), "built-in untinted program");
+    using render::BuiltInProgram;
+    r.plain = makeProgram(render::builtInSource(BuiltInProgram::Plain), "built-in image program");
+    r.masked = makeProgram(render::builtInSource(BuiltInProgram::Masked), "built-in mask program");
+    r.plainPremultiplied = makeProgram(render::builtInSource(BuiltInProgram::PlainPremultiplied), "built-in target program");
+    r.maskedPremultiplied =
+        makeProgram(render::builtInSource(BuiltInProgram::MaskedPremultiplied), "built-in masked target program");
+    r.untinted = makeProgram(render::builtInSource(BuiltInProgram::Untinted), "built-in untinted program");
     glGenTextures(1, &r.white);
     glBindTexture(GL_TEXTURE_2D, r.white);
     const uint32_t white = 0xFFFFFFFF;
@@ -611,7 +494,9 @@ unsigned whiteTexture() {
 unsigned compileProgram(const char* fragmentSource, const char* name) {
     if (!ensureReady())
         return 0;
-    return linkProgram(fragmentSource, name);
+    const GLuint program = render::linkWithVertexStage(fragmentSource, name);
+    renderer().boundProgram = program;
+    return program;
 }
 
 } // namespace render
