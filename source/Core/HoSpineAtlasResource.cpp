@@ -1,6 +1,7 @@
 #include "Core/HoSpineAtlasResource.h"
 
 #include "Core/EFileBuffer.h"
+#include "Core/HoEngine.h"
 #include "Core/HoResourceManager.h"
 #include "Platform/Spine/Atlas.h"
 #include "Platform/Spine/Hooks.h"
@@ -18,7 +19,11 @@ HoSpineAtlasResource::ErrorReport& errorReport() {
     return report;
 }
 
-void report(const std::string& text) {
+void report(HoResourceManager& manager, const std::string& text) {
+    if (HoEngine* engine = manager.engine()) {
+        engine->reportError(text.c_str());
+        return;
+    }
     std::lock_guard guard(reportLock);
     if (errorReport())
         errorReport()(text.c_str());
@@ -58,7 +63,7 @@ HoSpineAtlasResource::~HoSpineAtlasResource() { release(); }
 
 int HoSpineAtlasResource::getReloadMode(HoResourceManager&) { return kReloadAlways; }
 
-void HoSpineAtlasResource::load(HoResourceManager&) {
+void HoSpineAtlasResource::load(HoResourceManager& manager) {
     release();
     if (!spine::hooks().readFile)
         installRuntimeHooks(nullptr);
@@ -72,6 +77,12 @@ void HoSpineAtlasResource::load(HoResourceManager&) {
     }
     if (!atlas)
         return;
+    if (!spine::hooks().createPageTexture) {
+        // Page images lie beside the atlas; their references are taken by whoever draws.
+        const std::string folder = atlasPath.substr(0, atlasPath.find_last_of("/\\") + 1);
+        for (const auto& page : atlas->pages())
+            page->rendererObject = manager.getTexture((folder + page->name).c_str(), false);
+    }
 
     jsonReader = std::make_unique<spine::SkeletonJson>(std::make_unique<spine::AtlasAttachmentLoader>(*atlas));
     jsonReader->scale = 1.0f;
@@ -91,7 +102,7 @@ void HoSpineAtlasResource::load(HoResourceManager&) {
         std::string text = "Error parsing animation: " + atlasPath + " (" + error + ")";
         if (text.size() > 499)
             text.resize(499);
-        report(text);
+        report(manager, text);
     }
     release();
 }

@@ -34,11 +34,13 @@ public:
     void unload(HoResourceManager& manager) override;
     void release() override;
 
-    // Hands the runtime the engine's file reader and the page texture hook (which gives a
-    // page its texture without loading it). Called once at start-up; until then a load
-    // installs the file reader alone.
+    // Hands the runtime the engine's file reader and, when given, a page texture hook of the
+    // program's own. Without one a page's renderer object is the resource manager's texture of
+    // the page image (HoTexture, not loaded here). A load installs the file reader when
+    // nothing was installed before.
     static void installRuntimeHooks(PageTextureHook pageTexture);
-    // The engine's error report, for skeleton files that do not read; none: silent.
+    // Where skeleton files that do not read are reported when the manager has no engine (whose
+    // error report is used otherwise); none: silent.
     static void setErrorReport(ErrorReport report);
 };
 

@@ -1,5 +1,6 @@
 #include "Core/HoResourceManager.h"
 #include "Core/HoSpineAtlasResource.h"
+#include "Core/HoTexture.h"
 #include "Platform/KLog.h"
 #include "Platform/KResource.h"
 #include "Platform/Spine/Atlas.h"
@@ -16,8 +17,8 @@ namespace {
 
 using testsupport::writeFile;
 
-// A game folder with the demo flower and a few skeletons of our own; the manager, the page
-// texture hook and the error report record what they are asked.
+// A game folder with the demo flower and a few skeletons of our own; the error report records
+// what it is told.
 class HoSpineAtlasResourceTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -35,10 +36,7 @@ protected:
         writeFile(root / "data/spine/broken/broken.json", json.substr(0, json.size() / 2));
         writeFile(root / "data/spine/nojson/nojson.json", json);
         KResource::setBaseFolder(root.string());
-        HoSpineAtlasResource::installRuntimeHooks([this](spine::AtlasPage& page, const std::string& path) {
-            pages_.push_back(path);
-            page.rendererObject = &pages_;
-        });
+        HoSpineAtlasResource::installRuntimeHooks(nullptr);
         HoSpineAtlasResource::setErrorReport([this](const char* text) { errors_.emplace_back(text); });
         manager_ = std::make_unique<HoResourceManager>(nullptr);
     }
@@ -58,7 +56,6 @@ protected:
     }
 
     testsupport::TempDir dir_;
-    std::vector<std::string> pages_;
     std::vector<std::string> errors_;
     std::unique_ptr<HoResourceManager> manager_;
 };
@@ -72,8 +69,10 @@ TEST_F(HoSpineAtlasResourceTest, loadsAtlasAndSkeletonOnEveryFirstReference) {
     ASSERT_TRUE(flower->skeletonData);
     EXPECT_FALSE(flower->jsonReader);
     EXPECT_EQ(flower->skeletonData->bones.size(), 4u);
-    EXPECT_EQ(pages_, std::vector<std::string>{"data/spine/flower/flower.png"});
-    EXPECT_EQ(flower->atlas->pages()[0]->rendererObject, &pages_);
+    // The page's texture is the manager's, found but not loaded.
+    HoTexture* page = manager_->getTexture("data/spine/flower/flower.png", false);
+    EXPECT_EQ(flower->atlas->pages()[0]->rendererObject, page);
+    EXPECT_EQ(page->useCount, 0);
     EXPECT_EQ(manager_->getSpineAtlas("data/spine/flower/flower"), flower);
 
     manager_->release(flower);
@@ -81,15 +80,22 @@ TEST_F(HoSpineAtlasResourceTest, loadsAtlasAndSkeletonOnEveryFirstReference) {
     EXPECT_FALSE(flower->skeletonData);
     manager_->addRef(flower);
     EXPECT_TRUE(flower->skeletonData);
-    EXPECT_EQ(pages_.size(), 2u);
+    EXPECT_EQ(flower->atlas->pages()[0]->rendererObject, page);
     EXPECT_TRUE(errors_.empty());
 }
 
 TEST_F(HoSpineAtlasResourceTest, fallsBackToTheHalfSizeAtlas) {
+    // A page texture hook of the program's own replaces the manager's textures.
+    std::vector<std::string> pages;
+    HoSpineAtlasResource::installRuntimeHooks([&](spine::AtlasPage& page, const std::string& path) {
+        pages.push_back(path);
+        page.rendererObject = &pages;
+    });
     HoSpineAtlasResource* small = take("data/spine/small/small");
     EXPECT_TRUE(small->atlas);
     EXPECT_TRUE(small->skeletonData);
-    EXPECT_EQ(pages_, std::vector<std::string>{"data/spine/small/flower.png"});
+    EXPECT_EQ(pages, std::vector<std::string>{"data/spine/small/flower.png"});
+    EXPECT_EQ(small->atlas->pages()[0]->rendererObject, &pages);
 }
 
 TEST_F(HoSpineAtlasResourceTest, unreadableSkeletonsLeaveTheResourceEmpty) {
