@@ -329,6 +329,9 @@ void HoEngine::joinContentThread() {
 }
 
 void HoEngine::contentThreadMain(const char* name) {
+    // Called directly on the main thread, it must not build beside a running change.
+    if (isMainThread())
+        joinContentThread();
     const char* interned = intern(name);
     const EContentInfo* info = findContent(interned);
     if (!info) {

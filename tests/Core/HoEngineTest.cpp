@@ -296,6 +296,18 @@ TEST_F(ContentChangeTest, ChangeBuildsOnTheThreadAndSwapsOnlyAtTheSwitchState) {
     EXPECT_EQ(bonus->transitionState, kTransitionFadeIn) << "it came in at the switch state and switched";
 }
 
+TEST_F(ContentChangeTest, DirectChangeOnTheMainThreadWaitsForTheRunningOne) {
+    engine->startContentThread("bonus");
+    engine->contentThreadMain("extra"); // as "goto" with a content does
+    HoContent* extra = engine->next();
+    ASSERT_NE(extra, nullptr);
+    EXPECT_STREQ(extra->name, "extra") << "the later change wins; the bonus set is dropped";
+    runFrame(*engine, 1);
+    EXPECT_EQ(main->contentLoadedCount, 2);
+    EXPECT_EQ(finishChange(), extra);
+    EXPECT_EQ(engine->current(), extra);
+}
+
 TEST_F(ContentChangeTest, NamingTheCurrentSetOnlySignals) {
     engine->startContentThread("main");
     engine->joinContentThread();
