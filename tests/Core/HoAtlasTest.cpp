@@ -371,3 +371,41 @@ TEST_F(AtlasFrame, demoAtlasMatchesItsPictures) {
     atlases.loadAtlases(manager);
     expectSpritesDrawLikeTheirFiles({"data/items/coin.png", "data/items/gem.png", "data/items/key.png", "data/items/scroll.png"});
 }
+
+TEST_F(AtlasFrame, consecutiveSpritesOfOnePageShareOneDrawCall) {
+    KResource::setBaseFolder(testsupport::sourceDir().string());
+    atlases.loadAtlases(manager);
+    std::vector<HoTexture*> sprites;
+    for (const char* name : {"data/items/coin.png", "data/items/gem.png", "data/items/key.png", "data/items/scroll.png"}) {
+        sprites.push_back(atlases.getTexture(manager, name, true, true, nullptr));
+        manager.addRef(sprites.back());
+    }
+    HoTexture* own = manager.getTexture("data/items/key.png", true);
+    manager.addRef(own);
+    KRenderer::flush();
+    const uint64_t before = KRenderer::getDrawCallCount();
+    auto drawAll = [&](int blendMode) {
+        for (HoTexture* sprite : sprites) {
+            const float source[8] = {0, 0, sprite->width, 0, sprite->width, sprite->height, 0, sprite->height};
+            const float quad[8] = {0, 0, 16, 0, 16, 16, 0, 16};
+            HoQuadBatch::instance().setBatchTexture(sprite, blendMode);
+            sprite->drawBatched(source, quad);
+        }
+    };
+    drawAll(0);
+    HoQuadBatch::instance().flushBatch();
+    KRenderer::flush();
+    EXPECT_EQ(KRenderer::getDrawCallCount() - before, 1u);
+    // Another graphic or another blend mode in between starts a new batch.
+    drawAll(0);
+    const float pixel[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+    HoQuadBatch::instance().setBatchTexture(own, 0);
+    own->drawBatched(pixel, pixel);
+    drawAll(2);
+    HoQuadBatch::instance().flushBatch();
+    KRenderer::flush();
+    EXPECT_EQ(KRenderer::getDrawCallCount() - before, 4u);
+    for (HoTexture* sprite : sprites)
+        manager.release(sprite);
+    manager.release(own);
+}
