@@ -10,10 +10,11 @@
 KPixelShader::KPixelShader() = default;
 
 KPixelShader::~KPixelShader() {
-    if (KRenderer::getPixelShader() == this) {
+    // Queued draws may still name this shader, even when it is no longer the current one.
+    if (render::hasContext())
         KRenderer::flush();
+    if (KRenderer::getPixelShader() == this)
         KRenderer::setPixelShader(nullptr);
-    }
     if (program_ && render::hasContext())
         glDeleteProgram(program_);
 }

@@ -265,6 +265,17 @@ TEST_F(RenderTest, pixelShaderConstantChangesTheOutput) {
     EXPECT_TRUE(pixelNear(pixel(5, 1), argb(0.75, 1, 0), 1));
     EXPECT_TRUE(pixelNear(pixel(9, 1), 0xFF00FF00, 0));
 
+    // A shader deleted while draws that use it still wait in the queue: they are sent first.
+    {
+        KPixelShader brief;
+        ASSERT_TRUE(brief.loadFile("fixtures/shaders/pulse.glsl"));
+        KRenderer::setPixelShader(&brief);
+        brief.setConstant(1, 0.5f, 0, 0, 0);
+        solid.blit(0, 0, 4, 4, 12, 0);
+        KRenderer::setPixelShader(nullptr);
+    }
+    EXPECT_TRUE(pixelNear(pixel(13, 1), argb(0.5, 1, 0), 1));
+
     KLog::setEcho(false);
     KPixelShader broken;
     EXPECT_FALSE(broken.loadSource("void main() { this is not glsl }", "broken.glsl"));
