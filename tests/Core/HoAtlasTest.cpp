@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -407,5 +408,25 @@ TEST_F(AtlasFrame, consecutiveSpritesOfOnePageShareOneDrawCall) {
     EXPECT_EQ(KRenderer::getDrawCallCount() - before, 4u);
     for (HoTexture* sprite : sprites)
         manager.release(sprite);
+    manager.release(own);
+}
+
+TEST_F(AtlasFrame, texturesLoadedOnAnotherThreadDrawOnTheMainThread) {
+    writeKeyFiles(folder, 77);
+    atlases.loadAtlases(manager);
+    HoTexture* own = manager.getTexture("data/items/key.png", true);
+    HoTexture* sprite = atlases.getTexture(manager, "data/items/key.png", true, true, nullptr);
+    std::thread loader([&] {
+        manager.addRef(own);
+        manager.addRef(sprite);
+    });
+    loader.join();
+    ASSERT_NE(own->graphic, nullptr);
+    EXPECT_EQ(own->width, float(kFullW));
+    const float source[4] = {0, 0, kFullW, kFullH};
+    const int probe = (1 + 5) * kSize + 5;
+    EXPECT_EQ(draw(own, source, 0, 0, kFullW, kFullH)[probe] & 0xFF, 77u);
+    EXPECT_EQ(draw(sprite, source, 0, 0, kFullW, kFullH)[probe] & 0xFF, 77u);
+    manager.release(sprite);
     manager.release(own);
 }
