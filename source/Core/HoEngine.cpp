@@ -4,6 +4,9 @@
 #include "Core/HoConfiguration.h"
 #include "Core/HoAtlases.h"
 #include "Core/HoConfigurationValue.h"
+#include "Core/HoFontList.h"
+#include "Core/HoLocalization.h"
+#include "Core/HoTextDrawing.h"
 #include "Core/HoGame.h"
 #include "Core/HoGameOptions.h"
 #include "Core/HoNames.h"
@@ -52,6 +55,8 @@ HoEngine::HoEngine(HoGame* owner) : game(owner), mainThread_(std::this_thread::g
     gEngine = this;
     resources = std::make_unique<HoResourceManager>(this);
     atlases = std::make_unique<HoAtlases>();
+    fonts = std::make_unique<HoFontList>(*resources);
+    localization = std::make_unique<HoLocalization>();
     HoAtlases::setActive(atlases.get());
     gameConfig = resources->getConfiguration("data/game.cfg", true);
     linksConfig = resources->getConfiguration("links.cfg", true);
@@ -81,6 +86,8 @@ HoEngine::~HoEngine() {
     current_ = nullptr;
     generatedContents_.clear();
     releaseConfigurations();
+    localization.reset();
+    fonts.reset();
     resources.reset();
     flushBatch();
     atlases.reset();
@@ -111,11 +118,13 @@ void HoEngine::init() {
     gameNames().registerWellKnownNames();
     // Pending: the main script command table is entered into the command registry here, once
     // per process, when the script layer has it.
-    // Pending: the character sets of "data/texts/Localization.cfg" are read here.
+    localization->loadCharacterSets(*resources);
     readTextureSettings();
-    // Pending: the font generator runs and the four interface fonts of "data/game.cfg"
-    // ("hud.inventory.font", "hud.tooltip.font", "hud.ho.inventory_font",
-    // "hud.ho_riddle.inventory_font") are acquired here; then the localization loads.
+    fonts->generate(game ? game->textureFormat : 0, configInt("font.use_atlas", 1) != 0);
+    for (const char* key : {"hud.inventory.font", "hud.tooltip.font", "hud.ho.inventory_font",
+                            "hud.ho_riddle.inventory_font"})
+        useFont(configInt(key, 0), true);
+    loadLocalization();
     flushBatch();
     input.clear();
 
@@ -525,4 +534,62 @@ void openSurveyLink() {
         return;
     }
     KUrlOpener::open(link->text());
+}
+
+KTrueText* HoEngine::getFont(int number) const { return fonts ? fonts->getFont(number) : nullptr; }
+
+void HoEngine::useFont(int number, bool acquire) {
+    if (fonts)
+        fonts->useFont(number, acquire);
+}
+
+void HoEngine::loadLocalization() { localization->load(); }
+
+const char* HoEngine::getLocalizedText(const char* key) const { return localization->findText(key); }
+
+std::string HoEngine::getLocalizedText(const char* key, int encoding) const {
+    return localization->getLocalizedText(key, encoding);
+}
+
+HoTextView HoEngine::textView() const {
+    HoTextView view;
+    view.globalScale = globalScale;
+    // The unscale transform and the position mapping share this pivot.
+    view.pivotX = screenCenterX + screenLeft;
+    view.pivotY = screenCenterY + screenTop;
+    if (game && game->clipActive) {
+        view.clipActive = true;
+        std::copy(game->clipRect, game->clipRect + 4, view.clip);
+    }
+    return view;
+}
+
+void HoEngine::drawText(KTrueText* face, const char* text, float x, float y, const HoTextColor& color) {
+    HoTextDrawing(textView()).drawText(face, text, x, y, color);
+}
+
+void HoEngine::drawOutlinedText(KTrueText* face, const char* text, float x, float y, int mode,
+                                const HoTextColor& outline, const HoTextColor& color) {
+    HoTextDrawing(textView()).drawOutlinedText(face, text, x, y, mode, outline, color);
+}
+
+void HoEngine::drawOutlinedTextBox(KTrueText* face, const char* text, float x1, float x2, float y,
+                                   const HoTextColor& outline, const HoTextColor& color, int outlineWidth,
+                                   bool centered) {
+    HoTextDrawing(textView()).drawOutlinedTextBox(face, text, x1, x2, y, outline, color, outlineWidth, centered);
+}
+
+void HoEngine::drawCenteredTextBox(KTrueText* face, const char* text, float x1, float x2, float y,
+                                   const HoTextColor& outline, const HoTextColor& color, int outlineWidth,
+                                   bool centered) {
+    HoTextDrawing(textView()).drawCenteredTextBox(face, text, x1, x2, y, outline, color, outlineWidth, centered);
+}
+
+void HoEngine::drawTextInQuad(KTrueText* face, const char* text, const float corners[8], const HoTextColor& color) {
+    HoTextDrawing(textView()).drawTextInQuad(face, text, corners, color);
+}
+
+void HoEngine::drawEditText(KTrueText* face, const char* text, float x, float y, float spacing,
+                            const HoTextColor& color, const std::function<void(int, float, float)>& caret) {
+    HoTextDrawing(textView()).drawEditText(face, text, x, y, spacing, color, caret);
 }

@@ -23,6 +23,11 @@ class HoAtlases;
 struct HoAtlasTextureInfo;
 class HoTexture;
 class KVideoManager;
+class HoFontList;
+class HoLocalization;
+class KTrueText;
+struct HoTextColor;
+struct HoTextView;
 
 // Colour of a hidden-object label, channels 0..1.
 struct HoColor {
@@ -86,6 +91,31 @@ public:
     void setBatchTexture(HoTexture* texture, int blendMode);
     void flushBatch();
 
+    // Fonts by number (0 means 1): the face of a loaded font, or null.
+    KTrueText* getFont(int number) const;
+    // Takes (acquire) or drops a reference on a font, loading it on first use.
+    void useFont(int number, bool acquire);
+
+    // The localization table: the stored UTF-8 text of a key (null when unknown), or the text
+    // converted to a face encoding (1 is UTF-8 itself).
+    void loadLocalization();
+    const char* getLocalizedText(const char* key) const;
+    std::string getLocalizedText(const char* key, int encoding) const;
+
+    // Text drawing in design units, undoing the global scale about the screen centre.
+    void drawText(KTrueText* face, const char* text, float x, float y, const HoTextColor& color);
+    void drawOutlinedText(KTrueText* face, const char* text, float x, float y, int mode, const HoTextColor& outline,
+                          const HoTextColor& color);
+    void drawOutlinedTextBox(KTrueText* face, const char* text, float x1, float x2, float y,
+                             const HoTextColor& outline, const HoTextColor& color, int outlineWidth, bool centered);
+    void drawCenteredTextBox(KTrueText* face, const char* text, float x1, float x2, float y,
+                             const HoTextColor& outline, const HoTextColor& color, int outlineWidth, bool centered);
+    void drawTextInQuad(KTrueText* face, const char* text, const float corners[8], const HoTextColor& color);
+    void drawEditText(KTrueText* face, const char* text, float x, float y, float spacing, const HoTextColor& color,
+                      const std::function<void(int charIndex, float x, float y)>& caret);
+    // Where text goes now: the global scale, its pivot and the game's clip rectangle.
+    HoTextView textView() const;
+
     // Reports text through the message callback (and the log) when one is installed.
     void reportError(const char* text);
     static const char* intern(const char* text);
@@ -113,6 +143,8 @@ public:
     std::unique_ptr<HoResourceManager> resources;
     std::unique_ptr<KVideoManager> videoManager;
     std::unique_ptr<HoAtlases> atlases;
+    std::unique_ptr<HoFontList> fonts;
+    std::unique_ptr<HoLocalization> localization;
 
     ENamedArray<EContentInfo*> contents;
 

@@ -12,6 +12,7 @@
 #include "Game/HoContent.h"
 #include "Platform/KInput.h"
 #include "Platform/KLog.h"
+#include "Platform/KTrueText.h"
 #include "Platform/KRandom.h"
 #include "Platform/KResource.h"
 #include "Platform/KSound.h"
@@ -301,6 +302,7 @@ bool HoGame::cleanup() {
         engine.reset();
     }
     splash.reset();
+    KTrueText::deleteTextBatch();
     KResource::dropEverything();
     HoResourceManager::setForegroundWait(nullptr);
     if (window)

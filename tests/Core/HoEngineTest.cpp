@@ -3,6 +3,8 @@
 #include "Core/HoNames.h"
 #include "Core/HoTexture.h"
 #include "Core/HoScreen.h"
+#include "Core/HoTextDrawing.h"
+#include "Platform/KTrueText.h"
 #include "Core/SplashSequence.h"
 #include "Game/HoContent.h"
 #include "Platform/KInputInjector.h"
@@ -502,3 +504,33 @@ TEST_F(EngineInputTest, PauseHoldsTheFrameAndResumeRunsOneTick) {
 }
 
 } // namespace
+
+TEST_F(EngineTest, InterfaceFontsAndLocalizationLoadAtInit) {
+    // The demo fonts and texts, copied into this game folder.
+    for (const char* file : {"data/texts/fonts.cfg", "data/texts/font_1.ktext", "data/texts/font_1_0.png",
+                             "data/texts/Localization.xml", "data/texts/Localization.cfg"})
+        testsupport::writeFile(file, testsupport::readFile(testsupport::sourceDir() / file));
+    writeData("main=main\n", "textures.atlas_format=png\nhud.tooltip.font=1\nhud.inventory.font=9\n");
+    HoEngine* engine = startEngine();
+    ASSERT_FALSE(engine->ended);
+    ASSERT_NE(engine->getFont(1), nullptr) << "acquired as the tooltip font";
+    EXPECT_EQ(engine->getFont(0), engine->getFont(1));
+    EXPECT_EQ(engine->getFont(2), nullptr) << "never used, so not loaded";
+    EXPECT_EQ(engine->getFont(9), nullptr);
+    EXPECT_STREQ(engine->getLocalizedText("menu_play"), "Play");
+    EXPECT_EQ(engine->getLocalizedText("no_such_key"), nullptr);
+    EXPECT_TRUE(KTrueText::isDrawable(0x416)) << "the character sets reached the faces";
+}
+
+TEST(EngineText, UnscaleAndPositionsShareTheScreenCentre) {
+    // A wide layout at half scale: text at the centre stays there.
+    HoTextDrawing wide(HoTextView{0.5f, 1280, 768});
+    EXPECT_FLOAT_EQ(wide.mapX(1280), 1280);
+    EXPECT_FLOAT_EQ(wide.mapY(768), 768);
+    EXPECT_FLOAT_EQ(wide.mapX(0), 640);
+    // A standard layout inside a wide one: the pivot is the visible centre (with its left offset),
+    // so a text at that centre does not move.
+    HoTextDrawing offset(HoTextView{0.5f, 256 + 1024, 768});
+    EXPECT_FLOAT_EQ(offset.mapX(1280), 1280);
+    EXPECT_FLOAT_EQ(offset.mapX(256), 768);
+}
