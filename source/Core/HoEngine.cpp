@@ -13,11 +13,14 @@
 #include "Core/HoQuadBatch.h"
 #include "Core/HoResourceManager.h"
 #include "Core/HoScreen.h"
+#include "Core/HoSound.h"
+#include "Core/HoSoundHost.h"
 #include "Core/HoVideo.h"
 #include "Game/HoContent.h"
 #include "Platform/KLog.h"
 #include "Platform/KRandom.h"
 #include "Platform/KRenderer.h"
+#include "Platform/KSoundDevice.h"
 #include "Platform/KSystem.h"
 #include "Platform/KTrueText.h"
 #include "Platform/KUrlOpener.h"
@@ -48,6 +51,18 @@ HoColor readColor(const HoEngine& engine, const char* prefix) {
     };
     return HoColor{channel("_r"), channel("_g"), channel("_b")};
 }
+
+// What sounds read of the running game.
+class EngineSoundHost : public HoSoundHost {
+public:
+    explicit EngineSoundHost(HoEngine& engine) : engine_(engine) {}
+    bool hasContent() override { return engine_.current() != nullptr; }
+    float fadeFactor() override { return engine_.current() ? engine_.current()->fadeAlpha : 0; }
+    void reportError(const char* text) override { engine_.reportError(text); }
+
+private:
+    HoEngine& engine_;
+};
 
 } // namespace
 
@@ -94,6 +109,9 @@ HoEngine::~HoEngine() {
     HoVideo::setMessageReport(nullptr);
     HoVideo::setVideoManager(nullptr);
     videoManager.reset();
+    HoSound::setHost(nullptr);
+    soundHost_.reset();
+    KSoundDevice::close();
     ENotificationCenter::deleteInstance();
     if (gEngine == this)
         gEngine = nullptr;
@@ -114,6 +132,11 @@ void HoEngine::init() {
     videoManager = std::make_unique<KVideoManager>();
     videoManager->setDefaultPrecachedFrames(1);
     HoVideo::setVideoManager(videoManager.get());
+    // The sound system closes with each engine, so a restarted engine opens it again.
+    if (!KSoundDevice::isOpen())
+        KSoundDevice::open();
+    soundHost_ = std::make_unique<EngineSoundHost>(*this);
+    HoSound::setHost(soundHost_.get());
     HoVideo::setMessageReport([this](const char* message) { reportError(message); });
     gameNames().registerWellKnownNames();
     // Pending: the main script command table is entered into the command registry here, once

@@ -24,6 +24,7 @@ struct HoAtlasTextureInfo;
 class HoTexture;
 class KVideoManager;
 class HoFontList;
+class HoSoundHost;
 class HoLocalization;
 class KTrueText;
 struct HoTextColor;
@@ -185,6 +186,7 @@ public:
     int messageLevel = 0;
 
 private:
+    std::unique_ptr<HoSoundHost> soundHost_;
     void readHoColors();
     void readTextureSettings();
     void readContentList();

@@ -3,7 +3,11 @@
 #include "Core/HoNames.h"
 #include "Core/HoTexture.h"
 #include "Core/HoScreen.h"
+#include "Core/HoResourceManager.h"
+#include "Core/HoSound.h"
 #include "Core/HoTextDrawing.h"
+#include "Platform/KSound.h"
+#include "Platform/KSoundDevice.h"
 #include "Platform/KTrueText.h"
 #include "Core/SplashSequence.h"
 #include "Game/HoContent.h"
@@ -533,4 +537,21 @@ TEST(EngineText, UnscaleAndPositionsShareTheScreenCentre) {
     HoTextDrawing offset(HoTextView{0.5f, 256 + 1024, 768});
     EXPECT_FLOAT_EQ(offset.mapX(1280), 1280);
     EXPECT_FLOAT_EQ(offset.mapX(256), 768);
+}
+
+TEST_F(EngineTest, SoundsPlayWhileTheEngineHoldsAContentSet) {
+    testsupport::writeFile("data/sounds/click.wav",
+                           testsupport::readFile(testsupport::sourceDir() / "data/sounds/click.wav"));
+    writeData("main=main\n");
+    ASSERT_TRUE(KSoundDevice::openLoopback(44100)); // stands in for the player's device
+    HoEngine* engine = startEngine();
+    HoSound* click = engine->resources->getSound("data/sounds/click", true);
+    ASSERT_NE(click, nullptr);
+    ASSERT_NE(click->kitSound, nullptr);
+    engine->current()->fadeAlpha = 0.5f;
+    click->play(1, false, false, 0, 1);
+    EXPECT_TRUE(click->kitSound->isPlaying());
+    EXPECT_EQ(click->kitSound->getVolume(), 38) << "sfx 0.75 times the content set's fade 0.5";
+    game().engine.reset();
+    EXPECT_FALSE(KSoundDevice::isOpen()) << "the engine shuts the sound system down";
 }
