@@ -3,6 +3,8 @@
 // last lines give each ratio (file layer time / unzip time; below 1 is faster).
 #include "Platform/KResource.h"
 
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -105,17 +107,6 @@ BENCHMARK(BM_Plain_UnzipP)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Encrypted_FileLayer)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Encrypted_UnzipP)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps each run's time per iteration so main can print the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.iterations > 0 && run.run_type == Run::RT_Iteration)
-                seconds[run.benchmark_name().substr(0, run.benchmark_name().find('/'))] = run.real_accumulated_time / static_cast<double>(run.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 } // namespace
 
@@ -123,11 +114,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* kind : {"Plain", "Encrypted"}) {
-        std::string ours = std::string("BM_") + kind + "_FileLayer", theirs = std::string("BM_") + kind + "_UnzipP";
-        if (reporter.seconds.count(ours) && reporter.seconds.count(theirs))
-            std::printf("%s: file layer / unzip -p = %.2f\n", kind, reporter.seconds[ours] / reporter.seconds[theirs]);
-    }
+    for (std::string kind : {"Plain", "Encrypted"})
+        reporter.printRatio((kind + ": file layer / unzip -p").c_str(), "BM_" + kind + "_FileLayer",
+                            "BM_" + kind + "_UnzipP");
     std::error_code ignored;
     std::filesystem::remove_all(archives().folder, ignored);
     benchmark::Shutdown();

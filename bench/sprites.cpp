@@ -8,6 +8,8 @@
 #include "Platform/KWindow.h"
 
 #include <SDL.h>
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -153,34 +155,6 @@ void BM_SdlRenderer(benchmark::State& state) {
 BENCHMARK(BM_EngineBatch)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_SdlRenderer)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
-// Prints the ratio after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        // With repetitions the medians count, else the single run.
-        for (const Run& run : runs) {
-            const std::string name = run.benchmark_name();
-            const bool median = run.aggregate_name == "median";
-            if (median || (run.run_type == Run::RT_Iteration && !medians_.count(name)))
-                times_[name.substr(0, name.find('/'))] = run.GetAdjustedRealTime();
-            if (median)
-                medians_.insert(name);
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const double engine = times_["BM_EngineBatch"];
-        const double sdl = times_["BM_SdlRenderer"];
-        if (engine > 0 && sdl > 0)
-            std::printf("ratio SDL_Renderer / engine batch: %.2f (goal >= 1.5)\n", sdl / engine);
-    }
-
-private:
-    std::map<std::string, double> times_;
-    std::set<std::string> medians_;
-};
-
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     benchmark::Initialize(&argc, argv);
@@ -189,6 +163,7 @@ int main(int argc, char** argv) {
     engine();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("ratio SDL_Renderer / engine batch (goal >= 1.5)", "BM_SdlRenderer", "BM_EngineBatch");
     benchmark::Shutdown();
     return 0;
 }

@@ -8,6 +8,8 @@
 #include "Platform/KResource.h"
 #include "Platform/KWindow.h"
 
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 #include <png.h>
 
@@ -110,30 +112,6 @@ void BM_LibpngDecode(benchmark::State& state) {
 BENCHMARK(BM_ResourceManagerTextures)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LibpngDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const std::string name = run.benchmark_name();
-            const bool median = run.aggregate_name == "median";
-            if (median || (run.run_type == Run::RT_Iteration && !medians_.count(name)))
-                times_[name.substr(0, name.find('/'))] = run.GetAdjustedRealTime();
-            if (median)
-                medians_.insert(name);
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const double manager = times_["BM_ResourceManagerTextures"], png = times_["BM_LibpngDecode"];
-        if (manager > 0 && png > 0)
-            std::printf("ratio resource manager / libpng: %.2f (goal <= 1.2)\n", manager / png);
-    }
-
-private:
-    std::map<std::string, double> times_;
-    std::set<std::string> medians_;
-};
 
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -141,6 +119,7 @@ int main(int argc, char** argv) {
     files();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("ratio resource manager / libpng (goal <= 1.2)", "BM_ResourceManagerTextures", "BM_LibpngDecode");
     benchmark::Shutdown();
     std::error_code ignored;
     fs::remove_all(files().folder, ignored);
