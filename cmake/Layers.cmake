@@ -8,16 +8,24 @@ function(ho_layer target folder)
   target_link_libraries(${target} PUBLIC ${ARGN})
 endfunction()
 
-# One test program per test file: tests/<Layer>/<Name>Test.cpp.
+# One test program per test file: tests/<Layer>/<Name>Test.cpp. The folder's *Fixture.cpp
+# helpers are compiled once into a library that each of its test programs links.
 function(ho_tests folder)
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*Test.cpp)
   file(GLOB_RECURSE helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*Fixture.cpp)
+  set(fixtures)
+  if(helpers)
+    set(fixtures ${folder}_fixtures)
+    add_library(${fixtures} STATIC ${helpers})
+    target_link_libraries(${fixtures} PUBLIC ${ARGN} ho_testsupport GTest::gtest)
+    target_include_directories(${fixtures} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
+  endif()
   foreach(test ${tests})
     get_filename_component(name ${test} NAME_WE)
     set(target ${folder}_${name})
     string(REPLACE "/" "_" target ${target})
-    add_executable(${target} ${test} ${helpers})
-    target_link_libraries(${target} PRIVATE ${ARGN} ho_testsupport GTest::gtest GTest::gtest_main)
+    add_executable(${target} ${test})
+    target_link_libraries(${target} PRIVATE ${fixtures} ${ARGN} ho_testsupport GTest::gtest GTest::gtest_main)
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES
       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${folder}
