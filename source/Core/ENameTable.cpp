@@ -18,23 +18,20 @@ uint32_t hashName(const char* text, size_t length) {
     return h;
 }
 
-// A bucket's entries side by side (hash, length, text), newest last, so a look-up scans a few
-// adjacent cache lines and reads a text only when hash and length match.
+// A bucket's entries, newest last: their hashes side by side (a look-up scans one or two cache
+// lines of them) and, after those, their texts, read only when a hash matches.
 struct ENameTable::Chain {
-    struct Slot {
-        uint32_t hash;
-        uint32_t length;
-        const char* text;
-    };
-
     uint32_t capacity;
     std::atomic<uint32_t> count{0};
 
-    Slot* slots() { return reinterpret_cast<Slot*>(this + 1); }
-    const Slot* slots() const { return reinterpret_cast<const Slot*>(this + 1); }
+    uint32_t* hashes() { return reinterpret_cast<uint32_t*>(this + 1); }
+    const uint32_t* hashes() const { return reinterpret_cast<const uint32_t*>(this + 1); }
+    const char** texts() { return reinterpret_cast<const char**>(hashes() + capacity); }
+    const char* const* texts() const { return reinterpret_cast<const char* const*>(hashes() + capacity); }
 
     static Chain* make(uint32_t capacity) {
-        void* memory = ::operator new(sizeof(Chain) + capacity * sizeof(Slot));
+        // Capacities are even, so the text pointers after the hashes stay 8-byte aligned.
+        void* memory = ::operator new(sizeof(Chain) + capacity * (sizeof(uint32_t) + sizeof(const char*)));
         Chain* chain = new (memory) Chain;
         chain->capacity = capacity;
         return chain;
@@ -67,29 +64,32 @@ const char* ENameTable::find(const char* text, size_t length, uint32_t hash) con
     const Chain* chain = buckets_[hash % kNameBuckets].load(std::memory_order_acquire);
     if (!chain)
         return nullptr;
-    const Chain::Slot* slots = chain->slots();
+    const uint32_t* hashes = chain->hashes();
+    const char* const* texts = chain->texts();
     // Newest first: a text added again is found as its newest pointer.
     for (uint32_t i = chain->count.load(std::memory_order_acquire); i-- > 0;) {
-        const Chain::Slot& slot = slots[i];
-        if (slot.hash == hash && slot.length == length && std::memcmp(slot.text, text, length) == 0)
-            return slot.text;
+        if (hashes[i] == hash && std::strncmp(texts[i], text, length + 1) == 0)
+            return texts[i];
     }
     return nullptr;
 }
 
-void ENameTable::add(const char* text, size_t length, uint32_t hash) {
+void ENameTable::add(const char* text, uint32_t hash) {
     std::atomic<Chain*>& bucket = buckets_[hash % kNameBuckets];
     Chain* chain = bucket.load(std::memory_order_relaxed);
     uint32_t used = chain ? chain->count.load(std::memory_order_relaxed) : 0;
-    Chain::Slot slot{hash, uint32_t(length), text};
     if (chain && used < chain->capacity) {
-        chain->slots()[used] = slot;
+        chain->hashes()[used] = hash;
+        chain->texts()[used] = text;
         chain->count.store(used + 1, std::memory_order_release);
     } else {
         Chain* grown = Chain::make(chain ? chain->capacity * 2 : kFirstChainCapacity);
-        if (used)
-            std::memcpy(static_cast<void*>(grown->slots()), chain->slots(), used * sizeof(Chain::Slot));
-        grown->slots()[used] = slot;
+        if (used) {
+            std::memcpy(grown->hashes(), chain->hashes(), used * sizeof(uint32_t));
+            std::memcpy(static_cast<void*>(grown->texts()), chain->texts(), used * sizeof(const char*));
+        }
+        grown->hashes()[used] = hash;
+        grown->texts()[used] = text;
         grown->count.store(used + 1, std::memory_order_relaxed);
         bucket.store(grown, std::memory_order_release);
         if (chain)
@@ -117,7 +117,7 @@ const char* ENameTable::intern(const char* text) {
     if (const char* found = find(text, length, hash))
         return found;
     const char* stored = strings_.store(text, length);
-    add(stored, length, hash);
+    add(stored, hash);
     return stored;
 }
 
@@ -126,7 +126,7 @@ const char* ENameTable::internName(const char* text) {
         return nullptr;
     size_t length = std::strlen(text);
     std::lock_guard<HoLock> hold(lock_);
-    add(text, length, hashName(text, length));
+    add(text, hashName(text, length));
     return text;
 }
 
@@ -139,7 +139,7 @@ void ENameTable::registerWellKnownNames() {
     for (int i = 0; i < EName::kCount; ++i) {
         const char* text = EName::kAll[i];
         size_t length = std::strlen(text);
-        add(text, length, hashName(text, length));
+        add(text, hashName(text, length));
     }
     registered_.store(true, std::memory_order_release);
 }

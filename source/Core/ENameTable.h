@@ -51,7 +51,7 @@ private:
     struct Chain;
 
     const char* find(const char* text, size_t length, uint32_t hash) const;
-    void add(const char* text, size_t length, uint32_t hash);
+    void add(const char* text, uint32_t hash);
 
     // Each bucket keeps its entries side by side, newest last; a full chain is replaced by a
     // larger copy and the old one kept until the table dies, for readers still walking it.
