@@ -121,9 +121,11 @@ void KSoundDevice::close() {
     if (s.thread.joinable())
         s.thread.join();
     std::lock_guard<std::mutex> guard(s.lock);
-    for (KSound* sound : s.sounds)
+    // Unloading takes each sound off the list, so walk a list of our own.
+    std::vector<KSound*> sounds;
+    sounds.swap(s.sounds);
+    for (KSound* sound : sounds)
         sound->unloadLocked();
-    s.sounds.clear();
     if (s.context) {
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(s.context);

@@ -350,6 +350,16 @@ TEST_F(KSoundLoopback, soundsFromFilesAndAClosedDevice) {
     EXPECT_FALSE(stream.loadStream("music/tone.ogg"));
 }
 
+// Closing lets go of each sound, however many there are.
+TEST_F(KSoundLoopback, closeUnloadsEverySound) {
+    KSound sounds[3];
+    for (KSound& sound : sounds)
+        ASSERT_TRUE(sound.loadSample(memory(makeWav({})), "tone", false));
+    KSoundDevice::close();
+    for (const KSound& sound : sounds)
+        EXPECT_FALSE(sound.isLoaded());
+}
+
 // The test environment selects OpenAL's null output: the kit runs without a device.
 TEST(KSoundNoDevice, loadsAndPlaysNothingQuietly) {
     KLog::setEcho(false);
