@@ -15,8 +15,7 @@ KPixelShader::~KPixelShader() {
         KRenderer::flush();
     if (KRenderer::getPixelShader() == this)
         KRenderer::setPixelShader(nullptr);
-    if (program_ && render::hasContext())
-        glDeleteProgram(program_);
+    render::releaseProgram(program_);
 }
 
 bool KPixelShader::loadFile(const std::string& name) {
@@ -29,10 +28,7 @@ bool KPixelShader::loadFile(const std::string& name) {
 }
 
 bool KPixelShader::loadSource(const std::string& source, const std::string& name) {
-    if (program_ && render::hasContext()) {
-        KRenderer::flush();
-        glDeleteProgram(program_);
-    }
+    render::releaseProgram(program_);
     program_ = 0;
     failed_ = false;
     name_ = name;

@@ -484,6 +484,18 @@ void popTarget() {
     applyClip();
 }
 
+void releaseProgram(unsigned program) {
+    if (!program || !hasContext())
+        return;
+    drawQueued();
+    // GL may hand the name to the next program made: its cached projection must not carry over.
+    Renderer& r = renderer();
+    std::erase_if(r.custom, [program](const Program& p) { return p.id == program; });
+    if (r.boundProgram == program)
+        r.boundProgram = 0;
+    glDeleteProgram(program);
+}
+
 void forgetBoundTexture() { renderer().boundTexture = 0; }
 
 unsigned whiteTexture() {

@@ -54,6 +54,9 @@ void releaseFramebuffer(unsigned framebuffer, unsigned renderbuffer);
 void pushTarget(unsigned framebuffer, int width, int height);
 void popTarget();
 
+// Deletes a custom program and forgets the renderer's cached state of it (main thread).
+void releaseProgram(unsigned program);
+
 // Code that binds textures itself tells the renderer its cached binding is stale.
 void forgetBoundTexture();
 
