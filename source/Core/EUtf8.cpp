@@ -1,10 +1,13 @@
 #include "Core/EUtf8.h"
 
+#include "Platform/KUtf8.h"
+
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
 constexpr int kMaxCodePoints = 1000000;
 
 void appendUnit16(std::string& out, uint32_t unit, bool swapped) {
@@ -31,43 +34,12 @@ void appendUtf32(std::string& out, char32_t c) {
 } // namespace
 
 char32_t decodeUtf8(const char*& text) {
-    auto byte = [&](int i) { return static_cast<unsigned char>(text[i]); };
-    unsigned lead = byte(0);
-    if (lead == 0)
+    if (*text == 0)
         return 0;
-    int length;
-    char32_t c;
-    if (lead < 0x80) {
-        ++text;
-        return lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        c = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        c = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        c = lead & 0x07;
-    } else {
-        ++text;
-        return kReplacement;
-    }
-    // Each continuation byte is checked before the next is read: a zero stops the sequence.
-    for (int i = 1; i < length; ++i) {
-        unsigned next = byte(i);
-        if ((next & 0xC0) != 0x80) {
-            ++text;
-            return kReplacement;
-        }
-        c = (c << 6) | (next & 0x3F);
-    }
-    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < kSmallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-        ++text;
-        return kReplacement;
-    }
-    text += length;
+    // At most one sequence's bytes, never past the terminating zero.
+    size_t pos = 0;
+    const char32_t c = decodeUtf8At(std::string_view(text, strnlen(text, 4)), pos);
+    text += pos;
     return c;
 }
 

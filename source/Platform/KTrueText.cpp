@@ -3,6 +3,7 @@
 #include "Platform/KBatch.h"
 #include "Platform/KGraphic.h"
 #include "Platform/KLog.h"
+#include "Platform/KUtf8.h"
 
 #include <algorithm>
 #include <atomic>
@@ -27,22 +28,6 @@ std::unique_ptr<KBatch> sharedBatch;
 bool isBlank(uint32_t c) { return c == ' ' || c == '\t'; }
 
 } // namespace
-
-uint32_t decodeUtf8At(std::string_view text, size_t& pos) {
-    unsigned char c = static_cast<unsigned char>(text[pos++]);
-    if (c < 0x80)
-        return c;
-    int extra = (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (extra < 0)
-        return 0xFFFD;
-    uint32_t cp = c & (0x3F >> extra);
-    for (int k = 0; k < extra; ++k) {
-        if (pos >= text.size() || (static_cast<unsigned char>(text[pos]) & 0xC0) != 0x80)
-            return 0xFFFD;
-        cp = (cp << 6) | (static_cast<unsigned char>(text[pos++]) & 0x3F);
-    }
-    return cp;
-}
 
 KTrueText::KTrueText() = default;
 KTrueText::~KTrueText() = default;

@@ -111,6 +111,3 @@ private:
     using PointMap = std::function<void(float& x, float& y)>;
     void drawMapped(const std::vector<KPlacedGlyph>& glyphs, const PointMap& map);
 };
-
-// Decodes one UTF-8 code point at text[pos], advancing pos; malformed bytes give U+FFFD.
-uint32_t decodeUtf8At(std::string_view text, size_t& pos);

@@ -4,6 +4,7 @@
 #include "Platform/KLog.h"
 #include "Platform/KPngWriter.h"
 #include "Platform/KRenderer.h"
+#include "Platform/KUtf8.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -26,27 +28,6 @@ constexpr int kAssumedCaptionHeight = 32;
 double nowMilliseconds() {
     using namespace std::chrono;
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
-// Decodes one UTF-8 sequence; bad bytes come out as U+FFFD one at a time.
-char32_t decodeUtf8(const char*& text) {
-    auto byte = [](const char* p) { return static_cast<unsigned char>(*p); };
-    unsigned char lead = byte(text);
-    int extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : -1;
-    if (extra < 0) {
-        ++text;
-        return 0xFFFD;
-    }
-    char32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (int i = 1; i <= extra; ++i) {
-        if ((byte(text + i) & 0xC0) != 0x80) {
-            ++text;
-            return 0xFFFD;
-        }
-        code = (code << 6) | (byte(text + i) & 0x3F);
-    }
-    text += extra + 1;
-    return code;
 }
 
 } // namespace
@@ -427,11 +408,10 @@ void KWindow::handleEvent(const SDL_Event& event) {
         dispatch(out);
         break;
     case SDL_TEXTINPUT: {
-        const char* text = event.text.text;
-        const char* end = text + strnlen(text, sizeof event.text.text);
+        const std::string_view text(event.text.text, strnlen(event.text.text, sizeof event.text.text));
         out.type = KEventType::Character;
-        while (text < end) {
-            out.character = decodeUtf8(text);
+        for (size_t pos = 0; pos < text.size();) {
+            out.character = decodeUtf8At(text, pos);
             dispatch(out);
         }
         break;
