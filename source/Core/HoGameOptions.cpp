@@ -2,7 +2,7 @@
 
 #include "Core/ELineReader.h"
 #include "Core/ENumbers.h"
-#include "Platform/KLog.h"
+#include "Platform/KSafeFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -93,21 +93,5 @@ bool HoGameOptions::load(const std::string& path) {
 }
 
 bool HoGameOptions::save(const std::string& path) const {
-    std::string temporary = path + ".temp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out << format();
-        if (!out.flush()) {
-            out.close();
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return KSafeFile::write(path, format());
 }

@@ -25,7 +25,7 @@ struct HoGameOptions {
     std::string format() const;
 
     bool load(const std::string& path);
-    // Written to a temporary sibling and renamed into place; false when it cannot be written.
+    // Written whole or not at all (see KSafeFile); false when it cannot be written.
     bool save(const std::string& path) const;
 
     // The option's float rounded half away from zero; 0 for a value that is not a number.

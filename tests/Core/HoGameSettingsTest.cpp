@@ -134,7 +134,7 @@ TEST(HoGameOptions, SavedFileHasTheEightLinesAndReadsBack) {
     EXPECT_EQ(testsupport::readFile(path),
               "fullscreen=0\nhardware_cursor=0\nmusic=0.750\ncutscene_music=0.750\nsfx=0.125\nvoice=0.000\n"
               "fixed_aspect_ratio=0\nhd_graphics=1\n");
-    EXPECT_FALSE(std::filesystem::exists(path + ".temp"));
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 
     HoGameOptions read;
     ASSERT_TRUE(read.load(path));
