@@ -177,13 +177,8 @@ HoWindowPlan HoGame::planWindow(int desktopWidth, int desktopHeight, const std::
 
 void HoGame::createWindow() {
     auto made = std::make_unique<KWindow>();
-    int whole = HoGameOptions::wholeValue(options.hd_graphics);
-    hdGraphicsOn = whole > 0;
-    if (settings.HDResolution) {
-        globalScale = whole > 0 ? 1.0f : 0.5f;
-        if (settings.FontScale != -1)
-            globalScale = settings.FontScale;
-    }
+    hdGraphicsOn = isHdGraphics();
+    updateGlobalScale();
     made->setFixedAspectRatio(HoGameOptions::wholeValue(options.fixed_aspect_ratio) != 0);
 
     int desktopWidth = 0, desktopHeight = 0;
@@ -323,13 +318,19 @@ bool HoGame::setHdGraphics(bool on) {
     if (on == hdGraphicsOn)
         return false;
     hdGraphicsOn = on;
-    if (settings.HDResolution) {
-        globalScale = isHdGraphics() ? 1.0f : 0.5f;
-        if (settings.FontScale != -1)
-            globalScale = settings.FontScale;
-    }
+    updateGlobalScale();
     mountArchives();
     return true;
+}
+
+void HoGame::updateGlobalScale() {
+    // Games without HD art keep the scale they have.
+    if (!settings.HDResolution)
+        return;
+    if (settings.FontScale != -1)
+        globalScale = settings.FontScale;
+    else
+        globalScale = isHdGraphics() ? 1.0f : 0.5f;
 }
 
 void HoGame::mountArchives() {

@@ -105,6 +105,8 @@ private:
     // Before a first resource load: waits, in 10 ms steps, for the window to be in the foreground;
     // false when it is closing.
     bool waitForForeground();
+    // The HD art's scale from the hd_graphics option, or the settings' fixed font scale.
+    void updateGlobalScale();
 
     static HoGame* instance_;
     std::thread::id mainThread_;
