@@ -319,12 +319,16 @@ const EContentInfo* HoEngine::findContent(const char* name) const {
     return nullptr;
 }
 
+void HoEngine::reportMissingContent(const char* name) {
+    std::string text = std::string("ERROR: The requested content \"") + (name ? name : "") + "\" does not exist!";
+    reportError(text.c_str());
+}
+
 bool HoEngine::contentExists(const char* name) {
     const char* interned = intern(name);
     if (findContent(interned))
         return true;
-    std::string text = std::string("ERROR: The requested content \"") + (name ? name : "") + "\" does not exist!";
-    reportError(text.c_str());
+    reportMissingContent(name);
     return false;
 }
 
@@ -367,8 +371,7 @@ void HoEngine::contentThreadMain(const char* name) {
     const char* interned = intern(name);
     const EContentInfo* info = findContent(interned);
     if (!info) {
-        std::string text = std::string("ERROR: The requested content \"") + (name ? name : "") + "\" does not exist!";
-        reportError(text.c_str());
+        reportMissingContent(name);
         return;
     }
     HoContent* running = nullptr;

@@ -191,6 +191,7 @@ private:
     void readTextureSettings();
     void readContentList();
     void reportNoContent();
+    void reportMissingContent(const char* name);
     void createMainContent();
     // The content-change thread never touches the running set: what it must tell it is queued
     // with the set that comes next (none: no change) and run on the main thread, in order.
