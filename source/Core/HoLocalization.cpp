@@ -34,7 +34,7 @@ void HoLocalization::loadCharacterSets(HoResourceManager& manager) {
     if (HoConfiguration* config = manager.getConfiguration("data/texts/Localization.cfg", true)) {
         for (int n = 1;; ++n) {
             std::string key = "characters" + std::to_string(n);
-            const HoConfigurationValue* value = config->find(gameNames().findName(key.c_str()));
+            const HoConfigurationValue* value = config->find(key.c_str());
             if (!value)
                 break;
             characterSets_.emplace_back(value->text());
