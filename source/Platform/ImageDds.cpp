@@ -8,21 +8,17 @@ namespace imagecodec {
 
 namespace {
 
-uint32_t readU32(const unsigned char* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 constexpr size_t kHeaderSize = 128; // magic + 124-byte header
 constexpr uint32_t kFourCcFlag = 0x4;
 
 } // namespace
 
 bool decodeDds(const unsigned char* data, size_t size, KImage& out) {
-    if (size < kHeaderSize || std::memcmp(data, "DDS ", 4) != 0 || readU32(data + 4) != 124)
+    if (size < kHeaderSize || std::memcmp(data, "DDS ", 4) != 0 || readLe32(data + 4) != 124)
         return false;
-    const uint32_t height = readU32(data + 12);
-    const uint32_t width = readU32(data + 16);
-    const uint32_t formatFlags = readU32(data + 80);
+    const uint32_t height = readLe32(data + 12);
+    const uint32_t width = readLe32(data + 16);
+    const uint32_t formatFlags = readLe32(data + 80);
     if (!sizeAcceptable(width, height) || !(formatFlags & kFourCcFlag))
         return false;
     int flags = 0;

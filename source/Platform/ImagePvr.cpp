@@ -6,10 +6,6 @@ namespace imagecodec {
 
 namespace {
 
-uint32_t readU32(const unsigned char* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 constexpr size_t kHeaderSize = 52;
 constexpr uint32_t kVersion3 = 0x03525650;
 
@@ -32,10 +28,10 @@ unsigned expand(uint32_t value, unsigned bits) {
 // eight bits each. Byte-sized channels are stored in the listed order; packed 16-bit words hold
 // the first listed channel in their highest bits.
 bool decodePvr(const unsigned char* data, size_t size, KImage& out) {
-    if (size < kHeaderSize || readU32(data) != kVersion3)
+    if (size < kHeaderSize || readLe32(data) != kVersion3)
         return false;
     const unsigned char* format = data + 8;
-    if (readU32(format + 4) == 0)
+    if (readLe32(format + 4) == 0)
         return false; // a compressed format (PVRTC, ETC...): not decoded here
     Channel channels[4];
     unsigned totalBits = 0;
@@ -53,9 +49,9 @@ bool decodePvr(const unsigned char* data, size_t size, KImage& out) {
     }
     if (totalBits == 0 || (!byteChannels && totalBits != 16))
         return false;
-    const uint32_t height = readU32(data + 24);
-    const uint32_t width = readU32(data + 28);
-    const uint32_t metaSize = readU32(data + 48);
+    const uint32_t height = readLe32(data + 24);
+    const uint32_t width = readLe32(data + 28);
+    const uint32_t metaSize = readLe32(data + 48);
     if (!sizeAcceptable(width, height) || metaSize > size - kHeaderSize)
         return false;
     const size_t bytesPerPixel = totalBits / 8;

@@ -5,14 +5,6 @@
 
 #include <cstring>
 
-namespace {
-
-uint32_t readU32(const unsigned char* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-} // namespace
-
 bool KImageHandlerBID::decode(const unsigned char* data, size_t size, const std::string& name, KImage& out) {
     if (size < 3 || std::memcmp(data, "BID", 3) != 0) {
         KLog::print("Graphic: %s is not a BID image", name.c_str());
@@ -22,10 +14,10 @@ bool KImageHandlerBID::decode(const unsigned char* data, size_t size, const std:
         KLog::print("Graphic: BID image %s has a short header", name.c_str());
         return false;
     }
-    const uint32_t width = readU32(data + 7);
-    const uint32_t height = readU32(data + 11);
-    const uint32_t bytesPerPixel = readU32(data + 15);
-    const uint32_t dataSize = readU32(data + 19);
+    const uint32_t width = imagecodec::readLe32(data + 7);
+    const uint32_t height = imagecodec::readLe32(data + 11);
+    const uint32_t bytesPerPixel = imagecodec::readLe32(data + 15);
+    const uint32_t dataSize = imagecodec::readLe32(data + 19);
     const bool alpha = data[23] != 0;
     if (bytesPerPixel != 4 || !imagecodec::sizeAcceptable(width, height)) {
         KLog::print("Graphic: BID image %s has an unsupported layout (%u x %u, %u bytes per pixel)", name.c_str(),
