@@ -64,10 +64,6 @@ void KBatch::drawQuad(const float source[8], const float destination[8]) {
         v.mu = v.mv = 0;
     }
     render::transform(p.vertices, 4);
-    const uint32_t b = p.base;
-    // Split along the top-right to bottom-left diagonal: Mesa's software rasteriser takes that
-    // pair of triangles for a rectangle and fills it on its fast path.
-    const uint32_t indices[6] = {b, b + 1, b + 3, b + 3, b + 1, b + 2};
-    std::copy(indices, indices + 6, p.indices);
+    render::quadIndices(p.indices, p.base);
     ++queued_;
 }

@@ -64,10 +64,7 @@ void setMaskCoord(render::Vertex& v, const KGraphic& mask, const float* point) {
 
 void fanIndices(uint32_t* indices, uint32_t base, int count) {
     if (count == 4) {
-        // Quads split along the top-right to bottom-left diagonal, as the batch does: the software
-        // rasteriser recognises that pair as a rectangle and fills it on its fast path.
-        const uint32_t quad[6] = {base, base + 1, base + 3, base + 3, base + 1, base + 2};
-        std::copy(quad, quad + 6, indices);
+        render::quadIndices(indices, base);
         return;
     }
     for (int i = 1; i + 1 < count; ++i) {

@@ -38,6 +38,15 @@ struct Primitive {
 };
 Primitive append(const State& state, int vertexCount, int indexCount);
 
+// The six indices of a quad whose corners run top-left, top-right, bottom-right, bottom-left.
+// It splits along the top-right to bottom-left diagonal: Mesa's software rasteriser takes that
+// pair of triangles for a rectangle and fills it on its fast path.
+inline void quadIndices(uint32_t* indices, uint32_t base) {
+    const uint32_t quad[6] = {base, base + 1, base + 3, base + 3, base + 1, base + 2};
+    for (uint32_t index : quad)
+        *indices++ = index;
+}
+
 // Applies the transform stack to the `count` vertices just written.
 void transform(Vertex* vertices, int count);
 
