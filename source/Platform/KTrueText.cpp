@@ -114,18 +114,23 @@ float KTrueText::getStringWidth(std::string_view text, float spacing) const {
     return width;
 }
 
-std::vector<std::pair<size_t, size_t>> KTrueText::wrapLines(std::string_view text, float width, float spacing) const {
-    std::vector<std::pair<size_t, size_t>> lines;
+template <class OnLine>
+void KTrueText::forEachLine(std::string_view text, float width, float spacing, OnLine onLine) const {
     const bool anywhere = breakMode == 1;
     size_t lineStart = 0, pos = 0;
     size_t lastBreak = std::string_view::npos; // byte index of the last blank (or break point) in the line
     float lineWidth = 0;
+    bool anyLine = false;
+    auto emit = [&](size_t start, size_t end) {
+        anyLine = true;
+        onLine(start, end);
+    };
     while (pos < text.size()) {
         size_t charStart = pos;
         uint32_t c = decodeUtf8At(text, pos);
         if (c == '\n') {
             size_t end = charStart > lineStart && text[charStart - 1] == '\r' ? charStart - 1 : charStart;
-            lines.emplace_back(lineStart, end);
+            emit(lineStart, end);
             lineStart = pos;
             lastBreak = std::string_view::npos;
             lineWidth = 0;
@@ -139,7 +144,7 @@ std::vector<std::pair<size_t, size_t>> KTrueText::wrapLines(std::string_view tex
             lastBreak = charStart;
         if (lineWidth + advance > width && charStart > lineStart && !isBlank(c)) {
             size_t cut = lastBreak != std::string_view::npos && lastBreak > lineStart ? lastBreak : charStart;
-            lines.emplace_back(lineStart, cut);
+            emit(lineStart, cut);
             // A blank at the break point is swallowed.
             size_t next = cut;
             while (next < text.size() && isBlank(static_cast<unsigned char>(text[next])))
@@ -152,13 +157,20 @@ std::vector<std::pair<size_t, size_t>> KTrueText::wrapLines(std::string_view tex
         }
         lineWidth += advance;
     }
-    if (lineStart < text.size() || lines.empty())
-        lines.emplace_back(lineStart, text.size());
+    if (lineStart < text.size() || !anyLine)
+        emit(lineStart, text.size());
+}
+
+std::vector<std::pair<size_t, size_t>> KTrueText::wrapLines(std::string_view text, float width, float spacing) const {
+    std::vector<std::pair<size_t, size_t>> lines;
+    forEachLine(text, width, spacing, [&](size_t start, size_t end) { lines.emplace_back(start, end); });
     return lines;
 }
 
 float KTrueText::getMultilineHeight(std::string_view text, float x1, float x2, float spacing) const {
-    return static_cast<float>(wrapLines(text, x2 - x1, spacing).size()) * getLineAdvance();
+    size_t count = 0;
+    forEachLine(text, x2 - x1, spacing, [&](size_t, size_t) { ++count; });
+    return static_cast<float>(count) * getLineAdvance();
 }
 
 int KTrueText::hitTest(std::string_view text, float x, float spacing) const {
@@ -199,7 +211,7 @@ void KTrueText::layoutLine(std::string_view text, float x, float y, float spacin
 void KTrueText::layoutBox(std::string_view text, float x1, float x2, float y, bool centered, float spacing,
                           std::vector<KPlacedGlyph>& out) const {
     size_t chars = 0, counted = 0;
-    for (auto [start, end] : wrapLines(text, x2 - x1, spacing)) {
+    forEachLine(text, x2 - x1, spacing, [&](size_t start, size_t end) {
         for (size_t p = counted; p < start;) {
             decodeUtf8At(text, p);
             ++chars;
@@ -211,7 +223,7 @@ void KTrueText::layoutBox(std::string_view text, float x1, float x2, float y, bo
             x = x1 + ((x2 - x1) - getStringWidth(line, spacing)) * 0.5f;
         layoutLine(line, x, y, spacing, out, chars);
         y += getLineAdvance();
-    }
+    });
 }
 
 KBatch& KTrueText::textBatch() {

@@ -108,6 +108,10 @@ private:
     int blendMode_ = 0;
     std::vector<KPlacedGlyph> scratch_;
 
+    // Calls onLine(start, end) with the byte range of each wrapped line, in order.
+    template <class OnLine>
+    void forEachLine(std::string_view text, float width, float spacing, OnLine onLine) const;
+
     using PointMap = std::function<void(float& x, float& y)>;
     void drawMapped(const std::vector<KPlacedGlyph>& glyphs, const PointMap& map);
 };
