@@ -9,7 +9,6 @@
 #include "Core/HoResourceManager.h"
 
 #include <atomic>
-#include <cstring>
 
 namespace {
 std::atomic<HoAtlases*> activeAtlases{nullptr};
@@ -56,12 +55,14 @@ void HoAtlases::switchArchives(HoResourceManager& manager, bool useAtlases, cons
 }
 
 HoAtlasTextureInfo* HoAtlases::findAtlasSprite(const char* name) const {
-    if (!name)
+    // Sprite names are interned: a name never interned is no sprite's, and the rest compare by address.
+    const char* key = name ? gameNames().findName(name) : nullptr;
+    if (!key)
         return nullptr;
     for (int a = 0; a < atlases_.count(); ++a) {
         const HoAtlas& atlas = *atlases_[a];
         for (int i = 0; i < atlas.count(); ++i)
-            if (std::strcmp(atlas[i]->name, name) == 0)
+            if (atlas[i]->name == key)
                 return atlas[i];
     }
     return nullptr;
