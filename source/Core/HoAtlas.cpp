@@ -8,30 +8,32 @@
 #include "Core/HoTexture.h"
 #include "Platform/KLog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
 const char* const kFormats[] = {"dds", "pvr", "png", "pkm", "tga", "jpg", "bid"};
 
-// Splits text at commas into up to `count` integers; missing ones read as 0.
-int readIntegers(const std::string& text, int* out, int count) {
-    int found = 0;
+// Hands take(index, field) the comma-separated fields of text in order, at most `most` of them.
+template <class F>
+void forEachField(std::string_view text, int most, F&& take) {
     size_t start = 0;
-    for (int i = 0; i < count; ++i) {
-        out[i] = 0;
-        if (start > text.size())
-            continue;
-        size_t end = text.find(',', start);
-        if (end == std::string::npos)
-            end = text.size();
-        out[i] = parseFastInt(text.substr(start, end - start).c_str());
-        ++found;
+    for (int i = 0; i < most && start <= text.size(); ++i) {
+        const size_t end = std::min(text.find(',', start), text.size());
+        take(i, text.substr(start, end - start));
         start = end + 1;
     }
-    return found;
+}
+
+// Splits text at commas into `count` integers; missing ones read as 0.
+void readIntegers(std::string_view text, int* out, int count) {
+    std::fill(out, out + count, 0);
+    // The number reader does not stop at a comma: each field is read on its own.
+    forEachField(text, count, [&](int i, std::string_view field) { out[i] = parseFastInt(std::string(field).c_str()); });
 }
 
 } // namespace
@@ -81,18 +83,12 @@ void HoAtlas::parse(const char* text, const char* source) {
             scale = parseFastFloat(value);
         } else if (key == "format") {
             // Only the pages counted so far take a format.
-            std::string formats = value;
-            size_t start = 0;
-            for (int page = 0; page < pageCount && start <= formats.size(); ++page) {
-                size_t end = formats.find(',', start);
-                if (end == std::string::npos)
-                    end = formats.size();
-                const std::string format = formats.substr(start, end - start);
+            forEachField(value, pageCount, [&](int page, std::string_view field) {
+                const std::string format(field);
                 pageFormats[size_t(page)] = formatCode(format.c_str());
                 if (pageFormats[size_t(page)] < 0)
                     KLog::print("Atlas: %s: page %d has the unknown format \"%s\"", source, page + 1, format.c_str());
-                start = end + 1;
-            }
+            });
         } else {
             addSprite(key.c_str(), value, source, lines.lineCount());
         }
@@ -111,11 +107,10 @@ void HoAtlas::parse(const char* text, const char* source) {
 void HoAtlas::addSprite(const char* key, const char* value, const char* source, int lineNumber) {
     int numbers[5];
     int trims[4] = {0, 0, 0, 0};
-    std::string text = value;
+    const std::string_view text = value;
     const size_t colon = text.find(':');
-    const bool trimmed = colon != std::string::npos;
     readIntegers(text.substr(0, colon), numbers, 5);
-    if (trimmed)
+    if (colon != std::string_view::npos)
         readIntegers(text.substr(colon + 1), trims, 4);
     const int x = numbers[0], y = numbers[1], w = numbers[2], h = numbers[3], page = numbers[4];
     if (x < 0 || y < 0 || w < 0 || h < 0 || page < 1 || trims[0] < 0 || trims[1] < 0 || trims[2] < 0 ||
