@@ -1,5 +1,6 @@
 #include "Platform/KFFmpegDecoder.h"
 
+#include "Platform/KResourceFile.h"
 #include "Platform/KVideoDataSource.h"
 
 extern "C" {
@@ -59,24 +60,14 @@ int KFFmpegDecoder::readPacket(void* opaque, uint8_t* buffer, int size) {
 int64_t KFFmpegDecoder::seekSource(void* opaque, int64_t offset, int whence) {
     auto* source = static_cast<KVideoDataSource*>(opaque);
     int64_t size = static_cast<int64_t>(source->size());
-    switch (whence & ~AVSEEK_FORCE) {
-    case AVSEEK_SIZE:
+    whence &= ~AVSEEK_FORCE;
+    if (whence == AVSEEK_SIZE)
         return size;
-    case SEEK_CUR:
-        offset += static_cast<int64_t>(source->position());
-        break;
-    case SEEK_END:
-        offset += size;
-        break;
-    case SEEK_SET:
-        break;
-    default:
+    int64_t target = KResourceFile::seekPosition(offset, whence, static_cast<int64_t>(source->position()), size);
+    if (target < 0)
         return -1;
-    }
-    if (offset < 0 || offset > size)
-        return -1;
-    source->seek(static_cast<uint64_t>(offset));
-    return offset;
+    source->seek(static_cast<uint64_t>(target));
+    return target;
 }
 
 bool KFFmpegDecoder::open() {

@@ -12,7 +12,7 @@ size_t KRangeFile::read(void* dst, size_t n) {
 }
 
 bool KRangeFile::seek(int64_t offset, int whence) {
-    int64_t target = seekTarget(offset, whence);
+    int64_t target = seekPosition(offset, whence, tell(), size());
     if (target < 0)
         return false;
     position_ = target;

@@ -1,13 +1,10 @@
 #include "Platform/KResourceFile.h"
 
-int64_t KResourceFile::seekTarget(int64_t offset, int whence) const {
-    int64_t base = 0;
-    if (whence == SEEK_CUR)
-        base = tell();
-    else if (whence == SEEK_END)
-        base = size();
-    else if (whence != SEEK_SET)
+int64_t KResourceFile::seekPosition(int64_t offset, int whence, int64_t position, int64_t size) {
+    int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? position : whence == SEEK_END ? size : -1;
+    if (base < 0)
         return -1;
-    int64_t target = base + offset;
-    return (target < 0 || target > size()) ? -1 : target;
+    if ((offset > 0 && offset > size - base) || base + offset < 0)
+        return -1;
+    return base + offset;
 }

@@ -20,8 +20,10 @@ public:
     virtual int64_t size() const = 0;
     bool failed() const { return failed_; }
 
+    // The absolute position a seek from position asks for, or -1 when it falls outside
+    // 0..size (or whence is none of the three). Serves every seekable source of bytes.
+    static int64_t seekPosition(int64_t offset, int whence, int64_t position, int64_t size);
+
 protected:
-    // The absolute target of a seek, or -1 when it falls outside the file.
-    int64_t seekTarget(int64_t offset, int whence) const;
     bool failed_ = false;
 };

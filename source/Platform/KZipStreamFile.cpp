@@ -99,7 +99,7 @@ size_t KZipStreamFile::read(void* dst, size_t n) {
 }
 
 bool KZipStreamFile::seek(int64_t offset, int whence) {
-    int64_t target = seekTarget(offset, whence);
+    int64_t target = seekPosition(offset, whence, tell(), size());
     if (target < 0)
         return false;
     if (target < position_ && !restart()) {
