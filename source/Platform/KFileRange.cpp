@@ -16,10 +16,13 @@ std::shared_ptr<KSharedFile> KSharedFile::open(const std::string& path) {
         return nullptr;
     file->regular_ = S_ISREG(st.st_mode);
     file->size_ = file->regular_ ? static_cast<int64_t>(st.st_size) : 0;
-    file->stamp_ = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    if (file->stamp_ == 0)
-        file->stamp_ = 1;
+    file->stamp_ = stampOf(st);
     return file;
+}
+
+int64_t KSharedFile::stampOf(const struct stat& st) {
+    int64_t stamp = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return stamp == 0 ? 1 : stamp;
 }
 
 KSharedFile::~KSharedFile() { ::close(fd_); }

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+struct stat;
+
 // A read-only file descriptor shared by an archive and the files opened from it, so an open
 // file stays readable after its archive is dropped. Reads use pread: no shared position.
 class KSharedFile {
@@ -17,6 +19,7 @@ public:
     int64_t size() const { return size_; }
     // Modification time in nanoseconds (never 0 for an existing file).
     int64_t stamp() const { return stamp_; }
+    static int64_t stampOf(const struct stat& st);
     bool isRegular() const { return regular_; }
     // Reads up to n bytes at offset; fewer at the end of the file or on an error.
     size_t readAt(int64_t offset, void* dst, size_t n) const;

@@ -9,9 +9,7 @@ bool KFolderArchive::info(const std::string& name, KFileInfo& info) const {
     if (::stat(diskPath(name).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     info.size = st.st_size;
-    info.stamp = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    if (info.stamp == 0)
-        info.stamp = 1;
+    info.stamp = KSharedFile::stampOf(st);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "Platform/KResourceFile.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -27,4 +28,16 @@ public:
     // Whether the archive holds the name at all (an entry that fails to open still hides the
     // archives behind it).
     virtual bool contains(const std::string& name) const = 0;
+
+protected:
+    // An entry's stamp: the archive file's own stamp mixed with what identifies the entry's
+    // content, so it changes when either does.
+    static int64_t entryStamp(int64_t archiveStamp, uint64_t a, uint64_t b) {
+        uint64_t h = static_cast<uint64_t>(archiveStamp);
+        for (uint64_t v : {a, b}) {
+            h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+            h = (h ^ (h >> 31)) * 0xbf58476d1ce4e5b9ULL;
+        }
+        return h == 0 ? 1 : static_cast<int64_t>(h);
+    }
 };

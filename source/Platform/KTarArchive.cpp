@@ -70,12 +70,6 @@ bool checksumMatches(const Header& h) {
     return stored >= 0 && (stored == unsignedSum || stored == signedSum);
 }
 
-int64_t mixStamp(int64_t archiveStamp, int64_t offset, int64_t mtime) {
-    uint64_t h = static_cast<uint64_t>(archiveStamp) ^ (static_cast<uint64_t>(offset) * 0x9e3779b97f4a7c15ULL);
-    h = (h ^ (h >> 31)) * 0xbf58476d1ce4e5b9ULL ^ static_cast<uint64_t>(mtime);
-    return h == 0 ? 1 : static_cast<int64_t>(h);
-}
-
 } // namespace
 
 std::unique_ptr<KTarArchive> KTarArchive::load(const std::string& path) {
@@ -94,7 +88,7 @@ bool KTarArchive::readHeaders() {
     if (fileSize < kBlock)
         return false;
     for (int64_t position = 0; position + kBlock <= fileSize;) {
-        Header h;
+        Header h{}; // zeros where a read falls short (the file shrank meanwhile)
         file_->readAt(position, h.bytes, kBlock);
         if (h.isZero()) {
             if (position == 0)
@@ -154,7 +148,7 @@ bool KTarArchive::info(const std::string& name, KFileInfo& info) const {
     if (it == entries_.end())
         return false;
     info.size = it->second.size;
-    info.stamp = mixStamp(file_->stamp(), it->second.offset, it->second.mtime);
+    info.stamp = entryStamp(file_->stamp(), static_cast<uint64_t>(it->second.offset), static_cast<uint64_t>(it->second.mtime));
     return true;
 }
 

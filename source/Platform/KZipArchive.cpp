@@ -76,16 +76,6 @@ int ZCALLBACK streamClose(voidpf, voidpf stream) {
 
 int ZCALLBACK streamError(voidpf, voidpf) { return 0; }
 
-// A stamp from the archive's own stamp and what identifies the entry's content.
-int64_t mixStamp(int64_t archiveStamp, uint64_t a, uint64_t b) {
-    uint64_t h = static_cast<uint64_t>(archiveStamp);
-    for (uint64_t v : {a, b}) {
-        h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-        h = (h ^ (h >> 31)) * 0xbf58476d1ce4e5b9ULL;
-    }
-    return h == 0 ? 1 : static_cast<int64_t>(h);
-}
-
 constexpr unsigned kMethodStored = 0;
 constexpr unsigned kMethodDeflated = 8;
 constexpr unsigned kFlagEncrypted = 1;
@@ -174,8 +164,8 @@ bool KZipArchive::info(const std::string& name, KFileInfo& info) const {
     if (it == entries_.end())
         return false;
     info.size = it->second.size;
-    info.stamp = mixStamp(file_->stamp(), (uint64_t(it->second.crc) << 32) | it->second.dosDate,
-                          static_cast<uint64_t>(it->second.size));
+    info.stamp = entryStamp(file_->stamp(), (uint64_t(it->second.crc) << 32) | it->second.dosDate,
+                            static_cast<uint64_t>(it->second.size));
     return true;
 }
 
