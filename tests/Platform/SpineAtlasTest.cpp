@@ -122,6 +122,9 @@ TEST(SpineAtlas, survivesEveryCutAndGarbage) {
     }
     for (size_t n = 0; n < noise.size(); n += 97)
         Atlas::parse(std::string_view(noise).substr(n));
+    // The largest numbers an int holds stay numbers.
+    EXPECT_TRUE(Atlas::parse("p.png\nsize: 10,10\nr\nbounds: 2147483647,2147483647,2147483647,2147483647\n"
+                             "rotate: 90\n"));
 }
 
 TEST(SpineAtlas, pagesGetTexturesThroughTheHooks) {

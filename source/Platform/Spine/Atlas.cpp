@@ -194,13 +194,15 @@ void computeUVs(AtlasRegion& r) {
         return;
     }
     bool sideways = r.degrees == 90 || r.degrees == 270;
-    int packedWidth = sideways ? r.height : r.width;
-    int packedHeight = sideways ? r.width : r.height;
+    // In float: corners from the file may pass what an int holds.
+    float x = static_cast<float>(r.x), y = static_cast<float>(r.y);
+    float packedWidth = static_cast<float>(sideways ? r.height : r.width);
+    float packedHeight = static_cast<float>(sideways ? r.width : r.height);
     float pw = static_cast<float>(page.width), ph = static_cast<float>(page.height);
-    r.u = static_cast<float>(r.x) / pw;
-    r.v = static_cast<float>(r.y) / ph;
-    r.u2 = static_cast<float>(r.x + packedWidth) / pw;
-    r.v2 = static_cast<float>(r.y + packedHeight) / ph;
+    r.u = x / pw;
+    r.v = y / ph;
+    r.u2 = (x + packedWidth) / pw;
+    r.v2 = (y + packedHeight) / ph;
 }
 
 } // namespace
