@@ -88,7 +88,6 @@ public:
     std::vector<float> regionUVs;
     std::vector<float> uvs;
     std::vector<uint16_t> triangles;
-    int hullLength = 0;
     float width = 0, height = 0;
 
     void updateUVs();

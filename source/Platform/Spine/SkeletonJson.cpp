@@ -388,7 +388,6 @@ private:
                     fail("Triangle index out of range: " + name);
                 m->triangles.push_back(static_cast<uint16_t>(t));
             }
-            m->hullLength = integer(map, "hull", 0) * 2;
             m->updateUVs();
             return m;
         }
@@ -436,7 +435,6 @@ private:
                 m.worldVerticesLength = parent->worldVerticesLength;
                 m.regionUVs = parent->regionUVs;
                 m.triangles = parent->triangles;
-                m.hullLength = parent->hullLength;
                 if (link.inheritDeform)
                     m.deformAttachment = parent->deformAttachment;
                 m.updateUVs();
