@@ -1,7 +1,6 @@
 // Draws the demo skeleton's pictures, packs them into one page and writes the page image
 // and its atlas: spinedemo <output folder>  ->  flower.png, flower.atlas
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
+#include "Platform/KPngWriter.h"
 
 #include <cmath>
 #include <cstdint>
@@ -16,6 +15,7 @@ namespace {
 struct Rgba {
     uint8_t r, g, b, a;
 };
+static_assert(sizeof(Rgba) == 4, "pages are handed to the PNG writer as bytes");
 
 struct Picture {
     std::string name;
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
             put(leafX + x, leafY + y, l.pixels[size_t(y) * size_t(l.width) + size_t(x)]);
 
     std::string png = folder + "/flower.png";
-    if (!stbi_write_png(png.c_str(), pageWidth, pageHeight, 4, page.data(), pageWidth * 4)) {
+    if (!KPngWriter::writeFile(png, pageWidth, pageHeight, reinterpret_cast<const uint8_t*>(page.data()))) {
         std::fprintf(stderr, "spinedemo: cannot write %s\n", png.c_str());
         return 1;
     }
