@@ -198,25 +198,15 @@ void applyViewport() {
         glViewport(0, 0, r.targets.back().width, r.targets.back().height);
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        if (r.window) {
-            // The window decides the viewport (letterboxed or stretched); its origin is the top left.
-            const KRect v = r.window->getViewport();
-            r.viewportX = v.x;
-            r.viewportY = r.drawableHeight - v.y - v.height;
-            r.viewportWidth = v.width;
-            r.viewportHeight = v.height;
-        } else if (r.drawableWidth <= 0 || r.gameWidth <= 0 || r.gameHeight <= 0) {
-            r.viewportX = r.viewportY = 0;
-            r.viewportWidth = r.drawableWidth;
-            r.viewportHeight = r.drawableHeight;
-        } else {
-            // Letterbox: the largest centred area with the game's aspect.
-            const double scale = std::min(double(r.drawableWidth) / r.gameWidth, double(r.drawableHeight) / r.gameHeight);
-            r.viewportWidth = int(std::lround(r.gameWidth * scale));
-            r.viewportHeight = int(std::lround(r.gameHeight * scale));
-            r.viewportX = (r.drawableWidth - r.viewportWidth) / 2;
-            r.viewportY = (r.drawableHeight - r.viewportHeight) / 2;
-        }
+        // The window decides the viewport (letterboxed or stretched); without one, letterboxed.
+        // Its origin is the top left, GL's the bottom left.
+        const KRect v = r.window ? r.window->getViewport()
+                                 : KWindow::computeViewport(r.drawableWidth, r.drawableHeight, r.gameWidth,
+                                                            r.gameHeight, true);
+        r.viewportX = v.x;
+        r.viewportY = r.drawableHeight - v.y - v.height;
+        r.viewportWidth = v.width;
+        r.viewportHeight = v.height;
         glViewport(r.viewportX, r.viewportY, r.viewportWidth, r.viewportHeight);
     }
     r.projectionStamp++;
