@@ -91,12 +91,12 @@ bool KGraphic::loadPicture(const std::string& name) {
 }
 
 bool KGraphic::loadPictureFromMemory(const unsigned char* data, size_t size, const std::string& name) {
-    auto image = std::make_unique<KImage>();
-    if (!decodeImage(data, size, name, *image)) {
+    KImage image;
+    if (!decodeImage(data, size, name, image)) {
         freePicture();
         return false;
     }
-    return makePicture(std::move(*image));
+    return makePicture(std::move(image));
 }
 
 bool KGraphic::makePictureFromArray(const uint32_t* pixels, int width, int height, bool hasAlpha) {
@@ -352,18 +352,7 @@ void KGraphic::stretchBlit(float sx1, float sy1, float sx2, float sy2, float dx1
     drawQuad(source, destination);
 }
 
-void KGraphic::drawQuad(const float source[8], const float destination[8]) {
-    const unsigned texture = prepareTexture();
-    if (!texture)
-        return;
-    render::Primitive p = render::append(stateOf(*this, texture), 4, 6);
-    const float iw = 1.f / float(textureWidth_), ih = 1.f / float(textureHeight_);
-    for (int i = 0; i < 4; ++i)
-        setVertex(p.vertices[i], destination[i * 2], destination[i * 2 + 1], source[i * 2] * iw,
-                  source[i * 2 + 1] * ih, color_);
-    render::transform(p.vertices, 4);
-    fanIndices(p.indices, p.base, 4);
-}
+void KGraphic::drawQuad(const float source[8], const float destination[8]) { drawFan(source, destination, 4); }
 
 void KGraphic::drawQuad(const float source[8], const float destination[8], const float colors[16]) {
     const unsigned texture = prepareTexture();
