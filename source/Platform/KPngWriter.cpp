@@ -1,11 +1,9 @@
 #include "Platform/KPngWriter.h"
 
 #include "Platform/KLog.h"
+#include "Platform/KSafeFile.h"
 
 #include <png.h>
-
-#include <cstdio>
-#include <fstream>
 
 bool KPngWriter::encode(int width, int height, const uint8_t* rgba, std::vector<uint8_t>& png) {
     png.clear();
@@ -33,22 +31,6 @@ bool KPngWriter::encode(int width, int height, const uint8_t* rgba, std::vector<
 
 bool KPngWriter::writeFile(const std::string& path, int width, int height, const uint8_t* rgba) {
     std::vector<uint8_t> png;
-    if (!encode(width, height, rgba, png))
-        return false;
-    std::string temporary = path + ".temp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-        if (!out) {
-            KLog::print("Game: cannot write %s", temporary.c_str());
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        KLog::print("Game: cannot write %s", path.c_str());
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return encode(width, height, rgba, png) &&
+           KSafeFile::write(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
 }

@@ -8,6 +8,6 @@
 class KPngWriter {
 public:
     static bool encode(int width, int height, const uint8_t* rgba, std::vector<uint8_t>& png);
-    // Written to a temporary sibling and renamed into place.
+    // Written whole or not at all (KSafeFile).
     static bool writeFile(const std::string& path, int width, int height, const uint8_t* rgba);
 };
