@@ -10,8 +10,8 @@ bool HoTheoraKanjiDataSource::open() {
     file_ = KResource::open(KResource::fullPath(path_));
     if (!file_)
         return false;
-    KFileInfo info;
-    size_ = KResource::fileInfo(KResource::fullPath(path_), info) && info.size > 0 ? static_cast<uint64_t>(info.size) : 0;
+    int64_t size = file_->size();
+    size_ = size > 0 ? static_cast<uint64_t>(size) : 0;
     return true;
 }
 
