@@ -75,9 +75,6 @@ std::string KWavDecoder::parse() {
                 return "truncated data (" + std::to_string(left) + " of " + std::to_string(size) + " bytes)";
             dataStart_ = start;
             frames_ = size / blockAlign;
-            int64_t pcmBytes = frames_ * channels_ * 2;
-            if (pcmBytes > kMaxSampleBytes)
-                return "too large (" + std::to_string(pcmBytes) + " bytes of sound)";
             return {};
         } else if (size > left) {
             return "truncated chunk";

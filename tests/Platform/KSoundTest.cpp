@@ -293,6 +293,10 @@ TEST_F(KSoundLoopback, badFilesAreRefusedWithAReason) {
             EXPECT_FALSE(sound.loadStream(memory(c.bytes), c.what));
         }
     }
+    // The size limit is a sample's: the same sound streams.
+    KSound longStream;
+    EXPECT_TRUE(longStream.loadStream(memory(tooLong), "long"));
+
     // Any cut or damage is survived (the sanitizer build watches), whatever the verdict.
     KLog::clear();
     for (const std::vector<uint8_t>* file : {&wav, &ogg}) {
