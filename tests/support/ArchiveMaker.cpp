@@ -29,22 +29,6 @@ std::string loadData(const std::string& name) {
 
 bool logHas(const std::string& text) { return KLog::contents().find(text) != std::string::npos; }
 
-ScopedEnv::ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name))
-        old_ = old;
-    if (value)
-        setenv(name, value->c_str(), 1);
-    else
-        unsetenv(name);
-}
-
-ScopedEnv::~ScopedEnv() {
-    if (old_)
-        setenv(name_.c_str(), old_->c_str(), 1);
-    else
-        unsetenv(name_.c_str());
-}
-
 GameFolder::GameFolder() {
     KResource::dropArchives();
     KResource::setBaseFolder(dir_.path().string());

@@ -3,7 +3,6 @@
 #include "support/TestEnvironment.h"
 
 #include <filesystem>
-#include <optional>
 #include <string>
 
 namespace testsupport {
@@ -23,19 +22,6 @@ bool tarFolder(const std::filesystem::path& folder, const std::filesystem::path&
 std::string loadData(const std::string& name);
 // Whether the log buffer holds the text.
 bool logHas(const std::string& text);
-
-// Sets (or, with nullopt, unsets) an environment variable until the object dies.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value);
-    ~ScopedEnv();
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
 
 // A temporary program folder for the file layer: made its base folder, with no archive mounted
 // before or after, and the log quiet and empty.

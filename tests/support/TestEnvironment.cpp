@@ -18,21 +18,26 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ignored);
 }
 
-IsolatedHome::IsolatedHome() {
-    const char* home = std::getenv("HOME");
-    oldHome_ = home ? home : "";
-    setenv("HOME", dir_.path().c_str(), 1);
-    setenv("XDG_DATA_HOME", (dir_.path() / ".local/share").c_str(), 1);
-    setenv("XDG_DOCUMENTS_DIR", (dir_.path() / "Documents").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (dir_.path() / ".config").c_str(), 1);
+ScopedEnv::ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name))
+        old_ = old;
+    if (value)
+        setenv(name, value->c_str(), 1);
+    else
+        unsetenv(name);
 }
 
-IsolatedHome::~IsolatedHome() {
-    setenv("HOME", oldHome_.c_str(), 1);
-    unsetenv("XDG_DATA_HOME");
-    unsetenv("XDG_DOCUMENTS_DIR");
-    unsetenv("XDG_CONFIG_HOME");
+ScopedEnv::~ScopedEnv() {
+    if (old_)
+        setenv(name_.c_str(), old_->c_str(), 1);
+    else
+        unsetenv(name_.c_str());
 }
+
+IsolatedHome::IsolatedHome()
+    : home_("HOME", dir_.path().string()), data_("XDG_DATA_HOME", (dir_.path() / ".local/share").string()),
+      documents_("XDG_DOCUMENTS_DIR", (dir_.path() / "Documents").string()),
+      config_("XDG_CONFIG_HOME", (dir_.path() / ".config").string()) {}
 
 CurrentFolder::CurrentFolder(const std::filesystem::path& folder) : old_(std::filesystem::current_path()) {
     std::filesystem::current_path(folder);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace testsupport {
@@ -18,16 +19,28 @@ private:
     std::filesystem::path path_;
 };
 
+// Sets (or, with nullopt, unsets) an environment variable until the object dies.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
 // Points HOME and the XDG folders at a temporary folder for the test's lifetime.
 class IsolatedHome {
 public:
     IsolatedHome();
-    ~IsolatedHome();
     const std::filesystem::path& path() const { return dir_.path(); }
 
 private:
     TempDir dir_;
-    std::string oldHome_;
+    ScopedEnv home_, data_, documents_, config_;
 };
 
 // Makes a folder the current directory for the object's lifetime (the game runs in its folder).
