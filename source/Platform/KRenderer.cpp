@@ -90,12 +90,17 @@ std::vector<std::pair<GLuint, GLuint>>& releasedFramebuffers() {
     return v;
 }
 
-Program makeProgram(const std::string& source, const char* name) {
+Program programOf(GLuint id) {
     Program p;
-    p.id = render::linkWithVertexStage(source.c_str(), name);
-    renderer().boundProgram = p.id;
-    p.projection = glGetUniformLocation(p.id, "projection");
+    p.id = id;
+    p.projection = glGetUniformLocation(id, "projection");
     return p;
+}
+
+Program makeProgram(const std::string& source, const char* name) {
+    const GLuint id = render::linkWithVertexStage(source.c_str(), name);
+    renderer().boundProgram = id;
+    return programOf(id);
 }
 
 void forgetObjects(Renderer& r) {
@@ -298,10 +303,7 @@ Program* programFor(const render::State& s) {
         if (id) {
             auto it = std::find_if(r.custom.begin(), r.custom.end(), [&](const Program& p) { return p.id == id; });
             if (it == r.custom.end()) {
-                Program p;
-                p.id = id;
-                p.projection = glGetUniformLocation(id, "projection");
-                r.custom.push_back(p);
+                r.custom.push_back(programOf(id));
                 return &r.custom.back();
             }
             return &*it;
