@@ -5,9 +5,10 @@
 #include "Platform/KResource.h"
 #include "Platform/KSoundDecoder.h"
 
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -34,45 +35,38 @@ const std::filesystem::path& testFile() {
     return path;
 }
 
-double ours = 0;
-double theirs = 0;
-
-template <class Step>
-void timed(benchmark::State& state, double& seconds, Step step) {
-    auto begin = std::chrono::steady_clock::now();
-    int64_t runs = 0;
+void BM_KitDecode(benchmark::State& state) {
+    std::vector<int16_t> chunk(8192 * 2);
+    KResource::setBaseFolder(testFile().parent_path().string());
     for (auto _ : state) {
-        if (!step()) {
+        std::string error;
+        std::string bytes;
+        std::unique_ptr<KSoundDecoder> decoder;
+        if (KResource::loadFile(testFile().filename().string(), bytes))
+            decoder = KSoundDecoder::open(std::make_unique<KMemorySoundData>(std::move(bytes)), error);
+        if (!decoder) {
             state.SkipWithError("decode failed");
             return;
         }
-        ++runs;
-    }
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() / runs;
-}
-
-void BM_KitDecode(benchmark::State& state) {
-    std::vector<int16_t> chunk(8192 * 2);
-    timed(state, ours, [&] {
-        std::string error;
-        std::string bytes;
-        KResource::setBaseFolder(testFile().parent_path().string());
-        if (!KResource::loadFile(testFile().filename().string(), bytes))
-            return false;
-        auto decoder = KSoundDecoder::open(std::make_unique<KMemorySoundData>(std::move(bytes)), error);
-        if (!decoder)
-            return false;
         int64_t frames = 0;
         while (size_t n = decoder->read(chunk.data(), 8192))
             frames += static_cast<int64_t>(n);
         benchmark::DoNotOptimize(frames);
-        return frames == decoder->frames();
-    });
+        if (frames != decoder->frames()) {
+            state.SkipWithError("decode failed");
+            return;
+        }
+    }
 }
 
 void BM_Oggdec(benchmark::State& state) {
     std::string command = "oggdec -Q -o /dev/null '" + testFile().string() + "'";
-    timed(state, theirs, [&] { return std::system(command.c_str()) == 0; });
+    for (auto _ : state) {
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("oggdec failed");
+            return;
+        }
+    }
 }
 
 BENCHMARK(BM_KitDecode)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
@@ -82,9 +76,9 @@ BENCHMARK(BM_Oggdec)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    if (ours > 0 && theirs > 0)
-        std::printf("kit decode / oggdec: %.3fx (goal: at most 1.1x)\n", ours / theirs);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("kit decode / oggdec (goal: at most 1.1)", "BM_KitDecode", "BM_Oggdec");
     benchmark::Shutdown();
     return 0;
 }
