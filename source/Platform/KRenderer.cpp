@@ -410,12 +410,9 @@ void transform(Vertex* vertices, int count) {
     Renderer& r = renderer();
     if (r.currentIdentity)
         return;
-    const Affine& m = r.current;
-    for (int i = 0; i < count; ++i) {
-        const float x = vertices[i].x, y = vertices[i].y;
-        vertices[i].x = m.a * x + m.c * y + m.e;
-        vertices[i].y = m.b * x + m.d * y + m.f;
-    }
+    const Affine m = r.current; // a copy: the vertex writes cannot alias it
+    for (int i = 0; i < count; ++i)
+        m.apply(vertices[i].x, vertices[i].y);
 }
 
 uint32_t packColor(float r, float g, float b, float a) {
@@ -621,12 +618,7 @@ void KRenderer::popTransform() {
 
 int KRenderer::getTransformDepth() { return int(renderer().stack.size()); }
 
-void KRenderer::transformPoint(float& x, float& y) {
-    const Affine& m = renderer().current;
-    const float px = x, py = y;
-    x = m.a * px + m.c * py + m.e;
-    y = m.b * px + m.d * py + m.f;
-}
+void KRenderer::transformPoint(float& x, float& y) { renderer().current.apply(x, y); }
 
 void KRenderer::setClipRect(bool enabled, float left, float top, float right, float bottom) {
     Renderer& r = renderer();

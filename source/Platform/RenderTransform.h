@@ -12,6 +12,11 @@ struct Affine {
         return {a * inner.a + c * inner.b, b * inner.a + d * inner.b, a * inner.c + c * inner.d,
                 b * inner.c + d * inner.d, a * inner.e + c * inner.f + e, b * inner.e + d * inner.f + f};
     }
+    void apply(float& x, float& y) const {
+        const float px = x, py = y;
+        x = a * px + c * py + e;
+        y = b * px + d * py + f;
+    }
     bool identity() const { return a == 1 && b == 0 && c == 0 && d == 1 && e == 0 && f == 0; }
 };
 
