@@ -6,6 +6,8 @@
 // Writes <out>.ktext and <out>_0.<ext>, <out>_1.<ext>, ... Glyphs are white with the coverage in
 // alpha, so the text face can colour them. Printable ASCII is always included.
 
+#include "Platform/KUtf8.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -42,26 +44,12 @@ struct Glyph {
     std::vector<unsigned char> coverage;
 };
 
-void decodeUtf8(const std::string& text, std::set<uint32_t>& out) {
-    size_t i = 0;
-    while (i < text.size()) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (extra < 0 || i + static_cast<size_t>(extra) >= text.size() + (extra == 0 ? 1 : 0)) {
-            ++i;
-            continue;
-        }
-        uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
-            unsigned char n = static_cast<unsigned char>(text[i + k]);
-            if ((n & 0xC0) != 0x80)
-                ok = false;
-            cp = (cp << 6) | (n & 0x3F);
-        }
-        i += static_cast<size_t>(extra) + 1;
-        if (ok && cp >= 32 && cp <= 0x10FFFF && cp != 0xFEFF && cp != 0xFFFD)
-            out.insert(cp);
+// Malformed bytes decode to U+FFFD, which is left out like the byte order mark.
+void addCodePoints(const std::string& text, std::set<uint32_t>& out) {
+    for (size_t pos = 0; pos < text.size();) {
+        char32_t cp = decodeUtf8At(text, pos);
+        if (cp >= 32 && cp != 0xFEFF && cp != 0xFFFD)
+            out.insert(static_cast<uint32_t>(cp));
     }
 }
 
@@ -126,7 +114,7 @@ int main(int argc, char** argv) {
     std::set<uint32_t> codePoints;
     for (uint32_t c = 32; c < 127; ++c)
         codePoints.insert(c);
-    decodeUtf8(o.chars, codePoints);
+    addCodePoints(o.chars, codePoints);
 
     FT_Library library;
     FT_Face face;
