@@ -46,7 +46,6 @@ struct Renderer {
     std::vector<render::Vertex> vertices;
     std::vector<uint32_t> indices;
     render::State state;
-    bool hasState = false;
 
     KWindow* window = nullptr;
     int gameWidth = 0, gameHeight = 0;
@@ -68,7 +67,6 @@ struct Renderer {
     uint64_t drawCalls = 0; // for benchmarks: GPU draw calls so far
     GLuint boundProgram = 0;
     int blendSrc = -1, blendDst = -1;
-    bool blendTarget = false;
     bool blendPremultiplied = false;
 };
 
@@ -275,13 +273,10 @@ GLenum glFactor(int factor) {
 
 void applyBlend(const render::State& s) {
     Renderer& r = renderer();
-    const bool toTarget = !r.targets.empty();
-    if (r.blendSrc == s.blendSrc && r.blendDst == s.blendDst && r.blendTarget == toTarget &&
-        r.blendPremultiplied == s.premultiplied)
+    if (r.blendSrc == s.blendSrc && r.blendDst == s.blendDst && r.blendPremultiplied == s.premultiplied)
         return;
     r.blendSrc = s.blendSrc;
     r.blendDst = s.blendDst;
-    r.blendTarget = toTarget;
     r.blendPremultiplied = s.premultiplied;
     // Premultiplied sources (render targets) already carry their alpha in their colour.
     GLenum src = glFactor(s.blendSrc);
@@ -391,14 +386,13 @@ namespace render {
 
 Primitive append(const State& state, int vertexCount, int indexCount) {
     Renderer& r = renderer();
-    if (r.hasState && !(r.state == state))
+    if (!r.vertices.empty() && !(r.state == state))
         drawQueued();
     if (!r.vertices.empty() &&
         (r.vertices.size() + size_t(vertexCount) > size_t(kQueueVertices) ||
          r.indices.size() + size_t(indexCount) > size_t(kQueueIndices)))
         drawQueued();
     r.state = state;
-    r.hasState = true;
     const size_t base = r.vertices.size();
     const size_t firstIndex = r.indices.size();
     r.vertices.resize(base + size_t(vertexCount));
@@ -565,7 +559,6 @@ void KRenderer::shutdown() {
     Renderer& r = renderer();
     r.vertices.clear();
     r.indices.clear();
-    r.hasState = false;
     if (r.context && SDL_GL_GetCurrentContext() == r.context) {
         glDeleteBuffers(1, &r.vbo);
         glDeleteBuffers(1, &r.ibo);
