@@ -245,11 +245,9 @@ bool KWindow::setFullscreen(bool fullscreen) {
 
 void KWindow::setWorldView(float x, float y, float rotation, float zoom, bool clearView) {
     view_ = KWorldView{x, y, rotation, zoom};
+    // The GL viewport is the renderer's, set by its view listener.
     if (context_) {
         updateViewport();
-        int width = 0, height = 0;
-        getDrawableSize(width, height);
-        glViewport(viewport_.x, height - viewport_.y - viewport_.height, viewport_.width, viewport_.height);
         if (clearView)
             clear();
     }
