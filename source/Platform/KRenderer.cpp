@@ -696,7 +696,11 @@ bool KRenderer::readPixels(int x, int y, int width, int height, std::vector<uint
     drawQueued();
     Renderer& r = renderer();
     out.resize(size_t(width) * height);
+    // Only this read's own error counts.
+    while (glGetError() != GL_NO_ERROR) {
+    }
     if (r.targets.empty()) {
+        updateDrawableSize(); // the window may have been resized since the frame began
         glReadBuffer(GL_BACK);
         glReadPixels(x, r.drawableHeight - y - height, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out.data());
         // GL rows run bottom up.

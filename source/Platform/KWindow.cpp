@@ -150,13 +150,7 @@ bool KWindow::fitsOnScreen(int width, int height) const {
     return width + left + right <= usable.w && height + top + bottom <= usable.h;
 }
 
-int KWindow::getMaxTextureSize() const {
-    if (!context_)
-        return 0;
-    GLint size = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
-    return size;
-}
+int KWindow::getMaxTextureSize() const { return context_ ? KRenderer::getMaxTextureSize() : 0; }
 
 void KWindow::setFixedAspectRatio(bool fixed) {
     fixedAspect_ = fixed;
@@ -432,21 +426,19 @@ bool KWindow::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) co
     if (!context_)
         return false;
     getDrawableSize(width, height);
-    if (width <= 0 || height <= 0)
+    std::vector<uint32_t> argb;
+    if (!KRenderer::readPixels(0, 0, width, height, argb))
         return false;
-    KRenderer::flush();
-    size_t row = static_cast<size_t>(width) * 4;
-    std::vector<uint8_t> bottomUp(row * static_cast<size_t>(height));
-    while (glGetError() != GL_NO_ERROR) {
+    rgba.resize(argb.size() * 4);
+    for (size_t i = 0; i < argb.size(); ++i) {
+        const uint32_t p = argb[i];
+        uint8_t* out = rgba.data() + i * 4;
+        out[0] = uint8_t(p >> 16);
+        out[1] = uint8_t(p >> 8);
+        out[2] = uint8_t(p);
+        out[3] = uint8_t(p >> 24);
     }
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-    rgba.resize(bottomUp.size());
-    for (int y = 0; y < height; ++y)
-        std::memcpy(rgba.data() + row * static_cast<size_t>(y),
-                    bottomUp.data() + row * static_cast<size_t>(height - 1 - y), row);
-    return glGetError() == GL_NO_ERROR;
+    return true;
 }
 
 bool KWindow::saveScreenshot(const std::string& pngPath) const {
