@@ -31,13 +31,10 @@ bool decodeJpeg(const unsigned char* data, size_t size, KImage& out) {
     info.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = onError;
     errors.base.emit_message = onMessage;
-    // Everything that must survive the jump lives outside this frame's registers.
-    static thread_local std::vector<uint32_t> rows;
-    rows.clear();
+    // The rows go straight into `out`, which lives outside this frame and so survives the jump.
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
-        rows.clear();
-        rows.shrink_to_fit();
+        out.pixels = {};
         return false;
     }
     jpeg_create_decompress(&info);
@@ -50,9 +47,9 @@ bool decodeJpeg(const unsigned char* data, size_t size, KImage& out) {
         return false;
     }
     const size_t width = info.output_width;
-    rows.assign(width * info.output_height, 0);
+    out.pixels.assign(width * info.output_height, 0);
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = reinterpret_cast<JSAMPROW>(rows.data() + width * info.output_scanline);
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(out.pixels.data() + width * info.output_scanline);
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
@@ -60,14 +57,11 @@ bool decodeJpeg(const unsigned char* data, size_t size, KImage& out) {
     const int height = int(info.output_height);
     jpeg_destroy_decompress(&info);
     if (!clean) {
-        rows.clear();
+        out.pixels = {};
         return false;
     }
     out.width = int(width);
     out.height = height;
-    out.pixels.swap(rows);
-    rows.clear();
-    rows.shrink_to_fit();
     return true;
 }
 
