@@ -696,8 +696,8 @@ bool KRenderer::readPixels(int x, int y, int width, int height, std::vector<uint
     drawQueued();
     Renderer& r = renderer();
     out.resize(size_t(width) * height);
-    // Only this read's own error counts.
-    while (glGetError() != GL_NO_ERROR) {
+    // Only this read's own error counts (a few tries: a lost context keeps reporting).
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
     }
     if (r.targets.empty()) {
         updateDrawableSize(); // the window may have been resized since the frame began
