@@ -442,11 +442,11 @@ bool KWindow::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) co
 }
 
 bool KWindow::saveScreenshot(const std::string& pngPath) const {
-    std::vector<uint8_t> rgba;
     int width = 0, height = 0;
-    if (!readPixels(rgba, width, height))
-        return false;
-    return KPngWriter::writeFile(pngPath, width, height, rgba.data());
+    getDrawableSize(width, height);
+    std::vector<uint32_t> argb;
+    return context_ && KRenderer::readPixels(0, 0, width, height, argb) &&
+           KPngWriter::writeFile(pngPath, width, height, argb.data());
 }
 
 uint32_t KWindow::windowId() const {

@@ -26,17 +26,10 @@ constexpr int kFullW = 16, kFullH = 12, kLeft = 2, kTop = 1, kRight = 3, kBottom
 
 uint32_t visiblePixel(int x, int y, int shade) { return 0xFF000000u | uint32_t(x * 20) << 16 | uint32_t(y * 25) << 8 | uint32_t(shade); }
 
-std::vector<uint8_t> rgbaOf(const std::vector<uint32_t>& argb) {
-    std::vector<uint8_t> rgba;
-    for (uint32_t p : argb)
-        rgba.insert(rgba.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(p >> 24)});
-    return rgba;
-}
-
 void writePng(const testsupport::GameFolder& folder, const std::string& name, int w, int h,
               const std::vector<uint32_t>& argb) {
     folder.write(name, "");
-    ASSERT_TRUE(KPngWriter::writeFile((folder / name).string(), w, h, rgbaOf(argb).data()));
+    ASSERT_TRUE(KPngWriter::writeFile((folder / name).string(), w, h, argb.data()));
 }
 
 // The untrimmed image as its own file, and an atlas whose 32 x 32 page holds its visible part at

@@ -44,10 +44,7 @@ protected:
         auto path = testsupport::sourceDir() / "tests/Core/fixtures" / name;
         if (std::getenv("HO_UPDATE_REFERENCES")) {
             std::filesystem::create_directories(path.parent_path());
-            std::vector<uint8_t> rgba;
-            for (uint32_t p : pixels)
-                rgba.insert(rgba.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(p >> 24)});
-            ASSERT_TRUE(KPngWriter::writeFile(path.string(), kWidth, kHeight, rgba.data()));
+            ASSERT_TRUE(KPngWriter::writeFile(path.string(), kWidth, kHeight, pixels.data()));
             return;
         }
         KGraphic reference;

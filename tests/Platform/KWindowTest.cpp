@@ -74,7 +74,7 @@ TEST_F(KWindowTest, ScreenshotIsAPngOfTheFrame) {
     EXPECT_EQ(image.width, 32u);
     EXPECT_EQ(image.height, 16u);
     EXPECT_EQ(pixelAt(rgba, 32, 5, 9), (Pixel{255, 0, 128}));
-    EXPECT_FALSE(std::filesystem::exists(path + ".temp"));
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 }
 
 TEST(KWindowViewport, LetterboxRule) {

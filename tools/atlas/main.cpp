@@ -110,11 +110,7 @@ void blitWithRing(const Sprite& s, std::vector<uint32_t>& page, int size) {
 }
 
 bool writePage(const fs::path& file, const std::vector<uint32_t>& argb, int size) {
-    std::vector<uint8_t> rgba;
-    rgba.reserve(argb.size() * 4);
-    for (uint32_t p : argb)
-        rgba.insert(rgba.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(p >> 24)});
-    return KPngWriter::writeFile(file.string(), size, size, rgba.data());
+    return KPngWriter::writeFile(file.string(), size, size, argb.data());
 }
 
 int usage() {
