@@ -104,10 +104,25 @@ bool KGraphic::makePictureFromArray(const uint32_t* pixels, int width, int heigh
         KLog::print("Graphic: cannot make a %d x %d picture", width, height);
         return false;
     }
+    const size_t count = size_t(width) * height;
+    if (render::hasContext()) {
+        // On the main thread the pixels go straight to the GPU (through a reused buffer when the
+        // alpha must be set), so a clip's frames cost no allocation.
+        const uint32_t* source = pixels;
+        if (!hasAlpha) {
+            static std::vector<uint32_t> opaque;
+            opaque.assign(pixels, pixels + count);
+            for (auto& p : opaque)
+                p |= 0xFF000000u;
+            source = opaque.data();
+        }
+        dropPending();
+        return uploadPixels(source, width, height);
+    }
     KImage image;
     image.width = width;
     image.height = height;
-    image.pixels.assign(pixels, pixels + size_t(width) * height);
+    image.pixels.assign(pixels, pixels + count);
     if (!hasAlpha)
         for (auto& p : image.pixels)
             p |= 0xFF000000u;
@@ -171,24 +186,24 @@ unsigned KGraphic::prepareTexture() {
     return texture_;
 }
 
-bool KGraphic::upload(const KImage& image) {
+bool KGraphic::upload(const KImage& image) { return uploadPixels(image.pixels.data(), image.width, image.height); }
+
+bool KGraphic::uploadPixels(const uint32_t* pixels, int width, int height) {
     KRenderer::flush();
-    if (texture_ && !framebuffer_ && textureWidth_ == image.width && textureHeight_ == image.height) {
+    if (texture_ && !framebuffer_ && textureWidth_ == width && textureHeight_ == height) {
         glBindTexture(GL_TEXTURE_2D, texture_);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width, image.height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                        image.pixels.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
     } else {
         releaseGpu();
         glGenTextures(1, &texture_);
         glBindTexture(GL_TEXTURE_2D, texture_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                     image.pixels.data());
-        textureWidth_ = image.width;
-        textureHeight_ = image.height;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+        textureWidth_ = width;
+        textureHeight_ = height;
         samplingDirty_ = true;
     }
-    width_ = image.width;
-    height_ = image.height;
+    width_ = width;
+    height_ = height;
     if (samplingDirty_)
         applySampling();
     // The renderer caches its bound texture; this upload changed the binding behind its back.

@@ -94,6 +94,7 @@ public:
 
 private:
     bool upload(const KImage& image);
+    bool uploadPixels(const uint32_t* pixels, int width, int height);
     void applySampling();
     void queueUpload(std::unique_ptr<KImage> image);
     void dropPending();

@@ -12,14 +12,27 @@
 
 namespace {
 
+using CodeTable = std::vector<uint32_t>; // sorted; empty: every code point counts as drawable
+
+// Replaced whole when the character sets change, so a layout reads one snapshot without locking
+// for every glyph.
 struct DrawableTable {
     std::mutex lock;
-    std::vector<uint32_t> sorted; // empty: every code point counts as drawable
+    std::shared_ptr<const CodeTable> sorted = std::make_shared<const CodeTable>();
 };
 
 DrawableTable& drawable() {
     static DrawableTable table;
     return table;
+}
+
+std::shared_ptr<const CodeTable> drawableSnapshot() {
+    std::lock_guard<std::mutex> guard(drawable().lock);
+    return drawable().sorted;
+}
+
+bool inTable(const CodeTable& sorted, uint32_t codePoint) {
+    return sorted.empty() || std::binary_search(sorted.begin(), sorted.end(), codePoint);
 }
 
 std::atomic<int> breakMode{0};
@@ -86,20 +99,14 @@ void KTrueText::setCharacterSets(const std::vector<std::string_view>& sets) {
         }
     }
     std::sort(codes.begin(), codes.end());
+    auto table = std::make_shared<const CodeTable>(std::move(codes));
     std::lock_guard<std::mutex> guard(drawable().lock);
-    drawable().sorted = std::move(codes);
+    drawable().sorted = std::move(table);
 }
 
-bool KTrueText::isDrawable(uint32_t codePoint) {
-    std::lock_guard<std::mutex> guard(drawable().lock);
-    const auto& sorted = drawable().sorted;
-    return sorted.empty() || std::binary_search(sorted.begin(), sorted.end(), codePoint);
-}
+bool KTrueText::isDrawable(uint32_t codePoint) { return inTable(*drawableSnapshot(), codePoint); }
 
-size_t KTrueText::drawableCount() {
-    std::lock_guard<std::mutex> guard(drawable().lock);
-    return drawable().sorted.size();
-}
+size_t KTrueText::drawableCount() { return drawableSnapshot()->size(); }
 
 float KTrueText::getStringWidth(std::string_view text, float spacing) const {
     float width = 0;
@@ -193,6 +200,7 @@ int KTrueText::hitTest(std::string_view text, float x, float spacing) const {
 
 void KTrueText::layoutLine(std::string_view text, float x, float y, float spacing, std::vector<KPlacedGlyph>& out,
                            size_t firstChar) const {
+    const std::shared_ptr<const CodeTable> drawableCodes = drawableSnapshot();
     size_t pos = 0, index = firstChar;
     while (pos < text.size()) {
         uint32_t c = decodeUtf8At(text, pos);
@@ -200,7 +208,7 @@ void KTrueText::layoutLine(std::string_view text, float x, float y, float spacin
             break;
         const KGlyph* g = findGlyph(c);
         if (g) {
-            if (!isBlank(c) && isDrawable(c))
+            if (!isBlank(c) && inTable(*drawableCodes, c))
                 out.push_back({g, x + g->xOffset, y + g->yOffset, index});
             x += g->advance + spacing;
         }
