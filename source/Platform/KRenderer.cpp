@@ -438,6 +438,15 @@ void releaseTexture(unsigned texture) {
 void releaseFramebuffer(unsigned framebuffer, unsigned renderbuffer) {
     Renderer& r = renderer();
     if (hasContext() && SDL_GL_GetCurrentContext() == r.context) {
+        auto drawnInto = std::find_if(r.targets.begin(), r.targets.end(),
+                                      [&](const Target& t) { return t.framebuffer == framebuffer; });
+        if (framebuffer && drawnInto != r.targets.end()) {
+            // A target freed while drawn into: drawing goes back to what stood below it.
+            drawQueued();
+            r.targets.erase(drawnInto, r.targets.end());
+            applyViewport();
+            applyClip();
+        }
         if (framebuffer)
             glDeleteFramebuffers(1, &framebuffer);
         if (renderbuffer)

@@ -229,6 +229,18 @@ TEST_F(RenderTest, renderTargetHasItsOwnStencil) {
     EXPECT_EQ(pixels[3 * 32 + 8], 0u);
 }
 
+TEST_F(RenderTest, aTargetFreedWhileDrawnIntoHandsDrawingBackToTheWindow) {
+    KGraphic solid;
+    {
+        KGraphic target;
+        ASSERT_TRUE(target.makeRenderTarget(16, 16));
+        ASSERT_TRUE(target.beginRenderToTarget());
+        solid.fillRect(0, 0, 16, 16, 0, 0, 1, 1);
+    } // freed without endRenderToTarget
+    solid.fillRect(0, 0, kSize, kSize, 0, 1, 0, 1);
+    EXPECT_TRUE(pixelNear(pixel(kSize / 2, kSize / 2), 0xFF00FF00, 1));
+}
+
 TEST_F(RenderTest, graphicMadeOnAnotherThreadUploadsOnTheMainThread) {
     KGraphic early, late;
     std::thread loader([&] {

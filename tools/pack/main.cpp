@@ -164,9 +164,15 @@ int main(int argc, char** argv) {
     }
     fs::path archiveAbsolute = fs::weakly_canonical(options.archive, error);
     std::vector<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(options.folder, error))
-        if (entry.is_regular_file() && fs::weakly_canonical(entry.path(), error) != archiveAbsolute)
-            files.push_back(entry.path());
+    // Unreadable folders are reported and packing stops, rather than an exception ending the tool.
+    fs::recursive_directory_iterator walk(options.folder, error), end;
+    for (; !error && walk != end; walk.increment(error))
+        if (walk->is_regular_file(error) && fs::weakly_canonical(walk->path(), error) != archiveAbsolute)
+            files.push_back(walk->path());
+    if (error) {
+        std::fprintf(stderr, "pack: cannot read %s: %s\n", options.folder.c_str(), error.message().c_str());
+        return 1;
+    }
     std::sort(files.begin(), files.end());
 
     fs::path temporary = options.archive;
