@@ -1,7 +1,7 @@
 // Reading a 50 MB entry from a mounted ZIP data archive through the file layer, beside
 // `unzip -p` of the same archive piped into this process. Plain and encrypted archives; the
 // last lines give each ratio (file layer time / unzip time; below 1 is faster).
-#include "Platform/KResource.h"
+#include "Platform/Files/KResource.h"
 
 #include "BenchRatio.h"
 

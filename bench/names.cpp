@@ -3,7 +3,7 @@
 // hand out its canonical pointer; look-ups by string_view, so the map builds no temporary).
 // Compare the Engine and Map rows of each pair; run with
 // --benchmark_enable_random_interleaving=true --benchmark_repetitions=8 on a busy machine.
-#include "Core/ENameTable.h"
+#include "Core/Base/ENameTable.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // stream is fed: the file in memory, decoded in slices), beside the `oggdec`
 // command on the same file. The file is synthesized on first use (sox, oggenc) into the
 // temporary folder, never into the repository.
-#include "Platform/KResource.h"
-#include "Platform/KSoundDecoder.h"
+#include "Platform/Files/KResource.h"
+#include "Platform/Audio/KSoundDecoder.h"
 
 #include "BenchRatio.h"
 

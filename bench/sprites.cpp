@@ -2,10 +2,10 @@
 // engine's quad batch and, side by side, by SDL2's own SDL_Renderer on its OpenGL back-end. Each
 // frame ends with a one-pixel read-back so that the GPU work is inside the time. The last line
 // gives the ratio (SDL_Renderer time / batch time; above 1 means the batch is faster).
-#include "Platform/KBatch.h"
-#include "Platform/KGraphic.h"
-#include "Platform/KRenderer.h"
-#include "Platform/KWindow.h"
+#include "Platform/Graphics/KBatch.h"
+#include "Platform/Graphics/KGraphic.h"
+#include "Platform/Graphics/KRenderer.h"
+#include "Platform/System/KWindow.h"
 
 #include <SDL.h>
 #include "BenchRatio.h"

@@ -1,11 +1,11 @@
 // Lays out and draws 10,000 glyphs a frame with a demo font, offscreen; reports glyphs per second
 // and GPU draw calls per frame. Run from the repository root (or set HO_SOURCE_DIR).
-#include "Core/HoFontList.h"
-#include "Core/HoResourceManager.h"
-#include "Platform/KRenderer.h"
-#include "Platform/KResource.h"
-#include "Platform/KTrueText.h"
-#include "Platform/KWindow.h"
+#include "Core/Text/HoFontList.h"
+#include "Core/Resources/HoResourceManager.h"
+#include "Platform/Graphics/KRenderer.h"
+#include "Platform/Files/KResource.h"
+#include "Platform/Text/KTrueText.h"
+#include "Platform/System/KWindow.h"
 
 #include <benchmark/benchmark.h>
 

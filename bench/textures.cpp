@@ -1,12 +1,12 @@
 // 200 PNG textures (256 x 256) loaded through the resource manager (file layer, decode, GPU
 // upload) beside plain libpng decodes of the same files from memory. The last line gives the
 // ratio (resource manager time / libpng time; the goal is 1.2 or less).
-#include "Core/HoResourceManager.h"
-#include "Core/HoTexture.h"
-#include "Platform/KPngWriter.h"
-#include "Platform/KRenderer.h"
-#include "Platform/KResource.h"
-#include "Platform/KWindow.h"
+#include "Core/Resources/HoResourceManager.h"
+#include "Core/Graphics/HoTexture.h"
+#include "Platform/Images/KPngWriter.h"
+#include "Platform/Graphics/KRenderer.h"
+#include "Platform/Files/KResource.h"
+#include "Platform/System/KWindow.h"
 
 #include "BenchRatio.h"
 

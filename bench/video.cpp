@@ -1,7 +1,7 @@
 // Decoding a 640x360, 10-second clip through our player against the ffmpeg command
 // (`ffmpeg -i clip -f null -`) on the same file. The clips are made here with ffmpeg.
-#include "Platform/KVideoDataSource.h"
-#include "Platform/KVideoManager.h"
+#include "Platform/Video/KVideoDataSource.h"
+#include "Platform/Video/KVideoManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,7 @@ function(ho_layer target folder)
   target_link_libraries(${target} PUBLIC ${ARGN})
 endfunction()
 
-# One test program per test file: tests/<Layer>/<Name>Test.cpp. The folder's *Fixture.cpp
+# One test program per test file: tests/<Layer>/<Topic>/<Name>Test.cpp. The folder's *Fixture.cpp
 # helpers are compiled once into a library that each of its test programs links.
 function(ho_tests folder)
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*Test.cpp)
@@ -21,8 +21,9 @@ function(ho_tests folder)
     target_include_directories(${fixtures} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
   endif()
   foreach(test ${tests})
-    get_filename_component(name ${test} NAME_WE)
-    set(target ${folder}_${name})
+    # tests/Core/Media/HoVideoTest.cpp becomes Core_Media_HoVideoTest
+    file(RELATIVE_PATH relative ${CMAKE_CURRENT_SOURCE_DIR} ${test})
+    string(REGEX REPLACE "\\.cpp$" "" target ${relative})
     string(REPLACE "/" "_" target ${target})
     add_executable(${target} ${test})
     target_link_libraries(${target} PRIVATE ${fixtures} ${ARGN} ho_testsupport GTest::gtest GTest::gtest_main)

@@ -1,6 +1,8 @@
-#include "Core/HoGame.h"
+#include "Core/App/HoGame.h"
+#include "Game/GameLayer.h"
 
 int main(int, char**) {
+    installGameLayer();
     runGame();
     return 0;
 }

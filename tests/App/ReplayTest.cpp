@@ -1,4 +1,4 @@
-#include "Platform/KPngWriter.h"
+#include "Platform/Images/KPngWriter.h"
 #include "ReplayDriver.h"
 #include "support/TestEnvironment.h"
 

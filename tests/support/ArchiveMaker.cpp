@@ -1,7 +1,7 @@
 #include "support/ArchiveMaker.h"
 
-#include "Platform/KLog.h"
-#include "Platform/KResource.h"
+#include "Platform/System/KLog.h"
+#include "Platform/Files/KResource.h"
 
 #include <cstdlib>
 

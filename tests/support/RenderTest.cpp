@@ -1,7 +1,7 @@
 #include "support/RenderTest.h"
 
-#include "Platform/KRenderer.h"
-#include "Platform/KWindow.h"
+#include "Platform/Graphics/KRenderer.h"
+#include "Platform/System/KWindow.h"
 
 #include <cstdio>
 #include <cstdlib>

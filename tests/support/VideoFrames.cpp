@@ -1,6 +1,6 @@
 #include "support/VideoFrames.h"
 
-#include "Platform/KVideoManager.h"
+#include "Platform/Video/KVideoManager.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

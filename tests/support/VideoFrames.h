@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/KVideoFrame.h"
+#include "Platform/Video/KVideoFrame.h"
 
 #include <filesystem>
 #include <string>

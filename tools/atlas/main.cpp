@@ -10,9 +10,9 @@
 // Each sprite's border pixels are repeated into a one-pixel ring around it, so that smooth
 // filtering never pulls in a neighbour.
 
-#include "Platform/KImage.h"
-#include "Platform/KLog.h"
-#include "Platform/KPngWriter.h"
+#include "Platform/Images/KImage.h"
+#include "Platform/System/KLog.h"
+#include "Platform/Images/KPngWriter.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // demosplash <game folder>: writes the demo game's "game.xml" and its splash pictures, drawn
 // here from simple shapes (a night sky with a magnifying glass, the publisher's rings, a
 // landscape at dusk, the studio's bird).
-#include "Platform/KPngWriter.h"
+#include "Platform/Images/KPngWriter.h"
 
 #include <algorithm>
 #include <cmath>

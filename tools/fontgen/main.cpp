@@ -6,7 +6,7 @@
 // Writes <out>.ktext and <out>_0.<ext>, <out>_1.<ext>, ... Glyphs are white with the coverage in
 // alpha, so the text face can colour them. Printable ASCII is always included.
 
-#include "Platform/KUtf8.h"
+#include "Platform/System/KUtf8.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

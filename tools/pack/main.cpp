@@ -4,7 +4,7 @@
 //
 //   pack [--store] [--password-env NAME | --password-file FILE] FOLDER ARCHIVE
 
-#include "Platform/KZipCipher.h"
+#include "Platform/Files/KZipCipher.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,8 +1,9 @@
 #include "ReplayDriver.h"
 
-#include "Core/HoGame.h"
-#include "Platform/KInputInjector.h"
-#include "Platform/KLog.h"
+#include "Core/App/HoGame.h"
+#include "Game/GameLayer.h"
+#include "Platform/System/KInputInjector.h"
+#include "Platform/System/KLog.h"
 
 #include <filesystem>
 #include <memory>
@@ -19,6 +20,7 @@ public:
 
     void run() {
         KLog::clear();
+        installGameLayer();
         auto game = std::make_unique<HoGame>();
         game->makeStatePath();
         result_.started = game->start();

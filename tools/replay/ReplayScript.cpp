@@ -1,6 +1,6 @@
 #include "ReplayScript.h"
 
-#include "Platform/KInput.h"
+#include "Platform/System/KInput.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Draws the demo skeleton's pictures, packs them into one page and writes the page image
 // and its atlas: spinedemo <output folder>  ->  flower.png, flower.atlas
-#include "Platform/KPngWriter.h"
+#include "Platform/Images/KPngWriter.h"
 
 #include <cmath>
 #include <cstdint>

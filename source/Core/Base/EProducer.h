@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Core/Base/EArray.h"
+
+// One block of a pool: its objects are all constructed (value-initialised, so plain numbers
+// are zero) when the block is made, and handed out from the front.
+template <class T>
+struct EProducerBuffer {
+    static constexpr int kSize = 100;
+    T objects[kSize]{};
+    int used = 0;
+};
+
+// A block pool: objects never move and live until releaseAll or the pool's end, when every
+// object of every block is destroyed at once. There is no way to give one object back.
+template <class T>
+class EProducer {
+public:
+    static constexpr int kBlockSize = EProducerBuffer<T>::kSize;
+
+    EProducer() {
+        blocks_.setGrowStep(1);
+        runs_.setGrowStep(1);
+    }
+    EProducer(const EProducer&) = delete;
+    EProducer& operator=(const EProducer&) = delete;
+    virtual ~EProducer() { releaseAll(); }
+
+    virtual void setGrowStep(int step) { blocks_.setGrowStep(step); }
+
+    T* allocate() { return allocateArray(1); }
+
+    // count adjacent objects; more than a block holds get an array of their own.
+    T* allocateArray(int count) {
+        if (count < 1)
+            count = 1;
+        if (count > kBlockSize) {
+            T* run = new T[count]();
+            runs_.append(run);
+            return run;
+        }
+        for (int i = blocks_.count() - 1; i >= 0; --i) {
+            EProducerBuffer<T>* block = blocks_[i];
+            if (block->used + count <= kBlockSize)
+                return take(block, count);
+        }
+        auto* block = new EProducerBuffer<T>();
+        blocks_.append(block);
+        return take(block, count);
+    }
+
+    void releaseAll() {
+        blocks_.deleteAll();
+        runs_.deleteAll();
+    }
+
+    int blockCount() const { return blocks_.count(); }
+    int runCount() const { return runs_.count(); }
+
+private:
+    static T* take(EProducerBuffer<T>* block, int count) {
+        T* first = &block->objects[block->used];
+        block->used += count;
+        return first;
+    }
+
+    EArray<EProducerBuffer<T>*, 0> blocks_;
+    EArray<T*, 1> runs_;
+};

@@ -1,0 +1,50 @@
+#include "Core/Text/HoFont.h"
+
+#include "Core/Resources/EFileBuffer.h"
+#include "Core/Text/HoFontDescription.h"
+#include "Core/Resources/HoLock.h"
+#include "Core/Resources/HoResourceManager.h"
+#include "Platform/System/KLog.h"
+#include "Platform/Text/KTrueText.h"
+
+#include <mutex>
+#include <string>
+
+HoFont::HoFont() = default;
+HoFont::~HoFont() = default;
+
+HoFont* HoResourceManager::getFontResource(const char* name) {
+    return getResource<HoFont>(name, kResourceFont);
+}
+
+void HoFont::load(HoResourceManager&) {
+    face = std::make_unique<KTrueText>();
+    loadFontDescription(*face, path, pagePath);
+    face->setLineSpacing(lineSpacing);
+}
+
+void HoFont::unload(HoResourceManager&) { face.reset(); }
+
+void HoFont::release() { face.reset(); }
+
+bool loadFontDescription(KTrueText& face, const char* descriptionPath, const char* firstPagePath) {
+    if (!descriptionPath || !firstPagePath)
+        return false;
+    EFileBuffer file;
+    if (!file.load(descriptionPath)) {
+        KLog::print("Font: cannot read %s", descriptionPath);
+        return false;
+    }
+    auto description = readFontDescription(std::string_view(file.text(), static_cast<size_t>(file.size)), descriptionPath);
+    if (!description)
+        return false;
+    face.setGlyphs(std::move(description->glyphs), description->height);
+    std::string page = firstPagePath;
+    for (int i = 0; i < description->pageCount; ++i) {
+        if (i > 0)
+            page = nextFontPageName(page);
+        if (page.empty() || !face.loadPage(i, page))
+            return false;
+    }
+    return true;
+}

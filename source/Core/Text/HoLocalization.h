@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Core/Base/ENamedArray.h"
+#include "Core/Base/EProducer.h"
+
+#include <string>
+#include <vector>
+
+class HoResourceManager;
+
+// The localization table: interface and story texts by key, from a spreadsheet saved as XML or
+// a plain key/value list. Keys and values are interned, so look-ups compare pointers.
+class HoLocalization {
+public:
+    struct HoLocalizationEntry {
+        const char* key = nullptr;
+        const char* value = nullptr;
+        const char* name() const { return key; }
+    };
+
+    HoLocalization();
+
+    // Reads the "characters%d" sets of "data/texts/Localization.cfg" and hands them to the text
+    // faces' table of drawable characters (printable ASCII when there are none).
+    void loadCharacterSets(HoResourceManager& manager);
+    const std::vector<std::string>& characterSets() const { return characterSets_; }
+
+    // (Re)builds the table from the first localization file that can be read.
+    void load();
+
+    // The stored UTF-8 text of the first entry with that key; null for an unknown key. Looks the
+    // key up without interning it.
+    const char* findText(const char* key) const;
+    // The text converted to a text face encoding (1 is UTF-8; see Core/EUtf8.h); empty when the
+    // key has no text. For encoding 1 findText gives the stored text without a copy.
+    std::string getLocalizedText(const char* key, int encoding) const;
+
+    const ENamedArray<HoLocalizationEntry*>& entries() const { return entries_; }
+
+private:
+    void append(const char* key, const char* value);
+    void parse(const char* text, size_t size);
+
+    ENamedArray<HoLocalizationEntry*> entries_;
+    EProducer<HoLocalizationEntry> pool_;
+    std::vector<std::string> characterSets_;
+};

@@ -1,0 +1,230 @@
+#include "Platform/Video/KFFmpegDecoder.h"
+
+#include "Platform/Files/KResourceFile.h"
+#include "Platform/Video/KVideoDataSource.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cmath>
+#include <mutex>
+
+namespace {
+constexpr int kIoBufferSize = 32768;
+
+struct PlanarLayout {
+    AVPixelFormat format;
+    int shiftX;
+    int shiftY;
+    bool fullRange;
+};
+
+// The planar 8-bit layouts libyuv converts directly; anything else goes through swscale.
+const PlanarLayout* planarLayout(int format) {
+    static const PlanarLayout layouts[] = {
+        {AV_PIX_FMT_YUV420P, 1, 1, false}, {AV_PIX_FMT_YUVJ420P, 1, 1, true},
+        {AV_PIX_FMT_YUV422P, 1, 0, false}, {AV_PIX_FMT_YUVJ422P, 1, 0, true},
+        {AV_PIX_FMT_YUV444P, 0, 0, false}, {AV_PIX_FMT_YUVJ444P, 0, 0, true},
+    };
+    for (const auto& layout : layouts)
+        if (layout.format == format)
+            return &layout;
+    return nullptr;
+}
+} // namespace
+
+KFFmpegDecoder::KFFmpegDecoder(KVideoDataSource& source) : source_(source) {}
+
+KFFmpegDecoder::~KFFmpegDecoder() {
+    sws_freeContext(scaler_);
+    av_packet_free(&packet_);
+    av_frame_free(&frame_);
+    avcodec_free_context(&codec_);
+    avformat_close_input(&format_);
+    if (io_) {
+        av_freep(&io_->buffer);
+        avio_context_free(&io_);
+    }
+}
+
+int KFFmpegDecoder::readPacket(void* opaque, uint8_t* buffer, int size) {
+    auto* source = static_cast<KVideoDataSource*>(opaque);
+    size_t got = size > 0 ? source->read(buffer, static_cast<size_t>(size)) : 0;
+    return got == 0 ? AVERROR_EOF : static_cast<int>(got);
+}
+
+int64_t KFFmpegDecoder::seekSource(void* opaque, int64_t offset, int whence) {
+    auto* source = static_cast<KVideoDataSource*>(opaque);
+    int64_t size = static_cast<int64_t>(source->size());
+    whence &= ~AVSEEK_FORCE;
+    if (whence == AVSEEK_SIZE)
+        return size;
+    int64_t target = KResourceFile::seekPosition(offset, whence, static_cast<int64_t>(source->position()), size);
+    if (target < 0)
+        return -1;
+    source->seek(static_cast<uint64_t>(target));
+    return target;
+}
+
+bool KFFmpegDecoder::open() {
+    // Damaged clips make FFmpeg print a line per broken packet; the player reports the clip
+    // once instead.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
+    auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
+    if (!buffer)
+        return false;
+    io_ = avio_alloc_context(buffer, kIoBufferSize, 0, &source_, readPacket, nullptr, seekSource);
+    if (!io_) {
+        av_free(buffer);
+        return false;
+    }
+    format_ = avformat_alloc_context();
+    if (!format_)
+        return false;
+    format_->pb = io_;
+    format_->flags |= AVFMT_FLAG_CUSTOM_IO;
+    if (avformat_open_input(&format_, nullptr, nullptr, nullptr) < 0)
+        return false; // avformat_open_input frees the context on failure
+    if (avformat_find_stream_info(format_, nullptr) < 0)
+        return false;
+    const AVCodec* codec = nullptr;
+    stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (stream_ < 0 || !codec)
+        return false;
+    AVStream* stream = format_->streams[stream_];
+    codec_ = avcodec_alloc_context3(codec);
+    if (!codec_ || avcodec_parameters_to_context(codec_, stream->codecpar) < 0)
+        return false;
+#if defined(__SANITIZE_THREAD__)
+    // libavcodec is not instrumented: its own threads would only show up as false races.
+    codec_->thread_count = 1;
+#else
+    codec_->thread_count = 0;
+#endif
+    if (avcodec_open2(codec_, codec, nullptr) < 0)
+        return false;
+    frame_ = av_frame_alloc();
+    packet_ = av_packet_alloc();
+    if (!frame_ || !packet_)
+        return false;
+
+    AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0 || codec_->width <= 0 || codec_->height <= 0)
+        return false;
+    width_ = codec_->width;
+    height_ = codec_->height;
+    fps_ = av_q2d(rate);
+    if (stream->nb_frames > 0 && stream->nb_frames < (1 << 30))
+        frameCount_ = static_cast<int>(stream->nb_frames);
+    else if (stream->duration > 0)
+        frameCount_ = static_cast<int>(std::lround(stream->duration * av_q2d(stream->time_base) * fps_));
+    return true;
+}
+
+int KFFmpegDecoder::frameNumber() const {
+    AVStream* stream = format_->streams[stream_];
+    int64_t stamp = frame_->best_effort_timestamp;
+    if (stamp == AV_NOPTS_VALUE)
+        return lastNumber_ + 1;
+    if (stream->start_time != AV_NOPTS_VALUE)
+        stamp -= stream->start_time;
+    double seconds = static_cast<double>(stamp) * av_q2d(stream->time_base);
+    long number = std::lround(seconds * fps_);
+    return number < 0 ? 0 : number > (1 << 30) ? (1 << 30) : static_cast<int>(number);
+}
+
+bool KFFmpegDecoder::receiveFrame() {
+    for (;;) {
+        int result = avcodec_receive_frame(codec_, frame_);
+        if (result == 0)
+            return true;
+        if (result != AVERROR(EAGAIN) || draining_)
+            return false;
+        // The decoder wants more input.
+        for (;;) {
+            int read = av_read_frame(format_, packet_);
+            if (read < 0) {
+                draining_ = true;
+                avcodec_send_packet(codec_, nullptr);
+                break;
+            }
+            bool ours = packet_->stream_index == stream_;
+            int sent = ours ? avcodec_send_packet(codec_, packet_) : 0;
+            av_packet_unref(packet_);
+            if (sent < 0 && sent != AVERROR(EAGAIN))
+                return false;
+            if (ours)
+                break;
+        }
+    }
+}
+
+int KFFmpegDecoder::decodeFrame() {
+    if (!receiveFrame())
+        return -1;
+    int number = frameNumber();
+    // Frames never run backwards inside one pass, even with odd time stamps.
+    if (number <= lastNumber_)
+        number = lastNumber_ + 1;
+    lastNumber_ = number;
+    return number;
+}
+
+bool KFFmpegDecoder::picture(KVideoPicture& out) {
+    if (!frame_ || frame_->width != width_ || frame_->height != height_)
+        return false;
+    out.width = width_;
+    out.height = height_;
+    out.bt709 = frame_->colorspace == AVCOL_SPC_BT709;
+    if (const PlanarLayout* layout = planarLayout(frame_->format)) {
+        for (int i = 0; i < 3; ++i) {
+            out.plane[i] = frame_->data[i];
+            out.stride[i] = frame_->linesize[i];
+        }
+        out.chromaShiftX = layout->shiftX;
+        out.chromaShiftY = layout->shiftY;
+        out.fullRange = layout->fullRange || frame_->color_range == AVCOL_RANGE_JPEG;
+        return true;
+    }
+    scaler_ = sws_getCachedContext(scaler_, width_, height_, static_cast<AVPixelFormat>(frame_->format), width_,
+                                   height_, AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr);
+    if (!scaler_)
+        return false;
+    uint8_t* planes[4];
+    int strides[4];
+    int bytes = av_image_get_buffer_size(AV_PIX_FMT_YUV420P, width_, height_, 1);
+    if (bytes <= 0)
+        return false;
+    converted_.resize(static_cast<size_t>(bytes));
+    av_image_fill_arrays(planes, strides, converted_.data(), AV_PIX_FMT_YUV420P, width_, height_, 1);
+    sws_scale(scaler_, frame_->data, frame_->linesize, 0, height_, planes, strides);
+    for (int i = 0; i < 3; ++i) {
+        out.plane[i] = planes[i];
+        out.stride[i] = strides[i];
+    }
+    out.chromaShiftX = 1;
+    out.chromaShiftY = 1;
+    out.fullRange = false;
+    return true;
+}
+
+bool KFFmpegDecoder::seekToFrame(int frame) {
+    AVStream* stream = format_->streams[stream_];
+    int64_t stamp = av_rescale_q(static_cast<int64_t>(std::floor(frame / fps_ * AV_TIME_BASE)), AV_TIME_BASE_Q,
+                                 stream->time_base);
+    if (stream->start_time != AV_NOPTS_VALUE)
+        stamp += stream->start_time;
+    if (av_seek_frame(format_, stream_, stamp, AVSEEK_FLAG_BACKWARD) < 0 &&
+        av_seek_frame(format_, stream_, stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time,
+                      AVSEEK_FLAG_BACKWARD) < 0)
+        return false;
+    avcodec_flush_buffers(codec_);
+    draining_ = false;
+    lastNumber_ = -1;
+    return true;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Platform/Video/KVideoDecoder.h"
+
+#include <ogg/ogg.h>
+#include <theora/theoradec.h>
+
+// Ogg Theora through libogg and libtheora. Other streams of the file (sound) are skipped.
+class KTheoraDecoder : public KVideoDecoder {
+public:
+    explicit KTheoraDecoder(KVideoDataSource& source);
+    ~KTheoraDecoder() override;
+    KTheoraDecoder(const KTheoraDecoder&) = delete;
+    KTheoraDecoder& operator=(const KTheoraDecoder&) = delete;
+
+    bool open();
+    int decodeFrame() override;
+    bool picture(KVideoPicture& out) override;
+    bool seekToFrame(int frame) override;
+
+private:
+    bool readHeaders();
+    bool readPage(ogg_page& page);
+    bool nextPacket(ogg_packet& packet, bool consume);
+    int countFrames();
+    void reset();
+
+    KVideoDataSource& source_;
+    ogg_sync_state sync_{};
+    ogg_stream_state stream_{};
+    bool haveStream_ = false;
+    th_info info_{};
+    th_comment comment_{};
+    th_setup_info* setup_ = nullptr;
+    th_dec_ctx* decoder_ = nullptr;
+    int decoded_ = 0;
+};

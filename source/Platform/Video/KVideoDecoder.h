@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Platform/Video/KVideoFrame.h"
+
+#include <memory>
+
+class KVideoDataSource;
+
+// One clip's decoder, driven by the player's worker thread once opened.
+class KVideoDecoder {
+public:
+    virtual ~KVideoDecoder() = default;
+
+    // Reads the clip's headers: Ogg streams go to libtheora, anything else to FFmpeg.
+    // Null when the source holds no clip either can play.
+    static std::unique_ptr<KVideoDecoder> open(KVideoDataSource& source);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    double fps() const { return fps_; }
+    // Frames in the clip as far as its headers tell (0 when unknown).
+    int frameCount() const { return frameCount_; }
+
+    // Decodes the next frame: its number, or -1 at the end or at the first damaged packet.
+    virtual int decodeFrame() = 0;
+    // The picture of the frame decodeFrame last returned.
+    virtual bool picture(KVideoPicture& out) = 0;
+    // Repositions so that decoding goes on at or before the frame; the caller decodes and
+    // skips frames up to it.
+    virtual bool seekToFrame(int frame) = 0;
+
+protected:
+    int width_ = 0;
+    int height_ = 0;
+    double fps_ = 0;
+    int frameCount_ = 0;
+};

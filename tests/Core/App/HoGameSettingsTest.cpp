@@ -1,0 +1,147 @@
+#include "Core/App/HoGameSettings.h"
+#include "Core/App/HoGameOptions.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+HoGameSettings parsed(const char* text, bool* ok = nullptr) {
+    HoGameSettings settings;
+    settings.setReadDefaults();
+    bool result = settings.parse(text, std::strlen(text));
+    if (ok)
+        *ok = result;
+    return settings;
+}
+
+TEST(HoGameSettings, ReadsEveryFieldByItsExactName) {
+    bool ok = false;
+    HoGameSettings s = parsed(R"(<?xml version="1.0"?>
+<Game>
+  <ScreenWidth>1024</ScreenWidth><ScreenHeight>768</ScreenHeight>
+  <WideScreen>no</WideScreen><WideScreenWidth>1366</WideScreenWidth>
+  <HDResolution>0</HDResolution><CollectorsEdition>Yes</CollectorsEdition>
+  <PortraitMode>true</PortraitMode><iPhone>1</iPhone><RuntimeSoundLoading>T</RuntimeSoundLoading>
+  <FontScale>0.75</FontScale><GameName>Demo Game</GameName><SafeGameName>DemoGame</SafeGameName>
+  <GameVersion>1.2</GameVersion><ShowMousePointer>false</ShowMousePointer>
+  <screenwidth>9</screenwidth><Unknown>1</Unknown>
+  <GameName>Later Wins</GameName>
+</Game>)",
+                              &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(s.ScreenWidth, 1024);
+    EXPECT_EQ(s.ScreenHeight, 768);
+    EXPECT_FALSE(s.WideScreen);
+    EXPECT_EQ(s.WideScreenWidth, 1366);
+    EXPECT_FALSE(s.HDResolution);
+    EXPECT_TRUE(s.CollectorsEdition);
+    EXPECT_TRUE(s.PortraitMode);
+    EXPECT_TRUE(s.iPhone);
+    EXPECT_TRUE(s.RuntimeSoundLoading);
+    EXPECT_FLOAT_EQ(s.FontScale, 0.75f);
+    EXPECT_EQ(s.GameName, "Later Wins");
+    EXPECT_EQ(s.SafeGameName, "DemoGame");
+    EXPECT_EQ(s.GameVersion, "1.2");
+    EXPECT_FALSE(s.ShowMousePointer);
+    EXPECT_EQ(s.companyFolder, "Corvane");
+}
+
+TEST(HoGameSettings, EmptyElementsAndBadDocuments) {
+    HoGameSettings s = parsed("<Game><FontScale/><ShowMousePointer/><WideScreen/><ScreenWidth/><GameName/></Game>");
+    EXPECT_EQ(s.FontScale, -1);
+    EXPECT_TRUE(s.ShowMousePointer);
+    EXPECT_FALSE(s.WideScreen);
+    EXPECT_EQ(s.ScreenWidth, 0);
+    EXPECT_EQ(s.GameName, "");
+
+    for (const char* bad :
+         {"<Game><ScreenWidth>1024</Game>", "", "\x01\x02garbage", "<Other><ScreenWidth>5</ScreenWidth></Other>"}) {
+        bool ok = true;
+        HoGameSettings kept = parsed(bad, &ok);
+        EXPECT_FALSE(ok) << bad;
+        EXPECT_EQ(kept.ScreenWidth, 2048) << "read defaults stay";
+        EXPECT_EQ(kept.SafeGameName, "CorvaneGame");
+    }
+}
+
+TEST(HoGameSettings, SettingsFileAndItsLocalizationStandIn) {
+    testsupport::TempDir dir;
+    testsupport::CurrentFolder inside(dir.path());
+    HoGameSettings s;
+    EXPECT_FALSE(s.load()) << "no file at all";
+    EXPECT_EQ(s.ScreenWidth, 2048);
+
+    testsupport::writeFile("Localization.loc", "<Game><ScreenWidth>800</ScreenWidth></Game>");
+    EXPECT_FALSE(s.load()) << "the stand-in needs Localization.xml beside it";
+    testsupport::writeFile("Localization.xml", "<anything/>");
+    EXPECT_TRUE(s.load());
+    EXPECT_EQ(s.ScreenWidth, 800);
+
+    testsupport::writeFile("game.xml", "<Game><ScreenWidth>640</ScreenWidth></Game>");
+    EXPECT_TRUE(s.load());
+    EXPECT_EQ(s.ScreenWidth, 640);
+    EXPECT_EQ(s.ScreenHeight, 1536) << "every read starts from the read defaults";
+}
+
+TEST(HoGameOptions, LinesAreReadAndClamped) {
+    struct Case {
+        const char* text;
+        float fullscreen, music, hd;
+    };
+    const Case cases[] = {
+        {"fullscreen=7\n", 1, 0.75f, 1},
+        {"fullscreen=-3\nmusic=1.5\n", 0, 1, 1},
+        {"music=-2\r\nhd_graphics=0\r\n", 1, 0, 0},
+        {"music=0.25", 1, 0.25f, 1},
+        {" fullscreen=0\nfullscreen =0\nfullscreen\nmusic 0.1\n=0\n", 1, 0.75f, 1},
+        {"hd_graphics=0\rfullscreen=0\r", 0, 0.75f, 0},
+        {"unknown=1\nmusic=0.5 trailing\n", 1, 0.5f, 1},
+    };
+    for (const Case& c : cases) {
+        HoGameOptions options;
+        options.parse(c.text);
+        EXPECT_FLOAT_EQ(options.fullscreen.number(), c.fullscreen) << c.text;
+        EXPECT_FLOAT_EQ(options.music.number(), c.music) << c.text;
+        EXPECT_FLOAT_EQ(options.hd_graphics.number(), c.hd) << c.text;
+        EXPECT_EQ(options.fullscreen.kind(), vtNumber);
+    }
+}
+
+TEST(HoGameOptions, WholeValuesRoundHalfAwayFromZero) {
+    EValue v;
+    v.setNumber(0.5f);
+    EXPECT_EQ(HoGameOptions::wholeValue(v), 1);
+    v.setNumber(-0.5f);
+    EXPECT_EQ(HoGameOptions::wholeValue(v), -1);
+    v.setNumber(0.49f);
+    EXPECT_EQ(HoGameOptions::wholeValue(v), 0);
+    EXPECT_EQ(HoGameOptions::wholeValue(EValue()), 0) << "not a number";
+}
+
+TEST(HoGameOptions, SavedFileHasTheEightLinesAndReadsBack) {
+    testsupport::TempDir dir;
+    HoGameOptions options;
+    options.fullscreen.setNumber(0);
+    options.sfx.setNumber(0.125f);
+    options.voice = EValue(); // not a number: written as 0
+    std::string path = (dir.path() / "options.cfg").string();
+    ASSERT_TRUE(options.save(path));
+    EXPECT_EQ(testsupport::readFile(path),
+              "fullscreen=0\nhardware_cursor=0\nmusic=0.750\ncutscene_music=0.750\nsfx=0.125\nvoice=0.000\n"
+              "fixed_aspect_ratio=0\nhd_graphics=1\n");
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+
+    HoGameOptions read;
+    ASSERT_TRUE(read.load(path));
+    EXPECT_EQ(read.fullscreen.number(), 0);
+    EXPECT_FLOAT_EQ(read.sfx.number(), 0.125f);
+    EXPECT_FALSE(read.load((dir.path() / "missing.cfg").string()));
+    EXPECT_FALSE(options.save((dir.path() / "no/such/folder/options.cfg").string()));
+}
+
+} // namespace

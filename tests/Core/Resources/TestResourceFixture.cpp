@@ -1,0 +1,36 @@
+#include "Resources/TestResourceFixture.h"
+
+#include "Platform/Files/KResource.h"
+
+void TestResource::load(HoResourceManager&) {
+    if (loaded)
+        ++faults;
+    loaded = true;
+    ++loads;
+    if (journal)
+        *journal += std::string("+") + name + " ";
+}
+
+void TestResource::unload(HoResourceManager&) {
+    if (!loaded)
+        return;
+    loaded = false;
+    ++unloads;
+    if (journal)
+        *journal += std::string("-") + name + " ";
+}
+
+bool TestResource::takeFinishedPlay(bool) {
+    if (!finished)
+        return false;
+    finished = false;
+    return true;
+}
+
+BaseFolderScope::BaseFolderScope(const std::filesystem::path& folder) : old_(KResource::baseFolder()) {
+    KResource::setBaseFolder(folder.string());
+}
+
+BaseFolderScope::~BaseFolderScope() {
+    KResource::setBaseFolder(old_);
+}

@@ -1,0 +1,24 @@
+#include "Game/Content/EContentType.h"
+
+#include <gtest/gtest.h>
+
+TEST(EContentType, KindFollowsTheName) {
+    struct Case {
+        const char* name;
+        int kind;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"main", 10, "main"},
+        {"se", 20, "se"},
+        {"ce", 30, "ce"},
+        {"bonus", 0, "bonus"},
+        {"Main", 0, "Main"},
+        {"main_story_content_with_a_very_long_name", 0, "main_story_content_with_a_very_l"},
+    };
+    for (const Case& c : cases) {
+        EContentType type(c.name);
+        EXPECT_EQ(type.kind, c.kind) << c.name;
+        EXPECT_EQ(type.name, c.kept) << c.name;
+    }
+}

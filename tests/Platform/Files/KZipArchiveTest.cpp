@@ -1,0 +1,95 @@
+#include "Platform/System/KLog.h"
+#include "Platform/Files/KResource.h"
+#include "support/ArchiveMaker.h"
+
+#include <gtest/gtest.h>
+
+using testsupport::GameFolder;
+using testsupport::loadData;
+using testsupport::logHas;
+using testsupport::ScopedEnv;
+
+namespace {
+
+// An archive made by the zip program: two encrypted entries (deflated and stored) and one
+// plain entry added afterwards without a password.
+void makeMixedArchive(const GameFolder& game, const std::filesystem::path& archive) {
+    testsupport::TempDir work;
+    testsupport::writeFile(work.path() / "data/secret.txt", std::string(5000, 's') + "end");
+    testsupport::writeFile(work.path() / "data/stored.txt", "stored and encrypted");
+    testsupport::writeFile(work.path() / "data/plain.txt", "plain");
+    ASSERT_TRUE(testsupport::run("cd '" + work.path().string() + "' && zip -q -X -P 's3cret pass' '" + archive.string() +
+                                 "' data/secret.txt && zip -q -X -0 -P 's3cret pass' '" + archive.string() +
+                                 "' data/stored.txt && zip -q -X '" + archive.string() + "' data/plain.txt"));
+    (void)game;
+}
+
+// Replaces every occurrence of from with to (same length) in the file.
+void patch(const std::filesystem::path& file, const std::string& from, const std::string& to) {
+    std::string bytes = testsupport::readFile(file);
+    for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + 1))
+        bytes.replace(at, from.size(), to);
+    testsupport::writeFile(file, bytes);
+}
+
+} // namespace
+
+TEST(KZipArchive, encryptedEntriesOpenWithThePasswordFromTheEnvironment) {
+    GameFolder game;
+    makeMixedArchive(game, game / "data.pak");
+    ScopedEnv password("HO_ARCHIVE_PASSWORD", "s3cret pass");
+    ASSERT_EQ(KResource::addArchive(KResource::fullPath("data.pak"), KResource::archivePassword()), KResource::kOk);
+    EXPECT_EQ(loadData("data/secret.txt"), std::string(5000, 's') + "end");
+    EXPECT_EQ(loadData("data/stored.txt"), "stored and encrypted");
+    EXPECT_EQ(loadData("data/plain.txt"), "plain");
+    EXPECT_EQ(KLog::contents(), "");
+}
+
+TEST(KZipArchive, encryptedEntriesFailCleanlyWithoutTheRightPassword) {
+    GameFolder game;
+    makeMixedArchive(game, game / "data.pak");
+    game.write("data/secret.txt", "the disk copy stays hidden");
+    struct Case {
+        std::optional<std::string> environment;
+        const char* expectedLine;
+    } cases[] = {
+        {std::nullopt, "Resource: 'data/secret.txt' in '"},
+        {std::string("wrong"), "data/secret.txt"},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv password("HO_ARCHIVE_PASSWORD", c.environment);
+        KResource::dropArchives();
+        KLog::clear();
+        ASSERT_EQ(KResource::addArchive(KResource::fullPath("data.pak"), KResource::archivePassword()), KResource::kOk);
+        EXPECT_EQ(loadData("data/secret.txt"), "<none>");
+        EXPECT_EQ(loadData("data/stored.txt"), "<none>");
+        EXPECT_TRUE(logHas(c.expectedLine)) << KLog::contents();
+        EXPECT_EQ(loadData("data/plain.txt"), "plain");
+    }
+}
+
+TEST(KZipArchive, entriesWithBadNamesOrSizesAreSkippedOneByOne) {
+    GameFolder game;
+    testsupport::TempDir work;
+    testsupport::writeFile(work.path() / "ab/evil.txt", "evil");
+    testsupport::writeFile(work.path() / "data/bomb.txt", std::string(100000, 'b'));
+    testsupport::writeFile(work.path() / "data/good.txt", "good");
+    ASSERT_TRUE(testsupport::zipFolder(work.path(), game / "data.pak"));
+    patch(game / "data.pak", "ab/evil", "../evil");
+    // The bomb claims 2 GB in the directory: far more than its deflated bytes can hold.
+    std::string bytes = testsupport::readFile(game / "data.pak");
+    size_t central = bytes.find("PK\x01\x02");
+    for (; central != std::string::npos; central = bytes.find("PK\x01\x02", central + 4)) {
+        uint16_t nameLength = static_cast<uint8_t>(bytes[central + 28]) | static_cast<uint8_t>(bytes[central + 29]) << 8;
+        if (bytes.compare(central + 46, nameLength, "data/bomb.txt") == 0)
+            bytes.replace(central + 24, 4, std::string("\x00\x00\x00\x80", 4));
+    }
+    testsupport::writeFile(game / "data.pak", bytes);
+
+    ASSERT_EQ(KResource::addArchive(KResource::fullPath("data.pak")), KResource::kOk);
+    EXPECT_TRUE(logHas("skipped entry '../evil.txt'")) << KLog::contents();
+    EXPECT_TRUE(logHas("skipped entry 'data/bomb.txt'")) << KLog::contents();
+    EXPECT_EQ(loadData("evil.txt"), "<none>");
+    EXPECT_EQ(loadData("data/bomb.txt"), "<none>");
+    EXPECT_EQ(loadData("data/good.txt"), "good");
+}

@@ -1,0 +1,36 @@
+#include "Platform/System/KLog.h"
+
+#include <gtest/gtest.h>
+#include <regex>
+
+TEST(KLog, keepsLineFormatAndStopsAtBufferSize) {
+    KLog::setEcho(false);
+    KLog::clear();
+    KLog::print("hello %d", 42);
+    std::string first = KLog::contents();
+    EXPECT_TRUE(std::regex_match(first, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}: hello 42\n"))) << first;
+
+    std::string line(100, 'x');
+    for (int i = 0; i < 200; ++i)
+        KLog::print("%s", line.c_str());
+    std::string all = KLog::contents();
+    EXPECT_LT(all.size(), KLog::kBufferSize);
+    EXPECT_GT(all.size(), KLog::kBufferSize - 200);
+    // Later lines are dropped whole, never cut.
+    EXPECT_EQ(all.back(), '\n');
+    KLog::clear();
+    KLog::setEcho(true);
+}
+
+TEST(KLog, resourceLinesOnlyWhenVerbose) {
+    KLog::setEcho(false);
+    KLog::clear();
+    KLog::resource("quiet");
+    EXPECT_EQ(KLog::contents(), "");
+    KLog::setVerbose(true);
+    KLog::resource("loud %s", "x");
+    EXPECT_NE(KLog::contents().find("Resource: loud x\n"), std::string::npos);
+    KLog::setVerbose(false);
+    KLog::clear();
+    KLog::setEcho(true);
+}
