@@ -1,7 +1,10 @@
 #pragma once
 
 #include "Core/App/HoContentSet.h"
+#include "Core/Base/EProducer.h"
+#include "Core/Base/EValue.h"
 #include "Game/Content/EContentType.h"
+#include "SceneObjects/Scene/HoSceneHost.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,7 +18,7 @@ class ESceneElement;
 // interface, the scene transition and the input record. Built on the thread that builds it
 // (the content-change thread for a content change) and used only on the main thread once the
 // engine has swapped it in.
-class HoContent : public HoContentSet {
+class HoContent : public HoContentSet, public HoSceneHost {
 public:
     // Reads the content settings of "data/game.cfg" and the unload configuration; loads nothing.
     HoContent(HoEngine* engine, const char* folder, const char* name);
@@ -45,7 +48,20 @@ public:
     // Publishes the engine's loading percentage to the active scene while a set loads.
     void showLoadingPercentage(float percentage) override;
 
-    HoScene* findScene(const char* name) const;
+    HoScene* findScene(const char* name) const override;
+
+    // What the set's scenes ask of it (HoSceneHost).
+    bool lazyLoading() const override { return lazyLoad; }
+    bool initialisationFinished() const override { return ready; }
+    HoInventoryItem* findInventoryItem(const char* itemName) override;
+    EProducer<EValue>& valuePool() override { return values; }
+    HoScene* pointersScene() override { return nullptr; }
+    const HoConfiguration* gameConfig() override;
+    void pointerPosition(float& x, float& y) override;
+    void loadItemResources(HoInventoryItem* item) override;
+    void unloadItemResources(HoInventoryItem* item) override;
+    bool isItemPicked(HoInventoryItem* item) override;
+    bool hoItemTextPosition(const HoSceneHOItem* item, float& x, float& y) override;
     // Starts the transition to scene (none: the start scene of "data/game.cfg").
     void gotoScene(HoScene* scene, ESceneElement* element);
     void updateTransition();
@@ -79,6 +95,12 @@ public:
     ESceneElement* transitionElement = nullptr;
     int32_t transitionElapsed = 0;
     int32_t transitionTotal = 0;
+
+    // The pointer in game screen coordinates.
+    float pointerX = 0;
+    float pointerY = 0;
+    // Cells of the set that outlive its scenes.
+    EProducer<EValue> values;
 
     int32_t tickCounter = 0;
     double elapsedTime = 0;

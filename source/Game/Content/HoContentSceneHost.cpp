@@ -1,0 +1,38 @@
+#include "Core/App/HoEngine.h"
+#include "Game/Content/HoContent.h"
+
+// The content set as its scenes see it. Inventory and hidden-object items join as the game
+// flow builds them; until then a set has none.
+
+HoInventoryItem* HoContent::findInventoryItem(const char* itemName) {
+    (void)itemName;
+    return nullptr;
+}
+
+const HoConfiguration* HoContent::gameConfig() {
+    return engine ? engine->gameConfig : nullptr;
+}
+
+void HoContent::pointerPosition(float& x, float& y) {
+    x = pointerX;
+    y = pointerY;
+}
+
+void HoContent::loadItemResources(HoInventoryItem* item) {
+    (void)item;
+}
+
+void HoContent::unloadItemResources(HoInventoryItem* item) {
+    (void)item;
+}
+
+bool HoContent::isItemPicked(HoInventoryItem* item) {
+    (void)item;
+    return false;
+}
+
+bool HoContent::hoItemTextPosition(const HoSceneHOItem* item, float& x, float& y) {
+    (void)item;
+    x = y = 0;
+    return false;
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Core/Base/EPropertiesArray.h"
+#include "SceneObjects/Animation/HoElementMotion.h"
+#include "SceneObjects/Element/ESceneElementFields.h"
+#include "SceneObjects/Scene/ERenderable.h"
+
+#include <memory>
+#include <string>
+
+// The unit of a scene: a named, placed thing that draws an image, text, video, particles or
+// nothing, hangs under a parent element and answers the scripts' member access.
+//
+// Ownership: the scene makes elements from its element pool and destroys them with the pool;
+// nothing else deletes an element. The renderable, hotspots, crop cells and hidden-object
+// record come from the scene's pools and are only pointed at (a copy shares them). What an
+// element owns (its named properties and the objects later kinds add: motion, text field,
+// particle instance, skeleton, shader) is its own, and a copy gets its own of each.
+class ESceneElement : public ERenderable, public ESceneElementFields {
+public:
+    ESceneElement();
+    // A copy of every field except the named properties (none) and the element's own objects;
+    // its self cell holds the copy.
+    ESceneElement(const ESceneElement& source);
+    ESceneElement& operator=(const ESceneElement&) = delete;
+    ~ESceneElement() override;
+    // Makes this element a copy of source, as the copy constructor does.
+    void copyFrom(const ESceneElement& source);
+
+    // Binds a fresh element to its scene and its name (see splitName), all fields at their
+    // defaults; an element named "..._picked" starts invisible.
+    virtual void init(HoScene* owner, const char* fullName);
+
+    // The value cell of a script member, or null (the caller then looks in the named
+    // properties). Marks the element and its ancestors dirty first: the caller may write.
+    virtual EValue* getMember(const char* member);
+
+    // After the scene file is read: orders and closes the hotspot polygons, sets the name
+    // flags and makes the particle instance.
+    void setup();
+
+    // Takes (and drops) the references on what the element draws and plays.
+    virtual void loadResources();
+    virtual void unloadResources();
+
+    // ERenderable
+    void tick() override;
+    void render(float alpha) override { draw(alpha, false, 1); }
+    float getZ() const override { return absoluteZ; }
+
+    // Draws the element (defined with the element's drawing steps).
+    virtual void draw(float alpha, bool loadOnDemand, int mode);
+
+    // The named property (interned name), made (kind 0) when create is set; else null.
+    ENamedValue* findProperty(const char* propertyName, bool create);
+    // Selects the animation of an animated image by number or by name (see HoAnimatedImage);
+    // any other kind of value changes nothing and succeeds. False without an animated image.
+    bool setSpriteAnimation(const EValue& value);
+    const EPropertiesArray& properties() const { return properties_; }
+
+    // Owned; null for none. A copy starts without one.
+    std::unique_ptr<HoElementMotion> motion;
+
+    // Sets the dirty flag here and on every ancestor; a parent cycle stops the walk.
+    void markDirty();
+
+    // Splits a scene file's element text into the element name (before ":", less its ".ext"
+    // part up to a "|") and the short name (after ":", less its "|variant" part up to a ".").
+    static void splitName(const char* fullName, std::string& elementName, std::string& shortImageName);
+
+    // Orders the points of one hotspot polygon by angle around their mean (see setup).
+    static void sortHotspotPoints(ESceneElementHotspot& hotspot);
+
+private:
+    // Hooks of the element kinds built elsewhere; each does nothing until its kind exists.
+    void setupParticles();
+    void loadParticleResources();
+    void unloadParticleResources();
+
+    EValue* cropCell(bool vertical, int which);
+
+    EPropertiesArray properties_;
+};

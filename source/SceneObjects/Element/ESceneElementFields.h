@@ -1,0 +1,217 @@
+#pragma once
+
+#include "Core/Base/EValue.h"
+#include "SceneObjects/Element/HoTransform.h"
+
+#include <cstdint>
+#include <string>
+
+class ESceneElement;
+class HoRenderable;
+class HoScene;
+class HoSound;
+class HoVideo;
+struct ENamedValue;
+struct ESceneElementHotspot;
+struct HoSceneElementHoInfo;
+
+// Which parts of the placement an element takes from its parent; the scene file sets the
+// first nine from a "0"/"1" string (slots 3, 5 and 8 have no effect).
+enum HoInheritFlag : int {
+    kInheritX = 0,
+    kInheritY = 1,
+    kInheritZ = 2,
+    kInheritAngle = 4,
+    kInheritScaleX = 6,
+    kInheritScaleY = 7,
+    kInheritFlagCount = 9,
+};
+
+// How a grid mesh waves the element's image; columns or rows above 1 draw it as a mesh.
+struct HoGridMeshSettings {
+    int32_t columns = 0; // at most 10
+    float columnSpeed = 1.0f;
+    float columnAmplitude = 0.5f;
+    int32_t rows = 0; // at most 10
+    float rowSpeed = 1.0f;
+    float rowAmplitude = 0.5f;
+    uint8_t shading = 1;
+    uint32_t shadeColor = 0;
+};
+
+// The text layout of the scene file's "G" record.
+struct HoElementTextLayout {
+    bool centered = false;
+    bool quadFlagA = false;
+    bool quadFlagB = false;
+    bool boxStyle = false;
+    bool scaled = false;
+    float spacing = 0;
+    float outlineWidth = 0;
+};
+
+// Everything an element copy takes over from its source as it is: plain values, value
+// cells, and links to objects that others own (the scene's pools, the resource manager, the
+// game flow). ESceneElement adds what a copy must not share.
+struct ESceneElementFields {
+    ESceneElementFields();
+
+    // identity
+    HoScene* scene = nullptr; // the owning scene; null before init
+    EValue sceneCell;
+    EValue selfCell;
+    const char* name = nullptr;      // interned
+    const char* shortName = nullptr; // interned; keeps the file extension
+    EValue nameCell;
+    const char* parentName = nullptr; // interned; resolved by the scene's setupBackdrop
+
+    // tree
+    ESceneElement* parent = nullptr; // null for a root
+    EValue parentCell;
+    bool childrenFlipped = false;
+    bool dirty = false;
+    bool listed = false; // in the scene's update list
+    HoRenderable* renderable = nullptr;      // owned by the scene's pools; null for none
+    bool inUntangleScene = false;
+    HoRenderable* savedRenderable = nullptr; // the own image while another one is shown
+    float highlightLevel = 0;
+    ESceneElement* imageElement = nullptr; // null unless another element's image is shown
+    bool loadedOnDemand = false;
+
+    // parallax
+    float parallaxDepth = 0;
+    float parallaxSmoothing = 0;
+    float smoothedX = 0;
+    float smoothedY = 0;
+    int32_t parallaxOnX = 0;
+    int32_t parallaxOnY = 0;
+
+    HoGridMeshSettings mesh;
+
+    float baseWidth = 0;
+    float baseHeight = 0;
+    EValue flipX, flipY, ignoreCamera;
+
+    // hit polygons from the scene's pools (count points plus a closing copy each)
+    ESceneElementHotspot* hotspots = nullptr;
+    int32_t hotspotCount = 0;
+
+    uint8_t inherit[kInheritFlagCount] = {};
+
+    // frame animation and the flags of the scripts' commands
+    bool animating = false;
+    bool animationFx = false;
+    bool hasParticles = false;
+    bool forcedPosition = false;
+    bool forcedZ = false;
+    bool forcedRgba = false;
+    bool forcedRgb = false;
+    bool forcedAngle = false;
+
+    // visibility
+    bool fadeTarget = false;
+    bool fadeFx = false;
+    bool visible = true;
+
+    // interaction
+    bool lookable = false;
+    bool pickable = false;
+    bool takeable = false;
+    ESceneElement* useTarget = nullptr; // null until "on_use" names one
+    bool movable = false;
+    bool rotatable = false;
+    bool clickable = false;
+    bool slidable = false;
+    bool isTextInput = false;
+    bool hud = false;
+    bool hoHud = false;
+    bool journal = false;
+    bool touched = false;
+    EValue noSerialize;
+    bool afterAnimatePending = false;
+    bool afterAnimateFx = false;
+    bool portalBack = false;
+    bool gotoable = false;
+    uint8_t movingType = 0;
+    uint8_t pointerIndex = 255; // 255: no pointer shape of its own
+
+    // local values
+    EValue x, y, z, offsetZ;
+    EValue hoTextX, hoTextY;
+    EValue sx, sy, angle;
+    EValue a;     // the element's own opacity
+    EValue alpha; // the opacity the update computed
+    EValue play;  // particle emission and video playback, driven by keyframe tracks
+    EValue r, g, b;
+
+    // frame animation
+    float currentTime = 0;
+    int32_t animationLength = 0;
+    int32_t animateFrom = 0;
+    int32_t animateTo = 0;
+    float animateSpeed = 1;
+    EValue currentFrame;
+
+    HoVideo* video = nullptr; // a resource manager's resource; null for none
+    bool videoPausedByScene = false;
+
+    // values forced by "move", "set_z", "rgba", "rgb" and "rotate"
+    float forcedX = 0, forcedY = 0, forcedZValue = 0;
+    float forcedR = 0, forcedG = 0, forcedB = 0, forcedA = 0;
+    float forcedAngleValue = 0;
+    bool forcedScale = false;
+    float forcedScaleX = 0, forcedScaleY = 0;
+
+    HoTransform transform;
+
+    // crop ranges: two cells each from the scene's value pool, made on first access
+    EValue* cropX = nullptr;
+    EValue* cropY = nullptr;
+
+    float hotspotCenterX = 0;
+    float hotspotCenterY = 0;
+    EValue cx, cy;
+
+    // depth and fading
+    float absoluteZ = 0;
+    int32_t fadeLength = 0;
+    int32_t fadeCounter = 0;
+    bool fadeRunning = false;
+    float customAlpha = 1;
+    ESceneElement* bounder = nullptr; // null for none
+    HoSound* hoverSound = nullptr;    // a resource; null for none
+    float hoverVolume = 0;
+    float hoverTargetLevel = 0;
+    float hoverLevel = 0;
+
+    // text
+    EValue textKey;
+    int32_t font = 0;
+    EValue textColorR, textColorG, textColorB;
+    EValue highlight;
+    bool textInQuad = false;
+    HoElementTextLayout textLayout;
+    bool fontInUse = false;
+    EValue textHoverForce;
+    EValue vspace;
+    EValue text;
+    EValue charsCount;
+    EValue charsSpeed, textOffsetX, textOffsetY;
+    std::string tooltip;
+
+    EValue tooltipActive, active, proActive, noHint;
+
+    // links of the default tasks; null for none
+    HoScene* portalScene = nullptr;
+    HoScene* hoScene = nullptr;
+    HoScene* zoomScene = nullptr;
+    EValue inventory;
+    EValue index;
+
+    // drawing links set by the "crop_" and "mask_" groups; null for none
+    ESceneElement* cropElement = nullptr;
+    bool isMask = false;
+    ESceneElement* maskElement = nullptr;
+    HoSceneElementHoInfo* hoInfo = nullptr; // from the scene's pool; null for none
+    ENamedValue* cachedAnimateFrames = nullptr;
+};

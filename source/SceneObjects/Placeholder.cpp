@@ -1,4 +1,0 @@
-// The SceneObjects layer fills in as its features land.
-namespace ho_sceneobjects_layer {
-int placeholder() { return 0; }
-}

@@ -1,0 +1,228 @@
+#include "SceneObjects/Renderables/HoAnimatedImage.h"
+
+#include "Core/App/HoEngine.h"
+#include "Core/Base/ELineReader.h"
+#include "Core/Base/ENumbers.h"
+#include "Core/Base/ETokenReader.h"
+#include "Core/Base/HoNames.h"
+#include "Core/Graphics/HoTexture.h"
+#include "Core/Resources/EFileBuffer.h"
+#include "Core/Resources/HoResourceManager.h"
+#include "Platform/Graphics/KGraphic.h"
+#include "Platform/System/KLog.h"
+#include "SceneObjects/Renderables/HoSceneImage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+HoTexture* findTexture(const std::string& path) {
+    HoEngine* engine = HoEngine::instance();
+    return engine ? engine->getTexture(gameNames().intern(path.c_str()), true) : nullptr;
+}
+
+// The ticks of one pass; 0 for an animation without a duration.
+int32_t periodOf(const HoAnimatedImage::Animation& animation) {
+    return roundToInt(animation.duration * 100.0f);
+}
+
+void report(const std::string& message) {
+    if (HoEngine* engine = HoEngine::instance())
+        engine->reportError(message.c_str());
+    else
+        KLog::print("%s", message.c_str());
+}
+
+} // namespace
+
+HoAnimatedImage::Animation* HoAnimatedImage::addAnimation(const char* animationName) {
+    animations.push_back(std::make_unique<Animation>());
+    animations.back()->name = animationName;
+    return animations.back().get();
+}
+
+void HoAnimatedImage::loadDefinition(const char* folder, const char* fileName) {
+    definitionName = fileName ? gameNames().intern(fileName) : nullptr;
+    definitionFolder = folder ? gameNames().intern(folder) : nullptr;
+    std::string path = std::string(folder ? folder : "") + "/" + (fileName ? fileName : "");
+    EFileBuffer file;
+    if (!file.load(path))
+        return;
+    current = addAnimation("default");
+    ELineReader lines(file.text());
+    ETokenReader tokens('=');
+    while (lines.readLine()) {
+        tokens.setText(lines.line());
+        if (!tokens.next())
+            continue;
+        std::string key = tokens.token();
+        bool hasValue = tokens.next();
+        const char* value = hasValue ? tokens.token() : nullptr;
+        if (key == "Duration") {
+            current->duration = hasValue ? parseFastFloat(value) : 1.0f;
+        } else if (key == "Loops") {
+            current->loops = !hasValue || parseFastInt(value) == 1;
+        } else if (key == "Animation") {
+            if (hasValue && std::strcmp(value, "default") != 0)
+                current = addAnimation(value);
+        } else {
+            addFrames(*current, key.c_str(), value, path);
+        }
+    }
+    current = animations.empty() ? nullptr : animations.front().get();
+}
+
+void HoAnimatedImage::addFrames(Animation& animation, const char* key, const char* value,
+                                const std::string& definitionPath) {
+    std::string path = std::string(definitionFolder ? definitionFolder : "") + "/" + key;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    auto addOnce = [&](const std::string& texturePath) {
+        if (HoTexture* texture = findTexture(texturePath))
+            animation.frames.append(texture);
+    };
+    if (!value) {
+        addOnce(path);
+        return;
+    }
+    if (value[0] == 'x') {
+        HoTexture* texture = findTexture(path);
+        // A repeat count beyond any real animation is refused rather than allocated.
+        int repeats = std::min(parseFastInt(value + 1), 100000);
+        for (int i = 0; texture && i < repeats; ++i)
+            animation.frames.append(texture);
+        return;
+    }
+    std::string range = value;
+    size_t colon = range.find(':');
+    std::string firstText = range.substr(0, colon);
+    if (firstText.empty() || firstText[0] == '-') {
+        addOnce(path);
+        return;
+    }
+    int first = parseFastInt(firstText.c_str());
+    int last = colon == std::string::npos ? first : parseFastInt(range.c_str() + colon + 1);
+    size_t marker = path.find("xx");
+    if (marker == std::string::npos) {
+        report("ERROR FOR AIMATION DEFINITION IN " + definitionPath +
+               ": Texture name must have defined xx substring.");
+        return;
+    }
+    last = std::min(last, first + 100000);
+    for (int number = first; number <= last; ++number) {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%02d", number);
+        addOnce(path.substr(0, marker) + digits + path.substr(marker + 2));
+    }
+}
+
+bool HoAnimatedImage::setAnimation(const char* animationName) {
+    if (!animationName)
+        return false;
+    for (auto& animation : animations) {
+        if (animation->name == animationName) {
+            if (current) {
+                current->frame = 0;
+                current->finished = false;
+            }
+            current = animation.get();
+            current->frame = 0;
+            current->finished = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool HoAnimatedImage::setAnimationByIndex(int index) {
+    if (index < 0 || index >= int(animations.size()))
+        return false;
+    return setAnimation(animations[size_t(index)]->name.c_str());
+}
+
+HoTexture* HoAnimatedImage::getTexture() {
+    if (!current)
+        return nullptr;
+    if (current->frame >= 0 && current->frame < current->frames.count())
+        return current->frames[current->frame];
+    report(std::string("Error i anim file: ") + (definitionName ? definitionName : ""));
+    return nullptr;
+}
+
+KGraphic* HoAnimatedImage::getGraphic() {
+    HoTexture* texture = getTexture();
+    return texture ? texture->graphic : nullptr;
+}
+
+void HoAnimatedImage::getFrameRect(int32_t time, float rect[4]) {
+    if (!current)
+        return;
+    int frameCount = current->frames.count();
+    int32_t period = periodOf(*current);
+    if ((current->loops || !current->finished) && frameCount > 0) {
+        // Without a duration the animation stands on its first frame.
+        if (period == 0) {
+            current->frame = 0;
+        } else {
+            float wrapped = float(std::abs(time % period));
+            current->frame = int32_t(wrapped / (current->duration * 100.0f / float(frameCount)));
+            current->frame = std::clamp(current->frame, 0, frameCount - 1);
+        }
+        if (current->frame == frameCount - 1)
+            current->finished = true;
+    }
+    HoTexture* texture = current->frame >= 0 && current->frame < frameCount ? current->frames[current->frame] : nullptr;
+    bool loaded = texture && texture->graphic;
+    rect[0] = rect[1] = 0;
+    rect[2] = loaded ? texture->width : 0;
+    rect[3] = loaded ? texture->height : 0;
+}
+
+bool HoAnimatedImage::getLoopTime(int32_t time, int32_t& wrapped) {
+    wrapped = 0;
+    if (!current)
+        return false;
+    int32_t period = periodOf(*current);
+    if (period != 0)
+        wrapped = std::abs(time % period);
+    return true;
+}
+
+void HoAnimatedImage::acquire() {
+    HoEngine* engine = HoEngine::instance();
+    if (!engine || !engine->resources)
+        return;
+    for (auto& animation : animations) {
+        for (HoTexture*& texture : animation->frames) {
+            engine->resources->addRef(texture);
+            if (texture->typeId != kResourceAtlasTexture || texture->graphic)
+                continue;
+            // An atlas page that did not load: the plain file of the same name stands in.
+            engine->resources->release(texture);
+            texture = engine->getTexture(texture->name, false);
+            engine->resources->addRef(texture);
+        }
+    }
+}
+
+void HoAnimatedImage::release() {
+    HoEngine* engine = HoEngine::instance();
+    if (!engine || !engine->resources)
+        return;
+    for (auto& animation : animations)
+        for (HoTexture* texture : animation->frames)
+            engine->resources->release(texture);
+}
+
+void HoAnimatedImage::draw(ESceneElement* element, float alpha, const float source[8], const float destination[8]) {
+    drawElementQuad(getTexture(), blendMode, element, alpha, source, destination);
+}
+
+void HoAnimatedImage::collectFiles(EArray<const char*>& files) {
+    for (auto& animation : animations)
+        for (HoTexture* texture : animation->frames)
+            if (files.indexOf(texture->name) < 0)
+                files.append(texture->name);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One field of a scene record: "i" an integer, "f" a float, "s" a string.
+struct ESceneField {
+    int32_t integer = 0;
+    float number = 0;
+    std::string text;
+};
+
+// One record of a scene file's binary stream: its opcode letter, the layout used and the
+// fields that layout gives, in order.
+struct ESceneRecord {
+    char opcode = 0;
+    int layout = 0;
+    std::vector<ESceneField> fields;
+};
+
+// A scene file in memory as the binary record stream. A ".sceneb" is that stream already; a
+// ".scene" text is converted on loading (nothing is written back). Reading never goes past
+// the buffer: a record cut short ends the stream.
+class ESceneLoader {
+public:
+    // Reads path + "b" through the file layer, else path itself converted from text. False
+    // when neither can be read.
+    bool load(const std::string& path);
+    // Converts scene text to the record stream (a last line without a line break is dropped).
+    static std::vector<uint8_t> convert(std::string_view text);
+    // The field layouts of an opcode, "," between alternatives; null for an unknown opcode.
+    static const char* layoutOf(char opcode);
+
+    // The next record into record; false at the end of the stream or when the record is cut
+    // short (truncated is then set).
+    bool next(ESceneRecord& record);
+    bool truncated() const { return truncated_; }
+
+    void setStream(std::vector<uint8_t> stream) {
+        buffer = std::move(stream);
+        position = 0;
+        truncated_ = false;
+    }
+
+    std::vector<uint8_t> buffer;
+    size_t position = 0;
+
+private:
+    bool readWord(int32_t& word);
+    bool readString(std::string& text);
+
+    bool truncated_ = false;
+};
+
+// Writes records in the stream's form; the text conversion and the tests use it.
+class ESceneWriter {
+public:
+    void beginRecord(char opcode, int layout);
+    void writeInt(int32_t value);
+    void writeFloat(float value);
+    // A length byte, the text (at most 255 bytes), a zero byte and padding to a multiple of 4.
+    void writeString(std::string_view text);
+
+    std::vector<uint8_t> bytes;
+};

@@ -1,0 +1,374 @@
+#include "SceneObjects/Scene/HoScene.h"
+
+#include "Core/Base/ENumbers.h"
+#include "Core/Base/EWellKnownNames.h"
+#include "Core/Base/HoNames.h"
+#include "Core/Media/HoVideo.h"
+#include "Core/Resources/HoConfiguration.h"
+#include "SceneObjects/Renderables/HoRenderable.h"
+#include "SceneObjects/Scene/HoSceneHost.h"
+
+namespace {
+
+// A settings variable and the default applySettings stores; without a default the variable
+// keeps what it holds.
+struct SettingDefault {
+    const char* variable;
+    const char* configKey; // the game.cfg key that overrides the default; null for none
+    float value;
+    bool hasDefault;
+};
+
+constexpr SettingDefault kSettings[] = {
+    {"#zoom_scale", nullptr, 0, false},
+    {"#zoom_alpha", nullptr, 0, false},
+    {"#e_inventory_ho_w", nullptr, 0, false},
+    {"#no_inventory", nullptr, 0, true},
+    {"#no_pointer", nullptr, 0, true},
+    {"#no_hud", nullptr, 0, true},
+    {"#layer", nullptr, 0, true},
+    {"#open_time", nullptr, 0.5f, true},
+    {"#close_time", nullptr, 0.5f, true},
+    {"#e_background_r", "mini.scenes.background_r", 0, true},
+    {"#e_background_g", "mini.scenes.background_g", 0, true},
+    {"#e_background_b", "mini.scenes.background_b", 0, true},
+    {"#e_background_a", "mini.scenes.background_a", 0.75f, true},
+    {"#background_fade", "scenes.background_fade", 1, true},
+    {"#non_blocking", nullptr, 0, true},
+    {"#background_music", nullptr, 0, false},
+    {"#background_music_random_seek", nullptr, 0, false},
+};
+
+bool holdsNumber(const EValue* cell, float number) {
+    return cell && cell->kind() == vtNumber && cell->number() == number;
+}
+
+} // namespace
+
+HoScene::HoScene(HoSceneHost* host)
+    : host_(host), pools_(std::make_unique<HoScenePools>()),
+      variables_(std::make_unique<HoSceneVariables>(pools_->values)) {
+    groups_.setGrowStep(10);
+    tracks_.setGrowStep(10);
+    updateList_.setGrowStep(10);
+    mainGroup.init(this, "*");
+    mainGroup.members.setGrowStep(50);
+    lazy = host_ && host_->lazyLoading();
+}
+
+HoScene::~HoScene() {
+    deactivate();
+    // The variables point into the value pool: they go first, then the pools (members in
+    // reverse order), then the lists.
+    variables_.reset();
+    pools_.reset();
+}
+
+void HoScene::tick() {
+    ++tickCounter;
+}
+
+EValue* HoScene::getMember(const char* member) {
+    if (member == EName::name)
+        return &nameCell;
+    if (member == EName::local_name)
+        return &localNameCell;
+    if (member == EName::parent_scene)
+        return &parentCell;
+    if (member == EName::main_group)
+        return &mainGroupCell;
+    if (member == EName::z_index)
+        return &zIndexCell;
+    if (member == EName::pointer_x || member == EName::pointer_y) {
+        float pointerX = 0, pointerY = 0;
+        if (host_)
+            host_->pointerPosition(pointerX, pointerY);
+        EValue* cell = member == EName::pointer_x ? &pointerXCell : &pointerYCell;
+        cell->setNumber(member == EName::pointer_x ? pointerX : pointerY);
+        return cell;
+    }
+    return nullptr;
+}
+
+bool HoScene::isLockedOnOpen() {
+    HoSceneVariable* variable = findVariable("#lock_on_open");
+    return variable && holdsNumber(variable->value, 1);
+}
+
+void HoScene::setupBackdrop() {
+    load(folder, localName);
+    int elementsBefore = -1, tracksBefore = 0;
+    ESceneElement* background = findElement("BACKGROUND");
+    if (isZoomZone && !findElement("BACKDROP") && background && host_) {
+        std::string backdropName = "zz_" + std::to_string(roundToInt(background->baseWidth)) + "_" +
+                                   std::to_string(roundToInt(background->baseHeight));
+        if (HoScene* backdrop = host_->findScene(backdropName.c_str())) {
+            elementsBefore = mainGroup.members.count();
+            tracksBefore = tracks_.count();
+            load(backdrop->folder, backdropName.c_str());
+        }
+    }
+    buildUpdateList();
+    if (elementsBefore >= 0)
+        shiftBeforeMerge(elementsBefore, tracksBefore);
+    backdropDone = true;
+}
+
+void HoScene::shiftBeforeMerge(int elementCount, int trackCount) {
+    ESceneElement* root = findElement("BACKGROUND_ROOT");
+    if (!root)
+        return;
+    float dx = EValue::readNumber(&root->x), dy = EValue::readNumber(&root->y), dz = EValue::readNumber(&root->z);
+    auto shift = [](EValue& cell, float by) { cell.setNumber(EValue::readNumber(&cell) + by); };
+    for (int i = 0; i < elementCount; ++i) {
+        ESceneElement* element = mainGroup.members[i];
+        if (!element->parent) {
+            shift(element->x, dx);
+            shift(element->y, dy);
+        }
+        shift(element->z, dz);
+    }
+    for (int i = 0; i < trackCount; ++i) {
+        ESceneElementProperty* track = tracks_[i];
+        ESceneElement* element = track->element;
+        float by = 0;
+        if (track->target == &element->x && !element->parent)
+            by = dx;
+        else if (track->target == &element->y && !element->parent)
+            by = dy;
+        else if (track->target == &element->z)
+            by = dz;
+        else
+            continue;
+        for (int key = 0; key < track->keyCount; ++key)
+            track->values[key] += by;
+    }
+}
+
+void HoScene::buildUpdateList() {
+    updateList_.clear();
+    for (ESceneElement* element : mainGroup.members) {
+        ESceneElement* named = findElement(element->parentName);
+        element->parent = named == element ? nullptr : named;
+        element->listed = false;
+    }
+    for (ESceneElement* element : mainGroup.members) {
+        if (!element->parent) {
+            updateList_.append(element);
+            element->listed = true;
+        }
+    }
+    for (bool appended = true; appended;) {
+        appended = false;
+        for (ESceneElement* element : mainGroup.members) {
+            if (!element->listed && element->parent->listed) {
+                updateList_.append(element);
+                element->listed = true;
+                appended = true;
+            }
+        }
+    }
+    for (ESceneElement* element : mainGroup.members) {
+        if (!element->listed) {
+            updateList_.append(element);
+            element->listed = true;
+        }
+    }
+}
+
+void HoScene::clear() {
+    updateList_.clear();
+    tracks_.clear();
+    mainGroup.members.clear();
+    groups_.clear();
+    openTimeCell_ = nullptr;
+    closeTimeCell_ = nullptr;
+    backgroundMusicCell_ = nullptr;
+    noInventoryCell_ = nullptr;
+    layerCell_ = nullptr;
+    forcedPointerCell_ = nullptr;
+    variables_.reset();
+    pools_ = std::make_unique<HoScenePools>();
+    variables_ = std::make_unique<HoSceneVariables>(pools_->values);
+}
+
+void HoScene::applySettings() {
+    openTimeCell_ = nullptr;
+    closeTimeCell_ = nullptr;
+    backgroundMusicCell_ = nullptr;
+    applyingSettings = true;
+    mainGroupCell.setGroup(&mainGroup);
+    setupElements();
+    parallaxEnabled = true;
+    bindSettings();
+    applyingSettings = false;
+    settingsApplied = true;
+}
+
+void HoScene::setupElements() {
+    for (ESceneElement* element : mainGroup.members)
+        element->setup();
+    for (ESceneGroup* group : groups_)
+        group->linkCropAndMask();
+}
+
+void HoScene::bindSettings() {
+    const HoConfiguration* config = host_ ? host_->gameConfig() : nullptr;
+    for (const SettingDefault& setting : kSettings) {
+        HoSceneVariable* variable = variables_->findOrCreate(setting.variable);
+        if (setting.hasDefault) {
+            float value = setting.value;
+            if (setting.configKey && config)
+                if (const HoConfigurationValue* configured = config->find(gameNames().findName(setting.configKey)))
+                    value = configured->number;
+            variable->value->setNumber(value);
+        }
+    }
+    noInventoryCell_ = variables_->find("#no_inventory")->value;
+    layerCell_ = variables_->find("#layer")->value;
+    openTimeCell_ = variables_->find("#open_time")->value;
+    closeTimeCell_ = variables_->find("#close_time")->value;
+    backgroundMusicCell_ = variables_->find("#background_music")->value;
+}
+
+void HoScene::loadResources() {
+    resourcesLoaded = true;
+    for (ESceneElement* element : mainGroup.members)
+        element->loadResources();
+}
+
+void HoScene::unloadResources() {
+    if (!resourcesLoaded)
+        return;
+    for (ESceneElement* element : mainGroup.members)
+        element->unloadResources();
+    resourcesLoaded = false;
+}
+
+void HoScene::activate() {
+    if (loadsResourcesOnActivation && !resourcesLoadedByActivation) {
+        loadResources();
+        resourcesLoadedByActivation = true;
+    } else if (isLockedOnOpen()) {
+        loadResources();
+    }
+}
+
+void HoScene::deactivate() {
+    if (loadsResourcesOnActivation && resourcesLoadedByActivation) {
+        unloadResources();
+        resourcesLoadedByActivation = false;
+        return;
+    }
+    HoSceneVariable* runtime = findVariable("#runtime_loading");
+    if (isLockedOnOpen() || (runtime && holdsNumber(runtime->value, 1)) || forcedRuntimeLoading)
+        unloadResources();
+}
+
+void HoScene::updateAnimations(bool flaggedOnly) {
+    (void)flaggedOnly;
+}
+
+HoInventoryItem* HoScene::findInventoryItem(const char* itemName) {
+    if (parent)
+        return parent->findInventoryItem(itemName);
+    return host_ ? host_->findInventoryItem(itemName) : nullptr;
+}
+
+void HoScene::draw(float alpha, ESceneGroup* group, bool setView) {
+    (void)group;
+    (void)setView;
+    lastDrawAlpha = alpha;
+}
+
+ESceneElement* HoScene::findElement(const char* elementName) {
+    const char* interned = elementName ? gameNames().findName(elementName) : nullptr;
+    return interned ? mainGroup.members.find(interned) : nullptr;
+}
+
+ESceneGroup* HoScene::findGroup(const char* groupName) {
+    const char* interned = groupName ? gameNames().findName(groupName) : nullptr;
+    return interned ? groups_.find(interned) : nullptr;
+}
+
+HoTexture* HoScene::findElementTexture(const char* elementName) {
+    ESceneElement* element = findElement(elementName);
+    return element && element->renderable ? element->renderable->getTexture() : nullptr;
+}
+
+HoScene* HoScene::findRootScene() {
+    HoScene* root = this;
+    // Scene trees come from registration and cannot loop; the bound only guards bad data.
+    for (int depth = 0; root->parent && depth < 1000; ++depth)
+        root = root->parent;
+    return root;
+}
+
+bool HoScene::showsInventory() const {
+    return noInventoryCell_ && !(noInventoryCell_->kind() == vtNumber && noInventoryCell_->number() != 0);
+}
+
+int HoScene::getLayer() const {
+    return layerCell_ && layerCell_->kind() == vtNumber ? roundToInt(layerCell_->number()) : 0;
+}
+
+int HoScene::getForcedPointer() {
+    if (!forcedPointerCell_)
+        forcedPointerCell_ = variables_->findOrCreate("#e_forced_pointer")->value;
+    return forcedPointerCell_->kind() == vtNumber ? roundToInt(forcedPointerCell_->number()) : -1;
+}
+
+ESceneElement* HoScene::cloneElement(const ESceneElement* source, const char* cloneName) {
+    if (!source)
+        return nullptr;
+    ESceneElement* clone = pools_->elements.allocate();
+    clone->copyFrom(*source);
+    clone->name = gameNames().intern(cloneName);
+    clone->nameCell.setText(clone->name);
+    clone->shortName = nullptr;
+    clone->noSerialize.setNumber(0);
+    clone->touched = false;
+    mainGroup.members.append(clone);
+    updateList_.append(clone);
+    clone->listed = true;
+    return clone;
+}
+
+void HoScene::reorderElementTree(ESceneElement* element) {
+    EArray<ESceneElement*, 0> seen;
+    appendTree(element, seen);
+}
+
+void HoScene::appendTree(ESceneElement* element, EArray<ESceneElement*, 0>& seen) {
+    if (!element || seen.indexOf(element) >= 0)
+        return;
+    seen.append(element);
+    updateList_.removeOrdered(element);
+    updateList_.append(element);
+    EArray<ESceneElement*, 0> children;
+    for (ESceneElement* candidate : mainGroup.members)
+        if (candidate->parent == element)
+            children.append(candidate);
+    for (ESceneElement* child : children)
+        appendTree(child, seen);
+}
+
+void HoScene::pauseVideos() {
+    for (ESceneElement* element : updateList_) {
+        if (element->video && element->video->isPlaying()) {
+            element->video->pause();
+            element->videoPausedByScene = true;
+        }
+    }
+}
+
+void HoScene::resumeVideos() {
+    for (ESceneElement* element : updateList_) {
+        if (!element->video || !element->videoPausedByScene)
+            continue;
+        if (roundToInt(EValue::readNumber(&element->active)) > 0) {
+            element->video->play();
+            element->videoPausedByScene = false;
+        }
+    }
+}

@@ -1,0 +1,199 @@
+#pragma once
+
+#include "Core/Base/EArray.h"
+#include "Core/Base/ENamedArray.h"
+#include "Core/Base/EPropertiesArray.h"
+#include "Core/Base/EValue.h"
+#include "SceneObjects/Scene/ERenderable.h"
+#include "SceneObjects/Scene/ESceneGroup.h"
+#include "SceneObjects/Scene/HoScenePools.h"
+#include "SceneObjects/Scene/HoSceneVariables.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ESceneLoader;
+class HoInventoryItem;
+class HoSceneHost;
+class HoTexture;
+struct ESceneElementProperty;
+
+// One screen of the game: a location, a close-up, an interface layer, a mini-game board.
+//
+// Ownership: the scene owns its pools, and through them every element, group, track,
+// hotspot, renderable and cell its file and scripts made; they live until clear or the
+// destructor, never freed one by one, so pointers to them stay valid until then. It also owns
+// its variable table. The host (the content set) and the parent scene are borrowed.
+// Scenes are used on one thread at a time: the content-change thread while it builds a set,
+// the main thread after that.
+class HoScene : public ERenderable {
+public:
+    // host: null for a scene outside any content set (tests, tools).
+    explicit HoScene(HoSceneHost* host);
+    ~HoScene() override;
+    HoScene(const HoScene&) = delete;
+    HoScene& operator=(const HoScene&) = delete;
+
+    // ERenderable
+    void tick() override;
+    void render(float alpha) override { draw(alpha, &mainGroup, true); }
+    float getZ() const override { return 0; }
+
+    // The cell of a scene member for scripts ("name", "local_name", "parent_scene",
+    // "main_group", "z_index", "pointer_x", "pointer_y"); null for any other name.
+    virtual EValue* getMember(const char* member);
+    // "#lock_on_open" holds the number 1.
+    virtual bool isLockedOnOpen();
+    // Reads the scene file and builds the parent-first update list.
+    virtual void setupBackdrop();
+    // Frees everything the file and the scripts made; the scene is empty and can load again.
+    virtual void clear();
+    virtual void prepare() {}
+    // Reads the scene file folder/name into the scene: "folder/name.scene" (or its compiled
+    // ".sceneb"), else "data/templates/name.scene"; a missing file adds nothing. A name with
+    // "/" is taken relative to the folder ("../" climbs). An include of a file already being
+    // read is refused (logged).
+    virtual void load(const char* folder, const char* fileName);
+    // Builds the scene's objects from a record stream as if read from a file in folder.
+    void loadStream(std::vector<uint8_t> stream, const char* streamFolder);
+    // Element set-up, group links and the settings variables (in that order).
+    virtual void applySettings();
+    virtual void onContentInit() {}
+    virtual void refreshInventory() {}
+    virtual void loadResources();
+    virtual void unloadResources();
+    virtual void activate();
+    virtual void deactivate();
+    virtual void updateAnimations(bool flaggedOnly);
+    void updateAllAnimations() { updateAnimations(false); }
+    // The parent's item of that name; at the root the content set's. Null when none.
+    virtual HoInventoryItem* findInventoryItem(const char* itemName);
+    virtual void draw(float alpha, ESceneGroup* group, bool setView);
+
+    // Look-ups by name without interning it: a name never interned gives null and the name
+    // table does not grow. The first element (group) of that interned name wins.
+    ESceneElement* findElement(const char* elementName);
+    ESceneGroup* findGroup(const char* groupName);
+    // The texture the named element shows now; null when none.
+    HoTexture* findElementTexture(const char* elementName);
+    HoScene* findRootScene();
+
+    // "#no_inventory" is bound and holds no number other than 0 (false before applySettings).
+    bool showsInventory() const;
+    // "#layer" rounded half away from zero; 0 when unbound or not a number.
+    int getLayer() const;
+    // "#e_forced_pointer" as a number (bound on first use); -1 when it holds none.
+    int getForcedPointer();
+
+    // A new element copied from source under the interned name: no short image name,
+    // "no_serialize" 0, not touched; appended to the element list and the update list.
+    ESceneElement* cloneElement(const ESceneElement* source, const char* cloneName);
+    // Moves the element to the end of the update list, then each of its descendants after
+    // it, so that the list stays parent-first after a re-parenting. Parent cycles end.
+    void reorderElementTree(ESceneElement* element);
+    void pauseVideos();
+    void resumeVideos();
+
+    // The scene's variable (interned or not); null when absent.
+    HoSceneVariable* findVariable(const char* variableName) const { return variables_->find(variableName); }
+    HoSceneVariable* findOrCreateVariable(const char* variableName) { return variables_->findOrCreate(variableName); }
+    HoSceneVariables& variables() { return *variables_; }
+
+    HoScenePools& pools() { return *pools_; }
+    HoSceneHost* host() const { return host_; }
+    const EArray<ESceneElement*, 0>& elements() const { return mainGroup.members; }
+    const ENamedArray<ESceneGroup*>& groups() const { return groups_; }
+    const EArray<ESceneElementProperty*, 0>& tracks() const { return tracks_; }
+    const EArray<ESceneElement*, 0>& updateList() const { return updateList_; }
+
+    // Appends an element (from this scene's pool) to the element list.
+    void addElement(ESceneElement* element) { mainGroup.members.append(element); }
+
+    // names, set by the content set when it registers the scene (interned)
+    const char* localName = nullptr;
+    EValue localNameCell;
+    const char* fullName = nullptr;
+    EValue nameCell;
+    HoScene* parent = nullptr; // null at the root
+    EValue parentCell;
+    HoScene* fadeToScene = nullptr; // null when none is loaded with this one
+    const char* folder = nullptr;
+
+    ESceneGroup mainGroup; // "*": its members are the element list
+    EValue mainGroupCell;
+    EPropertiesArray properties;
+
+    // kind flags, set by the content set at registration and by the scene kinds
+    bool isGameplay = false;
+    bool isSystem = false;
+    bool isZoomZone = false;
+    bool isMiniGame = false;
+    bool isCutscene = false;
+    bool isDia = false;
+    bool isTopLevelLocation = false;
+    bool isPlus = false;
+    bool isHo = false;
+    bool isIho = false;
+    bool isKho = false;
+    bool isUntangle = false; // set by the untangle mini-game's scene
+
+    bool loadsResourcesOnActivation = false;
+    bool resourcesLoadedByActivation = false;
+    bool lazy = false;
+    bool setUp = false;
+    bool backdropDone = false;
+    bool closing = false;
+    bool resourcesLoaded = false;
+    bool forcedRuntimeLoading = false;
+    bool applyingSettings = false;
+    bool settingsApplied = false;
+    bool parallaxEnabled = false;
+    bool changed = false;
+    bool firstTickPending = true;
+    bool stencilUsed = false;
+
+    int32_t tickCounter = 0;
+    float parallaxOffsetX = 0;
+    float parallaxOffsetY = 0;
+    EValue zIndexCell;
+    EValue pointerXCell;
+    EValue pointerYCell;
+    float lastDrawAlpha = 0;
+
+protected:
+    // Resolves the parent names and lists every element after its parent; elements in parent
+    // cycles come last, in element-list order.
+    void buildUpdateList();
+    // Runs each element's set-up, then each group's crop and mask links.
+    void setupElements();
+    // Binds the settings variables and stores their defaults.
+    void bindSettings();
+
+private:
+    // Builds the scene's objects from the records of one file; includes load from includeFolder.
+    void walkRecords(ESceneLoader& loader, const char* fileFolder, const char* includeFolder);
+    // Moves the elements and tracks that existed before a backdrop merge by the merged
+    // "BACKGROUND_ROOT" element's place.
+    void shiftBeforeMerge(int elementCount, int trackCount);
+    // Marks element and its descendants (parent links) listed at the end of the update list.
+    void appendTree(ESceneElement* element, EArray<ESceneElement*, 0>& seen);
+
+    HoSceneHost* host_ = nullptr;
+    std::unique_ptr<HoScenePools> pools_;
+    std::unique_ptr<HoSceneVariables> variables_;
+    ENamedArray<ESceneGroup*> groups_;
+    EArray<ESceneElementProperty*, 0> tracks_;
+    EArray<ESceneElement*, 0> updateList_;
+    // The scene files being read, outermost first: an include already here is refused.
+    std::vector<std::string> loading_;
+
+    // settings cells (borrowed from the variable table); null until applySettings binds them
+    EValue* openTimeCell_ = nullptr;
+    EValue* closeTimeCell_ = nullptr;
+    EValue* backgroundMusicCell_ = nullptr;
+    EValue* noInventoryCell_ = nullptr;
+    EValue* layerCell_ = nullptr;
+    EValue* forcedPointerCell_ = nullptr;
+};

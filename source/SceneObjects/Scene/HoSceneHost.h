@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Core/Base/EProducer.h"
+#include "Core/Base/EValue.h"
+
+class HoConfiguration;
+class HoInventoryItem;
+class HoScene;
+class HoSceneHOItem;
+
+// What a scene asks of the content set that owns it. The game flow implements it (HoContent)
+// and hands it to every scene it makes; tests use a fake. A scene made without a host (null)
+// behaves as the only scene of a set that has finished loading, with no items and no settings.
+// Every pointer returned is borrowed: it stays valid while the content set lives.
+class HoSceneHost {
+public:
+    virtual ~HoSceneHost() = default;
+
+    // The set's "lazy_load" setting: copied into each new scene's lazy flag.
+    virtual bool lazyLoading() const = 0;
+    // The set has finished its initialisation (lazy scenes are set up only after it).
+    virtual bool initialisationFinished() const = 0;
+    // The registered scene of that name (compared as an interned pointer); null when none.
+    virtual HoScene* findScene(const char* name) const = 0;
+    // The set's inventory item of that name; null when none.
+    virtual HoInventoryItem* findInventoryItem(const char* name) = 0;
+    // The set's own value pool (cells that outlive a scene's clear).
+    virtual EProducer<EValue>& valuePool() = 0;
+    // The "pointers" layer scene; null when the set has none.
+    virtual HoScene* pointersScene() = 0;
+    // "data/game.cfg"; null when the game has none.
+    virtual const HoConfiguration* gameConfig() = 0;
+    // The pointer in game screen coordinates.
+    virtual void pointerPosition(float& x, float& y) = 0;
+
+    // Inventory items and hidden-object items belong to the game flow; elements that stand
+    // for one reach it through these.
+    virtual void loadItemResources(HoInventoryItem* item) = 0;
+    virtual void unloadItemResources(HoInventoryItem* item) = 0;
+    // The item's "picked" value is not the number 0.
+    virtual bool isItemPicked(HoInventoryItem* item) = 0;
+    // The text position of a hidden-object item; false when it has none.
+    virtual bool hoItemTextPosition(const HoSceneHOItem* item, float& x, float& y) = 0;
+};

@@ -1,0 +1,394 @@
+#include "Core/App/HoEngine.h"
+#include "Core/Base/ENumbers.h"
+#include "Core/Base/HoNames.h"
+#include "Core/Media/HoVideo.h"
+#include "Core/Resources/HoResourceManager.h"
+#include "Platform/Files/KResource.h"
+#include "Platform/System/KLog.h"
+#include "SceneObjects/Scene/ESceneLoader.h"
+#include "SceneObjects/Scene/HoScene.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <cmath>
+#include <string>
+
+namespace {
+
+bool endsWith(const char* text, const char* suffix) {
+    size_t length = std::strlen(text), suffixLength = std::strlen(suffix);
+    return length >= suffixLength && std::strcmp(text + length - suffixLength, suffix) == 0;
+}
+
+// The sprite-sheet records of an element ("f", "s", "d", "w", "h"); records read before the
+// element's image apply once it is made.
+struct SheetSettings {
+    bool hasFps = false, hasFirst = false, hasDelay = false, hasWidth = false, hasHeight = false;
+    float fps = 0;
+    int32_t first = 0;
+    float delay = 0;
+    float width = 0, height = 0;
+
+    void applyTo(HoRenderable* renderable) const {
+        if (!renderable || renderable->kind != kRenderableSceneImage)
+            return;
+        auto* image = static_cast<HoSceneImage*>(renderable);
+        if (hasFps)
+            image->framesPerSecond = fps;
+        if (hasFirst)
+            image->firstFrame = int8_t(std::clamp(first, -128, 127));
+        if (hasDelay)
+            image->loopDelay = int16_t(std::clamp(roundToInt(delay * 100.0f), -32768, 32767));
+        if (hasWidth)
+            image->cellWidth = width;
+        if (hasHeight)
+            image->cellHeight = height;
+    }
+};
+
+// What the record walk is working on.
+struct Walk {
+    ESceneElement* element = nullptr;
+    ESceneGroup* group = nullptr;
+    ESceneElementProperty* track = nullptr;
+    EValue* target = nullptr;
+    float scale = 1;
+    ESceneElementHotspot* polygon = nullptr;
+    int nextPolygon = 0;
+    int point = 0;
+    SheetSettings sheet;
+};
+
+// The element's cell that a track record animates, with its key scale.
+EValue* trackCell(ESceneElement& element, char opcode, float& scale) {
+    scale = 1;
+    switch (opcode) {
+    case 'X': return &element.x;
+    case 'Y': return &element.y;
+    case 'Z': return &element.z;
+    case 'R': return &element.sx;
+    case 'S': return &element.sy;
+    case 'A': return &element.angle;
+    case 'B': return &element.a;
+    case 'E': return &element.play;
+    default: break;
+    }
+    scale = 1.0f / 255.0f;
+    switch (opcode) {
+    case 'r': return &element.r;
+    case 'g': return &element.g;
+    case 'b': return &element.b;
+    default: return nullptr;
+    }
+}
+
+// The video of an ".ogv" element: beside the scene when such a file has bytes, else a movie.
+HoVideo* findVideo(const char* folder, const char* shortName) {
+    HoEngine* engine = HoEngine::instance();
+    if (!engine || !engine->resources)
+        return nullptr;
+    std::string path = std::string(folder ? folder : "") + "/" + shortName;
+    KFileInfo info;
+    if (!KResource::fileInfo(path, info) || info.size == 0)
+        path = std::string("data/movies/") + shortName;
+    return engine->resources->getVideo(gameNames().intern(path.c_str()));
+}
+
+// "name_NN": NN; -1 for any other name.
+int nameIndex(const char* name) {
+    size_t length = std::strlen(name);
+    if (length <= 3 || name[length - 3] != '_' || !std::isdigit(static_cast<unsigned char>(name[length - 2])) ||
+        !std::isdigit(static_cast<unsigned char>(name[length - 1])))
+        return -1;
+    return (name[length - 2] - '0') * 10 + (name[length - 1] - '0');
+}
+
+} // namespace
+
+void HoScene::load(const char* folderName, const char* fileName) {
+    if (!fileName)
+        return;
+    std::string folderText = folderName ? folderName : "";
+    std::string file = fileName;
+    if (file.find('/') != std::string::npos) {
+        while (file.compare(0, 3, "../") == 0) {
+            size_t slash = folderText.rfind('/');
+            folderText.erase(slash == std::string::npos ? 0 : slash);
+            file.erase(0, 3);
+        }
+        std::string whole = folderText + "/" + file;
+        size_t slash = whole.rfind('/');
+        folderText = whole.substr(0, slash);
+        file = whole.substr(slash + 1);
+        size_t dot = file.rfind('.');
+        if (dot != std::string::npos)
+            file.erase(dot);
+    }
+    std::string path = folderText + "/" + file + ".scene";
+    ESceneLoader loader;
+    if (!loader.load(path)) {
+        path = "data/templates/" + file + ".scene";
+        if (!loader.load(path))
+            return;
+    }
+    if (std::find(loading_.begin(), loading_.end(), path) != loading_.end()) {
+        KLog::print("Scene file %s includes itself; the include is skipped", path.c_str());
+        return;
+    }
+    loading_.push_back(path);
+    walkRecords(loader, gameNames().intern(folderText.c_str()), folderName);
+    loading_.pop_back();
+}
+
+void HoScene::loadStream(std::vector<uint8_t> stream, const char* streamFolder) {
+    ESceneLoader loader;
+    loader.setStream(std::move(stream));
+    const char* interned = gameNames().intern(streamFolder ? streamFolder : "");
+    walkRecords(loader, interned, interned);
+}
+
+void HoScene::walkRecords(ESceneLoader& loader, const char* fileFolder, const char* includeFolder) {
+    Walk walk;
+    ESceneRecord record;
+    while (loader.next(record)) {
+        const std::vector<ESceneField>& f = record.fields;
+        ESceneElement* element = walk.element;
+        switch (record.opcode) {
+        case 'O': {
+            element = pools_->elements.allocate();
+            mainGroup.members.append(element);
+            element->init(this, f[0].text.c_str());
+            walk.element = element;
+            walk.track = nullptr;
+            walk.target = nullptr;
+            walk.polygon = nullptr;
+            walk.nextPolygon = 0;
+            walk.point = 0;
+            walk.sheet = SheetSettings();
+            HoSceneVariable* variable = variables_->findOrCreate(("$" + std::string(element->name)).c_str());
+            variable->value->setElement(element);
+            variable->saved = 0;
+            if (int number = nameIndex(element->name); number >= 0)
+                element->index.setNumber(float(number));
+            if (std::strlen(element->shortName) > 4 && endsWith(element->shortName, ".ogv")) {
+                element->video = findVideo(fileFolder, element->shortName);
+                element->active.setNumber(1);
+            }
+            break;
+        }
+        case 'P':
+            if (element)
+                element->parentName = gameNames().intern(f[0].text.c_str());
+            break;
+        case 'I':
+            if (!element)
+                break;
+            if (std::strlen(element->shortName) > 5 && endsWith(element->shortName, ".anim")) {
+                HoAnimatedImage* image = pools_->animatedImages.allocate();
+                image->loadDefinition(fileFolder, f[0].text.c_str());
+                element->renderable = image;
+            } else {
+                HoSceneImage* image = pools_->images.allocate();
+                const std::string& field = f[0].text;
+                image->setImage(field.find('/') != std::string::npos ? field.c_str()
+                                                                     : (std::string(fileFolder) + "/" + field).c_str());
+                element->renderable = image;
+                walk.sheet.applyTo(image);
+            }
+            break;
+        case 'F':
+            if (!element)
+                break;
+            for (size_t i = 0; i < f[0].text.size() && i < kInheritFlagCount; ++i)
+                element->inherit[i] = f[0].text[i] == '1';
+            element->inherit[kInheritZ] = 0;
+            break;
+        case 'm':
+            if (element && element->renderable)
+                element->renderable->blendMode = int8_t(f[0].integer);
+            break;
+        case 'p':
+            if (element) {
+                element->parallaxDepth = f[0].number;
+                element->parallaxOnX = f[1].integer;
+                element->parallaxOnY = f[2].integer;
+                element->parallaxSmoothing = f[3].number;
+            }
+            break;
+        case 'T':
+            if (element) {
+                HoGridMeshSettings& mesh = element->mesh;
+                mesh.columns = std::min(f[0].integer, 10);
+                mesh.columnSpeed = f[1].number;
+                mesh.columnAmplitude = f[2].number;
+                mesh.rows = std::min(f[3].integer, 10);
+                mesh.rowSpeed = f[4].number;
+                mesh.rowAmplitude = f[5].number;
+                mesh.shading = uint8_t(f[6].integer);
+                mesh.shadeColor = uint32_t(f[7].integer);
+            }
+            break;
+        case 'W':
+            if (element)
+                element->baseWidth = f[0].number;
+            break;
+        case 'H':
+            if (element)
+                element->baseHeight = f[0].number;
+            break;
+        case 'U':
+            if (element)
+                element->transform.pivotX.setNumber(f[0].number);
+            break;
+        case 'V':
+            if (element)
+                element->transform.pivotY.setNumber(f[0].number);
+            break;
+        case 'q':
+            if (element) {
+                int count = std::clamp(f[0].integer, 0, 100);
+                element->hotspots = count > 0 ? pools_->hotspots.allocateArray(count) : nullptr;
+                element->hotspotCount = count;
+                walk.nextPolygon = 0;
+                walk.polygon = nullptr;
+            }
+            break;
+        case 'Q':
+            if (element && walk.nextPolygon < element->hotspotCount) {
+                walk.polygon = &element->hotspots[walk.nextPolygon++];
+                walk.polygon->count = std::clamp(f[0].integer, 0, 100);
+                walk.polygon->points = pools_->points.allocateArray(walk.polygon->count + 1);
+                walk.point = 0;
+            }
+            break;
+        case 'u':
+            if (element && walk.polygon && walk.point < walk.polygon->count)
+                walk.polygon->points[walk.point].x = f[0].number;
+            break;
+        case 'v':
+            if (element && walk.polygon && walk.point < walk.polygon->count)
+                walk.polygon->points[walk.point++].y = -f[0].number;
+            break;
+        case 'X': case 'Y': case 'Z': case 'R': case 'S': case 'A': case 'B': case 'E': case 'r': case 'g': case 'b': {
+            walk.track = nullptr;
+            walk.target = nullptr;
+            if (!element)
+                break;
+            walk.target = trackCell(*element, record.opcode, walk.scale);
+            // A key takes at least 12 bytes: more keys than the rest of the file holds are not.
+            int64_t room = int64_t(loader.buffer.size() - loader.position) / 12;
+            int32_t keys = int32_t(std::clamp<int64_t>(f[0].integer, 0, room));
+            if (keys > 1) {
+                walk.track = pools_->tracks.allocate();
+                walk.track->init(element, keys, walk.target);
+                tracks_.append(walk.track);
+            }
+            break;
+        }
+        case 'K': {
+            int32_t frame = record.layout == 0 ? f[0].integer : 0;
+            float value = (record.layout == 0 ? f[1].number : f[0].number) * walk.scale;
+            if (element)
+                element->animationLength = std::max(element->animationLength, frame);
+            if (walk.target) {
+                walk.target->setNumber(value);
+                walk.target = nullptr;
+            }
+            if (walk.track)
+                walk.track->addKey(frame, value);
+            break;
+        }
+        case 't':
+            if (element)
+                element->textKey.setText(gameNames().intern(f[0].text.c_str()));
+            break;
+        case 'G':
+            if (element) {
+                element->font = f[0].integer;
+                element->textLayout.centered = f[1].integer != 0;
+                element->textColorR.setNumber(f[2].number / 255.0f);
+                element->textColorG.setNumber(f[3].number / 255.0f);
+                element->textColorB.setNumber(f[4].number / 255.0f);
+                element->textInQuad = f[5].integer != 0;
+                element->textLayout.quadFlagA = f[6].integer != 0;
+                element->textLayout.spacing = f[7].number;
+                element->textLayout.quadFlagB = f[8].integer != 0;
+                element->textLayout.outlineWidth = float(f[9].integer);
+                element->textLayout.boxStyle = f[10].integer == 1;
+                element->textLayout.scaled = f[11].integer == 1;
+            }
+            break;
+        case 'D':
+            if (element) {
+                HoMotionSettings settings;
+                settings.enabled = f[0].integer;
+                settings.swayPeriod = f[1].number;
+                settings.swayAmplitude = f[2].number;
+                settings.swayRandom = f[3].integer;
+                settings.pulsePeriod = f[4].number;
+                settings.pulseAmountX = f[5].number;
+                settings.pulseAmountY = f[6].number;
+                settings.pulseRandom = f[7].integer;
+                settings.ease = f[8].integer;
+                settings.wanderPeriod = f[9].number;
+                settings.wanderRangeX = f[10].number;
+                settings.wanderRangeY = f[11].number;
+                settings.curveX = f[12].integer;
+                settings.curveY = f[13].integer;
+                settings.fadePeriod = f[14].number;
+                settings.fadeAmount = f[15].number;
+                settings.fadeRandom = f[16].integer;
+                element->motion = std::make_unique<HoElementMotion>(element, settings);
+            }
+            break;
+        case 'C': {
+            ESceneGroup* group = pools_->groups.allocate();
+            if (record.layout == 0) {
+                group->fileValues[0] = f[1].integer;
+                group->fileValues[1] = f[2].integer;
+            }
+            group->init(this, f[0].text.c_str());
+            group->members.clear();
+            groups_.append(group);
+            walk.group = group;
+            break;
+        }
+        case 'c':
+            if (walk.group)
+                if (ESceneElement* member = findElement(f[0].text.c_str()))
+                    walk.group->members.append(member);
+            break;
+        case 'L':
+            load(includeFolder, f[0].text.c_str());
+            break;
+        case 'f':
+            walk.sheet.hasFps = true;
+            walk.sheet.fps = f[0].number;
+            break;
+        case 's':
+            walk.sheet.hasFirst = true;
+            walk.sheet.first = f[0].integer;
+            break;
+        case 'd':
+            walk.sheet.hasDelay = true;
+            walk.sheet.delay = f[0].number;
+            break;
+        case 'w':
+            walk.sheet.hasWidth = true;
+            walk.sheet.width = f[0].number;
+            break;
+        case 'h':
+            walk.sheet.hasHeight = true;
+            walk.sheet.height = f[0].number;
+            break;
+        default:
+            break;
+        }
+        if (element && record.opcode && std::strchr("fsdwh", record.opcode))
+            walk.sheet.applyTo(element->renderable);
+    }
+    if (loader.truncated())
+        KLog::print("Scene file %s ends inside a record; the rest is skipped",
+                    loading_.empty() ? "" : loading_.back().c_str());
+}

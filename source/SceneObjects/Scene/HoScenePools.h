@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Core/Base/EProducer.h"
+#include "Core/Base/EValue.h"
+#include "SceneObjects/Animation/ESceneElementProperty.h"
+#include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Element/ESceneElementHotspot.h"
+#include "SceneObjects/Element/HoSceneElementHoInfo.h"
+#include "SceneObjects/Renderables/HoAnimatedImage.h"
+#include "SceneObjects/Renderables/HoSceneImage.h"
+#include "SceneObjects/Scene/ESceneGroup.h"
+
+#include <cstdint>
+
+// The pools a scene makes everything of its file and scripts from. Nothing is given back one
+// by one: all of it dies when the scene clears or ends. Members are destroyed in reverse
+// order, the value pool first and the int pool last.
+struct HoScenePools {
+    EProducer<int32_t> ints;
+    EProducer<float> floats;
+    EProducer<EVector2> points;
+    EProducer<ESceneElement> elements;
+    EProducer<HoSceneImage> images;
+    EProducer<HoAnimatedImage> animatedImages;
+    EProducer<ESceneElementProperty> tracks;
+    EProducer<HoSceneElementHoInfo> hoInfos;
+    EProducer<ESceneElementHotspot> hotspots;
+    EProducer<ESceneGroup> groups;
+    EProducer<EValue> values;
+};

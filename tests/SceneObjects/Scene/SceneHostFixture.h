@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Core/Resources/HoConfiguration.h"
+#include "SceneObjects/Scene/HoScene.h"
+#include "SceneObjects/Scene/HoSceneHost.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// A content set stand-in for scene tests: a list of scenes found by name, an optional
+// game.cfg, a pointer position and a record of the item calls.
+class FakeSceneHost : public HoSceneHost {
+public:
+    bool lazyLoading() const override { return lazy; }
+    bool initialisationFinished() const override { return finished; }
+    HoScene* findScene(const char* name) const override;
+    HoInventoryItem* findInventoryItem(const char* name) override;
+    EProducer<EValue>& valuePool() override { return values; }
+    HoScene* pointersScene() override { return pointers; }
+    const HoConfiguration* gameConfig() override { return config.get(); }
+    void pointerPosition(float& x, float& y) override {
+        x = pointerX;
+        y = pointerY;
+    }
+    void loadItemResources(HoInventoryItem* item) override { loadedItems.push_back(item); }
+    void unloadItemResources(HoInventoryItem* item) override { unloadedItems.push_back(item); }
+    bool isItemPicked(HoInventoryItem* item) override;
+    bool hoItemTextPosition(const HoSceneHOItem* item, float& x, float& y) override;
+
+    // Reads a game.cfg fixture (a path relative to tests/SceneObjects).
+    void loadGameConfig(const std::string& path);
+    // A scene of this host, registered under name.
+    HoScene& addScene(const char* name);
+
+    bool lazy = false;
+    bool finished = true;
+    float pointerX = 0;
+    float pointerY = 0;
+    HoScene* pointers = nullptr;
+    std::unique_ptr<HoConfiguration> config;
+    EProducer<EValue> values;
+    std::vector<std::unique_ptr<HoScene>> scenes;
+    std::vector<HoInventoryItem*> pickedItems;
+    std::vector<HoInventoryItem*> loadedItems;
+    std::vector<HoInventoryItem*> unloadedItems;
+};
+
+// Adds an element to a scene from its pool, as the scene file does.
+ESceneElement& addElement(HoScene& scene, const char* fullName);

@@ -1,0 +1,96 @@
+// scenepics <game folder>: draws the pictures of the demo's first location, the hall
+// (data/scenes/hall): the room, a door with its hover twin, a 4 x 2 lamp sheet and a portal arch.
+#include "Platform/Images/KPngWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Color {
+    float r, g, b, a;
+};
+
+uint32_t pack(Color c) {
+    auto byte = [](float v) { return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return byte(c.a) << 24 | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
+}
+
+// Writes a picture whose pixel colour comes from shade(x, y) in 0..1 units of its size.
+bool draw(const fs::path& file, int width, int height, const std::function<Color(float, float)>& shade) {
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels[size_t(y) * size_t(width) + size_t(x)] =
+                pack(shade((float(x) + 0.5f) / float(width), (float(y) + 0.5f) / float(height)));
+    fs::create_directories(file.parent_path());
+    if (!KPngWriter::writeFile(file.string(), width, height, pixels.data())) {
+        std::fprintf(stderr, "scenepics: cannot write %s\n", file.string().c_str());
+        return false;
+    }
+    return true;
+}
+
+Color room(float x, float y) {
+    if (y > 0.72f) // floor boards
+        return {0.36f + 0.04f * float(int(x * 12) % 2), 0.24f, 0.14f, 1};
+    float light = 0.55f + 0.25f * std::exp(-((x - 0.5f) * (x - 0.5f) + (y - 0.2f) * (y - 0.2f)) * 6);
+    bool stripe = int(x * 24) % 2 == 0;
+    return {light * (stripe ? 0.62f : 0.58f), light * 0.52f, light * 0.40f, 1};
+}
+
+Color door(float x, float y, bool lit) {
+    float frame = std::min({x, 1 - x, y, 1 - y});
+    float boost = lit ? 0.25f : 0;
+    if (frame < 0.08f)
+        return {0.30f + boost, 0.18f + boost, 0.08f, 1};
+    bool panel = std::fabs(x - 0.5f) > 0.06f && (y < 0.45f || y > 0.52f);
+    bool knob = std::hypot(x - 0.8f, y - 0.55f) < 0.05f;
+    if (knob)
+        return {0.85f, 0.70f + boost, 0.20f, 1};
+    return {(panel ? 0.50f : 0.42f) + boost, (panel ? 0.32f : 0.27f) + boost, 0.16f + boost * 0.5f, 1};
+}
+
+// Cell k of 8 shows the flame at height k: the sheet is 4 cells across and 2 down.
+Color lamp(float x, float y) {
+    int column = int(x * 4), row = int(y * 2);
+    float cx = x * 4 - float(column), cy = y * 2 - float(row);
+    int cell = row * 4 + column;
+    float flame = 0.25f + 0.03f * float(cell % 4);
+    if (std::hypot((cx - 0.5f) * 1.6f, cy - 0.45f) < flame)
+        return {1.0f, 0.75f + 0.03f * float(cell), 0.25f, 1};
+    if (cy > 0.75f && std::fabs(cx - 0.5f) < 0.2f)
+        return {0.45f, 0.45f, 0.5f, 1};
+    return {0, 0, 0, 0};
+}
+
+Color portal(float x, float y) {
+    float r = std::hypot(x - 0.5f, (y - 0.55f) * 0.8f);
+    if (y > 0.45f && std::fabs(x - 0.5f) < 0.4f && y < 0.98f)
+        return {0.10f, 0.12f, 0.22f, 0.9f};
+    if (r < 0.4f)
+        return {0.10f, 0.12f, 0.22f, 0.9f};
+    return {0, 0, 0, 0};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: scenepics GAME_FOLDER\n");
+        return 2;
+    }
+    fs::path hall = fs::path(argv[1]) / "data/scenes/hall";
+    bool ok = draw(hall / "hall.png", 1024, 768, room) &&
+              draw(hall / "door.png", 160, 300, [](float x, float y) { return door(x, y, false); }) &&
+              draw(hall / "door_h.png", 160, 300, [](float x, float y) { return door(x, y, true); }) &&
+              draw(hall / "lamp.png", 128, 64, lamp) && draw(hall / "portal.png", 120, 200, portal);
+    return ok ? 0 : 1;
+}
