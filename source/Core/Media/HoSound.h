@@ -53,6 +53,8 @@ public:
     const HoConfigurationValue* volumeEntry = nullptr;
     EArray<HoSound*> variants;
     int lastVariant = -1;
+    // A script context holds a reference on it (with run-time sound loading, once for all).
+    bool scriptHeld = false;
 
 private:
     HoResourceManager* manager_ = nullptr;

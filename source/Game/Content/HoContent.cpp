@@ -5,6 +5,7 @@
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoGame.h"
 #include "Core/Resources/HoResourceManager.h"
+#include "Game/Commands/HoMainCommandTable.h"
 #include "Platform/Video/KVideoManager.h"
 
 #include <algorithm>
@@ -19,6 +20,8 @@ constexpr int32_t kDefaultFadeTicks = 50;
 
 HoContent::HoContent(HoEngine* owner, const char* contentFolder, const char* contentName)
     : engine(owner) {
+    // The command table is in place before the first script is parsed.
+    HoMainCommandTable::registerOnce();
     name = HoEngine::intern(contentName);
     folder = HoEngine::intern(contentFolder);
     if (name)
@@ -211,4 +214,35 @@ int32_t HoContent::fadeTicks(HoScene* scene) {
     // The scene's "#open_time" and "#close_time" are read here once scenes carry variables.
     (void)scene;
     return kDefaultFadeTicks;
+}
+
+HoScriptScene* HoContent::findScriptScene(const char* sceneName) {
+    // Scenes answer the script layer once the scene registry exists.
+    (void)sceneName;
+    return nullptr;
+}
+
+HoScriptScene* HoContent::scriptSceneOf(HoScene* scene) {
+    (void)scene;
+    return nullptr;
+}
+
+HoScriptContext* HoContent::gameContext() {
+    return nullptr;
+}
+
+void HoContent::showScriptError(const char* text) {
+    engine->reportError(text);
+}
+
+HoResourceManager* HoContent::scriptResources() {
+    return engine->resources.get();
+}
+
+const char* HoContent::configText(const char* key) {
+    return engine->configText(key, nullptr);
+}
+
+bool HoContent::runtimeSoundLoading() {
+    return engine->game && engine->game->settings.RuntimeSoundLoading;
 }

@@ -5,6 +5,8 @@
 #include "Core/Base/EValue.h"
 #include "Game/Content/EContentType.h"
 #include "SceneObjects/Scene/HoSceneHost.h"
+#include "Script/HoScriptHost.h"
+#include "Script/HoScriptState.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,7 +20,7 @@ class ESceneElement;
 // interface, the scene transition and the input record. Built on the thread that builds it
 // (the content-change thread for a content change) and used only on the main thread once the
 // engine has swapped it in.
-class HoContent : public HoContentSet, public HoSceneHost {
+class HoContent : public HoContentSet, public HoSceneHost, public HoScriptHost {
 public:
     // Reads the content settings of "data/game.cfg" and the unload configuration; loads nothing.
     HoContent(HoEngine* engine, const char* folder, const char* name);
@@ -67,6 +69,16 @@ public:
     void updateTransition();
     void gotoSceneNamed(const char* sceneName) override;
 
+    // What the set's scripts reach through HoScriptHost.
+    HoScriptState& scriptState() override { return scriptState_; }
+    HoScriptScene* findScriptScene(const char* sceneName) override;
+    HoScriptScene* scriptSceneOf(HoScene* scene) override;
+    HoScriptContext* gameContext() override;
+    void showScriptError(const char* text) override;
+    HoResourceManager* scriptResources() override;
+    const char* configText(const char* key) override;
+    bool runtimeSoundLoading() override;
+
     // Makes the game flow's content set; the factory the program installs.
     static std::unique_ptr<HoContentSet> create(HoEngine* engine, const char* folder, const char* name);
 
@@ -113,6 +125,7 @@ public:
     float shownLoadingPercentage = -1;
 
 private:
+    HoScriptState scriptState_;
     void readContentSettings();
     void switchScene();
     void fadeOutStep();

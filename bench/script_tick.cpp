@@ -1,0 +1,119 @@
+// One script tick of a scene with 200 enabled tasks of two event blocks each, and no input:
+// the CPU time of the five tick steps and the heap allocations they make (counted by replacing
+// operator new). The event rows here only look at an empty input record; the real event blocks
+// come with the task commands. Goal: median under 0.05 ms a tick, no allocation.
+#include "Core/Base/EProducer.h"
+#include "Core/Base/EValue.h"
+#include "Script/HoScriptCommandDescription.h"
+#include "Script/HoScriptContext.h"
+#include "Script/HoScriptHost.h"
+#include "Script/HoScriptRegistry.h"
+#include "Script/HoScriptScene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+namespace {
+
+std::atomic<long> gAllocations{0};
+
+// The input record the event rows read: nothing clicked, nothing hovered.
+const void* gClicked = nullptr;
+
+void cmdEvent(HoScriptContext& context, HoScriptCommand& command) {
+    if (gClicked && context.state().currentTask)
+        command.runBlockParameter(context, command.parameterCount() - 1, true);
+}
+
+HoScriptCommandDescription gRows[] = {
+    {kCommandTask, "task", "xvb", nullptr},
+    {kCommandEvent, "on_click", "*B", cmdEvent},
+    {kCommandEvent, "on_hover", "B", cmdEvent},
+    {kCommandPlain, "enable", "t", nullptr},
+    {kCommandPlain, "", "", nullptr},
+};
+
+class BenchScene : public HoScriptScene {
+public:
+    const char* scriptName() const override { return "bench"; }
+    const char* scriptFolder() const override { return "data/scenes/bench"; }
+    const char* scriptLocalName() const override { return "bench"; }
+    uint32_t scriptKinds() const override { return kSceneGameplay; }
+    HoScriptScene* scriptParent() const override { return nullptr; }
+    EProducer<EValue>& scriptValuePool() override { return pool_; }
+    HoScene* scriptScene() override { return nullptr; }
+    HoScriptContext* scriptContext() override { return context; }
+    HoScriptContext* context = nullptr;
+
+private:
+    EProducer<EValue> pool_;
+};
+
+class BenchHost : public HoScriptHost {
+public:
+    HoScriptState& scriptState() override { return state; }
+    HoScriptScene* findScriptScene(const char*) override { return nullptr; }
+    HoScriptScene* scriptSceneOf(HoScene*) override { return nullptr; }
+    HoScriptContext* gameContext() override { return game; }
+    void showScriptError(const char* text) override { std::fprintf(stderr, "%s\n", text); }
+    HoResourceManager* scriptResources() override { return nullptr; }
+    const char* configText(const char*) override { return nullptr; }
+    HoScriptState state;
+    HoScriptContext* game = nullptr;
+};
+
+void BM_ScriptTick(benchmark::State& state) {
+    static bool registered = (HoScriptRegistry::registerTable(gRows, -1), true);
+    (void)registered;
+    BenchHost host;
+    BenchScene scene;
+    HoScriptContext context(&host, &scene);
+    scene.context = &context;
+    host.game = &context;
+    std::string text;
+    for (int i = 0; i < 200; ++i) {
+        std::string name = "task" + std::to_string(i);
+        text += "task " + name + " {\n on_click { enable @" + name + " }\n on_hover { enable @" + name + " }\n}\n";
+    }
+    context.parseText(text.c_str(), context.topBlock(), "bench", false);
+    context.bind();
+    context.runInit();
+    for (HoScriptTask* task : context.tasks())
+        task->setState(kTaskEnabled);
+    context.tick(); // the per-thread lists grow once
+
+    long before = gAllocations.load();
+    for (auto _ : state) {
+        host.state.scriptBusy = host.state.activityCounter > 0;
+        host.state.activityCounter = 0;
+        context.tick();
+    }
+    state.counters["allocations_per_tick"] =
+        benchmark::Counter(double(gAllocations.load() - before) / double(state.iterations()));
+}
+
+} // namespace
+
+void* operator new(std::size_t size) {
+    ++gAllocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+BENCHMARK(BM_ScriptTick)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Core/Base/EArray.h"
+#include "Core/Base/EValue.h"
+
+#include <cstdint>
+#include <memory>
+
+class HoScriptBlock;
+class HoScriptCommand;
+class HoScriptContext;
+class HoScriptSignal;
+class HoScriptTask;
+
+// Whether a context may still run code. Shared by the context and every closure made in it, so
+// a closure held elsewhere (an element, an effect, another scene) can tell that its context was
+// retired or deleted without touching it.
+struct HoScriptLiveness {
+    bool alive = true;
+};
+
+// A block that runs later ("after", "wait", element and effect callbacks) with the task and the
+// local values that were current when it was made. A heap object of its own: the context deletes
+// the closures of its delayed and waiting lists when they have run or when it dies; whoever
+// else holds one deletes it.
+class HoScriptClosure {
+public:
+    HoScriptClosure(HoScriptContext* owner, HoScriptCommand* statement, HoScriptBlock* body);
+    HoScriptClosure(const HoScriptClosure&) = delete;
+    HoScriptClosure& operator=(const HoScriptClosure&) = delete;
+
+    // Runs the body under the captured task and locals; nothing when the owning context was
+    // retired or deleted, or when the call depth limit is reached. Removes the closure from its
+    // task's pending closures.
+    void run();
+    // Exchanges the captured values with the captured block's locals.
+    void swapArguments();
+    bool alive() const { return liveness_ && liveness_->alive; }
+    // Takes the closure off its task's pending list (after a run, or for one that never runs).
+    void forget();
+
+    HoScriptContext* owner = nullptr;
+    HoScriptCommand* statement = nullptr;
+    HoScriptBlock* body = nullptr;
+    HoScriptTask* task = nullptr;          // null when made outside any task
+    HoScriptBlock* capturedBlock = nullptr; // null when made outside any block
+    EArray<EValue, 0> captured;
+    int32_t delay = 0;                     // ticks
+    HoScriptSignal* waitSignal = nullptr;  // null unless waiting
+    bool nonBlocking = false;
+
+private:
+    std::shared_ptr<HoScriptLiveness> liveness_;
+};

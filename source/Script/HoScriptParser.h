@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Core/Base/EWordReader.h"
+
+class HoScriptBlock;
+class HoScriptContext;
+
+// Turns the words of one script text into statements inside blocks. Used by
+// HoScriptContext::parseText; keeps no state beyond one text. Syntax errors are reported with
+// the source name and line and parsing goes on.
+class HoScriptParser {
+public:
+    HoScriptParser(HoScriptContext& context, const char* text, const char* sourceName);
+
+    // Reads top-level statements into block until the end of the text or a stray "}"; then
+    // reports "Parsing stopped!" when words remain.
+    void parseTopLevel(HoScriptBlock* block, bool insertAtFront);
+
+    // Deeper blocks than this drop the rest of the text (a stack guard for garbage input).
+    static constexpr int kMaxNesting = 64;
+
+private:
+    // True when it stopped at a "}" (or, nested, at the end of the text); false when a
+    // top-level parse reached the end of the text.
+    bool parseBlock(HoScriptBlock* block, bool nested, bool insertAtFront, int depth);
+    void parseStatement(HoScriptBlock* block, bool insertAtFront, int depth);
+    HoScriptBlock* parseNestedBlock(int depth);
+    // The next word that is not an end-of-line mark; null at the end of the text.
+    const char* nextWord();
+    void skipLine();
+    void report(const char* message);
+
+    HoScriptContext& context_;
+    EWordReader reader_;
+    const char* sourceName_;
+    bool ended_ = false;        // the reader reached the end of the text
+    bool closePending_ = false; // a statement ended at a "}" that is still the current word
+    bool abandoned_ = false;    // blocks nested too deeply: the rest of the text is dropped
+};

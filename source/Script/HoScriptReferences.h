@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Core/Base/EValue.h"
+
+// The compiled reference records a parameter may hold. Each comes from a context's pool and
+// lives as long as that context (the statement that holds it lives as long, or shorter).
+
+// a[i] or a[i,j]: base, first index, and the second index's cell (from the scene's value
+// pool; null with one index).
+class EValueIndexing {
+public:
+    EValue base;
+    EValue first;
+    EValue* second = nullptr;
+};
+
+// owner.member: the owner and the interned member name.
+class EValueProperty {
+public:
+    EValue base;
+    const char* member = nullptr;
+};
+
+// scene::object: the scene (a scene value, or a compiled scene parameter), the name (a text,
+// or a local variable reference holding it) and the kind selected (4, 5, 9, 10, 11 or 13).
+class EValueSceneObject {
+public:
+    EValue scene;
+    EValue name;
+    EValueKind selected = vtNone;
+};

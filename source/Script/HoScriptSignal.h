@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Core/Base/EPropertiesArray.h"
+#include "Core/Base/EValue.h"
+
+#include <cstdint>
+
+class HoScriptContext;
+
+// A named one-tick event. Pooled by its context and alive as long as it. The signal step of
+// the tick turns a pending signal into a fired one; the end of the tick clears fired.
+class HoScriptSignal {
+public:
+    virtual ~HoScriptSignal() = default;
+
+    void init(HoScriptContext* context, const char* internedName);
+    // The cell of "name", "scene" or "active"; null for other names.
+    virtual EValue* getMember(const char* internedName);
+    // Fired this tick, itself or (recursively) through its parent.
+    bool hasFired() const;
+
+    HoScriptContext* owner = nullptr;
+    const char* name = nullptr;
+    EValue nameValue;
+    EValue selfValue;
+    uint8_t fired = 0;
+    uint8_t pending = 0;
+    uint8_t waited = 0;
+    int32_t delay = 0; // ticks until it becomes pending; 0: none
+    HoScriptSignal* parent = nullptr; // null when none
+    EValue active;     // "on" blocks run only while it rounds above 0
+    EPropertiesArray properties;
+};

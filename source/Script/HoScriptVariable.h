@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+class EValue;
+class HoScriptContext;
+
+// A named script variable. The record comes from its context's pool and dies with it; the
+// value cell is borrowed (as a rule from the scene's value pool) and may be shared by several
+// variables ("score_03" and item 3 of "score").
+class HoScriptVariable {
+public:
+    const char* name = nullptr; // interned
+    EValue* value = nullptr;    // null only for a record not yet made by findOrCreateVariable
+    uint8_t saved = 0;          // 1 from creation: the scene writes the variable into saves
+    HoScriptContext* owner = nullptr;
+};
