@@ -99,6 +99,9 @@ void BM_ScriptTick(benchmark::State& state) {
 
 } // namespace
 
+// The replaced operators pair malloc with free; GCC cannot see that through inlining.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t size) {
     ++gAllocations;
     if (void* p = std::malloc(size ? size : 1))
