@@ -24,6 +24,10 @@ public:
 
     void setColor(float r, float g, float b, float a) { batch_.setColor(r, g, b, a); }
     void drawQuad(const float sourceQuad[8], const float quad[8]) { batch_.drawQuad(sourceQuad, quad); }
+    // One colour per corner (r, g, b, a each) in place of the batch colour.
+    void drawColoredQuad(const float sourceQuad[8], const float quad[8], const float colors[16]) {
+        batch_.drawQuad(sourceQuad, quad, colors);
+    }
     KGraphic* currentGraphic() const { return graphic_; }
 
 private:

@@ -40,6 +40,22 @@ void KBatch::drawRect(float sx1, float sy1, float sx2, float sy2, const float de
 }
 
 void KBatch::drawQuad(const float source[8], const float destination[8]) {
+    const unsigned colors[4] = {color_, color_, color_, color_};
+    appendQuad(source, destination, colors, color_ != 0xFFFFFFFFu);
+}
+
+void KBatch::drawQuad(const float source[8], const float destination[8], const float colors[16]) {
+    unsigned packed[4];
+    bool tinted = false;
+    for (int i = 0; i < 4; ++i) {
+        const float* c = colors + i * 4;
+        packed[i] = render::packColor(c[0], c[1], c[2], c[3]);
+        tinted = tinted || packed[i] != 0xFFFFFFFFu;
+    }
+    appendQuad(source, destination, packed, tinted);
+}
+
+void KBatch::appendQuad(const float source[8], const float destination[8], const unsigned colors[4], bool tinted) {
     if (!graphic_)
         return;
     if (queued_ >= capacity_) {
@@ -52,7 +68,7 @@ void KBatch::drawQuad(const float source[8], const float destination[8]) {
     state.blendDst = blendDst_;
     state.shader = KRenderer::getPixelShader();
     state.premultiplied = premultiplied_;
-    state.tinted = color_ != 0xFFFFFFFFu;
+    state.tinted = tinted;
     render::Primitive p = render::append(state, 4, 6);
     for (int i = 0; i < 4; ++i) {
         render::Vertex& v = p.vertices[i];
@@ -60,7 +76,7 @@ void KBatch::drawQuad(const float source[8], const float destination[8]) {
         v.y = destination[i * 2 + 1];
         v.u = source[i * 2] * inverseWidth_;
         v.v = source[i * 2 + 1] * inverseHeight_;
-        v.color = color_;
+        v.color = colors[i];
         v.mu = v.mv = 0;
     }
     render::transform(p.vertices, 4);

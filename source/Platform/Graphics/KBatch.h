@@ -22,8 +22,13 @@ public:
     void drawQuad(const float source[8], const float destination[8]);
     // A source rectangle onto four destination corners.
     void drawRect(float sx1, float sy1, float sx2, float sy2, const float destination[8]);
+    // The same quad with its own colour at each corner (r, g, b, a each, in corner order) in
+    // place of the batch colour; it joins the batch like any other quad.
+    void drawQuad(const float source[8], const float destination[8], const float colors[16]);
 
 private:
+    void appendQuad(const float source[8], const float destination[8], const unsigned colors[4], bool tinted);
+
     KGraphic* graphic_ = nullptr;
     unsigned texture_ = 0;
     int blendSrc_ = 4;

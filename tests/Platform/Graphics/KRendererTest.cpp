@@ -107,6 +107,30 @@ TEST_F(RenderTest, drawOrderHoldsAcrossBatchFlushes) {
     EXPECT_TRUE(pixelNear(pixel(2, 2), 0xFF0000FF, 0));
 }
 
+TEST_F(RenderTest, batchQuadsWithCornerColoursJoinTheBatch) {
+    KGraphic white;
+    makeSolid(white, 0xFFFFFFFF, 8, 8);
+    KBatch batch;
+    KRenderer::flush();
+    const uint64_t calls = KRenderer::getDrawCallCount();
+    batch.beginBatch(&white);
+    batch.setColor(0, 1, 0, 1);
+    const float plain[8] = {32, 0, 64, 0, 64, 32, 32, 32};
+    batch.drawRect(0, 0, 8, 8, plain);
+    const float source[8] = {0, 0, 8, 0, 8, 8, 0, 8};
+    const float quad[8] = {0, 0, 32, 0, 32, 32, 0, 32};
+    const float colors[16] = {1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1, 1, 1, 1, 1};
+    batch.drawQuad(source, quad, colors);
+    batch.endBatch();
+    KRenderer::flush();
+    EXPECT_EQ(KRenderer::getDrawCallCount() - calls, 1u);
+    EXPECT_TRUE(pixelNear(pixel(0, 0), 0xFFFF0000, 12));
+    EXPECT_TRUE(pixelNear(pixel(31, 0), 0xFF00FF00, 12));
+    EXPECT_TRUE(pixelNear(pixel(31, 31), 0xFF0000FF, 12));
+    EXPECT_TRUE(pixelNear(pixel(0, 31), 0xFFFFFFFF, 12));
+    EXPECT_TRUE(pixelNear(pixel(48, 16), 0xFF00FF00, 0)) << "the batch colour stays for plain quads";
+}
+
 TEST_F(RenderTest, transformsAndViewPlaceAMarker) {
     KGraphic solid;
     struct Case {
