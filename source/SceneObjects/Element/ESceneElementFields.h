@@ -1,7 +1,8 @@
 #pragma once
 
 #include "Core/Base/EValue.h"
-#include "SceneObjects/Element/HoTransform.h"
+#include "SceneObjects/Drawing/HoGridMesh.h"
+#include "SceneObjects/Drawing/HoTransform.h"
 
 #include <cstdint>
 #include <string>
@@ -25,18 +26,6 @@ enum HoInheritFlag : int {
     kInheritScaleX = 6,
     kInheritScaleY = 7,
     kInheritFlagCount = 9,
-};
-
-// How a grid mesh waves the element's image; columns or rows above 1 draw it as a mesh.
-struct HoGridMeshSettings {
-    int32_t columns = 0; // at most 10
-    float columnSpeed = 1.0f;
-    float columnAmplitude = 0.5f;
-    int32_t rows = 0; // at most 10
-    float rowSpeed = 1.0f;
-    float rowAmplitude = 0.5f;
-    uint8_t shading = 1;
-    uint32_t shadeColor = 0;
 };
 
 // The text layout of the scene file's "G" record.
