@@ -1,11 +1,14 @@
 #include "SceneObjects/Drawing/HoClipRenderer.h"
 
 #include "Core/App/HoTrig.h"
+#include "Core/Base/ENumbers.h"
 #include "Core/Graphics/HoQuadBatch.h"
 #include "Core/Graphics/HoTexture.h"
 #include "Platform/Graphics/KGraphic.h"
 #include "Platform/Graphics/KRenderer.h"
 #include "SceneObjects/Drawing/HoTransform.h"
+#include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Renderables/HoRenderable.h"
 
 #include <cmath>
 
@@ -67,6 +70,21 @@ void endBatch() { HoQuadBatch::instance().flushBatch(); }
 HoClipRenderer& HoClipRenderer::instance() {
     static HoClipRenderer renderer;
     return renderer;
+}
+
+void HoClipRenderer::setMask(ESceneElement* mask) {
+    if (!mask) {
+        clearMask();
+        return;
+    }
+    HoRenderable* image = mask->renderable;
+    if (!image) {
+        setMaskWithoutImage();
+        return;
+    }
+    float frame[4];
+    image->getFrameRect(roundToInt(mask->currentTime), frame);
+    setMaskImage(mask->transform, image->getTexture(), image->getGraphic(), frame);
 }
 
 void HoClipRenderer::setMaskImage(const HoTransform& placement, HoTexture* texture, KGraphic* graphic,
@@ -188,6 +206,12 @@ void HoClipRenderer::beginStencilMask(const float quad[8]) {
     KRenderer::setColorWrite(true);
     KRenderer::setStencilOps(KStencilOp::Keep, KStencilOp::Keep, KStencilOp::Keep);
     KRenderer::setPixelShader(shader);
+}
+
+void HoClipRenderer::beginStencilMaskForElement(const ESceneElement& element) {
+    float quad[8];
+    element.transform.getQuad(quad);
+    beginStencilMask(quad);
 }
 
 void HoClipRenderer::endStencilMask() {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+class ESceneElement;
 class HoTexture;
 struct HoTransform;
 class KGraphic;
@@ -26,6 +27,9 @@ public:
 
     static HoClipRenderer& instance();
 
+    // The mask element's image at its current frame over its placement (null: no mask; an
+    // element without a renderable: a mask without an image).
+    void setMask(ESceneElement* mask);
     // The mask from its parts: the placement's quad, the image's source rectangle `frame` (in the
     // image's pixels; mapped into its page when `texture`, which may be null, is an atlas sprite)
     // and the graphic that holds its pixels (null while not loaded).
@@ -49,8 +53,10 @@ public:
     // Masked triangle list; each vertex is x, y, u, v (u, v in texture pixels).
     void drawMaskedMesh(KGraphic* graphic, const float* vertices, int vertexCount, int triangleCount);
 
-    // Stencil clipping to a quad; endStencilMask switches the test off.
+    // Stencil clipping to a quad, or to an element's placement quad; endStencilMask switches the
+    // test off.
     void beginStencilMask(const float quad[8]);
+    void beginStencilMaskForElement(const ESceneElement& element);
     void endStencilMask();
 
 private:

@@ -41,6 +41,7 @@ void ESceneElement::copyFrom(const ESceneElement& source) {
     static_cast<ESceneElementFields&>(*this) = source;
     selfCell.setElement(this);
     motion.reset();
+    shader = source.shader ? source.shader->copy() : nullptr;
 }
 
 void ESceneElement::splitName(const char* fullName, std::string& elementName, std::string& shortImageName) {

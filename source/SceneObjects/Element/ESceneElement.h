@@ -2,6 +2,7 @@
 
 #include "Core/Base/EPropertiesArray.h"
 #include "SceneObjects/Animation/HoElementMotion.h"
+#include "SceneObjects/Drawing/HoShader.h"
 #include "SceneObjects/Element/ESceneElementFields.h"
 #include "SceneObjects/Scene/ERenderable.h"
 
@@ -48,8 +49,20 @@ public:
     void render(float alpha) override { draw(alpha, false, 1); }
     float getZ() const override { return absoluteZ; }
 
-    // Draws the element (defined with the element's drawing steps).
+    // Draws the element at the scene's alpha: at most one visual (video, particles or the image
+    // with its highlight pass), then its text, inside its shader and its crop; a mask element
+    // is never drawn. loadOnDemand loads the resources of a visible element and unloads those
+    // of an invisible one. Only mode 0 draws the glow of a marked element. The element's
+    // shader is never left bound.
     virtual void draw(float alpha, bool loadOnDemand, int mode);
+    // One image: a grid mesh when the element asks for one, else the renderable's own drawing.
+    // The quad is four corners (TL, TR, BR, BL), the source rectangle left, top, right, bottom.
+    virtual void drawImage(HoRenderable* image, float alpha, const float quad[8], const float source[4]);
+    // A hidden-object element in progress-crop mode gets its crop ranges back to (0, 1).
+    void resetCropRange();
+    // After a scene's elements: the stencil test goes off when the scene used it, and the
+    // frame's crop and marked-element record are forgotten.
+    static void endSceneDrawing(HoScene& scene);
 
     // The named property (interned name), made (kind 0) when create is set; else null.
     ENamedValue* findProperty(const char* propertyName, bool create);
@@ -60,6 +73,8 @@ public:
 
     // Owned; null for none. A copy starts without one.
     std::unique_ptr<HoElementMotion> motion;
+    // Owned; null for none. A copy gets its own of the same description.
+    std::unique_ptr<HoShader> shader;
 
     // Sets the dirty flag here and on every ancestor; a parent cycle stops the walk.
     void markDirty();
@@ -78,6 +93,14 @@ private:
     void unloadParticleResources();
 
     EValue* cropCell(bool vertical, int which);
+
+    // The drawing steps (ESceneElementDraw.cpp).
+    void drawImageQuad(float alpha);
+    void drawVideoFrame(float alpha);
+    void drawParticles(float alpha);
+    void drawText(float alpha);
+    void drawGlow();
+    void setCrop();
 
     EPropertiesArray properties_;
 };

@@ -1,8 +1,378 @@
 #include "SceneObjects/Element/ESceneElement.h"
 
-// The element's drawing steps live in this file; until they exist an element draws nothing.
-void ESceneElement::draw(float alpha, bool loadOnDemand, int mode) {
-    (void)alpha;
-    (void)loadOnDemand;
-    (void)mode;
+#include "Core/App/HoEngine.h"
+#include "Core/App/HoTrig.h"
+#include "Core/Base/ENumbers.h"
+#include "Core/Base/HoNames.h"
+#include "Core/Graphics/HoQuadBatch.h"
+#include "Core/Graphics/HoTexture.h"
+#include "Core/Media/HoVideo.h"
+#include "Core/Text/HoTextDrawing.h"
+#include "Platform/Graphics/KGraphic.h"
+#include "Platform/Graphics/KRenderer.h"
+#include "Platform/Text/KTrueText.h"
+#include "SceneObjects/Drawing/HoClipRenderer.h"
+#include "SceneObjects/Drawing/HoGridMesh.h"
+#include "SceneObjects/Drawing/HoShader.h"
+#include "SceneObjects/Element/ESceneElementHotspot.h"
+#include "SceneObjects/Element/HoSceneElementHoInfo.h"
+#include "SceneObjects/Renderables/HoRenderable.h"
+#include "SceneObjects/Scene/HoScene.h"
+#include "SceneObjects/Scene/HoSceneHost.h"
+
+#include <cmath>
+#include <string>
+#include <utility>
+
+namespace {
+
+// What the elements drawn in one frame share: the crop the stencil is set up for and the
+// marked element drawn last with its source rectangle.
+struct DrawState {
+    const ESceneElement* cropElement = nullptr; // null while no crop is set up
+    const ESceneElement* marked = nullptr;      // null when the last image drawn was not marked
+    float markedSource[4] = {};
+};
+
+DrawState& drawState() {
+    static DrawState state;
+    return state;
+}
+
+float numberOr(const EValue& cell, float fallback) { return cell.kind() == vtNumber ? cell.number() : fallback; }
+
+void rectCorners(const float rect[4], float corners[8]) {
+    const float c[8] = {rect[0], rect[1], rect[2], rect[1], rect[2], rect[3], rect[0], rect[3]};
+    for (int i = 0; i < 8; ++i)
+        corners[i] = c[i];
+}
+
+// Cuts the quad's edges running from corner `from` to corner `to` to the fractions (f1, f2).
+void cutEdge(float quad[8], int from, int to, float f1, float f2) {
+    const float x = quad[from * 2], y = quad[from * 2 + 1];
+    const float dx = quad[to * 2] - x, dy = quad[to * 2 + 1] - y;
+    quad[from * 2] = x + dx * f1;
+    quad[from * 2 + 1] = y + dy * f1;
+    quad[to * 2] = x + dx * f2;
+    quad[to * 2 + 1] = y + dy * f2;
+}
+
+// A crop range (two cells, null for none) cuts the source rectangle's side `side` and the one
+// opposite it, and the two quad edges running across it (corner a0 to a1, b0 to b1).
+void cropToRange(const EValue* range, float source[4], int side, float quad[8], int a0, int a1, int b0, int b1) {
+    if (!range)
+        return;
+    const float f1 = numberOr(range[0], 0), f2 = numberOr(range[1], 1);
+    const float start = source[side], length = source[side + 2] - start;
+    source[side] = start + length * f1;
+    source[side + 2] = start + length * f2;
+    cutEdge(quad, a0, a1, f1, f2);
+    cutEdge(quad, b0, b1, f1, f2);
+}
+
+} // namespace
+
+void ESceneElement::endSceneDrawing(HoScene& scene) {
+    DrawState& state = drawState();
+    if (scene.stencilUsed)
+        HoClipRenderer::instance().endStencilMask();
+    scene.stencilUsed = false;
+    state = DrawState();
+}
+
+void ESceneElement::draw(float sceneAlpha, bool loadOnDemand, int mode) {
+    // A mask only lends its image to the elements it masks.
+    if (isMask) {
+        if (loadOnDemand && !loadedOnDemand) {
+            loadResources();
+            loadedOnDemand = true;
+        }
+        return;
+    }
+    if (inUntangleScene && scene)
+        scene->drawUntangleStrings(this);
+    if (!visible) {
+        if (loadOnDemand && (renderable || video) && loadedOnDemand) {
+            unloadResources();
+            loadedOnDemand = false;
+        }
+        return;
+    }
+    if (loadOnDemand && !loadedOnDemand) {
+        loadResources();
+        loadedOnDemand = true;
+    }
+    if (shader)
+        shader->begin();
+    if (cropElement != drawState().cropElement)
+        setCrop();
+    if (video)
+        drawVideoFrame(sceneAlpha);
+    else if (hasParticles)
+        drawParticles(sceneAlpha);
+    else if (renderable) {
+        drawImageQuad(sceneAlpha);
+        const float level = numberOr(highlight, 0);
+        if (level != 0) {
+            // Additive above 0, erase by alpha below.
+            const int8_t blend = renderable->blendMode;
+            renderable->blendMode = level > 0 ? 2 : 1;
+            drawImageQuad(std::fabs(level) * sceneAlpha);
+            renderable->blendMode = blend;
+        }
+    }
+    drawText(sceneAlpha);
+    if (shader)
+        shader->end();
+    if (mode == 0 && drawState().marked == this)
+        drawGlow();
+}
+
+void ESceneElement::drawImageQuad(float sceneAlpha) {
+    const float alphaNow = numberOr(alpha, 1) * sceneAlpha;
+    if (alphaNow < 0.001f || !renderable)
+        return;
+    HoSceneHost* host = scene ? scene->host() : nullptr;
+    if (hoInfo && hoInfo->mode == 1) {
+        if (EValue* low = cropCell(false, 0)) {
+            low->setNumber(hoInfo->foundFraction);
+            cropCell(false, 1)->setNumber(1);
+        }
+    }
+    int32_t frame = roundToInt(currentTime);
+    // Kept once found; a name never interned means no element has the property.
+    if (!cachedAnimateFrames)
+        if (const char* key = gameNames().findName("animate_frames"))
+            cachedAnimateFrames = findProperty(key, false);
+    if (cachedAnimateFrames && cachedAnimateFrames->value.kind() == vtNumber) {
+        const float frames = cachedAnimateFrames->value.number();
+        if (frames < 0)
+            frame = 0;
+        else if (frames > 0 && host)
+            frame = roundToInt(host->animationClock());
+    }
+    float source[4];
+    renderable->getFrameRect(frame, source);
+    float quad[8];
+    transform.getQuad(quad);
+    cropToRange(cropX, source, 0, quad, 0, 1, 3, 2);
+    cropToRange(cropY, source, 1, quad, 0, 3, 1, 2);
+    KGraphic* maskGraphic = maskElement && maskElement->renderable ? maskElement->renderable->getGraphic() : nullptr;
+    KGraphic* graphic = renderable->getGraphic();
+    if (maskGraphic && graphic) {
+        HoClipRenderer& clipper = HoClipRenderer::instance();
+        clipper.setMask(maskElement);
+        HoTexture* texture = renderable->getTexture();
+        if (!texture || texture->mapSourceRect(source, quad)) {
+            graphic->setBlendMode(renderable->blendMode);
+            graphic->setColor(numberOr(r, 1), numberOr(g, 1), numberOr(b, 1), alphaNow);
+            clipper.drawClipped(graphic, source, quad);
+            graphic->setColor(1, 1, 1, 1);
+        }
+    } else {
+        drawImage(renderable, alphaNow, quad, source);
+    }
+    if (hoInfo && hoInfo->picked)
+        HoQuadBatch::instance().flushBatch();
+    DrawState& state = drawState();
+    if (host && host->isMarkedElement(this)) {
+        state.marked = this;
+        for (int i = 0; i < 4; ++i)
+            state.markedSource[i] = source[i];
+    } else {
+        state.marked = nullptr;
+    }
+}
+
+void ESceneElement::drawImage(HoRenderable* image, float alphaNow, const float quad[8], const float source[4]) {
+    if (mesh.drawsMesh()) {
+        HoGridDraw request;
+        request.grid = &mesh;
+        request.time = scene ? float(scene->tickCounter) : 0;
+        request.texture = image->getTexture();
+        request.blendMode = image->blendMode;
+        request.color[0] = numberOr(r, 1);
+        request.color[1] = numberOr(g, 1);
+        request.color[2] = numberOr(b, 1);
+        request.color[3] = alphaNow;
+        request.quad = quad;
+        request.source = source;
+        HoGridMesh::draw(request);
+    } else {
+        float corners[8];
+        rectCorners(source, corners);
+        image->draw(this, alphaNow, corners, quad);
+    }
+    HoQuadBatch::instance().setColor(1, 1, 1, 1);
+}
+
+void ESceneElement::drawVideoFrame(float sceneAlpha) {
+    const float alphaNow = numberOr(alpha, 1) * sceneAlpha;
+    if (!video || !video->clip || !video->graphic)
+        return;
+    KGraphic* graphic = video->graphic.get();
+    const float width = float(video->frameWidth()), height = graphic->getHeight();
+    if (width <= 0 || height <= 0)
+        return;
+    HoQuadBatch::instance().flushBatch();
+    float quad[8];
+    transform.getQuad(quad);
+    if (numberOr(flipX, 0) == 1) {
+        std::swap(quad[0], quad[2]), std::swap(quad[1], quad[3]);
+        std::swap(quad[6], quad[4]), std::swap(quad[7], quad[5]);
+    }
+    if (numberOr(flipY, 0) == 1) {
+        std::swap(quad[0], quad[6]), std::swap(quad[1], quad[7]);
+        std::swap(quad[2], quad[4]), std::swap(quad[3], quad[5]);
+    }
+    graphic->setColor(numberOr(r, 1), numberOr(g, 1), numberOr(b, 1), alphaNow);
+    const float source[4] = {0, 0, width, height};
+    if (maskElement) {
+        HoClipRenderer& clipper = HoClipRenderer::instance();
+        clipper.setMask(maskElement);
+        clipper.drawClipped(graphic, source, quad);
+    } else {
+        float corners[8];
+        rectCorners(source, corners);
+        graphic->drawQuad(corners, quad);
+    }
+    graphic->setColor(1, 1, 1, 1);
+}
+
+void ESceneElement::setCrop() {
+    DrawState& state = drawState();
+    state.cropElement = cropElement;
+    HoClipRenderer& clipper = HoClipRenderer::instance();
+    if (cropElement) {
+        clipper.beginStencilMaskForElement(*cropElement);
+        if (scene)
+            scene->stencilUsed = true;
+    } else if (scene && scene->stencilUsed) {
+        clipper.endStencilMask();
+        scene->stencilUsed = false;
+    }
+}
+
+void ESceneElement::drawGlow() {
+    const DrawState& state = drawState();
+    if (!renderable)
+        return;
+    float quad[8], corners[8];
+    transform.getQuad(quad);
+    rectCorners(state.markedSource, corners);
+    const int8_t blend = renderable->blendMode;
+    renderable->blendMode = 4; // normal alpha blending
+    renderable->draw(this, 0.1f, corners, quad);
+    renderable->blendMode = blend;
+}
+
+void ESceneElement::resetCropRange() {
+    if (!hoInfo || hoInfo->mode != 1)
+        return;
+    for (EValue* range : {cropX, cropY})
+        if (range) {
+            range[0].setNumber(0);
+            range[1].setNumber(1);
+        }
+}
+
+namespace {
+
+// The first `count` characters of a UTF-8 text (all of it for a negative count).
+std::string firstCharacters(const char* text, int count) {
+    std::string out;
+    if (count < 0)
+        return text;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p && count > 0) {
+        do
+            out.push_back(char(*p++));
+        while (*p && (*p & 0xC0) == 0x80);
+        --count;
+    }
+    return out;
+}
+
+} // namespace
+
+void ESceneElement::drawText(float sceneAlpha) {
+    HoEngine* engine = HoEngine::instance();
+    if (!engine)
+        return;
+    const char* source = text.text();
+    if (!source && textKey.text())
+        source = engine->getLocalizedText(textKey.text());
+    if (!source)
+        return;
+    const float alphaNow = numberOr(alpha, 1) * sceneAlpha;
+    if (alphaNow < 0.0001f)
+        return;
+    KTrueText* face = engine->getFont(font);
+    if (!face)
+        return;
+    const float ax = transform.x.number(), ay = transform.y.number();
+    const float px = transform.pivotX.number(), py = transform.pivotY.number();
+    const float angleNow = transform.angle.number();
+    float boxWidth = transform.width.number(), boxHeight = transform.height.number();
+    const bool scaled = textLayout.scaled;
+    const float scaleX = transform.scaleX.number(), scaleY = transform.scaleY.number();
+    if (scaled) {
+        if (scaleX != 0)
+            boxWidth /= scaleX;
+        if (scaleY != 0)
+            boxHeight /= scaleY;
+    }
+    const float left = numberOr(textOffsetX, 0) + ax - px * boxWidth, right = left + boxWidth;
+    const float top = numberOr(textOffsetY, 0) + ay - (textLayout.centered ? 0 : py * boxHeight);
+
+    const bool turned = textInQuad && std::fabs(angleNow) > 0.01f;
+    int pushes = 0;
+    if (scaled || turned) {
+        engine->pushTranslation(ax, ay);
+        ++pushes;
+        if (turned) {
+            engine->pushRotation(angleNow);
+            ++pushes;
+        }
+        if (scaled) {
+            engine->pushScale(scaleX, scaleY);
+            ++pushes;
+        }
+        engine->pushTranslation(-ax, -ay);
+        ++pushes;
+    }
+    const HoTextColor color{numberOr(textColorR, 1), numberOr(textColorG, 1), numberOr(textColorB, 1), alphaNow};
+    if (textInQuad && hotspotCount > 0) {
+        const ESceneElementHotspot& polygon = hotspots[0];
+        if (polygon.count == 4) {
+            const float c = tableCos(angleNow), s = tableSin(angleNow);
+            float corners[8];
+            for (int i = 0; i < 4; ++i) {
+                const EVector2& p = polygon.points[i];
+                corners[i * 2] = ax + p.x * c + p.y * s;
+                corners[i * 2 + 1] = ay + p.y * c - p.x * s;
+            }
+            engine->drawTextInQuad(face, source, corners, color);
+        }
+    } else if (!textLayout.quadFlagA) {
+        HoSceneHost* host = scene ? scene->host() : nullptr;
+        const bool hovered = (host && host->hoverElement() == this) || numberOr(textHoverForce, 0) == 1;
+        HoTextColor outline{0, 0, 0, textLayout.outlineWidth > 0 ? alphaNow : 0};
+        if (hovered)
+            outline = {color.r / 2, color.g / 2, color.b / 2, outline.a};
+        const std::string shown = firstCharacters(source, roundToInt(numberOr(charsCount, -1)));
+        const int lineSpacing = face->getLineSpacing();
+        if (vspace.kind() == vtNumber)
+            face->setLineSpacing(roundToInt(vspace.number()));
+        const int outlineWidth = roundToInt(textLayout.outlineWidth);
+        if (textLayout.centered)
+            engine->drawCenteredTextBox(face, shown.c_str(), left, right, top, outline, color, outlineWidth,
+                                        textLayout.boxStyle);
+        else
+            engine->drawOutlinedTextBox(face, shown.c_str(), left, right, top, outline, color, outlineWidth,
+                                        textLayout.boxStyle);
+        face->setLineSpacing(lineSpacing);
+    }
+    while (pushes-- > 0)
+        engine->popTransform();
 }

@@ -11,3 +11,6 @@ void ESceneElement::loadParticleResources() {
 
 void ESceneElement::unloadParticleResources() {
 }
+
+void ESceneElement::drawParticles(float) {
+}

@@ -71,6 +71,9 @@ public:
     // The parent's item of that name; at the root the content set's. Null when none.
     virtual HoInventoryItem* findInventoryItem(const char* itemName);
     virtual void draw(float alpha, ESceneGroup* group, bool setView);
+    // Called by each element of an untangle scene as it draws; the untangle scene draws its
+    // strings when the element stands at their layer. Nothing in other scenes.
+    virtual void drawUntangleStrings(ESceneElement* /*element*/) {}
 
     // Look-ups by name without interning it: a name never interned gives null and the name
     // table does not grow. The first element (group) of that interned name wins.

@@ -3,6 +3,7 @@
 #include "Core/Base/EProducer.h"
 #include "Core/Base/EValue.h"
 
+class ESceneElement;
 class HoConfiguration;
 class HoInventoryItem;
 class HoScene;
@@ -41,4 +42,14 @@ public:
     virtual bool isItemPicked(HoInventoryItem* item) = 0;
     // The text position of a hidden-object item; false when it has none.
     virtual bool hoItemTextPosition(const HoSceneHOItem* item, float& x, float& y) = 0;
+
+    // What element drawing asks; a host without them has no marked or hovered element and a
+    // clock at 0.
+    // One of the set's three marked elements (the movable or rotatable element under the
+    // pointer, the element whose drag has started, the one the game flow marks).
+    virtual bool isMarkedElement(const ESceneElement* /*element*/) { return false; }
+    // The set's animation clock (frames of elements whose "animate_frames" is above 0).
+    virtual float animationClock() { return 0; }
+    // The element under the pointer; null for none.
+    virtual const ESceneElement* hoverElement() { return nullptr; }
 };

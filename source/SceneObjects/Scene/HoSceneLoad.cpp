@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstring>
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace {
@@ -174,6 +175,11 @@ void HoScene::walkRecords(ESceneLoader& loader, const char* fileFolder, const ch
             if (std::strlen(element->shortName) > 4 && endsWith(element->shortName, ".ogv")) {
                 element->video = findVideo(fileFolder, element->shortName);
                 element->active.setNumber(1);
+            }
+            if (std::strlen(element->shortName) > 8 && endsWith(element->shortName, ".shader")) {
+                auto shader = std::make_unique<HoShader>();
+                if (shader->load("data/shaders/" + std::string(element->name) + ".shader"))
+                    element->shader = std::move(shader);
             }
             break;
         }
