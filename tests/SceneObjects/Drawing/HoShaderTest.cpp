@@ -1,5 +1,7 @@
 #include "support/RenderTest.h"
+#include "support/TestEnvironment.h"
 
+#include "Platform/Files/KResource.h"
 #include "Platform/Graphics/KGraphic.h"
 #include "Platform/Graphics/KPixelShader.h"
 #include "Platform/Graphics/KRenderer.h"
@@ -8,6 +10,7 @@
 #include "SceneObjects/Drawing/HoShader.h"
 
 #include <array>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -34,6 +37,15 @@ struct ParsedShader {
         shader.end();
     }
 };
+
+// Makes a 4 x 4 picture of one colour and draws it through the shader over (0, 0)-(16, 16).
+void drawShaded(HoShader& shader, KGraphic& graphic, uint32_t color) {
+    std::vector<uint32_t> pixels(16, color);
+    ASSERT_TRUE(graphic.makePictureFromArray(pixels.data(), 4, 4, true));
+    shader.begin();
+    graphic.stretchBlit(0, 0, 4, 4, 0, 0, 16, 16);
+    shader.end();
+}
 
 } // namespace
 
@@ -121,11 +133,7 @@ TEST_F(ShaderTest, glslColoursWhatIsDrawnUntilItEnds) {
     ASSERT_TRUE(shader.load("Drawing/fixtures/tint.shader"));
     EXPECT_EQ(shader.getDescription().pixelShader, "tint.psh");
     KGraphic white;
-    std::vector<uint32_t> pixels(16, 0xFFFFFFFFu);
-    ASSERT_TRUE(white.makePictureFromArray(pixels.data(), 4, 4, true));
-    shader.begin();
-    white.stretchBlit(0, 0, 4, 4, 0, 0, 16, 16);
-    shader.end();
+    drawShaded(shader, white, 0xFFFFFFFFu);
     EXPECT_EQ(KRenderer::getPixelShader(), nullptr);
     white.stretchBlit(0, 0, 4, 4, 16, 0, 32, 16);
     EXPECT_TRUE(pixelNear(pixel(8, 8), 0xFFFF8000, 1));
@@ -140,4 +148,17 @@ TEST_F(ShaderTest, glslColoursWhatIsDrawnUntilItEnds) {
     EXPECT_EQ(static_cast<HoShaderParamTime*>(shader.param(1))->value, 0.5f);
     EXPECT_EQ(static_cast<HoShaderParamTime*>(copy->param(1))->value, 0);
     EXPECT_NE(copy->getPixelShader(), shader.getPixelShader());
+}
+
+TEST_F(ShaderTest, demoShimmerCompiles) {
+    KResource::setBaseFolder(testsupport::sourceDir().string());
+    HoShader shader;
+    const bool loaded = shader.load("data/shaders/shimmer.shader");
+    KResource::setBaseFolder(std::filesystem::current_path().string());
+    ASSERT_TRUE(loaded);
+    KGraphic grey;
+    drawShaded(shader, grey, 0xFF808080u);
+    // The band of light starts at the top-left corner; the far corner keeps the image.
+    EXPECT_GT(pixel(0, 0) & 0xFF, 0xA0u);
+    EXPECT_TRUE(pixelNear(pixel(15, 15), 0xFF808080u, 1));
 }

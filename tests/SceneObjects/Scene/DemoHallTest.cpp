@@ -14,7 +14,7 @@ TEST(DemoHall, LoadsWithItsImagesGroupsAndMotion) {
     hall.folder = gameNames().intern("data/scenes/hall");
     hall.setupBackdrop();
     hall.applySettings();
-    ASSERT_EQ(hall.elements().count(), 6);
+    ASSERT_EQ(hall.elements().count(), 9);
     ESceneElement* door = hall.findElement("door");
     ASSERT_NE(door, nullptr);
     ASSERT_NE(door->renderable, nullptr);
@@ -28,5 +28,13 @@ TEST(DemoHall, LoadsWithItsImagesGroupsAndMotion) {
     EXPECT_EQ(glow->parent, hall.findElement("crop_niche"));
     EXPECT_EQ(glow->cropElement, hall.findElement("crop_niche"));
     EXPECT_NE(hall.findElement("portal_library"), nullptr);
-    EXPECT_EQ(hall.updateList().count(), 6);
+    EXPECT_EQ(hall.updateList().count(), 9);
+    // The window shimmers through its shader; its light shows through the "mask_" group's mask.
+    ESceneElement* window = hall.findElement("shimmer");
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->shader, nullptr);
+    EXPECT_EQ(window->shader->paramCount(), 2);
+    ESceneElement* mask = hall.findElement("mask_light");
+    EXPECT_TRUE(mask->isMask);
+    EXPECT_EQ(hall.findElement("window_light")->maskElement, mask);
 }
