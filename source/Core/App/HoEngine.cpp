@@ -616,18 +616,21 @@ void HoEngine::drawOutlinedText(KTrueText* face, const char* text, float x, floa
 
 void HoEngine::drawOutlinedTextBox(KTrueText* face, const char* text, float x1, float x2, float y,
                                    const HoTextColor& outline, const HoTextColor& color, int outlineWidth,
-                                   bool centered) {
-    HoTextDrawing(textView()).drawOutlinedTextBox(face, text, x1, x2, y, outline, color, outlineWidth, centered);
+                                   bool centered, float spacing) {
+    HoTextDrawing(textView()).drawOutlinedTextBox(face, text, x1, x2, y, outline, color, outlineWidth, centered,
+                                                  spacing);
 }
 
 void HoEngine::drawCenteredTextBox(KTrueText* face, const char* text, float x1, float x2, float y,
                                    const HoTextColor& outline, const HoTextColor& color, int outlineWidth,
-                                   bool centered) {
-    HoTextDrawing(textView()).drawCenteredTextBox(face, text, x1, x2, y, outline, color, outlineWidth, centered);
+                                   bool centered, float spacing) {
+    HoTextDrawing(textView()).drawCenteredTextBox(face, text, x1, x2, y, outline, color, outlineWidth, centered,
+                                                  spacing);
 }
 
-void HoEngine::drawTextInQuad(KTrueText* face, const char* text, const float corners[8], const HoTextColor& color) {
-    HoTextDrawing(textView()).drawTextInQuad(face, text, corners, color);
+void HoEngine::drawTextInQuad(KTrueText* face, const char* text, const float corners[8], const HoTextColor& color,
+                              float spacing) {
+    HoTextDrawing(textView()).drawTextInQuad(face, text, corners, color, spacing);
 }
 
 void HoEngine::drawEditText(KTrueText* face, const char* text, float x, float y, float spacing,

@@ -108,10 +108,13 @@ public:
     void drawOutlinedText(KTrueText* face, const char* text, float x, float y, int mode, const HoTextColor& outline,
                           const HoTextColor& color);
     void drawOutlinedTextBox(KTrueText* face, const char* text, float x1, float x2, float y,
-                             const HoTextColor& outline, const HoTextColor& color, int outlineWidth, bool centered);
+                             const HoTextColor& outline, const HoTextColor& color, int outlineWidth, bool centered,
+                             float spacing = 0);
     void drawCenteredTextBox(KTrueText* face, const char* text, float x1, float x2, float y,
-                             const HoTextColor& outline, const HoTextColor& color, int outlineWidth, bool centered);
-    void drawTextInQuad(KTrueText* face, const char* text, const float corners[8], const HoTextColor& color);
+                             const HoTextColor& outline, const HoTextColor& color, int outlineWidth, bool centered,
+                             float spacing = 0);
+    void drawTextInQuad(KTrueText* face, const char* text, const float corners[8], const HoTextColor& color,
+                        float spacing = 0);
     void drawEditText(KTrueText* face, const char* text, float x, float y, float spacing, const HoTextColor& color,
                       const std::function<void(int charIndex, float x, float y)>& caret);
     // Where text goes now: the global scale, its pivot and the game's clip rectangle.

@@ -69,7 +69,8 @@ void HoTextDrawing::drawOutlinedText(KTrueText* face, const char* text, float x,
 }
 
 void HoTextDrawing::drawOutlinedTextBox(KTrueText* face, const char* text, float x1, float x2, float y,
-                                        HoTextColor outline, HoTextColor color, int outlineWidth, bool centered) {
+                                        HoTextColor outline, HoTextColor color, int outlineWidth, bool centered,
+                                        float spacing) {
     if (!face || !text)
         return;
     bool pushed = pushUnscale();
@@ -79,28 +80,30 @@ void HoTextDrawing::drawOutlinedTextBox(KTrueText* face, const char* text, float
         useColor(face, outline);
         for (int j = -w; j <= w; ++j)
             for (int i = -w; i <= w; ++i)
-                face->drawMultiline(text, left + i, right + i, top + j, centered);
+                face->drawMultiline(text, left + i, right + i, top + j, centered, spacing);
     }
     if (color.a > 0) {
         useColor(face, color);
-        face->drawMultiline(text, left, right, top, centered);
+        face->drawMultiline(text, left, right, top, centered, spacing);
     }
     popUnscale(pushed);
 }
 
 void HoTextDrawing::drawCenteredTextBox(KTrueText* face, const char* text, float x1, float x2, float y,
-                                        HoTextColor outline, HoTextColor color, int outlineWidth, bool centered) {
+                                        HoTextColor outline, HoTextColor color, int outlineWidth, bool centered,
+                                        float spacing) {
     if (!face || !text)
         return;
-    float height = face->getMultilineHeight(text, x1, x2);
-    drawOutlinedTextBox(face, text, x1, x2, y - height * 0.5f, outline, color, outlineWidth, centered);
+    float height = face->getMultilineHeight(text, x1, x2, spacing);
+    drawOutlinedTextBox(face, text, x1, x2, y - height * 0.5f, outline, color, outlineWidth, centered, spacing);
 }
 
-void HoTextDrawing::drawTextInQuad(KTrueText* face, const char* text, const float corners[8], HoTextColor color) {
+void HoTextDrawing::drawTextInQuad(KTrueText* face, const char* text, const float corners[8], HoTextColor color,
+                                   float spacing) {
     if (!face || !text || color.a <= 0)
         return;
     useColor(face, color);
-    face->drawInQuad(text, corners);
+    face->drawInQuad(text, corners, spacing);
 }
 
 void HoTextDrawing::drawEditText(KTrueText* face, const char* text, float x, float y, float spacing,

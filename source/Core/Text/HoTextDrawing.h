@@ -31,14 +31,15 @@ public:
     void drawOutlinedText(KTrueText* face, const char* text, float x, float y, int mode, HoTextColor outline,
                           HoTextColor color);
     // Word-wrapped between x1 and x2: the outline colour at every offset within the outline width
-    // (at least 1), then the text colour.
+    // (at least 1), then the text colour. Spacing is added after every character.
     void drawOutlinedTextBox(KTrueText* face, const char* text, float x1, float x2, float y, HoTextColor outline,
-                             HoTextColor color, int outlineWidth, bool centered);
+                             HoTextColor color, int outlineWidth, bool centered, float spacing = 0);
     // As above, vertically centred on y.
     void drawCenteredTextBox(KTrueText* face, const char* text, float x1, float x2, float y, HoTextColor outline,
-                             HoTextColor color, int outlineWidth, bool centered);
+                             HoTextColor color, int outlineWidth, bool centered, float spacing = 0);
     // The text fitted into a four-cornered area (x, y pairs: TL, TR, BR, BL).
-    void drawTextInQuad(KTrueText* face, const char* text, const float corners[8], HoTextColor color);
+    void drawTextInQuad(KTrueText* face, const char* text, const float corners[8], HoTextColor color,
+                        float spacing = 0);
     // One line with a per-character callback (the text-input field draws its caret there).
     void drawEditText(KTrueText* face, const char* text, float x, float y, float spacing, HoTextColor color,
                       const std::function<void(int charIndex, float x, float y)>& callback);

@@ -352,7 +352,7 @@ void ESceneElement::drawText(float sceneAlpha) {
                 corners[i * 2] = ax + p.x * c + p.y * s;
                 corners[i * 2 + 1] = ay + p.y * c - p.x * s;
             }
-            engine->drawTextInQuad(face, source, corners, color);
+            engine->drawTextInQuad(face, source, corners, color, textLayout.spacing);
         }
     } else if (!textLayout.quadFlagA) {
         HoSceneHost* host = scene ? scene->host() : nullptr;
@@ -367,10 +367,10 @@ void ESceneElement::drawText(float sceneAlpha) {
         const int outlineWidth = roundToInt(textLayout.outlineWidth);
         if (textLayout.centered)
             engine->drawCenteredTextBox(face, shown.c_str(), left, right, top, outline, color, outlineWidth,
-                                        textLayout.boxStyle);
+                                        textLayout.boxStyle, textLayout.spacing);
         else
             engine->drawOutlinedTextBox(face, shown.c_str(), left, right, top, outline, color, outlineWidth,
-                                        textLayout.boxStyle);
+                                        textLayout.boxStyle, textLayout.spacing);
         face->setLineSpacing(lineSpacing);
     }
     while (pushes-- > 0)

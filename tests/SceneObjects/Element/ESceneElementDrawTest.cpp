@@ -275,5 +275,16 @@ TEST_F(ElementDraw, textCellWinsOverItsKeyAndShowsCharsCount) {
     EXPECT_NE(std::count(shown.begin(), shown.end(), 0xFF000000u), 64 * 64) << "the text draws";
     EXPECT_EQ(draw(typed), shown);
     EXPECT_EQ(KRenderer::getTransformDepth(), 0);
+
+    // The element's spacing goes after every character: the text reaches further right.
+    auto rightmost = [](const std::vector<uint32_t>& pixels) {
+        int last = -1;
+        for (size_t i = 0; i < pixels.size(); ++i)
+            if (pixels[i] != 0xFF000000u)
+                last = std::max(last, int(i % 64));
+        return last;
+    };
+    three.textLayout.spacing = 3;
+    EXPECT_GT(rightmost(draw(three)), rightmost(shown));
     engine_->useFont(1, false);
 }
