@@ -53,6 +53,11 @@ std::filesystem::path sourceDir() {
     return dir ? std::filesystem::path(dir) : std::filesystem::current_path();
 }
 
+std::string toolPath(const char* name) {
+    const char* build = std::getenv("HO_BUILD_DIR");
+    return std::string(build ? build : ".") + "/tools/" + name + "/" + name;
+}
+
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;

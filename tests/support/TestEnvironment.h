@@ -57,6 +57,8 @@ private:
 
 // The repository root (for committed fixtures and the demo data).
 std::filesystem::path sourceDir();
+// The built authoring tool tools/<name>/<name> of the build being tested.
+std::string toolPath(const char* name);
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& contents);
 

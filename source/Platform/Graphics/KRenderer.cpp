@@ -250,9 +250,9 @@ void applyClip() {
 void projectionMatrix(float out[9]) {
     Renderer& r = renderer();
     const float w = float(std::max(1, targetWidth())), h = float(std::max(1, targetHeight()));
-    // View: s = C + o + k R (p - C).
+    // View: s = C + o + k R (p - C), o = (x, -y).
     const float cx = r.gameWidth * 0.5f, cy = r.gameHeight * 0.5f;
-    Affine view = Affine{1, 0, 0, 1, cx + r.viewX, cy + r.viewY}
+    Affine view = Affine{1, 0, 0, 1, cx + r.viewX, cy - r.viewY}
                       .then(Affine{r.viewZoom, 0, 0, r.viewZoom, 0, 0})
                       .then(rotation(r.viewRotation))
                       .then(Affine{1, 0, 0, 1, -cx, -cy});

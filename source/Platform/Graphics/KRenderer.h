@@ -51,7 +51,8 @@ public:
     static void shutdown();
 
     // World view: the scene turned by `rotation` degrees (counter-clockwise on screen) and scaled
-    // by `zoom` about the centre of the game resolution, then moved by (x, y).
+    // by `zoom` about the centre of the game resolution, then moved by (x, -y): as in the kit, the
+    // view's y offset counts upward (the scene hands its camera's offset over with y negated).
     static void set2DView(float x, float y, float rotation, float zoom);
     static void reset2DView() { set2DView(0, 0, 0, 1); }
 

@@ -346,8 +346,7 @@ TEST_F(AtlasFrame, packedAtlasesDrawLikeTheirSourceImages) {
     writePng(folder, "data/items/a.png", 20, 14, a);
     writePng(folder, "data/items/sub/b.png", 12, 12, b);
     writePng(folder, "data/items/c.png", 5, 5, c);
-    const char* build = std::getenv("HO_BUILD_DIR");
-    const std::string tool = std::string(build ? build : ".") + "/tools/atlas/atlas --size 20 '" +
+    const std::string tool = testsupport::toolPath("atlas") + " --size 20 '" +
                              folder.path().string() + "' items data/items";
     ASSERT_TRUE(testsupport::run(tool));
     ASSERT_TRUE(testsupport::run(tool)); // again: the atlas is listed once

@@ -1,21 +1,12 @@
 #include "Platform/System/KLog.h"
 #include "Platform/Files/KResource.h"
 #include "support/ArchiveMaker.h"
+#include "support/TestEnvironment.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 
 using testsupport::GameFolder;
 using testsupport::loadData;
-
-namespace {
-
-std::string packTool() {
-    const char* build = std::getenv("HO_BUILD_DIR");
-    return std::string(build ? build : ".") + "/tools/pack/pack";
-}
-
-} // namespace
 
 TEST(PackTool, packedArchivesMountPlainAndEncrypted) {
     GameFolder game;
@@ -46,7 +37,7 @@ TEST(PackTool, packedArchivesMountPlainAndEncrypted) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
         KResource::dropArchives();
-        ASSERT_TRUE(testsupport::run(packTool() + " " + c.options + " '" + (work.path() / "data").string() + "' '" +
+        ASSERT_TRUE(testsupport::run(testsupport::toolPath("pack") + " " + c.options + " '" + (work.path() / "data").string() + "' '" +
                                      (game / "data.pak").string() + "'"));
         ASSERT_EQ(KResource::addArchive((game / "data.pak").string(), c.password), KResource::kOk);
         EXPECT_EQ(loadData("text.txt"), text);
@@ -63,6 +54,6 @@ TEST(PackTool, packedArchivesMountPlainAndEncrypted) {
     }
     // The zip program's own test agrees with our encryption.
     EXPECT_TRUE(testsupport::run("unzip -t -P 'from a file' '" + (game / "data.pak").string() + "'"));
-    EXPECT_FALSE(testsupport::run(packTool() + " --password-env PACK_UNSET_VARIABLE '" + work.path().string() + "' '" +
+    EXPECT_FALSE(testsupport::run(testsupport::toolPath("pack") + " --password-env PACK_UNSET_VARIABLE '" + work.path().string() + "' '" +
                                   (game / "other.pak").string() + "'"));
 }

@@ -143,6 +143,7 @@ TEST_F(RenderTest, transformsAndViewPlaceAMarker) {
         {"translate then rotate 90", [] { KRenderer::pushTranslation(20, 10); KRenderer::pushRotation(90); }, 20, 4},
         {"scale", [] { KRenderer::pushScale(3, 2); }, 15, 0},
         {"view zoom about the centre", [] { KRenderer::set2DView(3, 0, 0, 2); KRenderer::pushTranslation(35, 40); }, 51, 48},
+        {"view y offset counts upward", [] { KRenderer::set2DView(0, 3, 0, 1); KRenderer::pushTranslation(0, 10); }, 5, 7},
         {"window view rotation", [] { window().setWorldView(0, 0, 90, 1, false); KRenderer::pushTranslation(37, 32); }, 32, 21},
     };
     for (const Case& c : cases) {
