@@ -117,6 +117,11 @@ HoScriptVariable* HoScriptContext::findOrCreateVariable(const char* name, EValue
     return variable;
 }
 
+HoScriptVariable* HoScriptContext::findVariable(const char* name) const {
+    const char* interned = name ? gameNames().findName(name) : nullptr;
+    return interned ? variables_.find(interned) : nullptr;
+}
+
 namespace {
 
 // The record of that name in table, or a new one from pool set up by init and appended.

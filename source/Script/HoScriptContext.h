@@ -61,6 +61,9 @@ public:
     // when no block with a table is current. A name ending in "_" and two digits is also that
     // item of the array held by the variable without the suffix (they share the cell).
     HoScriptVariable* findOrCreateVariable(const char* name, EValue* cell = nullptr);
+    // The variable of that name in the context's own table, looked up without interning (a
+    // name never interned gives null); null when absent.
+    HoScriptVariable* findVariable(const char* name) const;
     // A null name makes a new unnamed record every time.
     HoScriptFunction* findOrCreateFunction(const char* name);
     HoScriptTask* findOrCreateTask(const char* name);

@@ -6,6 +6,7 @@
 #include "Core/App/HoGame.h"
 #include "Core/Resources/HoResourceManager.h"
 #include "Game/Commands/HoMainCommandTable.h"
+#include "SceneObjects/Scene/HoScene.h"
 #include "Platform/Video/KVideoManager.h"
 
 #include <algorithm>
@@ -217,14 +218,11 @@ int32_t HoContent::fadeTicks(HoScene* scene) {
 }
 
 HoScriptScene* HoContent::findScriptScene(const char* sceneName) {
-    // Scenes answer the script layer once the scene registry exists.
-    (void)sceneName;
-    return nullptr;
+    return findScene(sceneName);
 }
 
 HoScriptScene* HoContent::scriptSceneOf(HoScene* scene) {
-    (void)scene;
-    return nullptr;
+    return scene;
 }
 
 HoScriptContext* HoContent::gameContext() {

@@ -64,6 +64,7 @@ public:
     void unloadItemResources(HoInventoryItem* item) override;
     bool isItemPicked(HoInventoryItem* item) override;
     bool hoItemTextPosition(const HoSceneHOItem* item, float& x, float& y) override;
+    HoScriptHost* scriptHost() override { return this; }
     // Starts the transition to scene (none: the start scene of "data/game.cfg").
     void gotoScene(HoScene* scene, ESceneElement* element);
     void updateTransition();

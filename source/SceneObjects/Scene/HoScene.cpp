@@ -1,4 +1,5 @@
 #include "SceneObjects/Scene/HoScene.h"
+#include "Script/HoScriptContext.h"
 
 #include "Core/Base/ENumbers.h"
 #include "Core/Base/EWellKnownNames.h"
@@ -46,8 +47,8 @@ bool holdsNumber(const EValue* cell, float number) {
 } // namespace
 
 HoScene::HoScene(HoSceneHost* host)
-    : host_(host), pools_(std::make_unique<HoScenePools>()),
-      variables_(std::make_unique<HoSceneVariables>(pools_->values)) {
+    : host_(host), pools_(std::make_unique<HoScenePools>()) {
+    context_ = std::make_unique<HoScriptContext>(host ? host->scriptHost() : nullptr, this);
     groups_.setGrowStep(10);
     tracks_.setGrowStep(10);
     updateList_.setGrowStep(10);
@@ -58,9 +59,9 @@ HoScene::HoScene(HoSceneHost* host)
 
 HoScene::~HoScene() {
     deactivate();
-    // The variables point into the value pool: they go first, then the pools (members in
-    // reverse order), then the lists.
-    variables_.reset();
+    // The script context's variables point into the value pool: it goes first, then the pools
+    // (members in reverse order), then the lists.
+    context_.reset();
     pools_.reset();
 }
 
@@ -187,9 +188,9 @@ void HoScene::clear() {
     noInventoryCell_ = nullptr;
     layerCell_ = nullptr;
     forcedPointerCell_ = nullptr;
-    variables_.reset();
+    context_.reset();
     pools_ = std::make_unique<HoScenePools>();
-    variables_ = std::make_unique<HoSceneVariables>(pools_->values);
+    context_ = std::make_unique<HoScriptContext>(host_ ? host_->scriptHost() : nullptr, this);
 }
 
 void HoScene::applySettings() {
@@ -215,7 +216,7 @@ void HoScene::setupElements() {
 void HoScene::bindSettings() {
     const HoConfiguration* config = host_ ? host_->gameConfig() : nullptr;
     for (const SettingDefault& setting : kSettings) {
-        HoSceneVariable* variable = variables_->findOrCreate(setting.variable);
+        HoSceneVariable* variable = findOrCreateVariable(setting.variable);
         if (setting.hasDefault) {
             float value = setting.value;
             if (setting.configKey && config)
@@ -224,11 +225,11 @@ void HoScene::bindSettings() {
             variable->value->setNumber(value);
         }
     }
-    noInventoryCell_ = variables_->find("#no_inventory")->value;
-    layerCell_ = variables_->find("#layer")->value;
-    openTimeCell_ = variables_->find("#open_time")->value;
-    closeTimeCell_ = variables_->find("#close_time")->value;
-    backgroundMusicCell_ = variables_->find("#background_music")->value;
+    noInventoryCell_ = findVariable("#no_inventory")->value;
+    layerCell_ = findVariable("#layer")->value;
+    openTimeCell_ = findVariable("#open_time")->value;
+    closeTimeCell_ = findVariable("#close_time")->value;
+    backgroundMusicCell_ = findVariable("#background_music")->value;
 }
 
 void HoScene::loadResources() {
@@ -314,7 +315,7 @@ int HoScene::getLayer() const {
 
 int HoScene::getForcedPointer() {
     if (!forcedPointerCell_)
-        forcedPointerCell_ = variables_->findOrCreate("#e_forced_pointer")->value;
+        forcedPointerCell_ = findOrCreateVariable("#e_forced_pointer")->value;
     return forcedPointerCell_->kind() == vtNumber ? roundToInt(forcedPointerCell_->number()) : -1;
 }
 

@@ -7,7 +7,8 @@
 #include "SceneObjects/Scene/ERenderable.h"
 #include "SceneObjects/Scene/ESceneGroup.h"
 #include "SceneObjects/Scene/HoScenePools.h"
-#include "SceneObjects/Scene/HoSceneVariables.h"
+#include "Script/HoScriptScene.h"
+#include "Script/HoScriptVariable.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,17 +19,22 @@ class ESceneLoader;
 class HoInventoryItem;
 class HoSceneHost;
 class HoTexture;
+class HoScriptContext;
 struct ESceneElementProperty;
+
+// A scene variable is a variable of the scene's script context.
+using HoSceneVariable = HoScriptVariable;
 
 // One screen of the game: a location, a close-up, an interface layer, a mini-game board.
 //
 // Ownership: the scene owns its pools, and through them every element, group, track,
 // hotspot, renderable and cell its file and scripts made; they live until clear or the
 // destructor, never freed one by one, so pointers to them stay valid until then. It also owns
-// its variable table. The host (the content set) and the parent scene are borrowed.
+// its script context, which holds its variables (their cells come from the scene's value pool).
+// The host (the content set) and the parent scene are borrowed.
 // Scenes are used on one thread at a time: the content-change thread while it builds a set,
 // the main thread after that.
-class HoScene : public ERenderable {
+class HoScene : public ERenderable, public HoScriptScene {
 public:
     // host: null for a scene outside any content set (tests, tools).
     explicit HoScene(HoSceneHost* host);
@@ -100,9 +106,27 @@ public:
     void resumeVideos();
 
     // The scene's variable (interned or not); null when absent.
-    HoSceneVariable* findVariable(const char* variableName) const { return variables_->find(variableName); }
-    HoSceneVariable* findOrCreateVariable(const char* variableName) { return variables_->findOrCreate(variableName); }
-    HoSceneVariables& variables() { return *variables_; }
+    HoSceneVariable* findVariable(const char* variableName) const;
+    HoSceneVariable* findOrCreateVariable(const char* variableName);
+
+    // HoScriptScene: what the script layer reaches of the scene (HoSceneScript.cpp).
+    const char* scriptName() const override;
+    const char* scriptFolder() const override;
+    const char* scriptLocalName() const override;
+    uint32_t scriptKinds() const override;
+    HoScriptScene* scriptParent() const override { return parent; }
+    EProducer<EValue>& scriptValuePool() override;
+    HoScene* scriptScene() override { return this; }
+    HoScriptContext* scriptContext() override { return context_.get(); }
+    ESceneElement* findScriptElement(const char* name) override { return findElement(name); }
+    ESceneGroup* findScriptGroup(const char* name) override { return findGroup(name); }
+    EValue* sceneMember(const char* name, bool create) override;
+    EValue* elementMember(ESceneElement* element, const char* name, bool create) override;
+    void touchElement(ESceneElement* element) override;
+    void touchGroup(ESceneGroup* group) override;
+    EValue* elementValue(ESceneElement* element) override;
+    EValue* groupValue(ESceneGroup* group) override { return group ? &group->selfCell : nullptr; }
+    const char* elementName(ESceneElement* element) override;
 
     HoScenePools& pools() { return *pools_; }
     HoSceneHost* host() const { return host_; }
@@ -185,7 +209,8 @@ private:
 
     HoSceneHost* host_ = nullptr;
     std::unique_ptr<HoScenePools> pools_;
-    std::unique_ptr<HoSceneVariables> variables_;
+    // Made after the pools and deleted before them: its variables' cells are in the value pool.
+    std::unique_ptr<HoScriptContext> context_;
     ENamedArray<ESceneGroup*> groups_;
     EArray<ESceneElementProperty*, 0> tracks_;
     EArray<ESceneElement*, 0> updateList_;

@@ -8,6 +8,7 @@ class HoConfiguration;
 class HoInventoryItem;
 class HoScene;
 class HoSceneHOItem;
+class HoScriptHost;
 
 // What a scene asks of the content set that owns it. The game flow implements it (HoContent)
 // and hands it to every scene it makes; tests use a fake. A scene made without a host (null)
@@ -52,4 +53,6 @@ public:
     virtual float animationClock() { return 0; }
     // The element under the pointer; null for none.
     virtual const ESceneElement* hoverElement() { return nullptr; }
+    // What the scene's script context runs under (the same content set); null when none.
+    virtual HoScriptHost* scriptHost() { return nullptr; }
 };

@@ -167,7 +167,7 @@ void HoScene::walkRecords(ESceneLoader& loader, const char* fileFolder, const ch
             walk.nextPolygon = 0;
             walk.point = 0;
             walk.sheet = SheetSettings();
-            HoSceneVariable* variable = variables_->findOrCreate(("$" + std::string(element->name)).c_str());
+            HoSceneVariable* variable = findOrCreateVariable(("$" + std::string(element->name)).c_str());
             variable->value->setElement(element);
             variable->saved = 0;
             if (int number = nameIndex(element->name); number >= 0)

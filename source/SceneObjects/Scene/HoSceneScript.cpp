@@ -1,0 +1,81 @@
+// What the script layer reaches of a scene (HoScriptScene): names, kinds, pools, members.
+#include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Scene/HoScene.h"
+#include "Core/Base/HoNames.h"
+#include "Script/HoScriptContext.h"
+
+HoSceneVariable* HoScene::findVariable(const char* variableName) const {
+    return context_->findVariable(variableName);
+}
+
+HoSceneVariable* HoScene::findOrCreateVariable(const char* variableName) {
+    return context_->findOrCreateVariable(variableName);
+}
+
+const char* HoScene::scriptName() const {
+    return fullName ? fullName : "";
+}
+
+const char* HoScene::scriptFolder() const {
+    return folder ? folder : "";
+}
+
+const char* HoScene::scriptLocalName() const {
+    return localName ? localName : "";
+}
+
+uint32_t HoScene::scriptKinds() const {
+    const struct {
+        bool set;
+        HoScriptSceneKind kind;
+    } flags[] = {{isGameplay, kSceneGameplay}, {isZoomZone, kSceneZoomZone}, {isMiniGame, kSceneMiniGame},
+                 {isHo, kSceneHiddenObject},   {isIho, kSceneInventoryHiddenObject}, {isKho, kSceneKho},
+                 {isDia, kSceneDialogue}};
+    uint32_t kinds = 0;
+    for (const auto& flag : flags)
+        if (flag.set)
+            kinds |= flag.kind;
+    return kinds;
+}
+
+EProducer<EValue>& HoScene::scriptValuePool() {
+    return pools_->values;
+}
+
+EValue* HoScene::sceneMember(const char* name, bool create) {
+    if (EValue* member = getMember(name))
+        return member;
+    ENamedValue* property = properties.findOrCreate(name, create);
+    return property ? &property->value : nullptr;
+}
+
+EValue* HoScene::elementMember(ESceneElement* element, const char* name, bool create) {
+    if (!element)
+        return nullptr;
+    element->touched = true;
+    if (EValue* member = element->getMember(name))
+        return member;
+    ENamedValue* property = element->findProperty(name, create);
+    return property ? &property->value : nullptr;
+}
+
+void HoScene::touchElement(ESceneElement* element) {
+    if (element)
+        element->touched = true;
+}
+
+void HoScene::touchGroup(ESceneGroup* group) {
+    if (!group)
+        return;
+    for (ESceneElement* member : group->members)
+        if (member)
+            member->touched = true;
+}
+
+EValue* HoScene::elementValue(ESceneElement* element) {
+    return element ? &element->selfCell : nullptr;
+}
+
+const char* HoScene::elementName(ESceneElement* element) {
+    return element ? element->name : nullptr;
+}
