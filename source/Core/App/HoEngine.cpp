@@ -69,6 +69,8 @@ private:
 HoEngine::HoEngine(HoGame* owner) : game(owner), mainThread_(std::this_thread::get_id()) {
     gEngine = this;
     resources = std::make_unique<HoResourceManager>(this);
+    if (game)
+        resources->setRuntimeSoundLoading(game->settings.RuntimeSoundLoading);
     atlases = std::make_unique<HoAtlases>();
     fonts = std::make_unique<HoFontList>(*resources);
     localization = std::make_unique<HoLocalization>();
@@ -207,6 +209,9 @@ void HoEngine::reportNoContent() {
     bool cursorHidden = window && !window->isCursorShown();
     if (cursorHidden)
         window->showCursor(true);
+    // The message box must not hide behind a full-screen window.
+    if (window && window->isFullscreen())
+        window->setFullscreen(false);
     KSystem::showMessageBox("Loading error.", "No content to load");
     if (cursorHidden)
         window->showCursor(false);
@@ -588,7 +593,7 @@ void HoEngine::loadLocalization() { localization->load(); }
 
 const char* HoEngine::getLocalizedText(const char* key) const { return localization->findText(key); }
 
-std::string HoEngine::getLocalizedText(const char* key, int encoding) const {
+std::optional<std::string> HoEngine::getLocalizedText(const char* key, int encoding) const {
     return localization->getLocalizedText(key, encoding);
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,11 +98,11 @@ public:
     // Takes (acquire) or drops a reference on a font, loading it on first use.
     void useFont(int number, bool acquire);
 
-    // The localization table: the stored UTF-8 text of a key (null when unknown), or the text
-    // converted to a face encoding (1 is UTF-8 itself).
+    // The localization table: the stored UTF-8 text of a key, or the text converted to a face
+    // encoding (1 is UTF-8 itself); null or nothing for an unknown key, "" for an empty text.
     void loadLocalization();
     const char* getLocalizedText(const char* key) const;
-    std::string getLocalizedText(const char* key, int encoding) const;
+    std::optional<std::string> getLocalizedText(const char* key, int encoding) const;
 
     // Text drawing in design units, undoing the global scale about the screen centre.
     void drawText(KTrueText* face, const char* text, float x, float y, const HoTextColor& color);

@@ -108,7 +108,9 @@ const char* HoLocalization::findText(const char* key) const {
     return entry ? entry->value : nullptr;
 }
 
-std::string HoLocalization::getLocalizedText(const char* key, int encoding) const {
+std::optional<std::string> HoLocalization::getLocalizedText(const char* key, int encoding) const {
     const char* text = findText(key);
-    return text ? convertFromUtf8(text, encoding) : std::string();
+    if (!text)
+        return std::nullopt;
+    return convertFromUtf8(text, encoding);
 }

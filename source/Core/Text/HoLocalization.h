@@ -3,6 +3,7 @@
 #include "Core/Base/ENamedArray.h"
 #include "Core/Base/EProducer.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,10 @@ public:
     // The stored UTF-8 text of the first entry with that key; null for an unknown key. Looks the
     // key up without interning it.
     const char* findText(const char* key) const;
-    // The text converted to a text face encoding (1 is UTF-8; see Core/EUtf8.h); empty when the
-    // key has no text. For encoding 1 findText gives the stored text without a copy.
-    std::string getLocalizedText(const char* key, int encoding) const;
+    // The text converted to a text face encoding (1 is UTF-8; see Core/EUtf8.h); nothing for an
+    // unknown key, so a missing key differs from an empty text. For encoding 1 findText gives
+    // the stored text without a copy.
+    std::optional<std::string> getLocalizedText(const char* key, int encoding) const;
 
     const ENamedArray<HoLocalizationEntry*>& entries() const { return entries_; }
 

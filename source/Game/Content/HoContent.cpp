@@ -97,8 +97,8 @@ void HoContent::tick() {
     updateTransition();
     // Mini scenes, input routing, the script passes, the interface and the scenes' own ticks
     // come with the scene and script layers.
-    if (!engine->loadingInProgress)
-        engine->applyOptions();
+    // Also while another set is being built: the options touch nothing that thread makes.
+    engine->applyOptions();
     engine->input.endTick();
     engine->resources->releaseFinishedSounds();
 }

@@ -88,6 +88,7 @@ TEST_F(EngineTest, NoContentListedEndsTheRun) {
         KLog::clear();
         game().engine.reset();
         game().getWindow()->setQuit(false);
+        game().getWindow()->setFullscreen(true);
         game().step();
         HoEngine* engine = game().engine.get();
         ASSERT_NE(engine, nullptr);
@@ -95,6 +96,7 @@ TEST_F(EngineTest, NoContentListedEndsTheRun) {
         EXPECT_FALSE(engine->restart);
         EXPECT_EQ(asContent(engine->current()), nullptr);
         EXPECT_TRUE(game().getWindow()->isQuit()) << "the run ends";
+        EXPECT_FALSE(game().getWindow()->isFullscreen()) << "left full screen for the message";
         EXPECT_EQ(HoEngine::restartScene(), "");
         std::string log = KLog::contents();
         EXPECT_NE(log.find("Loading error: No content to load"), std::string::npos);
@@ -495,6 +497,15 @@ TEST_F(EngineInputTest, AltEnterSwitchesFullScreenOncePerPress) {
 
 namespace {
 
+TEST_F(EngineInputTest, OptionsApplyWhileAContentSetIsBeingBuilt) {
+    engine->loadingInProgress = true; // as while the content-change thread runs
+    game().options.fullscreen.setNumber(1);
+    runFrame(*engine, 1);
+    EXPECT_TRUE(engine->fullscreenState) << "the window follows the option during the change";
+    EXPECT_TRUE(game().getWindow()->isFullscreen());
+    engine->loadingInProgress = false;
+}
+
 TEST_F(EngineInputTest, PauseHoldsTheFrameAndResumeRunsOneTick) {
     HoContent* content = asContent(engine->current());
     int ticks = content->tickCounter;
@@ -528,6 +539,8 @@ TEST_F(EngineTest, InterfaceFontsAndLocalizationLoadAtInit) {
     EXPECT_EQ(engine->getFont(9), nullptr);
     EXPECT_STREQ(engine->getLocalizedText("menu_play"), "Play");
     EXPECT_EQ(engine->getLocalizedText("no_such_key"), nullptr);
+    EXPECT_FALSE(engine->getLocalizedText("no_such_key", 2).has_value());
+    EXPECT_EQ(engine->getLocalizedText("menu_play", 1), "Play");
     EXPECT_TRUE(KTrueText::isDrawable(0x416)) << "the character sets reached the faces";
 }
 
@@ -559,4 +572,33 @@ TEST_F(EngineTest, SoundsPlayWhileTheEngineHoldsAContentSet) {
     EXPECT_EQ(click->kitSound->getVolume(), 38) << "sfx 0.75 times the content set's fade 0.5";
     game().engine.reset();
     EXPECT_FALSE(KSoundDevice::isOpen()) << "the engine shuts the sound system down";
+}
+
+TEST_F(EngineTest, RuntimeSoundLoadingFromGameXmlDecidesWhetherFinishedSoundsLetGo) {
+    testsupport::writeFile("data/sounds/click.wav",
+                           testsupport::readFile(testsupport::sourceDir() / "data/sounds/click.wav"));
+    writeData("main=main\n");
+    for (bool runtimeLoading : {false, true}) {
+        SCOPED_TRACE(runtimeLoading ? "RuntimeSoundLoading on" : "RuntimeSoundLoading off");
+        testsupport::writeFile("game.xml", std::string("<Game><ScreenWidth>320</ScreenWidth><ScreenHeight>240</ScreenHeight>"
+                                                       "<SafeGameName>EngineTest</SafeGameName><RuntimeSoundLoading>") +
+                                               (runtimeLoading ? "1" : "0") + "</RuntimeSoundLoading></Game>");
+        game().engine.reset();
+        game_.reset();
+        ASSERT_TRUE(game().loadSettings());
+        ASSERT_EQ(game().settings.RuntimeSoundLoading, runtimeLoading);
+        ASSERT_TRUE(KSoundDevice::openLoopback(44100));
+        HoEngine* engine = startEngine();
+        HoSound* click = engine->resources->getSound("data/sounds/click", true);
+        ASSERT_NE(click->kitSound, nullptr);
+        click->playReferenced = true; // the play's own reference
+        click->play(1, false, false, 0, 1);
+        std::vector<float> out(2 * 441);
+        for (int i = 0; i < 1000 && click->kitSound->isPlaying(); ++i)
+            KSoundDevice::render(out.data(), 441);
+        ASSERT_FALSE(click->kitSound->isPlaying());
+        runFrame(*engine, 1);
+        EXPECT_EQ(click->useCount, runtimeLoading ? 0 : 1);
+        EXPECT_EQ(click->kitSound != nullptr, !runtimeLoading) << "kept loaded until the content set stops it";
+    }
 }

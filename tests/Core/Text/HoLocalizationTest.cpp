@@ -47,11 +47,16 @@ TEST(HoLocalization, spreadsheetRowsCommentsAndFirstEntryWins) {
 
     // Encoding 1 is the stored text itself; 2 is UTF-16 units.
     EXPECT_EQ(localization.findText("loc_title"), gameNames().findName("Caf\xC3\xA9 \xD0\x96"));
-    std::string utf16 = localization.getLocalizedText("loc_title", kEncodingUtf16);
+    std::string utf16 = localization.getLocalizedText("loc_title", kEncodingUtf16).value_or("");
     ASSERT_EQ(utf16.size(), 12u);
     EXPECT_EQ(static_cast<unsigned char>(utf16[6]), 0xE9);
     EXPECT_EQ(static_cast<unsigned char>(utf16[10]), 0x16);
     EXPECT_EQ(static_cast<unsigned char>(utf16[11]), 0x04);
+    // A missing key is told apart from an empty text in every encoding.
+    for (int encoding : {int(kEncodingUtf16), 1}) {
+        EXPECT_FALSE(localization.getLocalizedText("loc_no_such_key", encoding).has_value());
+        EXPECT_EQ(localization.getLocalizedText("loc_only_key", encoding), std::string());
+    }
 }
 
 TEST(HoLocalization, plainFormAndFallbackOrder) {
