@@ -1,6 +1,6 @@
 #pragma once
 
-// The root of the notification and content-type classes.
+// The root of the notification and component classes.
 class EObject {
 public:
     virtual ~EObject() = default;

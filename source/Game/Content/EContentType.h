@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Core/Base/EObject.h"
+#include "Core/Base/EComponent.h"
 
 #include <cstdint>
 #include <string>
 
 // The kind of a content set, from its name: 10 "main", 20 "se", 30 "ce", 0 any other.
-class EContentType : public EObject {
+class EContentType : public EComponent {
 public:
     static constexpr int32_t kMain = 10;
     static constexpr int32_t kSpecialEdition = 20;

@@ -1,6 +1,11 @@
 #include "Game/Content/EContentType.h"
+#include "Core/Base/EComponent.h"
 
 #include <gtest/gtest.h>
+
+#include <type_traits>
+
+static_assert(std::is_base_of_v<EComponent, EContentType> && std::is_base_of_v<EObject, EComponent>);
 
 TEST(EContentType, KindFollowsTheName) {
     struct Case {
