@@ -19,13 +19,13 @@ bool KImageHandlerBID::decode(const unsigned char* data, size_t size, const std:
     const uint32_t bytesPerPixel = imagecodec::readLe32(data + 15);
     const uint32_t dataSize = imagecodec::readLe32(data + 19);
     const bool alpha = data[23] != 0;
-    if (bytesPerPixel != 4 || !imagecodec::sizeAcceptable(width, height)) {
+    if ((bytesPerPixel != 3 && bytesPerPixel != 4) || !imagecodec::sizeAcceptable(width, height)) {
         KLog::print("Graphic: BID image %s has an unsupported layout (%u x %u, %u bytes per pixel)", name.c_str(),
                     width, height, bytesPerPixel);
         return false;
     }
-    const uint64_t expected = uint64_t(width) * height * 4;
-    if (dataSize != expected || dataSize > size - kHeaderSize) {
+    const uint64_t expected = uint64_t(width) * height * bytesPerPixel;
+    if (dataSize < expected || dataSize > size - kHeaderSize) {
         KLog::print("Graphic: BID image %s has %u bytes of pixels where %llu are needed (%zu present)", name.c_str(),
                     dataSize, static_cast<unsigned long long>(expected), size - kHeaderSize);
         return false;
@@ -33,7 +33,16 @@ bool KImageHandlerBID::decode(const unsigned char* data, size_t size, const std:
     out.width = int(width);
     out.height = int(height);
     out.pixels.resize(size_t(width) * height);
-    std::memcpy(out.pixels.data(), data + kHeaderSize, dataSize);
+    const unsigned char* source = data + kHeaderSize;
+    if (bytesPerPixel == 3) {
+        // B, G, R as in the 32-bit layout, without the alpha byte.
+        for (uint32_t& p : out.pixels) {
+            p = 0xFF000000u | uint32_t(source[2]) << 16 | uint32_t(source[1]) << 8 | source[0];
+            source += 3;
+        }
+        return true;
+    }
+    std::memcpy(out.pixels.data(), source, size_t(expected));
     if (!alpha)
         for (auto& p : out.pixels)
             p |= 0xFF000000u;

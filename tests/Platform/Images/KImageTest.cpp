@@ -192,7 +192,7 @@ TEST(KImage, bidImagesAreValidated) {
         size_t offset;
         char value;
     };
-    const Case cases[] = {{"BIX signature", 2, 'X'}, {"3 bytes per pixel", 15, 3}, {"data size off by one", 19, 1},
+    const Case cases[] = {{"BIX signature", 2, 'X'}, {"2 bytes per pixel", 15, 2}, {"data size off by one", 19, 1},
                           {"width doubled", 7, 16}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -202,6 +202,34 @@ TEST(KImage, bidImagesAreValidated) {
         EXPECT_TRUE(decode(bid, "page.bid").empty());
         EXPECT_NE(KLog::contents().find("page.bid"), std::string::npos);
     }
+    KLog::setEcho(true);
+}
+
+TEST(KImage, bidThreeBytePixelsAreOpaque) {
+    KLog::setEcho(false);
+    // 2 x 1: B, G, R per pixel; the alpha flag does not matter.
+    std::string bid = "BID";
+    putU32(bid, 0);
+    putU32(bid, 2);
+    putU32(bid, 1);
+    putU32(bid, 3);
+    putU32(bid, 6);
+    bid.push_back(1);
+    bid += {char(0x10), char(0x20), char(0x30), char(0xFF), char(0x00), char(0x80)};
+    const KImage image = decode(bid, "rgb.bid");
+    ASSERT_EQ(image.width, 2);
+    ASSERT_EQ(image.pixels.size(), 2u);
+    EXPECT_EQ(image.pixels[0], 0xFF302010u);
+    EXPECT_EQ(image.pixels[1], 0xFF8000FFu);
+
+    // A data size short of width x height x 3 is refused, whatever follows it.
+    std::string shortData = bid;
+    shortData[19] = 5;
+    KLog::clear();
+    EXPECT_TRUE(decode(shortData, "short.bid").empty());
+    EXPECT_NE(KLog::contents().find("short.bid"), std::string::npos);
+    bid.pop_back();
+    EXPECT_TRUE(decode(bid, "cut.bid").empty()) << "fewer bytes present than the data size";
     KLog::setEcho(true);
 }
 
