@@ -59,16 +59,32 @@ std::optional<std::string> resolveOrLog(std::string_view name) {
 }
 
 // The archive that answers for the name: the first mounted one that holds it, else the folder.
-std::shared_ptr<KResourceArchive> sourceOf(const std::string& name, bool& inArchive) {
+// An exact spelling anywhere wins over one that differs in case, so names that found their
+// file before case was ignored still find the same file; else the name becomes the spelling
+// found without regard to case, in the same order.
+std::shared_ptr<KResourceArchive> sourceOf(std::string& name, bool& inArchive) {
     FileLayer& l = layer();
     std::shared_lock<std::shared_mutex> guard(l.lock);
+    inArchive = false;
     for (const auto& archive : l.archives) {
         if (archive->contains(name)) {
             inArchive = true;
             return archive;
         }
     }
-    inArchive = false;
+    if (!l.folder || l.folder->contains(name))
+        return l.folder;
+    for (const auto& archive : l.archives) {
+        std::string spelling = archive->resolve(name);
+        if (!spelling.empty()) {
+            name = std::move(spelling);
+            inArchive = true;
+            return archive;
+        }
+    }
+    std::string spelling = l.folder->resolve(name);
+    if (!spelling.empty())
+        name = std::move(spelling);
     return l.folder;
 }
 

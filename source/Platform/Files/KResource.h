@@ -14,6 +14,8 @@
 //
 // Names are data names ("data/game.cfg" or "data\game.cfg") or full paths under the program's
 // folder (see KDataPath); a name that would leave the folder is refused with a log line.
+// Names match without regard to ASCII case, in archives and in the folder alike; a file whose
+// name matches exactly always wins over one that differs only in case.
 // Mounting happens on one thread; opening, reading and file information are safe from any.
 class KResource {
 public:

@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 // What the file layer knows of a file without opening it.
 struct KFileInfo {
@@ -17,6 +19,10 @@ struct KFileInfo {
 // One source of game data: a mounted archive or the program's folder. Names given to it are
 // canonical data names ("data/game.cfg", see KDataPath). An archive is immutable once made,
 // so threads may use it at the same time.
+//
+// Game data names its files without regard to ASCII case ("Data/Scenes/Hall.png" and
+// "data/scenes/hall.png" are one file). info, open and contains take the archive's own
+// spelling; resolve finds that spelling for a name that differs only in case.
 class KResourceArchive {
 public:
     virtual ~KResourceArchive() = default;
@@ -28,8 +34,18 @@ public:
     // Whether the archive holds the name at all (an entry that fails to open still hides the
     // archives behind it).
     virtual bool contains(const std::string& name) const = 0;
+    // The archive's spelling of a name that equals it without regard to ASCII case (the first
+    // entry indexed wins among several); empty when there is none. Callers try the exact name
+    // first: an exact match always wins.
+    virtual std::string resolve(const std::string& name) const;
+
+    // Data names with A-Z turned to a-z; other bytes (UTF-8 included) stay as they are.
+    static std::string foldCase(std::string_view name);
 
 protected:
+    // Adds an entry's name to the case-folded index (while the archive is being made).
+    void indexFolded(const std::string& name) { folded_.emplace(foldCase(name), name); }
+
     // An entry's stamp: the archive file's own stamp mixed with what identifies the entry's
     // content, so it changes when either does.
     static int64_t entryStamp(int64_t archiveStamp, uint64_t a, uint64_t b) {
@@ -40,4 +56,7 @@ protected:
         }
         return h == 0 ? 1 : static_cast<int64_t>(h);
     }
+
+private:
+    std::unordered_map<std::string, std::string> folded_; // folded name -> the entry's own name
 };

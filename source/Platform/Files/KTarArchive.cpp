@@ -139,6 +139,7 @@ bool KTarArchive::readHeaders() {
             continue;
         }
         entries_.emplace(*name, Entry{data, size, number(h, 136, 12)});
+        indexFolded(*name);
     }
     return true;
 }

@@ -156,6 +156,7 @@ bool KZipArchive::acceptEntry(const std::string& rawName, Entry& entry) {
         return false;
     }
     entries_.emplace(*name, entry); // the first of two same-named entries wins
+    indexFolded(*name);
     return true;
 }
 

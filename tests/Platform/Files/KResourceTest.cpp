@@ -107,6 +107,56 @@ TEST(KResource, earlierArchivesHideLaterOnesAndArchivesHideTheDisk) {
     EXPECT_NE(onDisk.stamp, inArchive.stamp);
 }
 
+TEST(KResource, namesMatchWithoutRegardToCaseAndAnExactSpellingWins) {
+    GameFolder game;
+    testsupport::TempDir work;
+    // The same layout in a folder, a ZIP and a TAR: a mixed-case file, and two siblings that
+    // differ only in case.
+    const std::pair<const char*, const char*> files[] = {
+        {"Data/Scenes/Hall.png", "hall"}, {"data/Pair.txt", "upper"}, {"data/pair.txt", "lower"}};
+    for (const auto& [name, bytes] : files) {
+        testsupport::writeFile(work.path() / "pack" / name, bytes);
+        game.write(std::string("disk/") + name, bytes);
+    }
+    ASSERT_TRUE(testsupport::zipFolder(work.path() / "pack", work.path() / "data.zip"));
+    ASSERT_TRUE(testsupport::tarFolder(work.path() / "pack", work.path() / "data.tar"));
+
+    struct Source {
+        const char* what;
+        const char* prefix;
+        std::filesystem::path archive; // empty: the program's folder
+    };
+    const Source sources[] = {{"folder", "disk/", {}}, {"zip", "", work.path() / "data.zip"},
+                              {"tar", "", work.path() / "data.tar"}};
+    for (const Source& source : sources) {
+        SCOPED_TRACE(source.what);
+        KResource::dropArchives();
+        if (!source.archive.empty()) {
+            ASSERT_EQ(KResource::addArchive(source.archive.string()), KResource::kOk);
+        }
+        const std::string p = source.prefix;
+        for (const char* name : {"Data/Scenes/Hall.png", "data/scenes/hall.png", "DATA\\SCENES\\HALL.PNG"})
+            EXPECT_EQ(loadData(p + name), "hall") << name;
+        EXPECT_EQ(loadData(p + "data/Pair.txt"), "upper");
+        EXPECT_EQ(loadData(p + "data/pair.txt"), "lower");
+        EXPECT_TRUE(KResource::exists(p + "data/PAIR.TXT"));
+        EXPECT_FALSE(KResource::exists(p + "data/scenes/hall.pn"));
+        EXPECT_FALSE(KResource::exists(p + "data/scenes")) << "a folder is not a file";
+    }
+
+    // An exact spelling on disk wins over an archive's entry that differs only in case.
+    KResource::dropArchives();
+    ASSERT_EQ(KResource::addArchive((work.path() / "data.zip").string()), KResource::kOk);
+    game.write("data/scenes/hall.png", "disk hall");
+    EXPECT_EQ(loadData("data/scenes/hall.png"), "disk hall");
+    EXPECT_EQ(loadData("data/SCENES/hall.png"), "hall") << "no exact match: the archive comes first";
+
+    // A file added after a folder was listed is found at once.
+    KResource::dropArchives();
+    game.write("disk/data/Later.txt", "later");
+    EXPECT_EQ(loadData("disk/data/later.txt"), "later");
+}
+
 TEST(KResource, namesLeavingTheFolderAreRefusedWithALogLine) {
     testsupport::TempDir outer;
     testsupport::writeFile(outer.path() / "secret.txt", "secret");
