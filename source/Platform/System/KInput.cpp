@@ -34,6 +34,8 @@ struct InputState {
     int wheel = 0;
     float mouseX = 0;
     float mouseY = 0;
+    int windowX = 0; // the system pointer in window pixels, as its last event gave it
+    int windowY = 0;
     bool mouseEnabled = true;
     float cursorSpeed = 1;
     bool numLock = false;
@@ -203,6 +205,11 @@ float KInput::getMouseY() {
     return state().mouseY;
 }
 
+void KInput::getWindowPointer(int& x, int& y) {
+    x = state().windowX;
+    y = state().windowY;
+}
+
 bool KInput::isLeftDown() {
     const InputState& s = state();
     return s.buttonLatched[0] || s.buttonHeld[0] || (!s.mouseEnabled && isKeyDown(kKeyEnter));
@@ -347,11 +354,15 @@ void KInput::handleEvent(const SDL_Event& event, const KWindow& window) {
         break;
     }
     case SDL_MOUSEMOTION:
+        s.windowX = event.motion.x;
+        s.windowY = event.motion.y;
         movePointerTo(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y),
                       static_cast<float>(event.motion.xrel), static_cast<float>(event.motion.yrel), window);
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
+        s.windowX = event.button.x;
+        s.windowY = event.button.y;
         if (s.cursorSpeed == 1.0f)
             window.windowToGame(static_cast<float>(event.button.x), static_cast<float>(event.button.y), s.mouseX,
                                 s.mouseY);

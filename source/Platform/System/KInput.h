@@ -68,6 +68,9 @@ public:
     // Pointer in game units (through the window's letterbox); may lie outside the game area.
     static float getMouseX();
     static float getMouseY();
+    // The system pointer in window pixels (before the letterbox and the cursor speed), as its
+    // last event gave it; 0, 0 before any.
+    static void getWindowPointer(int& x, int& y);
 
     // The engine's view of the two buttons: latched, or physically held, or (primary only)
     // Enter while the mouse is disabled.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <pwd.h>
 #include <thread>
 #include <unistd.h>
@@ -44,6 +45,16 @@ std::string documentsFromUserDirs() {
         return {};
     }
     return {};
+}
+
+std::mutex& stateFolderLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::string& lastStateFolder() {
+    static std::string folder;
+    return folder;
 }
 
 } // namespace
@@ -83,7 +94,14 @@ std::string KSystem::makeStateFolder(const std::string& company, const std::stri
         KLog::print("Game: cannot make state folder %s", folder.c_str());
         return {};
     }
+    std::lock_guard<std::mutex> guard(stateFolderLock());
+    lastStateFolder() = folder.string();
     return folder.string();
+}
+
+std::string KSystem::stateFolder() {
+    std::lock_guard<std::mutex> guard(stateFolderLock());
+    return lastStateFolder();
 }
 
 std::string KSystem::getDocumentsFolder() {

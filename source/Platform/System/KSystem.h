@@ -9,6 +9,8 @@ public:
     // $XDG_DATA_HOME (default ~/.local/share) / company / safe name, created when missing.
     // Empty when a name is refused or the folder cannot be made.
     static std::string makeStateFolder(const std::string& company, const std::string& safeName);
+    // The folder the last successful makeStateFolder gave; empty before.
+    static std::string stateFolder();
     // The XDG documents folder (default ~/Documents); not created here.
     static std::string getDocumentsFolder();
     static std::string getHomeFolder();

@@ -182,6 +182,25 @@ TEST_F(KInputTest, CursorSpeedScalesMovementInsideTheGameArea) {
     EXPECT_FLOAT_EQ(KInput::getMouseY(), 0);
 }
 
+TEST_F(KInputTest, WindowPointerIsTheSystemPointerWhateverTheCursorSpeed) {
+    int x = -1, y = -1;
+    KInput::setCursorSpeed(2);
+    inject.moveTo(100, 100);
+    inject.moveTo(110, 95);
+    window.processEvents();
+    KInput::getWindowPointer(x, y);
+    EXPECT_EQ(x, 110);
+    EXPECT_EQ(y, 95);
+    EXPECT_NE(KInput::getMouseX(), 110.0f) << "the game pointer travels at the cursor speed";
+    KInput::setCursorSpeed(1);
+    inject.press(0);
+    inject.release(0);
+    window.processEvents();
+    KInput::getWindowPointer(x, y);
+    EXPECT_EQ(x, 110);
+    EXPECT_EQ(y, 95);
+}
+
 TEST_F(KInputTest, FocusLossReleasesHeldKeys) {
     inject.keyDown(kKeyAlt);
     window.processEvents();

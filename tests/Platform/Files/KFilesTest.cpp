@@ -1,0 +1,107 @@
+#include "Platform/Files/KFiles.h"
+#include "Platform/System/KLog.h"
+#include "Platform/System/KSystem.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A state folder and a documents folder inside an isolated home, and one folder beside them
+// that the service must never touch.
+class KFilesTest : public ::testing::Test {
+protected:
+    KFilesTest() {
+        KLog::setEcho(false);
+        KLog::clear();
+        state = KSystem::makeStateFolder("Company", "FilesTest");
+        documents = KSystem::getDocumentsFolder();
+        fs::create_directories(documents);
+        outside = (home.path() / "elsewhere").string();
+        testsupport::writeFile(outside + "/keep.txt", "keep");
+    }
+    ~KFilesTest() override { KLog::setEcho(true); }
+
+    static bool logHas(const std::string& text) { return KLog::contents().find(text) != std::string::npos; }
+
+    testsupport::IsolatedHome home;
+    std::string state, documents, outside;
+};
+
+TEST_F(KFilesTest, ListsAFolderInNameOrderWithItsKinds) {
+    ASSERT_FALSE(state.empty());
+    testsupport::writeFile(state + "/profile_b.sav", "b");
+    testsupport::writeFile(state + "/profile_a.sav", "a");
+    fs::create_directories(state + "/profiles");
+    std::vector<std::string> seen;
+    EXPECT_TRUE(KFiles::listFolder(state, [&](const std::string& name, bool isFolder, const std::string& folder) {
+        EXPECT_EQ(folder, state);
+        seen.push_back(name + (isFolder ? "/" : ""));
+    }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"profile_a.sav", "profile_b.sav", "profiles/"}));
+    EXPECT_TRUE(KFiles::listFolder(documents, [](const std::string&, bool, const std::string&) {}));
+    EXPECT_FALSE(KFiles::listFolder(state + "/missing", [](const std::string&, bool, const std::string&) {}));
+    EXPECT_TRUE(KFiles::exists(state + "\\profiles"));
+    EXPECT_FALSE(KFiles::exists(state + "/missing"));
+}
+
+TEST_F(KFilesTest, RenamesAndRemovesFilesAndEmptyFolders) {
+    testsupport::writeFile(state + "/profiles.temp", "new");
+    testsupport::writeFile(state + "/profiles.sav", "old");
+    EXPECT_TRUE(KFiles::renameFile(state + "/profiles.temp", state + "/profiles.sav")) << "replaces the old file";
+    EXPECT_EQ(testsupport::readFile(state + "/profiles.sav"), "new");
+    EXPECT_FALSE(fs::exists(state + "/profiles.temp"));
+    EXPECT_FALSE(KFiles::renameFile(state + "/profiles.temp", state + "/other.sav")) << "nothing to rename";
+
+    testsupport::writeFile(documents + "/shot.png", "png");
+    EXPECT_TRUE(KFiles::removeFile(documents + "/shot.png"));
+    EXPECT_FALSE(fs::exists(documents + "/shot.png"));
+    EXPECT_FALSE(KFiles::removeFile(documents + "/shot.png"));
+
+    fs::create_directories(state + "/profile_ann_main");
+    testsupport::writeFile(state + "/profile_ann_main/global.sav", "g");
+    EXPECT_FALSE(KFiles::removeFolder(state + "/profile_ann_main")) << "not empty";
+    EXPECT_FALSE(KFiles::removeFile(state + "/profile_ann_main")) << "a folder is not a file";
+    EXPECT_TRUE(KFiles::removeFile(state + "/profile_ann_main/global.sav"));
+    EXPECT_TRUE(KFiles::removeFolder(state + "/profile_ann_main"));
+    EXPECT_FALSE(fs::exists(state + "/profile_ann_main"));
+}
+
+TEST_F(KFilesTest, PathsOutsideTheGameFoldersAreRefused) {
+    testsupport::writeFile(state + "/mine.sav", "mine");
+    const std::string refused[] = {
+        outside + "/keep.txt",
+        state + "/../../../../elsewhere/keep.txt",
+        "elsewhere/keep.txt", // not a full path
+        "",
+    };
+    for (const std::string& path : refused) {
+        SCOPED_TRACE(path);
+        KLog::clear();
+        EXPECT_FALSE(KFiles::removeFile(path));
+        EXPECT_FALSE(KFiles::renameFile(state + "/mine.sav", path));
+        EXPECT_FALSE(KFiles::renameFile(path, state + "/taken.sav"));
+        EXPECT_FALSE(KFiles::listFolder(path, [](const std::string&, bool, const std::string&) {}));
+        EXPECT_TRUE(logHas("outside the state and documents folders"));
+    }
+    EXPECT_EQ(testsupport::readFile(outside + "/keep.txt"), "keep");
+    EXPECT_EQ(testsupport::readFile(state + "/mine.sav"), "mine");
+
+    // The game folders themselves stay, and a link out of them is removed, not followed.
+    EXPECT_FALSE(KFiles::removeFolder(state));
+    EXPECT_FALSE(KFiles::renameFile(documents, state + "/docs"));
+    fs::create_symlink(outside + "/keep.txt", state + "/link.txt");
+    EXPECT_TRUE(KFiles::removeFile(state + "/link.txt"));
+    EXPECT_EQ(testsupport::readFile(outside + "/keep.txt"), "keep");
+    fs::create_directory_symlink(outside, state + "/out");
+    EXPECT_FALSE(KFiles::removeFile(state + "/out/keep.txt"));
+    EXPECT_TRUE(fs::exists(outside + "/keep.txt"));
+}
+
+} // namespace
