@@ -1,9 +1,12 @@
-// Interning and looking up 100,000 names: the engine's name table beside an
+// Interning and looking up 10,000, 20,000 and 100,000 names: the engine's name table beside an
 // std::unordered_map<std::string, const char*> doing the same work (find, else keep a copy and
 // hand out its canonical pointer; look-ups by string_view, so the map builds no temporary).
-// Compare the Engine and Map rows of each pair; run with
-// --benchmark_enable_random_interleaving=true --benchmark_repetitions=8 on a busy machine.
+// The last lines give the ratios (map time / engine time; above 1 means the table is faster);
+// run with --benchmark_enable_random_interleaving=true --benchmark_repetitions=8 on a busy
+// machine, and the ratios use the medians.
 #include "Core/Base/ENameTable.h"
+
+#include "BenchRatio.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,26 +19,34 @@
 
 namespace {
 
-constexpr int kNames = 100000;
+constexpr int kMostNames = 100000;
 
-// Names shaped like the game's: elements, variables, keys, resource paths.
-const std::vector<std::string>& names() {
+// Names shaped like the game's: elements, variables, keys, resource paths. A smaller set is
+// the front of the largest one.
+const std::vector<std::string>& allNames() {
     static const std::vector<std::string> all = [] {
         const char* prefixes[] = {"$door_", "#score_", "hud.inventory.slot_", "ho_item_candle_",
                                   "data/sounds/door_", "on_click_", "m3_effect_", "x"};
         std::vector<std::string> out;
-        out.reserve(kNames);
-        for (int i = 0; i < kNames; ++i)
+        out.reserve(kMostNames);
+        for (int i = 0; i < kMostNames; ++i)
             out.push_back(prefixes[i % 8] + std::to_string(i * 7919 % 1000003));
         return out;
     }();
     return all;
 }
 
+template <int Count>
+const std::vector<std::string>& names() {
+    static const std::vector<std::string> some(allNames().begin(), allNames().begin() + Count);
+    return some;
+}
+
 // The same names in another order: look-ups do not come in the order names were first seen.
+template <int Count>
 const std::vector<std::string>& shuffledNames() {
     static const std::vector<std::string> all = [] {
-        std::vector<std::string> out = names();
+        std::vector<std::string> out = names<Count>();
         std::shuffle(out.begin(), out.end(), std::mt19937(42));
         return out;
     }();
@@ -58,49 +69,71 @@ const char* internInMap(NameMap& map, const char* text) {
     return added->second;
 }
 
+template <int Count>
 void BM_Intern_Engine(benchmark::State& state) {
     for (auto _ : state) {
         ENameTable table;
-        for (const std::string& name : names())
+        for (const std::string& name : names<Count>())
             benchmark::DoNotOptimize(table.intern(name.c_str()));
     }
-    state.SetItemsProcessed(state.iterations() * kNames);
+    state.SetItemsProcessed(state.iterations() * Count);
 }
 
+template <int Count>
 void BM_Intern_Map(benchmark::State& state) {
     for (auto _ : state) {
         NameMap map;
-        for (const std::string& name : names())
+        for (const std::string& name : names<Count>())
             benchmark::DoNotOptimize(internInMap(map, name.c_str()));
     }
-    state.SetItemsProcessed(state.iterations() * kNames);
+    state.SetItemsProcessed(state.iterations() * Count);
 }
 
+template <int Count>
 void BM_Lookup_Engine(benchmark::State& state) {
     ENameTable table;
-    for (const std::string& name : names())
+    for (const std::string& name : names<Count>())
         table.intern(name.c_str());
     for (auto _ : state)
-        for (const std::string& name : shuffledNames())
+        for (const std::string& name : shuffledNames<Count>())
             benchmark::DoNotOptimize(table.findName(name.c_str()));
-    state.SetItemsProcessed(state.iterations() * kNames);
+    state.SetItemsProcessed(state.iterations() * Count);
 }
 
+template <int Count>
 void BM_Lookup_Map(benchmark::State& state) {
     NameMap map;
-    for (const std::string& name : names())
+    for (const std::string& name : names<Count>())
         internInMap(map, name.c_str());
     for (auto _ : state)
-        for (const std::string& name : shuffledNames())
+        for (const std::string& name : shuffledNames<Count>())
             benchmark::DoNotOptimize(map.find(std::string_view(name.c_str())));
-    state.SetItemsProcessed(state.iterations() * kNames);
+    state.SetItemsProcessed(state.iterations() * Count);
 }
 
-BENCHMARK(BM_Intern_Engine)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Intern_Map)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Lookup_Engine)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Lookup_Map)->Unit(benchmark::kMillisecond);
+#define NAME_BENCHMARKS(count)                                                                                         \
+    BENCHMARK_TEMPLATE(BM_Intern_Engine, count)->Unit(benchmark::kMillisecond);                                      \
+    BENCHMARK_TEMPLATE(BM_Intern_Map, count)->Unit(benchmark::kMillisecond);                                         \
+    BENCHMARK_TEMPLATE(BM_Lookup_Engine, count)->Unit(benchmark::kMillisecond);                                      \
+    BENCHMARK_TEMPLATE(BM_Lookup_Map, count)->Unit(benchmark::kMillisecond);
+
+NAME_BENCHMARKS(10000)
+NAME_BENCHMARKS(20000)
+NAME_BENCHMARKS(100000)
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char* count : {"10000", "20000", "100000"}) {
+        const std::string suffix = std::string("<") + count + ">";
+        reporter.printRatio(("ratio map / engine, intern " + std::string(count) + " names").c_str(),
+                            "BM_Intern_Map" + suffix, "BM_Intern_Engine" + suffix);
+        reporter.printRatio(("ratio map / engine, look-up " + std::string(count) + " names").c_str(),
+                            "BM_Lookup_Map" + suffix, "BM_Lookup_Engine" + suffix);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

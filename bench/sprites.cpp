@@ -1,7 +1,9 @@
-// 10,000 textured 32 x 32 sprites per frame from one 512 x 512 atlas page, drawn offscreen by the
-// engine's quad batch and, side by side, by SDL2's own SDL_Renderer on its OpenGL back-end. Each
-// frame ends with a one-pixel read-back so that the GPU work is inside the time. The last line
-// gives the ratio (SDL_Renderer time / batch time; above 1 means the batch is faster).
+// 10,000 textured sprites per frame from one 512 x 512 atlas page, drawn offscreen by the engine's
+// quad batch and, side by side, by SDL2's own SDL_Renderer on its OpenGL back-end, in two sizes:
+// 32 x 32 (bound by filling pixels, which is mostly Mesa's rasteriser) and 1 x 1 (bound by handing
+// quads to the GPU, which is the drawing code's own work). Each frame ends with a one-pixel
+// read-back so that the GPU work is inside the time. The last lines give the ratios
+// (SDL_Renderer time / batch time; above 1 means the batch is faster).
 #include "Platform/Graphics/KBatch.h"
 #include "Platform/Graphics/KGraphic.h"
 #include "Platform/Graphics/KRenderer.h"
@@ -24,7 +26,6 @@ namespace {
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 constexpr int kPage = 512;
-constexpr int kSprite = 32;
 constexpr int kSprites = 10000;
 
 struct Sprite {
@@ -42,16 +43,19 @@ std::vector<uint32_t> pagePixels() {
     return pixels;
 }
 
+std::vector<Sprite> makeSprites(int side) {
+    std::vector<Sprite> v;
+    uint32_t x = 11;
+    auto next = [&x] { return x = x * 1103515245 + 12345, (x >> 8); };
+    for (int i = 0; i < kSprites; ++i)
+        v.push_back({int(next() % (kPage / side)) * side, int(next() % (kPage / side)) * side,
+                     int(next() % (kWidth - side)), int(next() % (kHeight - side))});
+    return v;
+}
+
+template <int Side>
 const std::vector<Sprite>& sprites() {
-    static const std::vector<Sprite> list = [] {
-        std::vector<Sprite> v;
-        uint32_t x = 11;
-        auto next = [&x] { return x = x * 1103515245 + 12345, (x >> 8); };
-        for (int i = 0; i < kSprites; ++i)
-            v.push_back({int(next() % (kPage / kSprite)) * kSprite, int(next() % (kPage / kSprite)) * kSprite,
-                         int(next() % (kWidth - kSprite)), int(next() % (kHeight - kSprite))});
-        return v;
-    }();
+    static const std::vector<Sprite> list = makeSprites(Side);
     return list;
 }
 
@@ -113,6 +117,7 @@ SdlSetup& sdl() {
 
 void record(benchmark::State& state) { state.SetItemsProcessed(int64_t(state.iterations()) * kSprites); }
 
+template <int Side>
 void BM_EngineBatch(benchmark::State& state) {
     EngineSetup& e = engine();
     SDL_GL_MakeCurrent(e.window.sdlWindow(), e.context);
@@ -120,10 +125,10 @@ void BM_EngineBatch(benchmark::State& state) {
     for (auto _ : state) {
         e.window.clear();
         e.batch.beginBatch(&e.page);
-        for (const Sprite& s : sprites()) {
+        for (const Sprite& s : sprites<Side>()) {
             const float x = float(s.x), y = float(s.y);
-            const float quad[8] = {x, y, x + kSprite, y, x + kSprite, y + kSprite, x, y + kSprite};
-            e.batch.drawRect(float(s.sx), float(s.sy), float(s.sx + kSprite), float(s.sy + kSprite), quad);
+            const float quad[8] = {x, y, x + Side, y, x + Side, y + Side, x, y + Side};
+            e.batch.drawRect(float(s.sx), float(s.sy), float(s.sx + Side), float(s.sy + Side), quad);
         }
         e.batch.endBatch();
         KRenderer::readPixels(0, 0, 1, 1, probe);
@@ -132,6 +137,7 @@ void BM_EngineBatch(benchmark::State& state) {
     record(state);
 }
 
+template <int Side>
 void BM_SdlRenderer(benchmark::State& state) {
     SdlSetup& s = sdl();
     uint32_t probe = 0;
@@ -139,9 +145,9 @@ void BM_SdlRenderer(benchmark::State& state) {
     for (auto _ : state) {
         SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
         SDL_RenderClear(s.renderer);
-        for (const Sprite& sp : sprites()) {
-            const SDL_Rect src{sp.sx, sp.sy, kSprite, kSprite};
-            const SDL_Rect dst{sp.x, sp.y, kSprite, kSprite};
+        for (const Sprite& sp : sprites<Side>()) {
+            const SDL_Rect src{sp.sx, sp.sy, Side, Side};
+            const SDL_Rect dst{sp.x, sp.y, Side, Side};
             SDL_RenderCopy(s.renderer, s.page, &src, &dst);
         }
         SDL_RenderReadPixels(s.renderer, &one, SDL_PIXELFORMAT_ARGB8888, &probe, 4);
@@ -152,8 +158,10 @@ void BM_SdlRenderer(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_EngineBatch)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_SdlRenderer)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_EngineBatch, 32)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_SdlRenderer, 32)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_EngineBatch, 1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_SdlRenderer, 1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -163,7 +171,10 @@ int main(int argc, char** argv) {
     engine();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("ratio SDL_Renderer / engine batch (goal >= 1.5)", "BM_SdlRenderer", "BM_EngineBatch");
+    reporter.printRatio("ratio SDL_Renderer / engine batch, 32 x 32 sprites, fill-bound (goal >= 1.5)",
+                        "BM_SdlRenderer<32>", "BM_EngineBatch<32>");
+    reporter.printRatio("ratio SDL_Renderer / engine batch, 1 x 1 sprites, submission-bound (goal >= 2)",
+                        "BM_SdlRenderer<1>", "BM_EngineBatch<1>");
     benchmark::Shutdown();
     return 0;
 }
