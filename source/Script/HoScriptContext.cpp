@@ -5,6 +5,7 @@
 #include "Platform/System/KRandom.h"
 #include "Script/HoScriptCommandDescription.h"
 #include "Script/HoScriptHost.h"
+#include "Script/HoScriptReferenceLink.h"
 #include "Script/HoScriptScene.h"
 
 #include <cassert>
@@ -41,6 +42,8 @@ HoScriptContext::HoScriptContext(HoScriptHost* host, HoScriptScene* scene) : hos
     signals_.setGrowStep(kSignalGrowStep);
     objects_.setGrowStep(kObjectGrowStep);
     sceneValue.setScene(scene->scriptScene());
+    if (EArray<HoScriptReferenceLink*, 0>* links = scene->referenceLinks())
+        links->deleteAll();
     topBlock_ = newBlock();
     findOrCreateVariable("#scene", &sceneValue);
     onEscape_ = findOrCreateFunction("on_escape");

@@ -127,6 +127,14 @@ public:
     bool retired() const { return !liveness_->alive; }
     const std::shared_ptr<HoScriptLiveness>& liveness() const { return liveness_; }
 
+    // Lazily loaded scenes: when this context's scene is torn down, every function parameter of
+    // block (kept by the scene keeping) that names a function of this scene's tree becomes a
+    // placeholder number with a link record; relinking (once the scene is set up again) turns
+    // the links that holder keeps for this scene back into functions of this context.
+    void detachFunctionReferences(HoScriptBlock* block, HoScriptScene* keeping);
+    static void addReferenceLink(HoScriptScene* keeping, EValue* parameter, HoScriptFunction* function);
+    void relinkFunctionReferences(HoScriptScene* holder);
+
     // Makes task the current task and mirrors it into the game-wide "#@" and "#$".
     void setCurrentTask(HoScriptTask* task);
 

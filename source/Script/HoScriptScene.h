@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Base/EArray.h"
 #include "Core/Base/EProducer.h"
 #include "Core/Base/EValue.h"
 
@@ -10,6 +11,7 @@ class ESceneGroup;
 class HoScene;
 class HoScriptContext;
 struct ETaskInfo;
+struct HoScriptReferenceLink;
 
 // The kind flags of a scene that choose the common script files it loads.
 enum HoScriptSceneKind : uint32_t {
@@ -73,6 +75,10 @@ public:
     virtual const char* elementName(ESceneElement* element) { (void)element; return nullptr; }
     // This scene's task record of an interned task name; null when the scene keeps none.
     virtual ETaskInfo* findTaskInfo(const char* name) { (void)name; return nullptr; }
+
+    // The function references this scene's code held into torn-down scenes; the scene owns the
+    // records. Null when the scene keeps none.
+    virtual EArray<HoScriptReferenceLink*, 0>* referenceLinks() { return nullptr; }
 
     // Records that a compiled parameter names the profile variable fullName, so selecting
     // another profile can re-point it. Several parameters may share a name.

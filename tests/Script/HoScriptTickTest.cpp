@@ -246,3 +246,33 @@ TEST(HoScriptTick, flushRunsTheSmallestDelayFirstAndStopsARunawayClosure) {
     EXPECT_EQ(room.host.takeErrors(), (Lines{"Error: Pending closures keep rescheduling"}));
     EXPECT_EQ(room.context->delayedCount(), 1);
 }
+
+TEST(HoScriptTick, functionReferencesIntoATornDownSceneRelinkByName) {
+    FakeHost host;
+    HoScriptContext* office = host.addScene("office", "data/scenes/office");
+    HoScriptContext* hall = host.addScene("hall", "data/scenes/hall");
+    hall->parseText("fun g {\n call office::&open\n after 0 { call office::&open }\n}\n", hall->topBlock(), "hall", false);
+    hall->bind();
+    HoScriptFunction* open = office->findOrCreateFunction("open");
+    HoScriptCommand* call = hall->findOrCreateFunction("g")->funStatement->parameters[9].asBlock()->commands[0];
+    ASSERT_EQ(call->parameters[0].kind(), vtSceneObject);
+    // A direct link, as the compiler makes for "&open" in the office itself.
+    call->parameters[0].setFunction(open);
+    HoScriptCommand* later = hall->findOrCreateFunction("g")->funStatement->parameters[9].asBlock()->commands[1];
+    HoScriptCommand* inner = later->parameters[1].asBlock()->commands[0];
+    inner->parameters[0].setFunction(open);
+
+    office->detachFunctionReferences(hall->topBlock(), host.scene("hall"));
+    EXPECT_EQ(call->parameters[0].kind(), vtNumber);
+    EXPECT_EQ(inner->parameters[0].kind(), vtNumber);
+    EXPECT_NE(call->parameters[0].number(), inner->parameters[0].number());
+    ASSERT_EQ(host.scene("hall")->links.count(), 2);
+
+    // The office comes back with a new context: the links find its function again by name.
+    host.rebuildContext("office");
+    HoScriptContext* reborn = host.context("office");
+    reborn->relinkFunctionReferences(host.scene("hall"));
+    EXPECT_EQ(call->parameters[0].asFunction(), reborn->findOrCreateFunction("open"));
+    EXPECT_EQ(inner->parameters[0].asFunction(), reborn->findOrCreateFunction("open"));
+    EXPECT_EQ(host.scene("hall")->links.count(), 0);
+}

@@ -122,6 +122,15 @@ void FakeHost::removeScene(const char* name) {
         }
 }
 
+void FakeHost::rebuildContext(const char* name) {
+    for (Entry& entry : scenes_)
+        if (std::string(name) == entry.scene->scriptName()) {
+            entry.context.reset();
+            entry.context = std::make_unique<HoScriptContext>(this, entry.scene.get());
+            entry.scene->context = entry.context.get();
+        }
+}
+
 HoScriptVariable* FakeHost::profileVariable(int index, const char* name) {
     while (static_cast<int>(profiles_.size()) < index) {
         Entry entry;

@@ -5,6 +5,7 @@
 #include "Core/Base/EValue.h"
 #include "Script/HoScriptContext.h"
 #include "Script/HoScriptHost.h"
+#include "Script/HoScriptReferenceLink.h"
 #include "Script/HoScriptScene.h"
 #include "Script/HoScriptState.h"
 #include "support/ArchiveMaker.h"
@@ -35,6 +36,7 @@ struct FakeGroup {
 class FakeScene : public HoScriptScene {
 public:
     FakeScene(const char* name, const char* folder, uint32_t kinds = 0, FakeScene* parent = nullptr);
+    ~FakeScene() { links.deleteAll(); }
 
     const char* scriptName() const override { return name_; }
     const char* scriptFolder() const override { return folder_; }
@@ -53,6 +55,7 @@ public:
     void touchGroup(ESceneGroup* group) override;
     EValue* elementValue(ESceneElement* element) override { return &fake(element)->self; }
     EValue* groupValue(ESceneGroup* group) override { return &reinterpret_cast<FakeGroup*>(group)->self; }
+    EArray<HoScriptReferenceLink*, 0>* referenceLinks() override { return &links; }
     void addProfileReference(const char* fullName, EValue* parameter) override {
         profileReferences.emplace_back(fullName, parameter);
     }
@@ -64,6 +67,7 @@ public:
     static ESceneGroup* opaque(FakeGroup* group) { return reinterpret_cast<ESceneGroup*>(group); }
 
     std::vector<std::pair<const char*, EValue*>> profileReferences;
+    EArray<HoScriptReferenceLink*, 0> links;
     EPropertiesArray properties;
 
     HoScriptContext* context = nullptr; // set by the host that made the context
@@ -105,6 +109,8 @@ public:
     void tick();
     // Deletes a scene with its context, as the content set does when it drops a scene.
     void removeScene(const char* name);
+    // Makes a scene's context anew (the scene and its pool stay), as clearing a scene does.
+    void rebuildContext(const char* name);
 
     // The errors shown so far, and forgets them.
     std::vector<std::string> takeErrors();

@@ -1,5 +1,6 @@
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/HoScriptContext.h"
+#include "Script/HoScriptReferenceLink.h"
 
 #include "Core/Base/ENumbers.h"
 #include "Core/Base/EWellKnownNames.h"
@@ -63,6 +64,7 @@ HoScene::~HoScene() {
     // (members in reverse order), then the lists.
     context_.reset();
     pools_.reset();
+    referenceLinks_.deleteAll();
 }
 
 void HoScene::tick() {

@@ -127,6 +127,7 @@ public:
     EValue* elementValue(ESceneElement* element) override;
     EValue* groupValue(ESceneGroup* group) override { return group ? &group->selfCell : nullptr; }
     const char* elementName(ESceneElement* element) override;
+    EArray<HoScriptReferenceLink*, 0>* referenceLinks() override { return &referenceLinks_; }
 
     HoScenePools& pools() { return *pools_; }
     HoSceneHost* host() const { return host_; }
@@ -211,6 +212,8 @@ private:
     std::unique_ptr<HoScenePools> pools_;
     // Made after the pools and deleted before them: its variables' cells are in the value pool.
     std::unique_ptr<HoScriptContext> context_;
+    // Function references of this scene's code into torn-down scenes (owned records).
+    EArray<HoScriptReferenceLink*, 0> referenceLinks_;
     ENamedArray<ESceneGroup*> groups_;
     EArray<ESceneElementProperty*, 0> tracks_;
     EArray<ESceneElement*, 0> updateList_;
