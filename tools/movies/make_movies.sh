@@ -26,6 +26,8 @@ fixtures=$root/tests/Platform/fixtures/video
 mkdir -p "$fixtures"
 ff -f lavfi -i "$colours[out0]" "${theora[@]}" "$fixtures/colours.ogv"
 ff -f lavfi -i "$colours[out0]" "${h264[@]}" "$fixtures/colours.mp4"
+# Matroska gives no frame count, only the duration.
+ff -f lavfi -i "$colours[out0]" -c:v libvpx -b:v 200k -pix_fmt yuv420p "$fixtures/colours.webm"
 ff -f lavfi -i "$colours[c];$mask[m];[c][m]hstack[out0]" "${theora[@]}" "$fixtures/colours_a.ogv"
 ff -f lavfi -i "$colours[c];$mask[m];[c][m]hstack[out0]" "${h264[@]}" "$fixtures/colours_a.mp4"
 

@@ -5,8 +5,13 @@
 
 #include <pugixml.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+
+namespace {
+constexpr float kMaxScreenSize = 65536;
+}
 
 void HoGameSettings::setReadDefaults() {
     CollectorsEdition = false;
@@ -87,8 +92,15 @@ bool HoGameSettings::parse(const char* text, size_t size) {
             if (std::strcmp(name, f.name) == 0)
                 this->*f.field = value.as_bool(false);
         for (const FloatField& f : floats)
-            if (std::strcmp(name, f.name) == 0)
-                this->*f.field = value.as_float(0);
+            if (std::strcmp(name, f.name) == 0) {
+                // Window planning turns sizes into ints: a size no screen has keeps the default.
+                const float size = value.as_float(0);
+                if (std::isfinite(size) && size >= 0 && size <= kMaxScreenSize)
+                    this->*f.field = size;
+                else
+                    KLog::print("game.xml: %s \"%s\" is out of range; kept %g", name, value.get(),
+                                static_cast<double>(this->*f.field));
+            }
         for (const TextField& f : texts)
             if (std::strcmp(name, f.name) == 0)
                 this->*f.field = value.as_string();

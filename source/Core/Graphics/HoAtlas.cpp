@@ -113,9 +113,12 @@ void HoAtlas::addSprite(const char* key, const char* value, const char* source, 
     if (colon != std::string_view::npos)
         readIntegers(text.substr(colon + 1), trims, 4);
     const int x = numbers[0], y = numbers[1], w = numbers[2], h = numbers[3], page = numbers[4];
-    if (x < 0 || y < 0 || w < 0 || h < 0 || page < 1 || trims[0] < 0 || trims[1] < 0 || trims[2] < 0 ||
-        trims[3] < 0 || w > (1 << 20) || h > (1 << 20) || trims[0] + trims[2] > (1 << 20) ||
-        trims[1] + trims[3] > (1 << 20)) {
+    // Each value is bounded before any two are added, so the sums below cannot overflow.
+    constexpr int kLimit = 1 << 20;
+    const auto inRange = [](int v) { return v >= 0 && v <= kLimit; };
+    if (x < 0 || y < 0 || !inRange(w) || !inRange(h) || page < 1 || !inRange(trims[0]) ||
+        !inRange(trims[1]) || !inRange(trims[2]) || !inRange(trims[3]) || trims[0] + trims[2] > kLimit ||
+        trims[1] + trims[3] > kLimit) {
         KLog::print("Atlas: %s line %d: sprite %s \"%s\" refused", source, lineNumber, key, value);
         return;
     }

@@ -8,7 +8,19 @@
 namespace {
 
 // The locks this thread holds, innermost last; a recursive lock appears once per entry.
-thread_local std::vector<const HoLock*> heldLocks;
+struct HeldLocks {
+    std::vector<const HoLock*> list;
+    ~HeldLocks();
+};
+thread_local HeldLocks heldLocksRecord;
+// Set once this thread's record is destroyed: a lock taken later, while statics are torn down
+// at exit, is not recorded. A plain bool has no destructor, so it stays readable until then.
+thread_local bool heldLocksGone = false;
+
+HeldLocks::~HeldLocks() { heldLocksGone = true; }
+
+// Null once the record is gone.
+std::vector<const HoLock*>* heldLocks() { return heldLocksGone ? nullptr : &heldLocksRecord.list; }
 
 } // namespace
 
@@ -16,11 +28,15 @@ HoLock::HoLock(const char* name, HoLockRank rank, bool recursive)
     : name_(name), rank_(rank), recursive_(recursive) {}
 
 bool HoLock::isHeldByThisThread() const {
-    return std::find(heldLocks.begin(), heldLocks.end(), this) != heldLocks.end();
+    const std::vector<const HoLock*>* held = heldLocks();
+    return held && std::find(held->begin(), held->end(), this) != held->end();
 }
 
 void HoLock::checkOrder() {
-    for (const HoLock* held : heldLocks) {
+    const std::vector<const HoLock*>* list = heldLocks();
+    if (!list)
+        return;
+    for (const HoLock* held : *list) {
         bool reentry = held == this;
         if (reentry ? recursive_ : static_cast<int>(held->rank_) < static_cast<int>(rank_))
             continue;
@@ -34,22 +50,28 @@ void HoLock::checkOrder() {
 
 void HoLock::lock() {
     mutex_.lock();
-    checkOrder();
-    heldLocks.push_back(this);
+    record();
 }
 
 bool HoLock::try_lock() {
     if (!mutex_.try_lock())
         return false;
-    checkOrder();
-    heldLocks.push_back(this);
+    record();
     return true;
 }
 
+void HoLock::record() {
+    checkOrder();
+    if (std::vector<const HoLock*>* held = heldLocks())
+        held->push_back(this);
+}
+
 void HoLock::unlock() {
-    auto last = std::find(heldLocks.rbegin(), heldLocks.rend(), this);
-    if (last != heldLocks.rend())
-        heldLocks.erase(std::next(last).base());
+    if (std::vector<const HoLock*>* held = heldLocks()) {
+        auto last = std::find(held->rbegin(), held->rend(), this);
+        if (last != held->rend())
+            held->erase(std::next(last).base());
+    }
     mutex_.unlock();
 }
 

@@ -35,6 +35,8 @@ public:
 
 private:
     void checkOrder();
+    // Checks the order and notes the lock as held by this thread.
+    void record();
 
     // Always recursive underneath: re-entering a non-recursive lock is reported, not a hang.
     std::recursive_mutex mutex_;

@@ -2,8 +2,10 @@
 
 #include "Platform/System/KLog.h"
 
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -119,7 +121,12 @@ std::string nextFontPageName(std::string_view name) {
     if (start == end) {
         result += "2";
     } else {
-        long number = std::strtol(std::string(name.substr(start, end - start)).c_str(), nullptr, 10);
+        long number = 0;
+        const char* first = name.data() + start;
+        const char* last = name.data() + end;
+        auto [stop, error] = std::from_chars(first, last, number);
+        if (error != std::errc() || stop != last || number == std::numeric_limits<long>::max())
+            return {}; // a page number past what a long holds
         result += std::to_string(number + 1);
     }
     result += name.substr(end);

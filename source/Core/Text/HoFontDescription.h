@@ -20,5 +20,6 @@ struct HoFontDescription {
 std::optional<HoFontDescription> readFontDescription(std::string_view text, const char* name);
 
 // The next page's file name: the number right before the last "." (or at the end) advanced by one,
-// or "2" inserted there when there is no number. Empty when the name would reach 260 characters.
+// or "2" inserted there when there is no number. Empty when the name would reach 260 characters
+// or the number is too large to advance.
 std::string nextFontPageName(std::string_view name);

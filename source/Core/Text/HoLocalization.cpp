@@ -66,6 +66,42 @@ void HoLocalization::load() {
     }
 }
 
+namespace {
+
+// Spreadsheet programs write the table with a namespace prefix ("ss:Row", "ss:Index"): names
+// are matched by their local part, whatever the prefix.
+bool localNameIs(const char* name, const char* local) {
+    const char* colon = std::strrchr(name, ':');
+    return std::strcmp(colon ? colon + 1 : name, local) == 0;
+}
+
+pugi::xml_node child(const pugi::xml_node& parent, const char* local) {
+    for (pugi::xml_node node = parent.first_child(); node; node = node.next_sibling())
+        if (node.type() == pugi::node_element && localNameIs(node.name(), local))
+            return node;
+    return {};
+}
+
+pugi::xml_node nextSibling(const pugi::xml_node& node, const char* local) {
+    for (pugi::xml_node next = node.next_sibling(); next; next = next.next_sibling())
+        if (next.type() == pugi::node_element && localNameIs(next.name(), local))
+            return next;
+    return {};
+}
+
+// The 1-based column of a cell: its "Index" when it has one, else the one after the previous.
+int cellColumn(const pugi::xml_node& cell, int previous) {
+    for (pugi::xml_attribute attribute = cell.first_attribute(); attribute; attribute = attribute.next_attribute())
+        if (localNameIs(attribute.name(), "Index")) {
+            const int index = attribute.as_int(0);
+            if (index > previous)
+                return index;
+        }
+    return previous + 1;
+}
+
+} // namespace
+
 void HoLocalization::parse(const char* text, size_t size) {
     pugi::xml_document document;
     pugi::xml_parse_result result = document.load_buffer(text, size);
@@ -73,17 +109,26 @@ void HoLocalization::parse(const char* text, size_t size) {
         KLog::print("Localization: cannot parse the table: %s", result.description());
         return;
     }
-    pugi::xml_node table = document.child("Workbook").child("Worksheet").child("Table");
+    pugi::xml_node table = child(child(child(document, "Workbook"), "Worksheet"), "Table");
     if (table) {
-        for (pugi::xml_node row = table.child("Row"); row; row = row.next_sibling()) {
-            pugi::xml_node cell = row.child("Cell");
-            if (!cell)
+        for (pugi::xml_node row = child(table, "Row"); row; row = row.next_sibling()) {
+            pugi::xml_node first = child(row, "Cell");
+            if (!first)
                 continue;
-            const char* key = cell.child("Data").text().get();
+            // Spreadsheet programs leave out empty cells and give the next one's column.
+            pugi::xml_node keyCell, valueCell;
+            int column = 0;
+            for (pugi::xml_node cell = first; cell && column < 2; cell = nextSibling(cell, "Cell")) {
+                column = cellColumn(cell, column);
+                if (column == 1)
+                    keyCell = cell;
+                else if (column == 2)
+                    valueCell = cell;
+            }
+            const char* key = child(keyCell, "Data").text().get();
             if (key[0] == ';')
                 continue;
-            const char* value = cell.next_sibling("Cell").child("Data").text().get();
-            append(key, value);
+            append(key, child(valueCell, "Data").text().get());
         }
         return;
     }

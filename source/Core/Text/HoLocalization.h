@@ -39,9 +39,12 @@ public:
 
     const ENamedArray<HoLocalizationEntry*>& entries() const { return entries_; }
 
+    // The reading step of load(): appends the entries of one table's XML text (logged and
+    // nothing appended when it does not parse).
+    void parse(const char* text, size_t size);
+
 private:
     void append(const char* key, const char* value);
-    void parse(const char* text, size_t size);
 
     ENamedArray<HoLocalizationEntry*> entries_;
     EProducer<HoLocalizationEntry> pool_;

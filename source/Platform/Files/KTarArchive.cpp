@@ -5,6 +5,8 @@
 #include "Platform/Files/KRangeFile.h"
 
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 namespace {
 
@@ -70,6 +72,32 @@ bool checksumMatches(const Header& h) {
     return stored >= 0 && (stored == unsignedSum || stored == signedSum);
 }
 
+// The "path" record of a pax extended header ("<length> <key>=<value>\n" records), if any.
+// Records after a malformed one are not read.
+std::optional<std::string> paxPath(const std::string& records) {
+    std::optional<std::string> path;
+    size_t at = 0;
+    while (at < records.size()) {
+        size_t space = records.find(' ', at);
+        if (space == std::string::npos || space == at || space - at > 9)
+            break;
+        size_t length = 0;
+        for (size_t i = at; i < space; ++i) {
+            if (records[i] < '0' || records[i] > '9')
+                return path;
+            length = length * 10 + static_cast<size_t>(records[i] - '0');
+        }
+        if (length < space - at + 3 || length > records.size() - at || records[at + length - 1] != '\n')
+            break;
+        const std::string_view record(records.data() + space + 1, at + length - 1 - (space + 1));
+        const size_t equals = record.find('=');
+        if (equals != std::string_view::npos && record.substr(0, equals) == "path")
+            path = std::string(record.substr(equals + 1));
+        at += length;
+    }
+    return path;
+}
+
 } // namespace
 
 std::unique_ptr<KTarArchive> KTarArchive::load(const std::string& path) {
@@ -85,6 +113,7 @@ bool KTarArchive::readHeaders() {
     const int64_t fileSize = file_->size();
     std::string longName;
     bool haveLongName = false;
+    std::optional<std::string> entryPath, globalPath; // from pax extended headers
     if (fileSize < kBlock)
         return false;
     for (int64_t position = 0; position + kBlock <= fileSize;) {
@@ -110,20 +139,32 @@ bool KTarArchive::readHeaders() {
         position = data + (size + kBlock - 1) / kBlock * kBlock;
 
         char type = h.type();
-        if (type == 'L') { // GNU: the next entry's long name
+        if (type == 'L' || type == 'x' || type == 'g') {
+            // GNU: the next entry's long name. pax: records for the next entry ('x') or for
+            // every later one ('g').
             if (size > kMaxLongName) {
+                if (type != 'L')
+                    continue; // records this large carry no name; the entry keeps its own
                 KLog::print("Resource: damaged header at %lld in '%s'", static_cast<long long>(data - kBlock), path_.c_str());
                 break;
             }
-            longName.assign(static_cast<size_t>(size), '\0');
-            file_->readAt(data, longName.data(), static_cast<size_t>(size));
-            longName.resize(strnlen(longName.c_str(), longName.size()));
-            haveLongName = true;
+            std::string text(static_cast<size_t>(size), '\0');
+            text.resize(file_->readAt(data, text.data(), static_cast<size_t>(size)));
+            if (type == 'L') {
+                longName = text.substr(0, strnlen(text.c_str(), text.size()));
+                haveLongName = true;
+            } else if (std::optional<std::string> path = paxPath(text)) {
+                (type == 'x' ? entryPath : globalPath) = std::move(path);
+            }
             continue;
         }
         std::string rawName;
-        if (haveLongName) {
+        if (entryPath) {
+            rawName = *entryPath;
+        } else if (haveLongName) {
             rawName = longName;
+        } else if (globalPath) {
+            rawName = *globalPath;
         } else {
             rawName = h.text(0, 100);
             std::string prefix = h.text(345, 155);
@@ -131,6 +172,7 @@ bool KTarArchive::readHeaders() {
                 rawName = prefix + "/" + rawName;
         }
         haveLongName = false;
+        entryPath.reset();
         if (type != '0' && type != '\0' && type != '7')
             continue; // folders, links, pax and other special entries
         std::optional<std::string> name = KDataPath::entryName(rawName);
@@ -142,6 +184,14 @@ bool KTarArchive::readHeaders() {
         indexFolded(*name);
     }
     return true;
+}
+
+std::vector<std::string> KTarArchive::entryNames() const {
+    std::vector<std::string> names;
+    names.reserve(entries_.size());
+    for (const auto& entry : entries_)
+        names.push_back(entry.first);
+    return names;
 }
 
 bool KTarArchive::info(const std::string& name, KFileInfo& info) const {

@@ -4,9 +4,10 @@
 #include "Platform/Files/KResourceArchive.h"
 
 #include <unordered_map>
+#include <vector>
 
-// A mounted TAR archive (ustar and GNU forms; GNU long names are followed, pax headers are
-// skipped). Entries are stored plainly, so an open entry is a range of the archive file.
+// A mounted TAR archive (ustar, GNU and pax forms; GNU long names and the "path" of pax
+// extended headers, per entry and global, are followed; other pax records are ignored). Entries are stored plainly, so an open entry is a range of the archive file.
 class KTarArchive : public KResourceArchive {
 public:
     // Null when the file does not start with a valid TAR header. A damaged or truncated
@@ -18,6 +19,8 @@ public:
     std::unique_ptr<KResourceFile> open(const std::string& name) const override;
     bool contains(const std::string& name) const override { return entries_.count(name) != 0; }
     size_t entryCount() const { return entries_.size(); }
+    // Every entry's data name, in no particular order.
+    std::vector<std::string> entryNames() const;
 
 private:
     struct Entry {

@@ -160,6 +160,14 @@ bool KZipArchive::acceptEntry(const std::string& rawName, Entry& entry) {
     return true;
 }
 
+std::vector<std::string> KZipArchive::entryNames() const {
+    std::vector<std::string> names;
+    names.reserve(entries_.size());
+    for (const auto& entry : entries_)
+        names.push_back(entry.first);
+    return names;
+}
+
 bool KZipArchive::info(const std::string& name, KFileInfo& info) const {
     auto it = entries_.find(name);
     if (it == entries_.end())
@@ -201,7 +209,7 @@ std::unique_ptr<KResourceFile> KZipArchive::open(const std::string& name) const 
     }
     bool encrypted = entry.flag & kFlagEncrypted;
     if (!encrypted && entry.method == kMethodStored)
-        return std::make_unique<KRangeFile>(KFileRange(file_, offset, entry.size));
+        return std::make_unique<KRangeFile>(KFileRange(file_, offset, entry.size), entry.crc);
 
     if (encrypted && password_.empty()) {
         KLog::print("Resource: '%s' in '%s' is encrypted and no password is set", name.c_str(), path_.c_str());

@@ -5,6 +5,7 @@
 
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 // A mounted ZIP archive. minizip reads the directory and the local headers; entry bytes are
 // read straight from the file, decrypted (traditional PKWARE encryption) and inflated here,
@@ -21,6 +22,8 @@ public:
     std::unique_ptr<KResourceFile> open(const std::string& name) const override;
     bool contains(const std::string& name) const override { return entries_.count(name) != 0; }
     size_t entryCount() const { return entries_.size(); }
+    // Every entry's data name, in no particular order.
+    std::vector<std::string> entryNames() const;
 
 private:
     struct Entry {

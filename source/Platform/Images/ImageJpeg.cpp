@@ -8,6 +8,8 @@ namespace imagecodec {
 
 namespace {
 
+constexpr long kMaxWorkingMemory = 512L * 1024 * 1024;
+
 struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
@@ -38,19 +40,36 @@ bool decodeJpeg(const unsigned char* data, size_t size, KImage& out) {
         return false;
     }
     jpeg_create_decompress(&info);
+    // A progressive file's coefficients are held whole; past this the decode is refused rather
+    // than spending that memory on what may be a few bytes of data.
+    info.mem->max_memory_to_use = kMaxWorkingMemory;
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_EXT_BGRA;
-    jpeg_start_decompress(&info);
-    if (!sizeAcceptable(info.output_width, info.output_height) || info.output_components != 4) {
+    if (!sizeAcceptable(info.image_width, info.image_height)) {
         jpeg_destroy_decompress(&info);
         return false;
     }
+    jpeg_start_decompress(&info);
+    // A progressive file is read whole by now: data that ran out is refused before the long
+    // output pass over zeros.
+    if (!sizeAcceptable(info.output_width, info.output_height) || info.output_components != 4 ||
+        errors.base.num_warnings != 0) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    // Rows go into a buffer that grows as they decode, so a header that declares far more than
+    // the data holds stops at the first missing row instead of filling a whole picture.
     const size_t width = info.output_width;
-    out.pixels.assign(width * info.output_height, 0);
-    while (info.output_scanline < info.output_height) {
+    while (info.output_scanline < info.output_height && errors.base.num_warnings == 0) {
+        out.pixels.resize(width * (info.output_scanline + 1));
         JSAMPROW row = reinterpret_cast<JSAMPROW>(out.pixels.data() + width * info.output_scanline);
         jpeg_read_scanlines(&info, &row, 1);
+    }
+    if (errors.base.num_warnings != 0) {
+        jpeg_destroy_decompress(&info);
+        out.pixels = {};
+        return false;
     }
     jpeg_finish_decompress(&info);
     const bool clean = errors.base.num_warnings == 0;

@@ -10,11 +10,13 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
 namespace {
 constexpr int kIoBufferSize = 32768;
+constexpr int kMaxFrames = 1 << 30;
 
 struct PlanarLayout {
     AVPixelFormat format;
@@ -119,10 +121,19 @@ bool KFFmpegDecoder::open() {
     width_ = codec_->width;
     height_ = codec_->height;
     fps_ = av_q2d(rate);
-    if (stream->nb_frames > 0 && stream->nb_frames < (1 << 30))
+    if (!rateAcceptable(fps_))
+        return false;
+    // The stream's own count, else its duration, else the container's (Matroska and WebM give
+    // only the last) times the rate.
+    double seconds = 0;
+    if (stream->duration > 0 && stream->duration != AV_NOPTS_VALUE)
+        seconds = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
+    else if (format_->duration > 0 && format_->duration != AV_NOPTS_VALUE)
+        seconds = static_cast<double>(format_->duration) / AV_TIME_BASE;
+    if (stream->nb_frames > 0 && stream->nb_frames < kMaxFrames)
         frameCount_ = static_cast<int>(stream->nb_frames);
-    else if (stream->duration > 0)
-        frameCount_ = static_cast<int>(std::lround(stream->duration * av_q2d(stream->time_base) * fps_));
+    else if (std::isfinite(seconds) && seconds > 0)
+        frameCount_ = static_cast<int>(std::min<double>(std::round(seconds * fps_), kMaxFrames));
     return true;
 }
 
@@ -135,7 +146,7 @@ int KFFmpegDecoder::frameNumber() const {
         stamp -= stream->start_time;
     double seconds = static_cast<double>(stamp) * av_q2d(stream->time_base);
     long number = std::lround(seconds * fps_);
-    return number < 0 ? 0 : number > (1 << 30) ? (1 << 30) : static_cast<int>(number);
+    return number < 0 ? 0 : number > kMaxFrames ? kMaxFrames : static_cast<int>(number);
 }
 
 bool KFFmpegDecoder::receiveFrame() {
@@ -215,8 +226,9 @@ bool KFFmpegDecoder::picture(KVideoPicture& out) {
 
 bool KFFmpegDecoder::seekToFrame(int frame) {
     AVStream* stream = format_->streams[stream_];
-    int64_t stamp = av_rescale_q(static_cast<int64_t>(std::floor(frame / fps_ * AV_TIME_BASE)), AV_TIME_BASE_Q,
-                                 stream->time_base);
+    // Bounded so that the microseconds fit an int64_t whatever the rate.
+    const double micros = std::clamp(std::floor(frame / fps_ * AV_TIME_BASE), 0.0, 1e15);
+    int64_t stamp = av_rescale_q(static_cast<int64_t>(micros), AV_TIME_BASE_Q, stream->time_base);
     if (stream->start_time != AV_NOPTS_VALUE)
         stamp += stream->start_time;
     if (av_seek_frame(format_, stream_, stamp, AVSEEK_FLAG_BACKWARD) < 0 &&

@@ -113,6 +113,8 @@ bool KTheoraDecoder::open() {
     width_ = static_cast<int>(info_.pic_width);
     height_ = static_cast<int>(info_.pic_height);
     fps_ = static_cast<double>(info_.fps_numerator) / info_.fps_denominator;
+    if (!rateAcceptable(fps_))
+        return false;
     frameCount_ = countFrames();
     return seekToFrame(0);
 }

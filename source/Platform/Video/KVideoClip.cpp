@@ -56,11 +56,11 @@ void KVideoClip::advanceLocked(double seconds) {
         return;
     time_ = std::max(0.0, time_ + seconds * speed_);
     double duration = durationLocked();
-    if (looping_ && duration > 0) {
-        while (time_ >= duration) {
-            time_ -= duration;
-            ++timerLap_;
-        }
+    if (looping_ && duration > 0 && time_ >= duration) {
+        // One step however many laps the time covers.
+        const double laps = std::floor(time_ / duration);
+        time_ = std::max(0.0, time_ - laps * duration);
+        timerLap_ += static_cast<int>(std::min(laps, 1e6));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Platform/Video/KVideoFrame.h"
 
+#include <cmath>
 #include <memory>
 
 class KVideoDataSource;
@@ -28,6 +29,10 @@ public:
     // Repositions so that decoding goes on at or before the frame; the caller decodes and
     // skips frames up to it.
     virtual bool seekToFrame(int frame) = 0;
+
+    // Frame rates a clip may declare; any other is taken as damage and the clip is refused.
+    static constexpr double kMaxFps = 1000;
+    static bool rateAcceptable(double fps) { return std::isfinite(fps) && fps > 0 && fps <= kMaxFps; }
 
 protected:
     int width_ = 0;

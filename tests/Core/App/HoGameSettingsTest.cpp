@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -67,6 +68,19 @@ TEST(HoGameSettings, EmptyElementsAndBadDocuments) {
         EXPECT_EQ(kept.ScreenWidth, 2048) << "read defaults stay";
         EXPECT_EQ(kept.SafeGameName, "CorvaneGame");
     }
+}
+
+TEST(HoGameSettings, SizesNoScreenHasKeepTheDefaults) {
+    // The window plan turns sizes into ints: these would overflow there.
+    for (const char* size : {"4e9", "inf", "-inf", "nan", "-1", "1e30"}) {
+        const std::string text = std::string("<Game><ScreenWidth>") + size + "</ScreenWidth><ScreenHeight>" + size +
+                                 "</ScreenHeight><WideScreenWidth>" + size + "</WideScreenWidth></Game>";
+        HoGameSettings s = parsed(text.c_str());
+        EXPECT_EQ(s.ScreenWidth, 2048) << size;
+        EXPECT_EQ(s.ScreenHeight, 1536) << size;
+        EXPECT_EQ(s.WideScreenWidth, 2560) << size;
+    }
+    EXPECT_EQ(parsed("<Game><ScreenWidth>65536</ScreenWidth></Game>").ScreenWidth, 65536);
 }
 
 TEST(HoGameSettings, SettingsFileAndItsLocalizationStandIn) {

@@ -123,7 +123,8 @@ TEST(HoAtlas, spriteLinesFormatsAndRefusals) {
                 "data/d.png=-1,2,3,4,1\n"    // negative position
                 "data/e.png=1,2,3,4,0\n"     // no page
                 "no equals sign\n"
-                "data/f.png=7,8\n",           // missing numbers read as 0: page 0, refused
+                "data/f.png=7,8\n"            // missing numbers read as 0: page 0, refused
+                "data/g.png=0,0,1,1,1:2000000000,0,2000000000,0\n", // trims whose sum overflows int
                 "demo.map");
     EXPECT_EQ(atlas.pageCount, 2);
     EXPECT_EQ(atlas.scale, 2.0f);
@@ -142,7 +143,7 @@ TEST(HoAtlas, spriteLinesFormatsAndRefusals) {
     EXPECT_EQ(a.trimRight, 8);
     EXPECT_EQ(a.trimBottom, 2);
     EXPECT_EQ(atlas[1]->fullWidth, 3);
-    for (const char* refused : {"data/c.png", "data/d.png", "data/e.png", "data/f.png"})
+    for (const char* refused : {"data/c.png", "data/d.png", "data/e.png", "data/f.png", "data/g.png"})
         EXPECT_NE(KLog::contents().find(refused), std::string::npos) << refused;
 
     HoAtlas later("later");

@@ -65,4 +65,19 @@ TEST_F(LockOrder, heldLocksArePerThread) {
     EXPECT_FALSE(HoLocks::resource().isHeldByThisThread());
 }
 
+// Destroyed at exit, after this thread's record of held locks (as a resource manager kept in a
+// static is): locking then must not touch the freed record (AddressSanitizer checks).
+struct LocksAtExit {
+    ~LocksAtExit() {
+        std::lock_guard held(HoLocks::resource());
+        std::lock_guard inner(HoLocks::file());
+    }
+};
+
+TEST_F(LockOrder, locksTakenDuringStaticTeardownAreSafe) {
+    std::lock_guard held(HoLocks::resource()); // the record exists before the static below
+    static LocksAtExit atExit;
+    EXPECT_TRUE(HoLocks::resource().isHeldByThisThread());
+}
+
 } // namespace

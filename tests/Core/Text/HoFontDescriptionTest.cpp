@@ -66,4 +66,8 @@ TEST(HoFontDescription, nextPageName) {
         EXPECT_EQ(nextFontPageName(c.in), c.out) << c.in;
     EXPECT_EQ(nextFontPageName(std::string(258, 'a') + "1"), std::string(258, 'a') + "2");
     EXPECT_EQ(nextFontPageName(std::string(259, 'a')), "");
+    // Page numbers that cannot be advanced give no name rather than an overflowed one.
+    EXPECT_EQ(nextFontPageName("font_9223372036854775806.png"), "font_9223372036854775807.png");
+    EXPECT_EQ(nextFontPageName("font_9223372036854775807.png"), "");
+    EXPECT_EQ(nextFontPageName("font_99999999999999999999.png"), "");
 }

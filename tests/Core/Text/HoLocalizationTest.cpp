@@ -59,6 +59,31 @@ TEST(HoLocalization, spreadsheetRowsCommentsAndFirstEntryWins) {
     }
 }
 
+// As a spreadsheet program saves it: every name carries the "ss:" prefix (or another bound to
+// the same namespace), and an empty cell is left out with the next cell's "ss:Index" column.
+TEST(HoLocalization, spreadsheetWithNamespacePrefixesAndSkippedCells) {
+    const std::string sheet = R"(<?xml version="1.0"?>
+<?mso-application progid="Excel.Sheet"?>
+<ss:Workbook xmlns:ss="urn:schemas-microsoft-com:office:spreadsheet" xmlns:x="urn:schemas-microsoft-com:office:spreadsheet">
+ <ss:Styles><ss:Style ss:ID="Default"/></ss:Styles>
+ <ss:Worksheet ss:Name="Texts"><ss:Table ss:ExpandedColumnCount="3">
+  <ss:Row><ss:Cell><ss:Data ss:Type="String">pre_one</ss:Data></ss:Cell><ss:Cell><ss:Data ss:Type="String">One</ss:Data></ss:Cell></ss:Row>
+  <ss:Row><ss:Cell ss:Index="1"><ss:Data ss:Type="String">pre_two</ss:Data></ss:Cell><x:Cell><x:Data ss:Type="String">Two</x:Data></x:Cell></ss:Row>
+  <ss:Row><ss:Cell><ss:Data ss:Type="String">pre_gap</ss:Data></ss:Cell><ss:Cell ss:Index="3"><ss:Data ss:Type="String">third column</ss:Data></ss:Cell></ss:Row>
+  <ss:Row><ss:Cell ss:Index="2"><ss:Data ss:Type="String">no key column</ss:Data></ss:Cell></ss:Row>
+  <ss:Row><ss:Cell><ss:Data ss:Type="String">;pre_comment</ss:Data></ss:Cell></ss:Row>
+ </ss:Table></ss:Worksheet>
+</ss:Workbook>)";
+    HoLocalization localization;
+    localization.parse(sheet.data(), sheet.size());
+    ASSERT_EQ(localization.entries().count(), 4);
+    EXPECT_STREQ(localization.findText("pre_one"), "One");
+    EXPECT_STREQ(localization.findText("pre_two"), "Two");
+    EXPECT_STREQ(localization.findText("pre_gap"), "") << "the second column is empty";
+    EXPECT_STREQ(localization.entries()[3]->key, "") << "the first column is empty";
+    EXPECT_STREQ(localization.entries()[3]->value, "no key column");
+}
+
 TEST(HoLocalization, plainFormAndFallbackOrder) {
     TempDir dir;
     writeFile(dir.path() / "Localization.loc", kPlain);

@@ -93,3 +93,43 @@ TEST(KZipArchive, entriesWithBadNamesOrSizesAreSkippedOneByOne) {
     EXPECT_EQ(loadData("data/bomb.txt"), "<none>");
     EXPECT_EQ(loadData("data/good.txt"), "good");
 }
+
+// Stored entries are checked as deflated ones are: a local header whose extra-field length was
+// damaged points at its neighbour's bytes, and a changed byte breaks the CRC.
+TEST(KZipArchive, damagedStoredEntriesAreRefusedNotMisread) {
+    GameFolder game;
+    testsupport::TempDir work;
+    testsupport::writeFile(work.path() / "data/a.txt", "first entry");
+    testsupport::writeFile(work.path() / "data/b.txt", "second entry");
+    testsupport::writeFile(work.path() / "data/c.txt", "third entry, whose bytes are changed");
+    ASSERT_TRUE(testsupport::zipFolder(work.path(), game / "data.pak", "-0"));
+    std::string bytes = testsupport::readFile(game / "data.pak");
+    size_t local = bytes.find("PK\x03\x04");
+    while (local != std::string::npos && bytes.compare(local + 30, 10, "data/a.txt") != 0)
+        local = bytes.find("PK\x03\x04", local + 4);
+    ASSERT_NE(local, std::string::npos);
+    bytes[local + 28] = static_cast<char>(bytes[local + 28] + 4);
+    const size_t third = bytes.find("third entry");
+    bytes[third] = 'T';
+    testsupport::writeFile(game / "data.pak", bytes);
+
+    ASSERT_EQ(KResource::addArchive(KResource::fullPath("data.pak")), KResource::kOk);
+    EXPECT_EQ(loadData("data/a.txt"), "<none>");
+    EXPECT_EQ(loadData("data/b.txt"), "second entry");
+    EXPECT_EQ(loadData("data/c.txt"), "<none>");
+    // Streamed: the check comes when a read reaches the end, even after seeks.
+    std::unique_ptr<KResourceFile> file = KResource::open("data/c.txt");
+    ASSERT_NE(file, nullptr);
+    char buffer[64];
+    ASSERT_TRUE(file->seek(6));
+    EXPECT_EQ(file->read(buffer, 3), 3u);
+    EXPECT_FALSE(file->failed());
+    ASSERT_TRUE(file->seek(20));
+    file->read(buffer, sizeof buffer);
+    EXPECT_TRUE(file->failed());
+    std::unique_ptr<KResourceFile> good = KResource::open("data/b.txt");
+    ASSERT_NE(good, nullptr);
+    ASSERT_TRUE(good->seek(7));
+    EXPECT_EQ(good->read(buffer, sizeof buffer), 5u);
+    EXPECT_FALSE(good->failed());
+}

@@ -198,6 +198,15 @@ TEST(KVideoManager, damagedClipsStopCleanly) {
     KLog::setEcho(true);
 }
 
+TEST(KVideoManager, matroskaClipCountsItsFramesFromItsDuration) {
+    KVideoManager manager;
+    KVideoClip* clip = openClip(manager, fixture("colours.webm"), KVideoOutputMode::RGB);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->frameCount(), 20); // 2 s at 10 frames a second, before anything played
+    EXPECT_DOUBLE_EQ(clip->duration(), 2.0);
+    manager.destroyClip(clip);
+}
+
 TEST(KVideoManager, refusesWhatIsNoClipWithALogLine) {
     testsupport::TempDir dir;
     KLog::setEcho(false);
@@ -207,6 +216,8 @@ TEST(KVideoManager, refusesWhatIsNoClipWithALogLine) {
     EXPECT_EQ(openClip(manager, dir.path() / "notes.ogv", KVideoOutputMode::RGB), nullptr);
     EXPECT_EQ(openClip(manager, dir.path() / "missing.ogv", KVideoOutputMode::RGB), nullptr);
     EXPECT_NE(KLog::contents().find("notes.ogv"), std::string::npos);
+    // A Theora header declaring 4294967295 frames a second: its clip would last no time at all.
+    EXPECT_EQ(openClip(manager, fixture("absurd_rate.ogv"), KVideoOutputMode::RGB), nullptr);
     EXPECT_EQ(manager.clipCount(), 0u);
     KLog::setEcho(true);
 }

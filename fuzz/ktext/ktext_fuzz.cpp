@@ -1,0 +1,14 @@
+// A %ktext bitmap-font description, and the page names that follow from its file name.
+#include "FuzzSupport.h"
+
+#include "Core/Text/HoFontDescription.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::quiet();
+    std::string_view text = fuzz::text(data, size);
+    if (auto description = readFontDescription(text, "fuzz.ktext"))
+        (void)description->glyphs.size();
+    // The page-name step sees the first line as a file name.
+    nextFontPageName(text.substr(0, text.find('\n')));
+    return 0;
+}

@@ -1,0 +1,76 @@
+#include "FuzzSupport.h"
+
+#include "Platform/Audio/KSoundDecoder.h"
+#include "Platform/Files/KResourceArchive.h"
+#include "Platform/System/KLog.h"
+#include "Platform/Video/KVideoDecoder.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace fuzz {
+
+void quiet() {
+    static const bool once = [] {
+        KLog::setEcho(false);
+        return true;
+    }();
+    (void)once;
+    KLog::clear();
+}
+
+namespace {
+
+std::string scratchPath;
+
+void removeScratchFile() { std::remove(scratchPath.c_str()); }
+
+} // namespace
+
+const std::string& writeScratchFile(const uint8_t* data, size_t size) {
+    if (scratchPath.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        scratchPath = std::string(tmp && *tmp ? tmp : "/tmp") + "/ho_fuzz_" + std::to_string(getpid());
+        std::atexit(removeScratchFile);
+    }
+    std::FILE* file = std::fopen(scratchPath.c_str(), "wb");
+    if (!file || (size && std::fwrite(data, 1, size, file) != size))
+        std::abort(); // the stage itself failed, not the reader
+    std::fclose(file);
+    return scratchPath;
+}
+
+void readEveryEntry(const KResourceArchive& archive, const std::vector<std::string>& names) {
+    char buffer[4096];
+    for (const std::string& name : names) {
+        std::unique_ptr<KResourceFile> file = archive.open(name);
+        if (!file)
+            continue;
+        while (file->read(buffer, sizeof buffer) > 0) {
+        }
+        if (file->seek(0, SEEK_SET))
+            file->read(buffer, 7);
+    }
+}
+
+void drainSound(std::unique_ptr<KSoundDecoder> decoder) {
+    if (!decoder)
+        return;
+    int16_t frames[4096];
+    const size_t count = sizeof frames / sizeof frames[0] / 2;
+    while (decoder->read(frames, count) > 0) {
+    }
+    if (decoder->seekFrame(0))
+        decoder->read(frames, 16);
+}
+
+void playClip(KVideoDecoder& decoder) {
+    KVideoPicture picture;
+    for (int i = 0; i < 32 && decoder.decodeFrame() >= 0; ++i)
+        decoder.picture(picture);
+    if (decoder.seekToFrame(0) && decoder.decodeFrame() >= 0)
+        decoder.picture(picture);
+}
+
+} // namespace fuzz

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Platform/Video/KVideoDataSource.h"
+
+class KResourceArchive;
+class KSoundDecoder;
+class KVideoDecoder;
+
+// Helpers shared by the fuzz targets. Each target calls its reader the way the engine does;
+// these set the stage (a quiet log, a file on disk for readers that take a path) and walk
+// what a reader returns the way its users do.
+namespace fuzz {
+
+// Stops the log's echo to stderr and empties its memory buffer.
+void quiet();
+
+// Writes the input to this process's scratch file and returns its path (the same every call;
+// removed at exit).
+const std::string& writeScratchFile(const uint8_t* data, size_t size);
+
+inline std::string_view text(const uint8_t* data, size_t size) {
+    return std::string_view(reinterpret_cast<const char*>(data), size);
+}
+
+// Opens each entry and reads it to its end in small steps, then once more after a seek back.
+void readEveryEntry(const KResourceArchive& archive, const std::vector<std::string>& names);
+
+// Decodes a sound to its end, seeks back to the start and reads a little again (null: nothing).
+void drainSound(std::unique_ptr<KSoundDecoder> decoder);
+
+// Decodes a bounded number of frames with their pictures, seeks back and decodes one more.
+void playClip(KVideoDecoder& decoder);
+
+// Opens the input as a clip file with a Decoder, as the video worker does, and plays it.
+template <class Decoder> void playClipFile(const uint8_t* data, size_t size) {
+    KVideoFileDataSource source(writeScratchFile(data, size));
+    Decoder decoder(source);
+    if (decoder.open())
+        playClip(decoder);
+}
+
+} // namespace fuzz
