@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,19 @@ struct Color {
 };
 
 enum class AttachmentType { Region, Mesh, BoundingBox, Path, Point, Clipping };
+
+// The frames of a picture sequence: frame i is the atlas region "<path><start + i>", the number
+// zero-padded to `digits`. Slots choose the frame (Slot::sequenceIndex, set by sequence keys).
+struct Sequence {
+    int start = 1;
+    int digits = 0;
+    int setupIndex = 0;
+    std::vector<const AtlasRegion*> regions; // one per frame; null entries without an atlas
+
+    // The frame to show for a slot's index (-1: the setup frame), kept within the frames.
+    int frameFor(int slotIndex) const;
+    static std::string framePath(const std::string& path, int number, int digits);
+};
 
 class Attachment {
 public:
@@ -42,17 +56,28 @@ public:
     float width = 32, height = 32;
     Color color;
     const AtlasRegion* region = nullptr;
+    // Frames in place of `region`, when the attachment shows a sequence.
+    std::optional<Sequence> sequence;
 
     // Computes the corners and texture coordinates from the fields above; call after changing them.
     void update();
     // Four corners (x, y pairs) in world space, in the order of uvs(): left-bottom, left-top,
-    // right-top, right-bottom in the skeleton's own y-up frame.
+    // right-top, right-bottom in the skeleton's own y-up frame. Of the setup frame, or of the
+    // frame the slot shows.
     void computeWorldVertices(const Bone& bone, float* out) const;
-    const float* uvs() const { return uvs_; }
+    void computeWorldVertices(const Slot& slot, float* out) const;
+    const float* uvs() const;
+    const float* uvs(const Slot& slot) const;
 
 private:
-    float corners_[8] = {};
-    float uvs_[8] = {};
+    struct Frame {
+        float corners[8] = {};
+        float uvs[8] = {};
+    };
+    Frame frameOf(const AtlasRegion* frameRegion) const;
+    const Frame& frameFor(int slotIndex) const;
+
+    std::vector<Frame> frames_ = std::vector<Frame>(1);
 };
 
 // An attachment made of vertices that follow one bone or, weighted, several bones.
@@ -84,13 +109,31 @@ public:
     std::string path;
     Color color;
     const AtlasRegion* region = nullptr;
-    // Texture coordinates within the picture (0..1, v down), and the same in the page.
+    // Frames in place of `region`, when the mesh shows a sequence.
+    std::optional<Sequence> sequence;
+    // Texture coordinates within the picture (0..1, v down), and the same in the page (of the
+    // setup frame for a sequence).
     std::vector<float> regionUVs;
     std::vector<float> uvs;
     std::vector<uint16_t> triangles;
     float width = 0, height = 0;
 
     void updateUVs();
+    // The page coordinates of the frame the slot shows.
+    const std::vector<float>& uvsFor(const Slot& slot) const;
+
+private:
+    std::vector<std::vector<float>> frameUVs_; // per sequence frame
+};
+
+// Cubic curves through the vertices, which come in threes: the handle before a point, the
+// point, the handle after it.
+class PathAttachment : public VertexAttachment {
+public:
+    explicit PathAttachment(std::string name) : VertexAttachment(std::move(name), AttachmentType::Path) {}
+    bool closed = false;
+    bool constantSpeed = true;
+    std::vector<float> lengths; // each curve's end, measured along the path in the setup pose
 };
 
 class PointAttachment : public Attachment {

@@ -12,6 +12,8 @@ namespace spine {
 class Keyframes {
 public:
     enum class Curve : uint8_t { Linear, Stepped, Bezier };
+    // The most values a key holds (a transform constraint's six mixes).
+    static constexpr int kMaxChannels = 6;
 
     explicit Keyframes(int channels = 1) : channels_(channels) {}
 

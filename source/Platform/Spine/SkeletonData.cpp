@@ -4,14 +4,21 @@
 
 namespace spine {
 
-void Skin::add(int slotIndex, std::unique_ptr<Attachment> attachment) {
-    std::string name = attachment->name();
-    attachments_[{slotIndex, std::move(name)}] = std::move(attachment);
+void Skin::add(int slotIndex, std::string key, std::unique_ptr<Attachment> attachment) {
+    attachments_[{slotIndex, std::move(key)}] = std::move(attachment);
 }
 
-Attachment* Skin::find(int slotIndex, std::string_view name) const {
-    auto it = attachments_.find(std::pair<int, std::string_view>(slotIndex, name));
+Attachment* Skin::find(int slotIndex, std::string_view key) const {
+    auto it = attachments_.find(std::pair<int, std::string_view>(slotIndex, key));
     return it == attachments_.end() ? nullptr : it->second.get();
+}
+
+const std::string* Skin::keyOf(int slotIndex, const Attachment* attachment) const {
+    for (auto it = attachments_.lower_bound(std::pair<int, std::string_view>(slotIndex, std::string_view()));
+         it != attachments_.end() && it->first.first == slotIndex; ++it)
+        if (it->second.get() == attachment)
+            return &it->first.second;
+    return nullptr;
 }
 
 SkeletonData::SkeletonData() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Spine/Attachments.h"
+#include "Platform/Spine/ConstraintData.h"
 
 #include <map>
 #include <memory>
@@ -46,19 +47,26 @@ struct EventData {
     float volume = 1, balance = 0;
 };
 
-// Attachments by slot and name.
+// Attachments by slot and key: the name the skin gives the attachment, which slots' setup
+// attachments, attachment keys and linked meshes use. The attachment's own name may differ (it
+// names the atlas region).
 class Skin {
 public:
     explicit Skin(std::string name) : name_(std::move(name)) {}
     const std::string& name() const { return name_; }
 
-    void add(int slotIndex, std::unique_ptr<Attachment> attachment);
-    Attachment* find(int slotIndex, std::string_view name) const;
-    // Every attachment, in slot order and then by name.
+    void add(int slotIndex, std::string key, std::unique_ptr<Attachment> attachment);
+    Attachment* find(int slotIndex, std::string_view key) const;
+    // The key under which the skin holds the attachment in that slot; null when it does not.
+    const std::string* keyOf(int slotIndex, const Attachment* attachment) const;
+    // Every attachment, in slot order and then by key.
     template <typename F> void forEach(F&& f) const {
         for (const auto& [key, attachment] : attachments_)
             f(key.first, *attachment);
     }
+
+    // Names of the constraints that act only while this skin is on.
+    std::vector<std::string> constraints;
 
 private:
     struct KeyLess {
@@ -87,6 +95,9 @@ public:
     Skin* defaultSkin = nullptr;
     std::vector<EventData> events;
     std::vector<std::unique_ptr<Animation>> animations;
+    std::vector<IkConstraintData> ikConstraints;
+    std::vector<TransformConstraintData> transformConstraints;
+    std::vector<PathConstraintData> pathConstraints;
 
     BoneData* findBone(std::string_view name);
     SlotData* findSlot(std::string_view name);

@@ -160,6 +160,12 @@ public:
         readBones(root);
         if (const Json* slots = member(root, "slots"))
             readSlots(*slots);
+        if (const Json* ik = member(root, "ik"))
+            readIkConstraints(*ik);
+        if (const Json* transform = member(root, "transform"))
+            readTransformConstraints(*transform);
+        if (const Json* path = member(root, "path"))
+            readPathConstraints(*path);
         if (const Json* skins = member(root, "skins"))
             readSkins(*skins);
         resolveLinkedMeshes();
@@ -273,6 +279,139 @@ private:
         }
     }
 
+    // The fields every constraint has; `bones` names the constrained bones.
+    void readConstraint(const Json& map, ConstraintData& constraint, const char* what) {
+        requireObject(map, what);
+        constraint.name = requireText(map, "name", what);
+        constraint.order = integer(map, "order", 0);
+        constraint.skinRequired = boolean(map, "skin", false);
+        for (const Json& bone : requireArray(map, "bones", std::string(what) + " " + constraint.name)) {
+            if (!bone.is_string())
+                fail("constraint bones must be names: " + constraint.name);
+            constraint.bones.push_back(boneIndex(bone.get<std::string>()));
+        }
+        if (constraint.bones.empty())
+            fail("Constraint has no bones: " + constraint.name);
+    }
+
+    void readIkConstraints(const Json& list) {
+        if (!list.is_array())
+            fail("ik must be a list");
+        for (const Json& map : list) {
+            IkConstraintData ik;
+            readConstraint(map, ik, "ik constraint");
+            if (ik.bones.size() > 2)
+                fail("IK constraint has more than two bones: " + ik.name);
+            if (ik.bones.size() == 2 && data_->bones[static_cast<size_t>(ik.bones[1])].parent != ik.bones[0])
+                fail("IK child bone is not a child of its parent bone: " + ik.name);
+            ik.target = boneIndex(requireText(map, "target", "ik constraint " + ik.name));
+            ik.mix = number(map, "mix", 1);
+            ik.softness = number(map, "softness", 0) * scale_;
+            ik.bendDirection = boolean(map, "bendPositive", true) ? 1 : -1;
+            ik.compress = boolean(map, "compress", false);
+            ik.stretch = boolean(map, "stretch", false);
+            ik.uniform = boolean(map, "uniform", false);
+            data_->ikConstraints.push_back(std::move(ik));
+        }
+    }
+
+    void readTransformConstraints(const Json& list) {
+        if (!list.is_array())
+            fail("transform must be a list");
+        for (const Json& map : list) {
+            TransformConstraintData t;
+            readConstraint(map, t, "transform constraint");
+            t.target = boneIndex(requireText(map, "target", "transform constraint " + t.name));
+            t.local = boolean(map, "local", false);
+            t.relative = boolean(map, "relative", false);
+            t.offsetRotation = number(map, "rotation", 0);
+            t.offsetX = number(map, "x", 0) * scale_;
+            t.offsetY = number(map, "y", 0) * scale_;
+            t.offsetScaleX = number(map, "scaleX", 0);
+            t.offsetScaleY = number(map, "scaleY", 0);
+            t.offsetShearY = number(map, "shearY", 0);
+            float mixes[6];
+            transformMixes(map, mixes);
+            t.mixRotate = mixes[0];
+            t.mixX = mixes[1];
+            t.mixY = mixes[2];
+            t.mixScaleX = mixes[3];
+            t.mixScaleY = mixes[4];
+            t.mixShearY = mixes[5];
+            data_->transformConstraints.push_back(std::move(t));
+        }
+    }
+
+    // Rotate, x, y, scale x, scale y and shear y mixes, under their 4.x names or 3.8's.
+    void transformMixes(const Json& map, float* out) {
+        if (!version4_) {
+            out[0] = number(map, "rotateMix", 1);
+            out[1] = out[2] = number(map, "translateMix", 1);
+            out[3] = out[4] = number(map, "scaleMix", 1);
+            out[5] = number(map, "shearMix", 1);
+            return;
+        }
+        out[0] = number(map, "mixRotate", 1);
+        out[1] = number(map, "mixX", 1);
+        out[2] = number(map, "mixY", out[1]);
+        out[3] = number(map, "mixScaleX", 1);
+        out[4] = number(map, "mixScaleY", out[3]);
+        out[5] = number(map, "mixShearY", 1);
+    }
+
+    template <typename Mode> Mode mode(const Json& map, const char* key, std::initializer_list<std::pair<const char*, Mode>> modes) {
+        const std::string value = text(map, key, modes.begin()->first);
+        for (const auto& m : modes)
+            if (value == m.first)
+                return m.second;
+        fail(std::string("Unknown ") + key + ": " + value);
+    }
+
+    void readPathConstraints(const Json& list) {
+        if (!list.is_array())
+            fail("path must be a list");
+        for (const Json& map : list) {
+            PathConstraintData p;
+            readConstraint(map, p, "path constraint");
+            p.targetSlot = slotIndex(requireText(map, "target", "path constraint " + p.name));
+            p.positionMode = mode<PositionMode>(map, "positionMode", {std::pair{"percent", PositionMode::Percent}, {"fixed", PositionMode::Fixed}});
+            p.spacingMode = mode<SpacingMode>(map, "spacingMode",
+                                 {std::pair{"length", SpacingMode::Length}, {"fixed", SpacingMode::Fixed},
+                                  {"percent", SpacingMode::Percent}, {"proportional", SpacingMode::Proportional}});
+            p.rotateMode = mode<RotateMode>(map, "rotateMode", {std::pair{"tangent", RotateMode::Tangent}, {"chain", RotateMode::Chain},
+                                                    {"chainScale", RotateMode::ChainScale}});
+            p.offsetRotation = number(map, "rotation", 0);
+            p.position = number(map, "position", 0) * (p.positionMode == PositionMode::Fixed ? scale_ : 1);
+            const bool lengthSpacing = p.spacingMode == SpacingMode::Length || p.spacingMode == SpacingMode::Fixed;
+            p.spacing = number(map, "spacing", 0) * (lengthSpacing ? scale_ : 1);
+            float mixes[3];
+            pathMixes(map, mixes);
+            p.mixRotate = mixes[0];
+            p.mixX = mixes[1];
+            p.mixY = mixes[2];
+            data_->pathConstraints.push_back(std::move(p));
+        }
+    }
+
+    // Rotate, x and y mixes, under their 4.x names or 3.8's.
+    void pathMixes(const Json& map, float* out) {
+        if (!version4_) {
+            out[0] = number(map, "rotateMix", 1);
+            out[1] = out[2] = number(map, "translateMix", 1);
+            return;
+        }
+        out[0] = number(map, "mixRotate", 1);
+        out[1] = number(map, "mixX", 1);
+        out[2] = number(map, "mixY", out[1]);
+    }
+
+    template <typename T> int constraintIndex(const std::vector<T>& constraints, const char* kind, const std::string& name) {
+        for (size_t i = 0; i < constraints.size(); ++i)
+            if (constraints[i].name == name)
+                return static_cast<int>(i);
+        fail(std::string(kind) + " constraint not found: " + name);
+    }
+
     void readSkins(const Json& skins) {
         if (skins.is_array()) {
             // 3.8 and later: a list of skins with names.
@@ -281,6 +420,15 @@ private:
                 std::string name = requireText(map, "name", "skin");
                 const Json* attachments = member(map, "attachments");
                 readSkin(name, attachments ? requireObject(*attachments, "skin " + name) : Json::object());
+                // The constraints that act only while this skin is on.
+                for (const char* kind : {"ik", "transform", "path"})
+                    if (const Json* names = member(map, kind)) {
+                        if (!names->is_array())
+                            fail(std::string("skin ") + kind + " must be a list");
+                        for (const Json& constraint : *names)
+                            if (constraint.is_string())
+                                data_->skins.back()->constraints.push_back(constraint.get<std::string>());
+                    }
             }
         } else {
             for (const auto& [name, map] : requireObject(skins, "skins").items())
@@ -293,7 +441,7 @@ private:
         for (const auto& [slotName, attachments] : slots.items()) {
             int slot = slotIndex(slotName);
             for (const auto& [key, map] : requireObject(attachments, "slot " + slotName).items())
-                skin->add(slot, readAttachment(requireObject(map, "attachment " + key), key, slot));
+                skin->add(slot, key, readAttachment(requireObject(map, "attachment " + key), key, slot));
         }
         if (name == "default")
             data_->defaultSkin = skin.get();
@@ -307,6 +455,25 @@ private:
         if (!found)
             fail("Region not found in atlas: " + path + " (attachment: " + attachment + ")");
         return found;
+    }
+
+    // 4.1 and later: the attachment shows the frames "<path><number>" of a sequence.
+    std::optional<Sequence> readSequence(const Json& map, const std::string& path, const std::string& name) {
+        const Json* value = member(map, "sequence");
+        if (!value)
+            return std::nullopt;
+        const Json& json = requireObject(*value, "sequence of " + name);
+        Sequence sequence;
+        const int count = integer(json, "count", 0);
+        sequence.start = integer(json, "start", 1);
+        sequence.digits = integer(json, "digits", 0);
+        sequence.setupIndex = integer(json, "setup", 0);
+        if (count < 1 || count > 65536 || sequence.start < 0 || sequence.start > 2147483647 - count ||
+            sequence.digits < 0 || sequence.digits > 32)
+            fail("Invalid sequence: " + name);
+        for (int i = 0; i < count; ++i)
+            sequence.regions.push_back(region(Sequence::framePath(path, sequence.start + i, sequence.digits), name));
+        return sequence;
     }
 
     void readVertices(const Json& map, VertexAttachment& attachment, size_t length) {
@@ -354,7 +521,9 @@ private:
             r->width = number(map, "width", 32) * scale_;
             r->height = number(map, "height", 32) * scale_;
             r->color = colorOf(map, "color", true);
-            r->region = region(path, name);
+            r->sequence = readSequence(map, path, name);
+            r->region = r->sequence ? r->sequence->regions[static_cast<size_t>(r->sequence->frameFor(-1))]
+                                    : region(path, name);
             r->update();
             return r;
         }
@@ -365,7 +534,9 @@ private:
             m->color = colorOf(map, "color", true);
             m->width = number(map, "width", 0) * scale_;
             m->height = number(map, "height", 0) * scale_;
-            m->region = region(path, name);
+            m->sequence = readSequence(map, path, name);
+            m->region = m->sequence ? m->sequence->regions[static_cast<size_t>(m->sequence->frameFor(-1))]
+                                    : region(path, name);
             if (type == "linkedmesh") {
                 bool inherit = boolean(map, "timelines", boolean(map, "deform", true));
                 linkedMeshes_.push_back({m.get(), text(map, "skin", ""), slot, requireText(map, "parent", "linked mesh " + name), inherit});
@@ -392,10 +563,21 @@ private:
             return m;
         }
         if (type == "boundingbox" || type == "clipping" || type == "path") {
-            AttachmentType kind = type == "boundingbox" ? AttachmentType::BoundingBox
-                                  : type == "clipping"  ? AttachmentType::Clipping
-                                                        : AttachmentType::Path;
-            auto v = std::make_unique<VertexAttachment>(name, kind);
+            std::unique_ptr<VertexAttachment> v;
+            if (type == "path") {
+                auto path = std::make_unique<PathAttachment>(name);
+                path->closed = boolean(map, "closed", false);
+                path->constantSpeed = boolean(map, "constantSpeed", true);
+                if (const Json* lengths = member(map, "lengths")) {
+                    if (!lengths->is_array())
+                        fail("path lengths must be a list: " + name);
+                    path->lengths = floats(*lengths, "path length", scale_);
+                }
+                v = std::move(path);
+            } else {
+                v = std::make_unique<VertexAttachment>(name, type == "boundingbox" ? AttachmentType::BoundingBox
+                                                                                  : AttachmentType::Clipping);
+            }
             v->id = nextAttachmentId_++;
             int count = integer(map, "vertexCount", 0);
             if (count < 0 || count > 65536)
@@ -466,7 +648,7 @@ private:
                   bool shortestRotation = false) {
         if (!keys.is_array())
             fail(what + " keys must be a list");
-        float values[4] = {};
+        float values[Keyframes::kMaxChannels] = {};
         for (const Json& key : keys) {
             requireObject(key, what + " key");
             float time = number(key, "time", 0);
@@ -656,6 +838,99 @@ private:
         animation.add(std::move(timeline));
     }
 
+    void readIkTimeline(Animation& animation, int constraint, const Json& keys) {
+        auto timeline = std::make_unique<IkConstraintTimeline>(constraint);
+        if (!keys.is_array())
+            fail("ik keys must be a list");
+        for (const Json& key : keys) {
+            requireObject(key, "ik key");
+            float time = number(key, "time", 0);
+            if (timeline->keys.count() > 0 && time < timeline->keys.lastTime())
+                fail("ik keys are out of time order");
+            IkConstraintTimeline::Switches switches;
+            switches.bendDirection = boolean(key, "bendPositive", true) ? 1 : -1;
+            switches.compress = boolean(key, "compress", false);
+            switches.stretch = boolean(key, "stretch", false);
+            timeline->add(time, number(key, "mix", 1), number(key, "softness", 0) * scale_, switches);
+        }
+        for (int f = 0; f + 1 < timeline->keys.count(); ++f)
+            readCurve(keys[static_cast<size_t>(f)], timeline->keys, f, false);
+        animation.add(std::move(timeline));
+    }
+
+    void readTransformTimeline(Animation& animation, int constraint, const Json& keys) {
+        auto timeline = std::make_unique<TransformConstraintTimeline>(constraint);
+        readKeys(keys, timeline->keys, "transform", [&](const Json& key, float* v) { transformMixes(key, v); });
+        animation.add(std::move(timeline));
+    }
+
+    void readSequenceTimeline(Animation& animation, const std::string& skinName, const std::string& slotName,
+                              const std::string& attachmentName, const Json& keys) {
+        Skin* skin = data_->findSkin(skinName);
+        if (!skin)
+            fail("Skin not found: " + skinName);
+        int slot = slotIndex(slotName);
+        const Attachment* attachment = skin->find(slot, attachmentName);
+        const Sequence* sequence = nullptr;
+        if (auto* r = dynamic_cast<const RegionAttachment*>(attachment))
+            sequence = r->sequence ? &*r->sequence : nullptr;
+        else if (auto* m = dynamic_cast<const MeshAttachment*>(attachment))
+            sequence = m->sequence ? &*m->sequence : nullptr;
+        if (!sequence)
+            fail("Sequence attachment not found: " + attachmentName);
+        if (!keys.is_array())
+            fail("sequence keys must be a list");
+        static const std::pair<const char*, SequenceMode> modes[] = {
+            {"hold", SequenceMode::Hold}, {"once", SequenceMode::Once}, {"loop", SequenceMode::Loop},
+            {"pingpong", SequenceMode::PingPong}, {"onceReverse", SequenceMode::OnceReverse},
+            {"loopReverse", SequenceMode::LoopReverse}, {"pingpongReverse", SequenceMode::PingPongReverse}};
+        auto timeline = std::make_unique<SequenceTimeline>(slot, *attachment, static_cast<int>(sequence->regions.size()));
+        float last = 0;
+        for (const Json& key : keys) {
+            requireObject(key, "sequence key");
+            SequenceTimeline::Key k;
+            k.time = number(key, "time", 0);
+            if (k.time < last)
+                fail("sequence keys are out of time order");
+            last = k.time;
+            const std::string mode = text(key, "mode", "hold");
+            const SequenceMode* found = nullptr;
+            for (const auto& m : modes)
+                if (mode == m.first)
+                    found = &m.second;
+            if (!found)
+                fail("Unknown sequence mode: " + mode);
+            k.mode = *found;
+            k.index = integer(key, "index", 0);
+            k.delay = number(key, "delay", 0);
+            timeline->add(k);
+        }
+        animation.add(std::move(timeline));
+    }
+
+    void readPathTimeline(Animation& animation, int constraint, const std::string& type, const Json& keys) {
+        const PathConstraintData& data = data_->pathConstraints[static_cast<size_t>(constraint)];
+        if (type == "position" || type == "spacing") {
+            const bool position = type == "position";
+            const bool lengths = position ? data.positionMode == PositionMode::Fixed
+                                          : data.spacingMode == SpacingMode::Length || data.spacingMode == SpacingMode::Fixed;
+            auto timeline = std::make_unique<PathConstraintTimeline>(
+                position ? PathConstraintTimeline::Position : PathConstraintTimeline::Spacing, constraint);
+            scaleKeys_ = lengths;
+            readKeys(keys, timeline->keys, type, [&](const Json& key, float* v) {
+                v[0] = (member(key, "value") ? number(key, "value", 0) : number(key, type.c_str(), 0)) * (lengths ? scale_ : 1);
+            });
+            scaleKeys_ = false;
+            animation.add(std::move(timeline));
+        } else if (type == "mix") {
+            auto timeline = std::make_unique<PathConstraintTimeline>(PathConstraintTimeline::Mix, constraint);
+            readKeys(keys, timeline->keys, type, [&](const Json& key, float* v) { pathMixes(key, v); });
+            animation.add(std::move(timeline));
+        } else {
+            fail("Invalid timeline type for a path constraint: " + type);
+        }
+    }
+
     void readDrawOrder(Animation& animation, const Json& keys) {
         if (!keys.is_array())
             fail("draw order keys must be a list");
@@ -761,7 +1036,21 @@ private:
                                             const Json& timelines) {
                 if (const Json* keys = member(requireObject(timelines, "attachment timelines"), "deform"))
                     readDeform(*animation, skin, slot, attachment, *keys);
+                if (const Json* keys = member(timelines, "sequence"))
+                    readSequenceTimeline(*animation, skin, slot, attachment, *keys);
             });
+        if (const Json* ik = member(map, "ik"))
+            for (const auto& [constraint, keys] : requireObject(*ik, "ik timelines").items())
+                readIkTimeline(*animation, constraintIndex(data_->ikConstraints, "IK", constraint), keys);
+        if (const Json* transform = member(map, "transform"))
+            for (const auto& [constraint, keys] : requireObject(*transform, "transform timelines").items())
+                readTransformTimeline(*animation, constraintIndex(data_->transformConstraints, "Transform", constraint), keys);
+        if (const Json* path = member(map, "path"))
+            for (const auto& [constraint, timelines] : requireObject(*path, "path timelines").items()) {
+                const int index = constraintIndex(data_->pathConstraints, "Path", constraint);
+                for (const auto& [type, keys] : requireObject(timelines, "path " + constraint).items())
+                    readPathTimeline(*animation, index, type, keys);
+            }
         const Json* drawOrder = member(map, "drawOrder");
         if (!drawOrder)
             drawOrder = member(map, "draworder");

@@ -9,7 +9,9 @@ namespace spine {
 
 namespace {
 
-enum Family : uint64_t { kRotate = 1, kTranslate, kScale, kShear, kColor, kAttachment, kDeform, kDrawOrder, kEvent };
+enum Family : uint64_t {
+    kRotate = 1, kTranslate, kScale, kShear, kColor, kAttachment, kDeform, kDrawOrder, kEvent, kIk, kTransform, kSequence, kPath
+};
 
 uint64_t makeId(uint64_t family, uint64_t mask, uint64_t index, uint64_t extra = 0) {
     return family << 56 | mask << 52 | (index & 0xFFFFFu) << 32 | (extra & 0xFFFFFFFFu);
@@ -59,7 +61,7 @@ int BoneTimeline::channelsOf(BoneProperty p) {
 }
 
 void ValueTimeline::apply(Skeleton& skeleton, float time, float alpha) const {
-    float values[4];
+    float values[Keyframes::kMaxChannels];
     if (keys.count() == 0 || time < keys.time(0))
         setupValues(skeleton, values);
     else
@@ -68,7 +70,7 @@ void ValueTimeline::apply(Skeleton& skeleton, float time, float alpha) const {
 }
 
 void ValueTimeline::toSetup(Skeleton& skeleton, float alpha) const {
-    float values[4];
+    float values[Keyframes::kMaxChannels];
     setupValues(skeleton, values);
     setTo(skeleton, values, alpha);
 }
@@ -242,5 +244,150 @@ void DrawOrderTimeline::toSetup(Skeleton& skeleton, float alpha) const {
 }
 
 EventTimeline::EventTimeline() : Timeline(makeId(kEvent, 0, 0)) {}
+
+SequenceTimeline::SequenceTimeline(int slotIndex, const Attachment& attachment, int frameCount)
+    : Timeline(makeId(kSequence, 0, static_cast<uint64_t>(slotIndex), reinterpret_cast<uintptr_t>(&attachment))),
+      slot_(slotIndex), attachment_(&attachment), frameCount_(frameCount) {}
+
+bool SequenceTimeline::showsAttachment(const Skeleton& skeleton) const {
+    const Attachment* current = skeleton.slots()[static_cast<size_t>(slot_)].attachment();
+    if (current == attachment_)
+        return true;
+    // Linked meshes share their parent's keys.
+    auto* vertices = dynamic_cast<const VertexAttachment*>(current);
+    return vertices && vertices->deformAttachment == attachment_;
+}
+
+void SequenceTimeline::apply(Skeleton& skeleton, float time, float alpha) const {
+    if (alpha <= 0 || !showsAttachment(skeleton))
+        return;
+    auto after = std::upper_bound(keys_.begin(), keys_.end(), time, [](float t, const Key& k) { return t < k.time; });
+    if (after == keys_.begin()) {
+        toSetup(skeleton, alpha);
+        return;
+    }
+    const Key& key = *(after - 1);
+    int64_t index = key.index;
+    const int64_t count = frameCount_;
+    if (key.mode != SequenceMode::Hold && key.delay > 0 && count > 0) {
+        index += static_cast<int64_t>(std::min((time - key.time) / key.delay + 0.0001f, 1e9f));
+        const int64_t bounce = count * 2 - 2; // frames in one ping-pong round trip
+        switch (key.mode) {
+        case SequenceMode::Hold: break;
+        case SequenceMode::Once: index = std::min(count - 1, index); break;
+        case SequenceMode::Loop: index %= count; break;
+        case SequenceMode::PingPong:
+            index = bounce == 0 ? 0 : index % bounce;
+            if (index >= count)
+                index = bounce - index;
+            break;
+        case SequenceMode::OnceReverse: index = std::max<int64_t>(count - 1 - index, 0); break;
+        case SequenceMode::LoopReverse: index = count - 1 - index % count; break;
+        case SequenceMode::PingPongReverse:
+            index = bounce == 0 ? 0 : (index + count - 1) % bounce;
+            if (index >= count)
+                index = bounce - index;
+            break;
+        }
+    }
+    skeleton.slots()[static_cast<size_t>(slot_)].sequenceIndex = static_cast<int>(std::clamp<int64_t>(index, -1, 1 << 30));
+}
+
+void SequenceTimeline::toSetup(Skeleton& skeleton, float alpha) const {
+    if (alpha > 0 && showsAttachment(skeleton))
+        skeleton.slots()[static_cast<size_t>(slot_)].sequenceIndex = -1;
+}
+
+IkConstraintTimeline::IkConstraintTimeline(int constraintIndex)
+    : ValueTimeline(makeId(kIk, 0, static_cast<uint64_t>(constraintIndex)), 2), constraint_(constraintIndex) {}
+
+void IkConstraintTimeline::add(float time, float mix, float softness, const Switches& switches) {
+    const float values[2] = {mix, softness};
+    keys.add(time, values);
+    switches_.push_back(switches);
+}
+
+void IkConstraintTimeline::apply(Skeleton& skeleton, float time, float alpha) const {
+    ValueTimeline::apply(skeleton, time, alpha);
+    const int frame = keys.frameAt(time);
+    if (alpha <= 0 || frame < 0)
+        return;
+    // The switches take the key's values as soon as the animation mixes in.
+    IkConstraint& constraint = skeleton.ikConstraints()[static_cast<size_t>(constraint_)];
+    const Switches& s = switches_[static_cast<size_t>(frame)];
+    constraint.bendDirection = s.bendDirection;
+    constraint.compress = s.compress;
+    constraint.stretch = s.stretch;
+}
+
+void IkConstraintTimeline::toSetup(Skeleton& skeleton, float alpha) const {
+    ValueTimeline::toSetup(skeleton, alpha);
+    if (alpha < 1)
+        return;
+    IkConstraint& constraint = skeleton.ikConstraints()[static_cast<size_t>(constraint_)];
+    constraint.bendDirection = constraint.data().bendDirection;
+    constraint.compress = constraint.data().compress;
+    constraint.stretch = constraint.data().stretch;
+}
+
+void IkConstraintTimeline::setupValues(const Skeleton& skeleton, float* out) const {
+    const IkConstraintData& data = skeleton.ikConstraints()[static_cast<size_t>(constraint_)].data();
+    out[0] = data.mix;
+    out[1] = data.softness;
+}
+
+void IkConstraintTimeline::setTo(Skeleton& skeleton, const float* values, float alpha) const {
+    IkConstraint& constraint = skeleton.ikConstraints()[static_cast<size_t>(constraint_)];
+    mix(constraint.mix, values[0], alpha);
+    mix(constraint.softness, values[1], alpha);
+}
+
+TransformConstraintTimeline::TransformConstraintTimeline(int constraintIndex)
+    : ValueTimeline(makeId(kTransform, 0, static_cast<uint64_t>(constraintIndex)), 6), constraint_(constraintIndex) {}
+
+void TransformConstraintTimeline::setupValues(const Skeleton& skeleton, float* out) const {
+    const TransformConstraintData& data =
+        skeleton.transformConstraints()[static_cast<size_t>(constraint_)].data();
+    const float values[6] = {data.mixRotate, data.mixX, data.mixY, data.mixScaleX, data.mixScaleY, data.mixShearY};
+    std::copy(values, values + 6, out);
+}
+
+void TransformConstraintTimeline::setTo(Skeleton& skeleton, const float* values, float alpha) const {
+    TransformConstraint& c = skeleton.transformConstraints()[static_cast<size_t>(constraint_)];
+    float* mixes[6] = {&c.mixRotate, &c.mixX, &c.mixY, &c.mixScaleX, &c.mixScaleY, &c.mixShearY};
+    for (int i = 0; i < 6; ++i)
+        mix(*mixes[i], values[i], alpha);
+}
+
+PathConstraintTimeline::PathConstraintTimeline(Property property, int constraintIndex)
+    : ValueTimeline(makeId(kPath, static_cast<uint64_t>(property), static_cast<uint64_t>(constraintIndex)),
+                    property == Mix ? 3 : 1),
+      property_(property), constraint_(constraintIndex) {}
+
+void PathConstraintTimeline::setupValues(const Skeleton& skeleton, float* out) const {
+    const PathConstraintData& data = skeleton.pathConstraints()[static_cast<size_t>(constraint_)].data();
+    switch (property_) {
+    case Position: out[0] = data.position; break;
+    case Spacing: out[0] = data.spacing; break;
+    case Mix:
+        out[0] = data.mixRotate;
+        out[1] = data.mixX;
+        out[2] = data.mixY;
+        break;
+    }
+}
+
+void PathConstraintTimeline::setTo(Skeleton& skeleton, const float* values, float alpha) const {
+    PathConstraint& constraint = skeleton.pathConstraints()[static_cast<size_t>(constraint_)];
+    switch (property_) {
+    case Position: mix(constraint.position, values[0], alpha); break;
+    case Spacing: mix(constraint.spacing, values[0], alpha); break;
+    case Mix:
+        mix(constraint.mixRotate, values[0], alpha);
+        mix(constraint.mixX, values[1], alpha);
+        mix(constraint.mixY, values[2], alpha);
+        break;
+    }
+}
 
 } // namespace spine

@@ -8,6 +8,7 @@
 
 namespace spine {
 
+class Attachment;
 class Skeleton;
 class VertexAttachment;
 struct EventData;
@@ -156,6 +157,78 @@ public:
 
 private:
     std::vector<Event> events_;
+};
+
+enum class SequenceMode { Hold, Once, Loop, PingPong, OnceReverse, LoopReverse, PingPongReverse };
+
+// Keys that choose the frame a slot shows of its attachment's sequence: from the key's index,
+// held or stepping every `delay` seconds in the key's mode.
+class SequenceTimeline : public Timeline {
+public:
+    struct Key {
+        float time = 0;
+        SequenceMode mode = SequenceMode::Hold;
+        int index = 0;
+        float delay = 0;
+    };
+    SequenceTimeline(int slotIndex, const Attachment& attachment, int frameCount);
+    void add(const Key& key) { keys_.push_back(key); }
+
+    void apply(Skeleton& skeleton, float time, float alpha) const override;
+    void toSetup(Skeleton& skeleton, float alpha) const override;
+    float duration() const override { return keys_.empty() ? 0.0f : keys_.back().time; }
+
+private:
+    bool showsAttachment(const Skeleton& skeleton) const;
+    int slot_;
+    const Attachment* attachment_;
+    int frameCount_;
+    std::vector<Key> keys_;
+};
+
+// Keys of an IK constraint: mix and softness move between keys; the bend direction, compress
+// and stretch switches hold from their key.
+class IkConstraintTimeline : public ValueTimeline {
+public:
+    struct Switches {
+        int bendDirection = 1;
+        bool compress = false, stretch = false;
+    };
+    explicit IkConstraintTimeline(int constraintIndex);
+    void add(float time, float mix, float softness, const Switches& switches);
+
+    void apply(Skeleton& skeleton, float time, float alpha) const override;
+    void toSetup(Skeleton& skeleton, float alpha) const override;
+
+private:
+    void setupValues(const Skeleton& skeleton, float* out) const override;
+    void setTo(Skeleton& skeleton, const float* values, float alpha) const override;
+    int constraint_;
+    std::vector<Switches> switches_;
+};
+
+// Keys of a transform constraint's six mixes: rotate, x, y, scale x, scale y, shear y.
+class TransformConstraintTimeline : public ValueTimeline {
+public:
+    explicit TransformConstraintTimeline(int constraintIndex);
+
+private:
+    void setupValues(const Skeleton& skeleton, float* out) const override;
+    void setTo(Skeleton& skeleton, const float* values, float alpha) const override;
+    int constraint_;
+};
+
+// Keys of a path constraint: its position, its spacing, or its rotate, x and y mixes.
+class PathConstraintTimeline : public ValueTimeline {
+public:
+    enum Property { Position, Spacing, Mix };
+    PathConstraintTimeline(Property property, int constraintIndex);
+
+private:
+    void setupValues(const Skeleton& skeleton, float* out) const override;
+    void setTo(Skeleton& skeleton, const float* values, float alpha) const override;
+    Property property_;
+    int constraint_;
 };
 
 } // namespace spine
