@@ -65,6 +65,12 @@ public:
     bool isItemPicked(HoInventoryItem* item) override;
     bool hoItemTextPosition(const HoSceneHOItem* item, float& x, float& y) override;
     HoScriptHost* scriptHost() override { return this; }
+    void countActivity() override { ++activityCounter; }
+    bool scriptBusy() const override { return scriptBusyFlag; }
+    ESceneElement* hoverElement() const override { return hoverElementRecord; }
+    ESceneElement* clickElement() const override { return clickElementRecord; }
+    HoScene* currentScene() const override { return mainScene; }
+    float miniSceneFade(const HoScene* scene) const override;
     // Starts the transition to scene (none: the start scene of "data/game.cfg").
     void gotoScene(HoScene* scene, ESceneElement* element);
     void updateTransition();
@@ -112,6 +118,12 @@ public:
     // The pointer in game screen coordinates.
     float pointerX = 0;
     float pointerY = 0;
+    // Pending work counted during a tick; scriptBusyFlag holds whether the last tick counted any.
+    int32_t activityCounter = 0;
+    bool scriptBusyFlag = false;
+    // The input record's element under the pointer and element clicked this tick; null when none.
+    ESceneElement* hoverElementRecord = nullptr;
+    ESceneElement* clickElementRecord = nullptr;
     // Cells of the set that outlive its scenes.
     EProducer<EValue> values;
 

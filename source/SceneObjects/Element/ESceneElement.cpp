@@ -42,6 +42,7 @@ void ESceneElement::copyFrom(const ESceneElement& source) {
     selfCell.setElement(this);
     motion.reset();
     shader = source.shader ? source.shader->copy() : nullptr;
+    completionClosure = afterAnimateClosure = fadeClosure = nullptr;
 }
 
 void ESceneElement::splitName(const char* fullName, std::string& elementName, std::string& shortImageName) {
@@ -298,6 +299,8 @@ void ESceneElement::setup() {
     }
     journal = shortName && std::strcmp(shortName, "journal") == 0;
     setupParticles();
+    if (motion)
+        motion->setup();
 }
 
 void ESceneElement::loadResources() {
@@ -339,7 +342,4 @@ void ESceneElement::unloadResources() {
         engine->useFont(font, false);
         fontInUse = false;
     }
-}
-
-void ESceneElement::tick() {
 }

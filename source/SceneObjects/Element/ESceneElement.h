@@ -44,10 +44,33 @@ public:
     virtual void loadResources();
     virtual void unloadResources();
 
-    // ERenderable
+    // ERenderable. tick: one 10 ms step of the element's own work (activity, fades, motion,
+    // particles, skeleton, video, text field, the frame read back from the image).
     void tick() override;
     void render(float alpha) override { draw(alpha, false, 1); }
     float getZ() const override { return absoluteZ; }
+
+    // Placement, highlight, typing, parallax and opacity.
+    virtual void update();
+    // The absolute placement from the local cells and the parent's (already current) placement.
+    virtual void updateTransform();
+    virtual void updateSkeleton() {}
+    // The hover-sound level falls to the target set this tick (resetHover) or rises to 1.
+    virtual void resetHover() { hoverTargetLevel = 0; }
+    virtual void updateHoverSound();
+    // The hover sound's volume now: hover volume x level, faded by the open mini-scenes.
+    float hoverSoundVolume() const;
+    // Starts a show (target true) or hide over length ticks; the closure runs when it ends.
+    void setVisible(bool target, int32_t length, bool fx, HoScriptClosure* closure);
+    // Ends the show or hide at once.
+    void endFade();
+    // Steps the element's effects (none until effects exist).
+    void updateEffects() {}
+
+    // Frame animation: runs the current time from `from` toward `to` at speed (at least 0.01).
+    void animateFrames(float speed, int32_t from, int32_t to, bool fx, HoScriptClosure* closure);
+    // One step of the frame animation, with its completion and after-animate closures.
+    void advanceFrame();
 
     // Draws the element at the scene's alpha: at most one visual (video, particles or the image
     // with its highlight pass), then its text, inside its shader and its crop; a mask element
@@ -93,6 +116,11 @@ private:
     void unloadParticleResources();
 
     EValue* cropCell(bool vertical, int which);
+    void updateVideo();
+    void countActivity();
+    // Hooks of the kinds built elsewhere: particles each tick, skeleton and shader time per frame step.
+    void tickParticles();
+    void advanceSkeletonAndShader() {}
 
     // The drawing steps (ESceneElementDraw.cpp).
     void drawImageQuad(float alpha);

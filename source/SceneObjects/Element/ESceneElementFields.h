@@ -12,6 +12,7 @@ class HoRenderable;
 class HoScene;
 class HoSound;
 class HoVideo;
+class HoScriptClosure;
 struct ENamedValue;
 struct ESceneElementHotspot;
 struct HoSceneElementHoInfo;
@@ -140,9 +141,19 @@ struct ESceneElementFields {
     int32_t animateTo = 0;
     float animateSpeed = 1;
     EValue currentFrame;
+    // Closures belong to the scene's script context: an element hands them over to run or to
+    // be dropped (HoScene::runClosure, HoScene::discardClosure). Null for none; never copied.
+    HoScriptClosure* completionClosure = nullptr;
+    HoScriptClosure* afterAnimateClosure = nullptr;
+    HoScriptClosure* fadeClosure = nullptr;
 
     HoVideo* video = nullptr; // a resource manager's resource; null for none
     bool videoPausedByScene = false;
+    // "video_play" requests: a frame to move to and a frame to stop at; -1 for none.
+    int32_t videoStartRequest = -1;
+    int32_t videoEndRequest = -1;
+    int32_t videoStopFrame = -1;
+    bool videoFinishReported = false;
 
     // values forced by "move", "set_z", "rgba", "rgb" and "rotate"
     float forcedX = 0, forcedY = 0, forcedZValue = 0;

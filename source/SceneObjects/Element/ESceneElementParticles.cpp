@@ -14,3 +14,6 @@ void ESceneElement::unloadParticleResources() {
 
 void ESceneElement::drawParticles(float) {
 }
+
+void ESceneElement::tickParticles() {
+}

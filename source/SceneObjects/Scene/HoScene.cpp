@@ -268,10 +268,6 @@ void HoScene::deactivate() {
         unloadResources();
 }
 
-void HoScene::updateAnimations(bool flaggedOnly) {
-    (void)flaggedOnly;
-}
-
 HoInventoryItem* HoScene::findInventoryItem(const char* itemName) {
     if (parent)
         return parent->findInventoryItem(itemName);

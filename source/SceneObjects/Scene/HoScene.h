@@ -17,6 +17,7 @@
 
 class ESceneLoader;
 class HoInventoryItem;
+class HoScriptClosure;
 class HoSceneHost;
 class HoTexture;
 class HoScriptContext;
@@ -72,8 +73,25 @@ public:
     virtual void unloadResources();
     virtual void activate();
     virtual void deactivate();
+    // Evaluates the keyframe tracks, then updates the elements of the update list (only those
+    // marked dirty when flaggedOnly) and clears their marks.
     virtual void updateAnimations(bool flaggedOnly);
     void updateAllAnimations() { updateAnimations(false); }
+    // One frame-animation step of every element.
+    void advanceFrames();
+    // Stable insertion sorts of the element list: by depth (nearest first), by base area.
+    void sortByZ();
+    void sortBySize();
+
+    // What elements hand to the scene's script: a closure to run once (then forgotten), a closure
+    // to destroy without running, a call of a scene function with an element argument. Until the
+    // script context runs them these do nothing.
+    virtual void runClosure(HoScriptClosure* closure) { (void)closure; }
+    virtual void discardClosure(HoScriptClosure* closure) { (void)closure; }
+    virtual void callFunction(const char* functionName, ESceneElement* argument) {
+        (void)functionName;
+        (void)argument;
+    }
     // The parent's item of that name; at the root the content set's. Null when none.
     virtual HoInventoryItem* findInventoryItem(const char* itemName);
     virtual void draw(float alpha, ESceneGroup* group, bool setView);

@@ -51,8 +51,17 @@ public:
     virtual bool isMarkedElement(const ESceneElement* /*element*/) { return false; }
     // The set's animation clock (frames of elements whose "animate_frames" is above 0).
     virtual float animationClock() { return 0; }
-    // The element under the pointer; null for none.
-    virtual const ESceneElement* hoverElement() { return nullptr; }
     // What the scene's script context runs under (the same content set); null when none.
     virtual HoScriptHost* scriptHost() { return nullptr; }
+    // The tick's pending work: each pending, non-fx piece raises the set's activity counter by one.
+    virtual void countActivity() = 0;
+    // The counter was above 0 when the tick began; hover highlighting holds while it is set.
+    virtual bool scriptBusy() const = 0;
+    // The element under the pointer and the one clicked this tick; null when none.
+    virtual ESceneElement* hoverElement() const = 0;
+    virtual ESceneElement* clickElement() const = 0;
+    // The set's current scene; null when none.
+    virtual HoScene* currentScene() const = 0;
+    // The largest fade level among the open mini-scenes that belong to scene; 0 when none.
+    virtual float miniSceneFade(const HoScene* scene) const = 0;
 };

@@ -27,12 +27,24 @@ public:
     void unloadItemResources(HoInventoryItem* item) override { unloadedItems.push_back(item); }
     bool isItemPicked(HoInventoryItem* item) override;
     bool hoItemTextPosition(const HoSceneHOItem* item, float& x, float& y) override;
+    void countActivity() override { ++activity; }
+    bool scriptBusy() const override { return busy; }
+    ESceneElement* hoverElement() const override { return hover; }
+    ESceneElement* clickElement() const override { return click; }
+    HoScene* currentScene() const override { return current; }
+    float miniSceneFade(const HoScene* scene) const override { return scene == current ? fade : 0; }
 
     // Reads a game.cfg fixture (a path relative to tests/SceneObjects).
     void loadGameConfig(const std::string& path);
     // A scene of this host, registered under name.
     HoScene& addScene(const char* name);
 
+    int activity = 0;
+    bool busy = false;
+    ESceneElement* hover = nullptr;
+    ESceneElement* click = nullptr;
+    HoScene* current = nullptr;
+    float fade = 0;
     bool lazy = false;
     bool finished = true;
     float pointerX = 0;
@@ -44,6 +56,21 @@ public:
     std::vector<HoInventoryItem*> pickedItems;
     std::vector<HoInventoryItem*> loadedItems;
     std::vector<HoInventoryItem*> unloadedItems;
+};
+
+// A scene that records what its elements hand to the script.
+class RecordingScene : public HoScene {
+public:
+    using HoScene::HoScene;
+    void runClosure(HoScriptClosure* closure) override { ran.push_back(closure); }
+    void discardClosure(HoScriptClosure* closure) override { discarded.push_back(closure); }
+    void callFunction(const char* name, ESceneElement* argument) override {
+        calls.push_back(name);
+        (void)argument;
+    }
+    std::vector<HoScriptClosure*> ran;
+    std::vector<HoScriptClosure*> discarded;
+    std::vector<std::string> calls;
 };
 
 // Adds an element to a scene from its pool, as the scene file does.

@@ -1,0 +1,192 @@
+#include "Core/Base/ENumbers.h"
+#include "SceneObjects/Animation/ESceneElementProperty.h"
+#include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Scene/HoScene.h"
+
+#include <algorithm>
+#include <cmath>
+
+float interpolateAngle(int32_t fa, int32_t fb, float a, float b, int32_t t) {
+    if (fa == fb)
+        return b;
+    float d = std::fabs(b - a) - 180;
+    if (d > 0) {
+        float k = (std::floor(d / 360) + 1) * 360;
+        if (a < b)
+            a += k;
+        else
+            b += k;
+    }
+    return a + (b - a) * float(t - fa) / float(fb - fa);
+}
+
+float evaluateKeys(const int32_t* frames, const float* values, int32_t n, int32_t t, bool angle, bool& interpolated) {
+    interpolated = false;
+    if (n == 1 || t < frames[0])
+        return values[0];
+    if (t > frames[n - 1]) {
+        if (frames[n - 1] <= 0)
+            return values[n - 1];
+        t %= frames[n - 1];
+    }
+    int lo = 0, hi = n - 1;
+    while (lo < hi - 1) {
+        int mid = (lo + hi) / 2;
+        if (t < frames[mid])
+            hi = mid;
+        else
+            lo = mid;
+    }
+    interpolated = true;
+    if (angle)
+        return interpolateAngle(frames[lo], frames[hi], values[lo], values[hi], t);
+    // Two keys on one frame: the later one holds.
+    if (frames[hi] == frames[lo])
+        return values[hi];
+    return values[lo] + (values[hi] - values[lo]) * float(t - frames[lo]) / float(frames[hi] - frames[lo]);
+}
+
+void ESceneElementProperty::apply() {
+    if (!target || !element)
+        return;
+    if (keyCount == 0) {
+        target->setNumber(0);
+        return;
+    }
+    bool interpolated = false;
+    int32_t t = roundToInt(element->currentTime);
+    target->setNumber(evaluateKeys(frames, values, keyCount, t, target == &element->angle, interpolated));
+    if (!interpolated)
+        return;
+    if (element->animationLength != 0)
+        element->currentFrame.setNumber(std::fmod(element->currentTime, float(element->animationLength)) * 0.01f);
+    else
+        element->currentFrame.setNumber(element->currentTime * -0.01f);
+}
+
+EElementAnimation::EElementAnimation(const ESceneElementProperty& track)
+    : keyCount(track.keyCount), frames(track.frames, track.frames + track.keyCount),
+      values(track.values, track.values + track.keyCount) {
+    const ESceneElement* element = track.element;
+    targetOffset = reinterpret_cast<const char*>(track.target) - reinterpret_cast<const char*>(element);
+    bool relative = (track.target == &element->x && !element->parent) || track.target == &element->y;
+    if (relative && keyCount > 0) {
+        float first = values[0];
+        for (float& value : values)
+            value -= first;
+    }
+}
+
+void EElementAnimation::apply(ESceneElement& element) const {
+    if (keyCount == 0)
+        return;
+    auto* target = reinterpret_cast<EValue*>(reinterpret_cast<char*>(&element) + targetOffset);
+    bool interpolated = false;
+    target->setNumber(evaluateKeys(frames.data(), values.data(), keyCount, roundToInt(element.currentTime),
+                                   target == &element.angle, interpolated));
+}
+
+void ESceneElement::animateFrames(float speed, int32_t from, int32_t to, bool fx, HoScriptClosure* closure) {
+    forcedPosition = false;
+    animating = true;
+    animateFrom = from;
+    animateTo = to;
+    animateSpeed = std::max(speed, 0.01f);
+    animationFx = fx;
+    currentTime = float(from);
+    if (completionClosure && completionClosure != closure && scene)
+        scene->discardClosure(completionClosure);
+    completionClosure = closure;
+}
+
+void ESceneElement::advanceFrame() {
+    bool wasRunning = animating;
+    float oldTime = currentTime;
+    if (roundToInt(EValue::readNumber(&active)) >= 1) {
+        if (animateTo < animateFrom) {
+            currentTime -= animateSpeed;
+            if (currentTime <= float(animateTo)) {
+                currentTime = float(animateTo);
+                animating = false;
+            }
+        } else {
+            currentTime += animateSpeed;
+            // A run from a start frame of 0 or more reports completion after one step.
+            if (animateFrom >= 0) {
+                animating = false;
+            } else if (currentTime >= float(animateTo)) {
+                currentTime = float(animateTo);
+                animating = false;
+            }
+        }
+        advanceSkeletonAndShader();
+    }
+    if (animating)
+        return;
+    if (!wasRunning) {
+        if (!afterAnimatePending)
+            return;
+        int32_t length = animationLength;
+        if (length < 1 || roundToInt(oldTime) / length >= roundToInt(currentTime) / length)
+            return;
+    }
+    if (HoScriptClosure* closure = completionClosure) {
+        completionClosure = nullptr;
+        if (scene)
+            scene->runClosure(closure);
+        if (!animationFx)
+            countActivity();
+    }
+    if (afterAnimatePending) {
+        afterAnimatePending = false;
+        HoScriptClosure* closure = afterAnimateClosure;
+        afterAnimateClosure = nullptr;
+        if (closure && scene)
+            scene->runClosure(closure);
+        if (!afterAnimateFx)
+            countActivity();
+    }
+}
+
+void HoScene::advanceFrames() {
+    for (ESceneElement* element : mainGroup.members)
+        element->advanceFrame();
+}
+
+void HoScene::updateAnimations(bool flaggedOnly) {
+    for (ESceneElementProperty* track : tracks_)
+        if (!flaggedOnly || (track->element && track->element->dirty))
+            track->apply();
+    for (ESceneElement* element : updateList_) {
+        if (flaggedOnly && !element->dirty)
+            continue;
+        element->update();
+        element->dirty = false;
+    }
+}
+
+namespace {
+
+// Insertion sort: an element moves before its predecessor only while its key is strictly smaller.
+template <class Key>
+void stableSort(EArray<ESceneElement*, 0>& list, Key key) {
+    for (int i = 1; i < list.count(); ++i) {
+        ESceneElement* moving = list[i];
+        float value = key(moving);
+        int j = i;
+        for (; j > 0 && value < key(list[j - 1]); --j)
+            list[j] = list[j - 1];
+        list[j] = moving;
+    }
+}
+
+} // namespace
+
+void HoScene::sortByZ() {
+    stableSort(mainGroup.members, [](const ESceneElement* element) { return element->getZ(); });
+}
+
+void HoScene::sortBySize() {
+    stableSort(mainGroup.members,
+               [](const ESceneElement* element) { return element->baseWidth * element->baseHeight; });
+}
