@@ -4,7 +4,8 @@
 //
 //   pack [--store] [--password-env NAME | --password-file FILE] FOLDER ARCHIVE
 
-#include "Platform/Files/KZipCipher.h"
+#include "Platform/Files/KSafeFile.h"
+#include "Platform/Files/KZipWriter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,12 +13,8 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <minizip/zip.h>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
-#include <zlib.h>
 
 namespace fs = std::filesystem;
 
@@ -35,88 +32,27 @@ int usage() {
     return 2;
 }
 
-bool readFile(const fs::path& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream out;
-    out << in.rdbuf();
-    bytes = out.str();
-    return static_cast<bool>(in) || in.eof();
-}
-
-// Raw deflate (no zlib header), as ZIP stores it; empty when it does not shrink the data.
-std::string deflateRaw(const std::string& data) {
-    z_stream zs{};
-    if (deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return {};
-    std::string out(deflateBound(&zs, data.size()), '\0');
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    zs.avail_in = static_cast<uInt>(data.size());
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = static_cast<uInt>(out.size());
-    int status = deflate(&zs, Z_FINISH);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    if (status != Z_STREAM_END || out.size() >= data.size())
-        return {};
-    return out;
-}
-
-zip_fileinfo fileInfo(const fs::path& path) {
-    zip_fileinfo info{};
+std::time_t modifiedTime(const fs::path& path) {
     std::error_code error;
     auto written = fs::last_write_time(path, error);
-    std::time_t seconds = error ? std::time(nullptr)
-                                : std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written));
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    info.tmz_date = {static_cast<uInt>(local.tm_sec), static_cast<uInt>(local.tm_min), static_cast<uInt>(local.tm_hour),
-                     static_cast<uInt>(local.tm_mday), static_cast<uInt>(local.tm_mon), static_cast<uInt>(local.tm_year + 1900)};
-    return info;
+    return error ? 0 : std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written));
 }
 
-bool addEntry(zipFile zip, const Options& options, const fs::path& path, const std::string& name) {
+bool addEntry(KZipWriter& zip, const Options& options, const fs::path& path, const std::string& name) {
     std::string data;
-    if (!readFile(path, data)) {
+    if (!KSafeFile::read(path.string(), data)) {
         std::fprintf(stderr, "pack: cannot read %s\n", path.c_str());
         return false;
     }
-    uLong crc = crc32_z(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(data.data()), data.size());
-    std::string stored = options.store ? std::string() : deflateRaw(data);
-    int method = stored.empty() ? 0 : Z_DEFLATED;
-    if (stored.empty())
-        stored = data;
-
-    bool encrypted = !options.password.empty();
-    if (encrypted) {
-        // Ten random bytes, then the top two bytes of the CRC (the last one is the check byte).
-        std::string header(KZipCipher::kHeaderSize, '\0');
-        std::random_device random;
-        for (size_t i = 0; i + 2 < header.size(); ++i)
-            header[i] = static_cast<char>(random() & 0xff);
-        header[10] = static_cast<char>((crc >> 16) & 0xff);
-        header[11] = static_cast<char>((crc >> 24) & 0xff);
-        stored = header + stored;
-        KZipCipher cipher(options.password);
-        cipher.encode(reinterpret_cast<unsigned char*>(stored.data()), stored.size());
-    }
-
-    zip_fileinfo info = fileInfo(path);
-    bool large = data.size() >= 0xffffffffu || stored.size() >= 0xffffffffu;
-    int status = zipOpenNewFileInZip4_64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method,
-                                         Z_BEST_COMPRESSION, 1, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0,
-                                         0, encrypted ? 1 : 0, large ? 1 : 0);
-    for (size_t done = 0; status == ZIP_OK && done < stored.size();) {
-        unsigned chunk = static_cast<unsigned>(std::min<size_t>(stored.size() - done, 1u << 30));
-        status = zipWriteInFileInZip(zip, stored.data() + done, chunk);
-        done += chunk;
-    }
-    if (status == ZIP_OK)
-        status = zipCloseFileInZipRaw64(zip, data.size(), crc);
-    if (status != ZIP_OK)
-        std::fprintf(stderr, "pack: cannot write %s\n", name.c_str());
-    return status == ZIP_OK;
+    KZipWriter::EntryOptions entry;
+    entry.deflate = !options.store;
+    entry.storeWhenLarger = true;
+    entry.password = options.password;
+    entry.modified = modifiedTime(path);
+    if (zip.add(name, data, entry))
+        return true;
+    std::fprintf(stderr, "pack: cannot write %s\n", name.c_str());
+    return false;
 }
 
 bool parse(int argc, char** argv, Options& options) {
@@ -175,21 +111,11 @@ int main(int argc, char** argv) {
     }
     std::sort(files.begin(), files.end());
 
-    fs::path temporary = options.archive;
-    temporary += ".part";
-    zipFile zip = zipOpen64(temporary.c_str(), APPEND_STATUS_CREATE);
-    if (!zip) {
-        std::fprintf(stderr, "pack: cannot create %s\n", options.archive.c_str());
-        return 1;
-    }
+    KZipWriter zip;
     bool ok = true;
     for (const fs::path& file : files)
         ok = ok && addEntry(zip, options, file, fs::relative(file, options.folder).generic_string());
-    ok = zipClose(zip, nullptr) == ZIP_OK && ok;
-    if (ok)
-        fs::rename(temporary, options.archive, error);
-    if (!ok || error) {
-        fs::remove(temporary, error);
+    if (!ok || !zip.save(options.archive.string())) {
         std::fprintf(stderr, "pack: %s not written\n", options.archive.c_str());
         return 1;
     }

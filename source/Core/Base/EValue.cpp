@@ -9,14 +9,14 @@
 namespace {
 
 constexpr int kKindCount = 22;
-EValueObjectNames objectNames[kKindCount];
+EValueObjectNames installedNames[kKindCount];
 
 // A variable may hold a reference to itself; following stops here.
 constexpr int kMaxFollow = 16;
 
 const EValueObjectNames& namesOf(EValueKind kind) {
     static const EValueObjectNames none;
-    return kind < kKindCount ? objectNames[kind] : none;
+    return kind < kKindCount ? installedNames[kind] : none;
 }
 
 void appendName(std::string& out, const char* (*hook)(const void*), const void* object) {
@@ -71,8 +71,10 @@ bool compareNumbers(float left, float right, const char* op) {
 
 void EValue::setObjectNames(EValueKind kind, const EValueObjectNames& names) {
     if (kind < kKindCount)
-        objectNames[kind] = names;
+        installedNames[kind] = names;
 }
+
+const EValueObjectNames& EValue::objectNames(EValueKind kind) { return namesOf(kind); }
 
 std::string EValue::toText() const {
     std::string out;

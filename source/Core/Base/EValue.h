@@ -48,11 +48,13 @@ enum EValueKind : uint32_t {
     vtTime = 21,
 };
 
-// What the text form of a value needs of the objects its payload points at. The layers
-// that define those classes install these once at start; a missing hook prints nothing.
+// What the text form of a value and the save archives need of the objects its payload
+// points at. The layers that define those classes install these once at start; a missing
+// hook prints nothing.
 struct EValueObjectNames {
+    // The object's name; a scene's is its full name, by which saves refer to it.
     const char* (*name)(const void* object) = nullptr;
-    // The name of the scene that owns the object (elements, functions, tasks, signals).
+    // The full name of the scene that owns the object (elements, groups, functions, tasks, signals).
     const char* (*sceneName)(const void* object) = nullptr;
     // The value a variable reference or a script object holds.
     const EValue* (*value)(const void* object) = nullptr;
@@ -136,6 +138,8 @@ public:
     static EValueKind kindFromName(const char* name);
 
     static void setObjectNames(EValueKind kind, const EValueObjectNames& names);
+    // The hooks installed for a kind (all null when none are).
+    static const EValueObjectNames& objectNames(EValueKind kind);
 
 private:
     template <class P>

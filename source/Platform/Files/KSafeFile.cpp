@@ -33,3 +33,26 @@ bool KSafeFile::write(const std::string& path, std::string_view bytes) {
     std::remove(temporary.c_str());
     return false;
 }
+
+bool KSafeFile::read(const std::string& path, std::string& bytes) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::string contents;
+    char block[64 * 1024];
+    bool ok = true;
+    for (;;) {
+        ssize_t got = ::read(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        contents.append(block, size_t(got));
+    }
+    ::close(fd);
+    if (ok)
+        bytes = std::move(contents);
+    return ok;
+}

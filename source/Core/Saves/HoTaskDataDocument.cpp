@@ -1,0 +1,23 @@
+#include "Core/Saves/HoTaskDataDocument.h"
+
+#include "Core/Resources/EFileBuffer.h"
+#include "Core/Saves/HoSaveDocument.h"
+#include "Core/Saves/HoSaveJob.h"
+#include "Core/Saves/HoSaveResolver.h"
+
+bool HoTaskDataDocument::load(const std::string& path, bool plain) {
+    bool loaded;
+    if (plain) {
+        EFileBuffer file;
+        loaded = file.load(path) && parseSaveDocument(document, std::string_view(file.text(), size_t(file.size)), path);
+    } else {
+        loaded = loadZippedXml(document, path);
+    }
+    if (loaded || !document.first_child())
+        root = document.first_child(); // never a node of a document that was emptied
+    return loaded;
+}
+
+void HoTaskDataDocument::save(const std::string& path) {
+    owner_.queueSave(std::make_unique<HoSaveJob>(path, printSaveDocument(document), nullptr));
+}
