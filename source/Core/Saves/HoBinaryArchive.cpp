@@ -226,6 +226,10 @@ bool HoBinaryArchive::transferValue(EValue& value) {
         EValueArray* array = value.asArray();
         if (!writing_ && resolver_)
             value.setArray(array = resolver_->newArray());
+        if (writing_ && !array) {
+            EValueArray none; // an array value without storage is written as an empty array
+            return transferValueArray(none);
+        }
         return array && transferValueArray(*array);
     }
     case vtElement:

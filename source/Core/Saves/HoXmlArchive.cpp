@@ -94,6 +94,7 @@ void HoXmlArchive::beginSave(const std::string& folder) {
 
 bool HoXmlArchive::load(const std::string& folder, bool withScenes) {
     folder_ = folder;
+    current_ = global_; // never a node of the tree the load replaces
     bool loaded = loadZippedXml(global_, joinPath(folder_, "global.sav"));
     if (withScenes && resolver_)
         for (const char* name : resolver_->sceneNames())

@@ -39,8 +39,8 @@ public:
     // Starts a save into the profile folder: writing, with an empty global document current.
     void beginSave(const std::string& folder);
     // Reads "global.sav" of the folder into the global document and, with scenes, the document
-    // of every registered scene; then reading. False when "global.sav" could not be read (the
-    // document is then as it was).
+    // of every registered scene; then reading, with the global document current. False when
+    // "global.sav" could not be read (the document is then as it was).
     bool load(const std::string& folder, bool withScenes);
     // Reads one scene's document from the folder given last (reading); null when the name is
     // refused. A missing file leaves the document as it was (empty when new).
