@@ -67,6 +67,8 @@ public:
     virtual void touchElement(ESceneElement* element) { (void)element; }
     // Marks every element of a group as touched.
     virtual void touchGroup(ESceneGroup* group) { (void)group; }
+    // Marks the scene as changed by script, so the next save writes it.
+    virtual void markScriptChanged() {}
     // The cell that holds the element (kind 4) or the group (kind 5) itself.
     virtual EValue* elementValue(ESceneElement* element) { (void)element; return nullptr; }
     virtual EValue* groupValue(ESceneGroup* group) { (void)group; return nullptr; }
