@@ -142,6 +142,7 @@ public:
     EValue* elementMember(ESceneElement* element, const char* name, bool create) override;
     void touchElement(ESceneElement* element) override;
     void touchGroup(ESceneGroup* group) override;
+    void markScriptChanged() override { changed = true; }
     EValue* elementValue(ESceneElement* element) override;
     EValue* groupValue(ESceneGroup* group) override { return group ? &group->selfCell : nullptr; }
     const char* elementName(ESceneElement* element) override;
