@@ -1,0 +1,178 @@
+// 10,000 live particles a frame (one update step and one draw of a looping effect in steady
+// state) beside 10,000 plain quads with the same texture, drawn through the same quad batch, in
+// one run. Each frame ends with a one-pixel read-back so that the GPU work is inside the time.
+// The last lines give the ratio (particles / plain quads; goal at most 1.5) and the heap
+// allocations of a warm particle frame (goal 0).
+#include "Core/App/HoTrig.h"
+#include "Core/Graphics/HoQuadBatch.h"
+#include "Core/Graphics/HoTexture.h"
+#include "Core/Resources/HoResourceManager.h"
+#include "Platform/Graphics/KGraphic.h"
+#include "Platform/Graphics/KRenderer.h"
+#include "Platform/System/KRandom.h"
+#include "Platform/System/KWindow.h"
+#include "SceneObjects/Particles/HoParticleOwner.h"
+#include "SceneObjects/Particles/HoParticlePools.h"
+#include "SceneObjects/Particles/HoParticleSystem.h"
+#include "SceneObjects/Particles/HoParticleSystemInstance.h"
+#include "SceneObjects/Renderables/HoSceneImage.h"
+
+#include "BenchRatio.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+namespace {
+
+std::atomic<long> allocations{0};
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+constexpr int kQuads = 10000;
+
+// 100 births a tick, each living 100 ticks: 10,000 live in steady state, spread over the screen.
+constexpr const char* kDefinition = "C 100\nE 100\nL 1\nS 0 500\nT 0 380\nD 0 360\nV 10 30\nX 12 20\n"
+                                    "O A 1\nR 255 40\nG 200 90\nA 255 0\nN 0 360\n";
+
+class Owner : public HoParticleOwner {
+public:
+    void readParticleState(HoParticleOwnerState& state) const override {
+        state = {};
+        state.absX = kWidth / 2;
+        state.absY = kHeight / 2;
+    }
+    HoParticleSystem* particleDefinition() const override { return nullptr; }
+    HoRenderable* particleOwnerImage() const override { return nullptr; }
+    HoParticlePools* particlePools() const override { return pools; }
+    void emitStarted() override {}
+    HoParticlePools* pools = nullptr;
+};
+
+struct Setup {
+    KWindow window;
+    KGraphic graphic;
+    HoTexture texture;
+    HoResourceManager manager{nullptr};
+    HoParticleSystem definition;
+    HoParticlePools pools;
+    Owner owner;
+    HoParticleSystemInstance instance{&definition};
+    std::vector<float> quads; // 8 floats a quad
+    std::vector<uint32_t> probe;
+
+    Setup() {
+        if (!window.createGameWindow(kWidth, kHeight, 32, true, "particles")) {
+            std::fprintf(stderr, "no OpenGL window\n");
+            std::exit(1);
+        }
+        KRenderer::attachWindow(&window);
+        window.setWorldView(0, 0, 0, 1, true);
+        buildTrigTables();
+        KRandom::seed(5);
+        KRandom::seedRand(5);
+        std::vector<uint32_t> pixels(16 * 16, 0xC0FFFFFF);
+        graphic.makePictureFromArray(pixels.data(), 16, 16, true);
+        texture.graphic = &graphic;
+        texture.width = texture.height = 16;
+        definition.parse(manager, kDefinition, "data/particles/");
+        auto image = std::make_unique<HoSceneImage>();
+        image->texture = &texture;
+        definition.image = std::move(image);
+        owner.pools = &pools;
+        instance.start(&owner, true, nullptr, &owner, 0, 0, -1);
+        instance.preEmit();
+        uint32_t x = 3;
+        auto next = [&x] { return x = x * 1103515245 + 12345, float((x >> 8) % 1000) / 1000; };
+        for (int i = 0; i < kQuads; ++i) {
+            const float left = next() * (kWidth - 16), top = next() * (kHeight - 16);
+            quads.insert(quads.end(), {left, top, left + 16, top, left + 16, top + 16, left, top + 16});
+        }
+    }
+    ~Setup() { texture.graphic = nullptr; }
+
+    void particleFrame() {
+        window.clear();
+        instance.update(2);
+        instance.render(1, false);
+        KRenderer::readPixels(0, 0, 1, 1, probe);
+    }
+};
+
+Setup& setup() {
+    static Setup* s = new Setup();
+    return *s;
+}
+
+void BM_Particles(benchmark::State& state) {
+    Setup& s = setup();
+    for (auto _ : state) {
+        s.particleFrame();
+        benchmark::DoNotOptimize(s.probe.data());
+    }
+    state.counters["live"] = s.instance.liveCount();
+    state.SetItemsProcessed(int64_t(state.iterations()) * s.instance.liveCount());
+}
+
+void BM_PlainQuads(benchmark::State& state) {
+    Setup& s = setup();
+    HoQuadBatch& batch = HoQuadBatch::instance();
+    const float source[8] = {0, 0, 16, 0, 16, 16, 0, 16};
+    for (auto _ : state) {
+        s.window.clear();
+        batch.setBatchTexture(&s.texture, 0);
+        for (int i = 0; i < kQuads; ++i) {
+            batch.setColor(1, 0.8f, 0.5f, 0.7f);
+            s.texture.drawBatched(source, &s.quads[size_t(i) * 8]);
+        }
+        batch.flushBatch();
+        KRenderer::readPixels(0, 0, 1, 1, s.probe);
+        benchmark::DoNotOptimize(s.probe.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kQuads);
+}
+
+} // namespace
+
+// Every C++ allocation of the program is counted; the deletes pair with the malloc below.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#pragma GCC diagnostic pop
+
+BENCHMARK(BM_Particles)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_PlainQuads)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+int main(int argc, char** argv) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    benchmark::Initialize(&argc, argv);
+    Setup& s = setup();
+    for (int i = 0; i < 200; ++i) // warm: every list at its steady size
+        s.particleFrame();
+    const long before = allocations.load();
+    constexpr int kFrames = 100;
+    for (int i = 0; i < kFrames; ++i)
+        s.particleFrame();
+    const double perFrame = double(allocations.load() - before) / kFrames;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("ratio particles / plain quads (goal <= 1.5)", "BM_Particles", "BM_PlainQuads");
+    std::printf("heap allocations per warm particle frame (goal 0): %.2f\n", perFrame);
+    benchmark::Shutdown();
+    return 0;
+}

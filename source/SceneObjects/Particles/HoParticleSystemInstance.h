@@ -1,0 +1,97 @@
+#pragma once
+
+#include "SceneObjects/Particles/HoParticleOwner.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class HoParticlePools;
+class HoParticleSystem;
+class HoScene;
+struct HoParticle;
+
+// One running particle effect: emits, ages and draws the particles of a definition, and runs
+// one child instance per sub-system of it. Its particles come from the pools of the owner's
+// content set and go back there. An instance without a usable definition (its own, else its
+// owner's) does nothing but step and draw its children.
+//
+// Instances come from HoParticlePools::takeInstance (elements) or are owned directly (figures).
+// They borrow their owner, anchor and scene, which must outlive their use. One 10 ms step per
+// update; main thread only.
+class HoParticleSystemInstance {
+public:
+    HoParticleSystemInstance() = default;
+    explicit HoParticleSystemInstance(HoParticleSystem* definition);
+    ~HoParticleSystemInstance();
+    HoParticleSystemInstance(const HoParticleSystemInstance&) = delete;
+    HoParticleSystemInstance& operator=(const HoParticleSystemInstance&) = delete;
+
+    // As newly made for the definition (null: the owner's), keeping the lists' storage.
+    void reset(HoParticleSystem* definition);
+
+    // (Re)starts emission: a random start delay, fresh child instances. Elements start theirs
+    // with (element, true, null, element, 0, 0, -1).
+    void start(HoParticleOwner* owner, bool looping, HoScene* scene, HoParticleOwner* anchor, float offsetX,
+               float offsetY, float layer);
+    // Runs the definition's longest life in steps, so the effect starts full.
+    void preEmit();
+    // One step: mode 0 resets the emission timers, 1 ages without emitting, 2 also emits.
+    void update(int mode);
+    // Every live particle back to the pools, the children's too.
+    void clear();
+    // Draws the live particles, then the children. With ownerImage the owner's image is used
+    // when it has one.
+    void render(float alpha, bool ownerImage);
+    void setOwner(HoParticleOwner* owner);
+
+    // The definition in use when it is usable; else null.
+    HoParticleSystem* usableDefinition() const;
+    int liveCount() const { return static_cast<int>(particles.size()); }
+
+    HoParticleOwner* owner = nullptr; // null before start
+    bool started = false;
+    bool alive = false;
+    bool looping = false;
+    HoScene* scene = nullptr; // null unless the content set draws the instance with a scene
+    int32_t emissionTimer = 0;
+    float progress = 0;
+    int32_t spawnCountdown = 0;
+    int32_t particlesLeft = 0; // 0: no limit
+    bool emissionDone = false;
+    float alphaFactor = 1;
+    HoParticleOwner* anchor = nullptr; // null when the particles are placed on no element
+    float offsetX = 0;
+    float offsetY = 0;
+    float positionX = 0;
+    float positionY = 0;
+    float spawnLimitX = 1000000;
+    float spawnLimitY = 1000000;
+    float countScale = 1;
+    std::vector<HoParticle*> particles; // borrowed from the pools
+    std::vector<std::unique_ptr<HoParticleSystemInstance>> children;
+    HoParticleSystem* definition = nullptr; // null: the owner's
+    bool ownColour = false;
+    float colour[4] = {0, 0, 0, 0};
+    float layer = -1; // -1: drawn with the scene's particles; else a depth in its draw order
+    bool emitStartedHook = false; // an owner was given at start
+
+private:
+    friend struct HoParticle;
+    friend class HoParticlePools;
+
+    void emit(HoParticleSystem& system);
+    void age();
+    void drawParticles(HoParticleSystem& system, float alpha, bool ownerImage);
+    static float wave(const float period[4], const float amplitude[4], float periodPick, float amplitudePick, float t,
+                      float f);
+    void readStates();
+    // The anchor's and owner's placement for the spawns of one step, read once.
+    const HoParticleOwnerState& anchorState();
+    const HoParticleOwnerState& ownerState();
+
+    HoParticlePools* pools_ = nullptr; // null before start or when the owner has none
+    HoParticleOwnerState anchorState_;
+    HoParticleOwnerState ownerState_;
+    bool statesRead_ = false;
+};
