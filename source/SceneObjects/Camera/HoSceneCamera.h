@@ -28,6 +28,12 @@ public:
     // game settings (screenWidth, screenHeight).
     void init(HoScene* owner);
 
+    // Computes the view from the CAMERA element and the camera variables; under the new logic
+    // CAMERA's absolute position and scale take the variables, zoom and bounce. The scene calls
+    // it in its tick (new logic) or before drawing (old logic). Without CAMERA the new logic
+    // keeps the view it has.
+    void update();
+
     // The view from the CAMERA placement and the camera variables (the part of the update that
     // needs no scene). Under the new logic the placement's absolute position and scale are
     // adjusted by the variables, the zoom and the bounce.

@@ -43,6 +43,7 @@ void ESceneElement::copyFrom(const ESceneElement& source) {
     motion.reset();
     shader = source.shader ? source.shader->copy() : nullptr;
     completionClosure = afterAnimateClosure = fadeClosure = nullptr;
+    hitMask.clear();
 }
 
 void ESceneElement::splitName(const char* fullName, std::string& elementName, std::string& shortImageName) {
@@ -310,6 +311,7 @@ void ESceneElement::loadResources() {
             renderable->acquire();
         if (savedRenderable)
             savedRenderable->acquire();
+        loadHitMask();
     }
     loadParticleResources();
     if (video && engine && engine->resources)
@@ -331,6 +333,7 @@ void ESceneElement::unloadResources() {
         host->unloadItemResources(item);
     if (!imageElement && renderable)
         renderable->release();
+    hitMask.clear();
     if (savedRenderable) {
         savedRenderable->release();
         savedRenderable = nullptr;

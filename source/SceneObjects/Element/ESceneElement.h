@@ -4,6 +4,7 @@
 #include "SceneObjects/Animation/HoElementMotion.h"
 #include "SceneObjects/Drawing/HoShader.h"
 #include "SceneObjects/Element/ESceneElementFields.h"
+#include "SceneObjects/Element/HoHitMask.h"
 #include "SceneObjects/Scene/ERenderable.h"
 
 #include <memory>
@@ -98,6 +99,21 @@ public:
     std::unique_ptr<HoElementMotion> motion;
     // Owned; null for none. A copy gets its own of the same description.
     std::unique_ptr<HoShader> shader;
+    // Loaded with the resources of a static image; a copy starts without one (it loads again).
+    HoHitMask hitMask;
+
+    // Whether the screen point hits the element: through the scene's camera, then its hotspot
+    // polygons when it has any (a polygon of 2 points or fewer is ignored), else its rectangle
+    // and hit mask. While a zoom zone pans, only what lies over its BACKGROUND answers, unless
+    // the element's "force_click" is 1. The local point (from the element's top-left corner,
+    // unscaled by the mask) is written when asked for.
+    bool hitTest(float x, float y, float* localX = nullptr, float* localY = nullptr);
+    // The ".hit" file beside a static image (no mask for other kinds or a missing file).
+    void loadHitMask();
+    // "active" rounds above 0; "pro_active" and "no_hint" round to a non-zero integer.
+    bool isActive() const;
+    bool isProActive() const;
+    bool isNoHint() const;
 
     // Sets the dirty flag here and on every ancestor; a parent cycle stops the walk.
     void markDirty();

@@ -200,6 +200,10 @@ void HoScene::applySettings() {
     closeTimeCell_ = nullptr;
     backgroundMusicCell_ = nullptr;
     applyingSettings = true;
+    camera.init(this);
+    if (const HoConfiguration* config = host_ ? host_->gameConfig() : nullptr)
+        if (const HoConfigurationValue* value = config->find(gameNames().findName("camera.force_old_logic")))
+            camera.oldLogic = value->number == 1;
     mainGroupCell.setGroup(&mainGroup);
     setupElements();
     parallaxEnabled = true;
@@ -272,12 +276,6 @@ HoInventoryItem* HoScene::findInventoryItem(const char* itemName) {
     if (parent)
         return parent->findInventoryItem(itemName);
     return host_ ? host_->findInventoryItem(itemName) : nullptr;
-}
-
-void HoScene::draw(float alpha, ESceneGroup* group, bool setView) {
-    (void)group;
-    (void)setView;
-    lastDrawAlpha = alpha;
 }
 
 ESceneElement* HoScene::findElement(const char* elementName) {

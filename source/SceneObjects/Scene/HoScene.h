@@ -4,6 +4,7 @@
 #include "Core/Base/ENamedArray.h"
 #include "Core/Base/EPropertiesArray.h"
 #include "Core/Base/EValue.h"
+#include "SceneObjects/Camera/HoSceneCamera.h"
 #include "SceneObjects/Scene/ERenderable.h"
 #include "SceneObjects/Scene/ESceneGroup.h"
 #include "SceneObjects/Scene/HoScenePools.h"
@@ -94,7 +95,14 @@ public:
     }
     // The parent's item of that name; at the root the content set's. Null when none.
     virtual HoInventoryItem* findInventoryItem(const char* itemName);
+    // Draws the group (null: the main group) back to front by each member's own z truncated,
+    // equal depths in a fixed order (the last member first); with setView through the
+    // camera's view, reset afterwards. Stencil testing is off after the list.
     virtual void draw(float alpha, ESceneGroup* group, bool setView);
+    // The element list in ascending absolute depth (nearest first), or by base area (smaller
+    // first); both stable insertion sorts, cheap on a list that is nearly sorted.
+    void sortByZ();
+    void sortBySize();
     // Called by each element of an untangle scene as it draws; the untangle scene draws its
     // strings when the element stands at their layer. Nothing in other scenes.
     virtual void drawUntangleStrings(ESceneElement* /*element*/) {}
@@ -200,6 +208,8 @@ public:
     bool changed = false;
     bool firstTickPending = true;
     bool stencilUsed = false;
+    // Initialised by applySettings; a scene not set up yet shows the identity view.
+    HoSceneCamera camera;
 
     int32_t tickCounter = 0;
     float parallaxOffsetX = 0;
@@ -236,6 +246,22 @@ private:
     ENamedArray<ESceneGroup*> groups_;
     EArray<ESceneElementProperty*, 0> tracks_;
     EArray<ESceneElement*, 0> updateList_;
+
+public:
+    // One entry of a frame's draw list; the list's storage is kept from frame to frame.
+    struct DrawRecord {
+        int32_t kind; // 0 element
+        void* object;
+        int32_t depth;
+        int32_t index; // the element's position in the group, or the record's build order
+    };
+
+protected:
+    // Fills drawRecords_ for the group, sorted furthest first.
+    void buildDrawList(ESceneGroup* group);
+
+private:
+    std::vector<DrawRecord> drawRecords_; // cleared, never shrunk: no allocation per frame
     // The scene files being read, outermost first: an include already here is refused.
     std::vector<std::string> loading_;
 

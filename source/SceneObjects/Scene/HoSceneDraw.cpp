@@ -1,0 +1,95 @@
+// A scene's frame: the camera's view, then its elements back to front.
+#include "SceneObjects/Scene/HoScene.h"
+
+#include "Core/App/HoEngine.h"
+#include "Core/App/HoGame.h"
+#include "Platform/Graphics/KRenderer.h"
+#include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Scene/HoSceneHost.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+void setWorldView(float x, float y, float angle, float scale) {
+    HoEngine* engine = HoEngine::instance();
+    if (engine && engine->game)
+        engine->game->setWorldView(x, y, angle, scale);
+    else
+        KRenderer::set2DView(x, y, angle, scale);
+}
+
+} // namespace
+
+void HoScene::draw(float alpha, ESceneGroup* group, bool setView) {
+    lastDrawAlpha = alpha;
+    if (!group)
+        group = &mainGroup;
+    if (camera.oldLogic)
+        camera.update();
+    if (setView)
+        setWorldView(camera.viewOffsetX, -camera.viewOffsetY, camera.viewAngle, camera.viewScale);
+
+    const HoSceneVariable* runtime = findVariable("#runtime_loading");
+    const bool runtimeLoading = forcedRuntimeLoading || (runtime && runtime->value->kind() == vtNumber &&
+                                                         runtime->value->number() == 1);
+    const bool loadOnDemand = runtimeLoading && !(host_ && host_->pointersScene() == this);
+
+    buildDrawList(group);
+    for (const DrawRecord& record : drawRecords_)
+        if (record.kind == 0)
+            static_cast<ESceneElement*>(record.object)->draw(alpha, loadOnDemand, record.index);
+
+    if (HoEngine* engine = HoEngine::instance())
+        engine->flushBatch();
+    ESceneElement::endSceneDrawing(*this);
+
+    if (setView)
+        setWorldView(0, 0, 0, 1);
+}
+
+void HoScene::buildDrawList(ESceneGroup* group) {
+    drawRecords_.clear();
+    for (int i = group->members.count() - 1; i >= 0; --i) {
+        ESceneElement* element = group->members[i];
+        if (element)
+            drawRecords_.push_back({0, element, int32_t(std::trunc(element->z.number())), i});
+    }
+    // Furthest first; equal depths keep the order built (the last member first), so every run
+    // draws the same. Sorting with the build position as the tie-break needs no extra buffer.
+    std::sort(drawRecords_.begin(), drawRecords_.end(), [&](const DrawRecord& a, const DrawRecord& b) {
+        if (a.depth != b.depth)
+            return a.depth > b.depth;
+        return a.index > b.index;
+    });
+}
+
+namespace {
+
+// Stable insertion sort of the element list by key, ascending.
+template <class Key>
+void insertionSort(EArray<ESceneElement*, 0>& list, Key key) {
+    ESceneElement** items = list.begin();
+    const int count = list.count();
+    for (int i = 1; i < count; ++i) {
+        ESceneElement* item = items[i];
+        const float k = key(item);
+        int j = i - 1;
+        while (j >= 0 && key(items[j]) > k) {
+            items[j + 1] = items[j];
+            --j;
+        }
+        items[j + 1] = item;
+    }
+}
+
+} // namespace
+
+void HoScene::sortByZ() {
+    insertionSort(mainGroup.members, [](const ESceneElement* e) { return e ? e->getZ() : 0.0f; });
+}
+
+void HoScene::sortBySize() {
+    insertionSort(mainGroup.members, [](const ESceneElement* e) { return e ? e->baseWidth * e->baseHeight : 0.0f; });
+}
