@@ -164,29 +164,3 @@ void HoScene::updateAnimations(bool flaggedOnly) {
         element->dirty = false;
     }
 }
-
-namespace {
-
-// Insertion sort: an element moves before its predecessor only while its key is strictly smaller.
-template <class Key>
-void stableSort(EArray<ESceneElement*, 0>& list, Key key) {
-    for (int i = 1; i < list.count(); ++i) {
-        ESceneElement* moving = list[i];
-        float value = key(moving);
-        int j = i;
-        for (; j > 0 && value < key(list[j - 1]); --j)
-            list[j] = list[j - 1];
-        list[j] = moving;
-    }
-}
-
-} // namespace
-
-void HoScene::sortByZ() {
-    stableSort(mainGroup.members, [](const ESceneElement* element) { return element->getZ(); });
-}
-
-void HoScene::sortBySize() {
-    stableSort(mainGroup.members,
-               [](const ESceneElement* element) { return element->baseWidth * element->baseHeight; });
-}

@@ -80,9 +80,6 @@ public:
     void updateAllAnimations() { updateAnimations(false); }
     // One frame-animation step of every element.
     void advanceFrames();
-    // Stable insertion sorts of the element list: by depth (nearest first), by base area.
-    void sortByZ();
-    void sortBySize();
 
     // What elements hand to the scene's script: a closure to run once (then forgotten), a closure
     // to destroy without running, a call of a scene function with an element argument. Until the
