@@ -3,6 +3,7 @@
 #include "Core/Base/EArray.h"
 #include "Core/Base/EPropertiesArray.h"
 #include "Core/Base/EValue.h"
+#include "Core/Saves/HoSaveObject.h"
 
 #include <cstdint>
 
@@ -25,7 +26,12 @@ enum HoTaskState : int32_t {
 // A task or action of a scene's scripts, or a sub-task of one (one per element of a task
 // declared over several elements). Pooled by its context and alive as long as it; sub-tasks
 // come from the same pool and are never removed.
-class HoScriptTask {
+//
+// Saves carry the state, the two mirrored values and each sub-task's state by its element
+// (XML also the named properties). A temporarily disabled task or sub-task is written as
+// enabled, since the mark itself is not saved. Loading sets the state as read, without
+// mirroring it into the task-info text (the game flow saves that itself).
+class HoScriptTask : public HoSaveObject {
 public:
     virtual ~HoScriptTask() = default;
 
@@ -40,6 +46,11 @@ public:
     virtual EValue* getMember(const char* internedName);
     // The declared task: the parent of a sub-task, else itself.
     HoScriptTask* declared() { return parent ? parent : this; }
+
+    // Files of version 10 and later carry a task; "is_completed" from 18, "is_enabled" from 37.
+    bool serializeBinary(HoBinaryArchive& archive) override;
+    // Under the task's node, which the scene's save code makes current.
+    bool serializeXml(HoXmlArchive& archive) override;
 
     HoScriptContext* owner = nullptr;
     HoScriptTask* parent = nullptr; // null unless a sub-task
@@ -61,4 +72,6 @@ public:
 
 private:
     void bindElement(ESceneElement* bound);
+    // The state a save holds: enabled for one disabled only for a while.
+    int32_t savedState() const;
 };

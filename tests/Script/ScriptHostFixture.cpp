@@ -16,6 +16,7 @@ FakeScene::FakeScene(const char* name, const char* folder, uint32_t kinds, FakeS
 FakeElement* FakeScene::addElement(const char* name) {
     auto element = std::make_unique<FakeElement>();
     element->name = gameNames().intern(name);
+    element->scene = this;
     element->self.setElement(opaque(element.get()));
     elements_.push_back(std::move(element));
     return elements_.back().get();
@@ -60,6 +61,17 @@ void FakeScene::touchGroup(ESceneGroup* group) {
     for (FakeElement* member : reinterpret_cast<FakeGroup*>(group)->members)
         member->touched = true;
 }
+
+FakeElementNames::FakeElementNames() {
+    EValueObjectNames names;
+    names.name = [](const void* element) { return static_cast<const FakeElement*>(element)->name; };
+    names.sceneName = [](const void* element) {
+        return static_cast<const FakeElement*>(element)->scene->scriptName();
+    };
+    EValue::setObjectNames(vtElement, names);
+}
+
+FakeElementNames::~FakeElementNames() { EValue::setObjectNames(vtElement, EValueObjectNames()); }
 
 FakeHost::FakeHost() {
     registerTestCommands();

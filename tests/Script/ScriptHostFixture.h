@@ -19,8 +19,10 @@ namespace scripttest {
 
 // Elements and groups as the script layer sees them: opaque pointers with a value cell, named
 // members and a touched mark.
+class FakeScene;
 struct FakeElement {
     const char* name = nullptr;
+    FakeScene* scene = nullptr;
     EValue self;
     EPropertiesArray properties;
     bool touched = false;
@@ -130,6 +132,16 @@ private:
     };
     std::vector<Entry> scenes_;
     std::vector<Entry> profiles_;
+};
+
+// While alive, element values name their fake element and its scene, as the scene layer's
+// hooks do: in text forms and saves.
+class FakeElementNames {
+public:
+    FakeElementNames();
+    ~FakeElementNames();
+    FakeElementNames(const FakeElementNames&) = delete;
+    FakeElementNames& operator=(const FakeElementNames&) = delete;
 };
 
 // What the test table's "record" rows wrote, and the clicks its "on_click" rows react to.

@@ -88,7 +88,7 @@ bool HoBinaryArchive::openReadBytes(std::string bytes) {
     return false;
 }
 
-bool HoBinaryArchive::beginWrite() {
+bool HoBinaryArchive::beginWrite(int32_t version) {
     if (writing_ || reading_)
         return false;
     writing_ = true;
@@ -96,8 +96,7 @@ bool HoBinaryArchive::beginWrite() {
     bytes_.reserve(kInitialCapacity);
     // A fresh random number below 2^31 from the kit's 32-bit generator.
     auto random = static_cast<int32_t>(KRandom::getRandom() >> 1);
-    int32_t version = kVersion;
-    version_ = kVersion;
+    version_ = version;
     return transferInt(random) && transferInt(random) && transferInt(version);
 }
 

@@ -34,8 +34,9 @@ public:
     bool openRead(const std::string& path);
     // The same over bytes already in memory.
     bool openReadBytes(std::string bytes);
-    // Starts a write in memory: the header with a fresh random number and kVersion.
-    bool beginWrite();
+    // Starts a write in memory: the header with a fresh random number and the version. The
+    // transfers follow the version they are written for, so an older one makes an old-form file.
+    bool beginWrite(int32_t version = kVersion);
     // Names the file that close writes; false when a file is already named.
     bool openWrite(const std::string& path);
     // Writing: writes the whole buffer to the named file through a temporary sibling; false
@@ -43,7 +44,7 @@ public:
     bool close();
 
     bool isWriting() const { return writing_; }
-    // 37 when written; when read, the number the file holds.
+    // The version being written, or the number the file read holds.
     int32_t version() const { return version_; }
     // The bytes written so far (the file close writes).
     const std::string& bytes() const { return bytes_; }
