@@ -4,6 +4,7 @@
 #include "Core/Base/EProducer.h"
 #include "Core/Base/EValue.h"
 #include "Game/Content/EContentType.h"
+#include "SceneObjects/Particles/HoParticlePools.h"
 #include "SceneObjects/Scene/HoSceneHost.h"
 #include "Script/HoScriptHost.h"
 #include "Script/HoScriptState.h"
@@ -126,6 +127,13 @@ public:
     ESceneElement* clickElementRecord = nullptr;
     // Cells of the set that outlive its scenes.
     EProducer<EValue> values;
+    // The set's particles, instances and running effects, handed to its scenes with the
+    // multiplier; like the cells above they must outlive the scenes.
+    HoParticlePools particles;
+    HoParticlePools* particlePools() override {
+        particles.multiplier = particleMultiplier;
+        return &particles;
+    }
 
     int32_t tickCounter = 0;
     double elapsedTime = 0;

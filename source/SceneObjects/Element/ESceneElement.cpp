@@ -33,7 +33,9 @@ ESceneElement::ESceneElement(const ESceneElement& source) : ERenderable(), EScen
     copyFrom(source);
 }
 
-ESceneElement::~ESceneElement() = default;
+ESceneElement::~ESceneElement() {
+    giveBackParticles();
+}
 
 void ESceneElement::copyFrom(const ESceneElement& source) {
     if (&source == this)
@@ -44,6 +46,7 @@ void ESceneElement::copyFrom(const ESceneElement& source) {
     shader = source.shader ? source.shader->copy() : nullptr;
     completionClosure = afterAnimateClosure = fadeClosure = nullptr;
     hitMask.clear();
+    copyParticlesFrom(source);
 }
 
 void ESceneElement::splitName(const char* fullName, std::string& elementName, std::string& shortImageName) {

@@ -5,10 +5,13 @@
 #include "SceneObjects/Drawing/HoShader.h"
 #include "SceneObjects/Element/ESceneElementFields.h"
 #include "SceneObjects/Element/HoHitMask.h"
+#include "SceneObjects/Particles/HoParticleOwner.h"
 #include "SceneObjects/Scene/ERenderable.h"
 
 #include <memory>
 #include <string>
+
+class HoParticleSystemInstance;
 
 // The unit of a scene: a named, placed thing that draws an image, text, video, particles or
 // nothing, hangs under a parent element and answers the scripts' member access.
@@ -18,7 +21,7 @@
 // record come from the scene's pools and are only pointed at (a copy shares them). What an
 // element owns (its named properties and the objects later kinds add: motion, text field,
 // particle instance, skeleton, shader) is its own, and a copy gets its own of each.
-class ESceneElement : public ERenderable, public ESceneElementFields {
+class ESceneElement : public ERenderable, public ESceneElementFields, public HoParticleOwner {
 public:
     ESceneElement();
     // A copy of every field except the named properties (none) and the element's own objects;
@@ -102,6 +105,21 @@ public:
     // Loaded with the resources of a static image; a copy starts without one (it loads again).
     HoHitMask hitMask;
 
+    // Particles (ESceneElementParticles.cpp). The definition holds the reference setup took;
+    // the instances come from the content set's pools and go back there when they die or the
+    // element goes. A copy shares the definition and gets a fresh instance of its own.
+    HoParticleSystem* particleSystem = nullptr;           // null unless named "x.particles"
+    HoParticleSystemInstance* particleInstance = nullptr; // null when none or once dead
+    HoParticleSystemInstance* extraParticles = nullptr;   // the "particles" command's; null when none
+    float extraParticlesFadeStep = 0;                     // taken off its alpha factor each tick
+
+    // HoParticleOwner
+    void readParticleState(HoParticleOwnerState& state) const override;
+    HoParticleSystem* particleDefinition() const override { return particleSystem; }
+    HoRenderable* particleOwnerImage() const override { return renderable; }
+    HoParticlePools* particlePools() const override;
+    void emitStarted() override;
+
     // Whether the screen point hits the element: through the scene's camera, then its hotspot
     // polygons when it has any (a polygon of 2 points or fewer is ignored), else its rectangle
     // and hit mask. While a zoom zone pans, only what lies over its BACKGROUND answers, unless
@@ -126,16 +144,18 @@ public:
     static void sortHotspotPoints(ESceneElementHotspot& hotspot);
 
 private:
-    // Hooks of the element kinds built elsewhere; each does nothing until its kind exists.
+    // The element's particle steps (ESceneElementParticles.cpp).
     void setupParticles();
     void loadParticleResources();
     void unloadParticleResources();
+    void copyParticlesFrom(const ESceneElement& source);
+    void giveBackParticles();
 
     EValue* cropCell(bool vertical, int which);
     void updateVideo();
     void countActivity();
-    // Hooks of the kinds built elsewhere: particles each tick, skeleton and shader time per frame step.
     void tickParticles();
+    // Hooks of the kinds built elsewhere: skeleton and shader time per frame step.
     void advanceSkeletonAndShader() {}
 
     // The drawing steps (ESceneElementDraw.cpp).

@@ -247,18 +247,19 @@ private:
 public:
     // One entry of a frame's draw list; the list's storage is kept from frame to frame.
     struct DrawRecord {
-        int32_t kind; // 0 element
+        int32_t kind; // 0 element, 1 a layered particle effect of the content set
         void* object;
         int32_t depth;
         int32_t index; // the element's position in the group, or the record's build order
     };
 
 protected:
-    // Fills drawRecords_ for the group, sorted furthest first.
+    // Fills drawRecords_ for the group, sorted furthest first: the group's members, then the
+    // content set's running particle effects of this scene that have a layer.
     void buildDrawList(ESceneGroup* group);
+    std::vector<DrawRecord> drawRecords_; // cleared, never shrunk: no allocation per frame
 
 private:
-    std::vector<DrawRecord> drawRecords_; // cleared, never shrunk: no allocation per frame
     // The scene files being read, outermost first: an include already here is refused.
     std::vector<std::string> loading_;
 

@@ -5,6 +5,8 @@
 #include "Core/App/HoGame.h"
 #include "Platform/Graphics/KRenderer.h"
 #include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Particles/HoParticlePools.h"
+#include "SceneObjects/Particles/HoParticleSystemInstance.h"
 #include "SceneObjects/Scene/HoSceneHost.h"
 
 #include <algorithm>
@@ -37,13 +39,18 @@ void HoScene::draw(float alpha, ESceneGroup* group, bool setView) {
     const bool loadOnDemand = runtimeLoading && !(host_ && host_->pointersScene() == this);
 
     buildDrawList(group);
-    for (const DrawRecord& record : drawRecords_)
+    for (const DrawRecord& record : drawRecords_) {
         if (record.kind == 0)
             static_cast<ESceneElement*>(record.object)->draw(alpha, loadOnDemand, record.index);
+        else
+            static_cast<HoParticleSystemInstance*>(record.object)->render(alpha, false);
+    }
 
     if (HoEngine* engine = HoEngine::instance())
         engine->flushBatch();
     ESceneElement::endSceneDrawing(*this);
+    if (HoParticlePools* pools = host_ ? host_->particlePools() : nullptr)
+        pools->renderSceneParticles(this);
 
     if (setView)
         setWorldView(0, 0, 0, 1);
@@ -55,6 +62,14 @@ void HoScene::buildDrawList(ESceneGroup* group) {
         ESceneElement* element = group->members[i];
         if (element)
             drawRecords_.push_back({0, element, int32_t(std::trunc(element->z.number())), i});
+    }
+    // The set's running effects of this scene that have a layer; after the elements of their
+    // depth (negative build positions).
+    if (HoParticlePools* pools = host_ ? host_->particlePools() : nullptr) {
+        int32_t order = -1;
+        for (HoParticleSystemInstance* instance : pools->runningEffects())
+            if (instance->scene == this && instance->layer != -1)
+                drawRecords_.push_back({1, instance, int32_t(std::trunc(instance->layer)), order--});
     }
     // Furthest first; equal depths keep the order built (the last member first), so every run
     // draws the same. Sorting with the build position as the tie-break needs no extra buffer.

@@ -6,6 +6,7 @@
 class ESceneElement;
 class HoConfiguration;
 class HoInventoryItem;
+class HoParticlePools;
 class HoScene;
 class HoSceneHOItem;
 class HoScriptHost;
@@ -53,6 +54,9 @@ public:
     virtual float animationClock() { return 0; }
     // What the scene's script context runs under (the same content set); null when none.
     virtual HoScriptHost* scriptHost() { return nullptr; }
+    // The set's particle storage and running effects (particles, instances, the multiplier);
+    // null when the set has none, and then nothing emits.
+    virtual HoParticlePools* particlePools() { return nullptr; }
     // The tick's pending work: each pending, non-fx piece raises the set's activity counter by one.
     virtual void countActivity() = 0;
     // The counter was above 0 when the tick began; hover highlighting holds while it is set.

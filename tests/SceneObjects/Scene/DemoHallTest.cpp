@@ -1,6 +1,9 @@
+#include "Core/App/HoEngine.h"
 #include "Core/Base/HoNames.h"
 #include "Platform/Files/KResource.h"
 #include "SceneHostFixture.h"
+#include "SceneObjects/Particles/HoParticleSystem.h"
+#include "SceneObjects/Particles/HoParticleSystemInstance.h"
 #include "SceneObjects/Renderables/HoSceneImage.h"
 #include "support/TestEnvironment.h"
 
@@ -14,7 +17,7 @@ TEST(DemoHall, LoadsWithItsImagesGroupsAndMotion) {
     hall.folder = gameNames().intern("data/scenes/hall");
     hall.setupBackdrop();
     hall.applySettings();
-    ASSERT_EQ(hall.elements().count(), 9);
+    ASSERT_EQ(hall.elements().count(), 10);
     ESceneElement* door = hall.findElement("door");
     ASSERT_NE(door, nullptr);
     ASSERT_NE(door->renderable, nullptr);
@@ -28,7 +31,7 @@ TEST(DemoHall, LoadsWithItsImagesGroupsAndMotion) {
     EXPECT_EQ(glow->parent, hall.findElement("crop_niche"));
     EXPECT_EQ(glow->cropElement, hall.findElement("crop_niche"));
     EXPECT_NE(hall.findElement("portal_library"), nullptr);
-    EXPECT_EQ(hall.updateList().count(), 9);
+    EXPECT_EQ(hall.updateList().count(), 10);
     // The window shimmers through its shader; its light shows through the "mask_" group's mask.
     ESceneElement* window = hall.findElement("shimmer");
     ASSERT_NE(window, nullptr);
@@ -37,4 +40,27 @@ TEST(DemoHall, LoadsWithItsImagesGroupsAndMotion) {
     ESceneElement* mask = hall.findElement("mask_light");
     EXPECT_TRUE(mask->isMask);
     EXPECT_EQ(hall.findElement("window_light")->maskElement, mask);
+}
+
+// The lamp's sparks: an element named "sparks.particles" emits the demo's definition.
+TEST(DemoHall, TheSparksElementEmits) {
+    KResource::setBaseFolder(testsupport::sourceDir().string());
+    HoEngine engine(nullptr);
+    FakeSceneHost host;
+    HoScene& hall = host.addScene("hall");
+    hall.folder = gameNames().intern("data/scenes/hall");
+    hall.setupBackdrop();
+    hall.applySettings();
+    ESceneElement* sparks = hall.findElement("sparks");
+    ASSERT_NE(sparks, nullptr);
+    ASSERT_TRUE(sparks->hasParticles);
+    ASSERT_NE(sparks->particleSystem, nullptr);
+    EXPECT_FALSE(sparks->particleSystem->unusable);
+    EXPECT_EQ(sparks->particleSystem->subSystems.count(), 1);
+    ASSERT_NE(sparks->particleInstance, nullptr);
+    hall.updateAllAnimations();
+    EXPECT_EQ(sparks->play.number(), 1);
+    for (int i = 0; i < 60 && sparks->particleInstance->liveCount() == 0; ++i)
+        sparks->tick();
+    EXPECT_GT(sparks->particleInstance->liveCount(), 0);
 }

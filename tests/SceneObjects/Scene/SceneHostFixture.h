@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Resources/HoConfiguration.h"
+#include "SceneObjects/Particles/HoParticlePools.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "SceneObjects/Scene/HoSceneHost.h"
 
@@ -9,7 +10,7 @@
 #include <vector>
 
 // A content set stand-in for scene tests: a list of scenes found by name, an optional
-// game.cfg, a pointer position and a record of the item calls.
+// game.cfg, a pointer position, particle pools and a record of the item calls.
 class FakeSceneHost : public HoSceneHost {
 public:
     bool lazyLoading() const override { return lazy; }
@@ -33,6 +34,7 @@ public:
     ESceneElement* clickElement() const override { return click; }
     HoScene* currentScene() const override { return current; }
     float miniSceneFade(const HoScene* scene) const override { return scene == current ? fade : 0; }
+    HoParticlePools* particlePools() override { return &pools; }
 
     // Reads a game.cfg fixture (a path relative to tests/SceneObjects).
     void loadGameConfig(const std::string& path);
@@ -52,6 +54,7 @@ public:
     HoScene* pointers = nullptr;
     std::unique_ptr<HoConfiguration> config;
     EProducer<EValue> values;
+    HoParticlePools pools; // before the scenes: their elements give instances back as they go
     std::vector<std::unique_ptr<HoScene>> scenes;
     std::vector<HoInventoryItem*> pickedItems;
     std::vector<HoInventoryItem*> loadedItems;
