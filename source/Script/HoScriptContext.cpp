@@ -7,6 +7,7 @@
 #include "Script/HoScriptHost.h"
 #include "Script/HoScriptReferenceLink.h"
 #include "Script/HoScriptScene.h"
+#include "Script/HoScriptValueNames.h"
 
 #include <cassert>
 #include <cstring>
@@ -35,6 +36,7 @@ int itemSuffix(const char* name) {
 
 HoScriptContext::HoScriptContext(HoScriptHost* host, HoScriptScene* scene) : host_(host), scene_(scene) {
     assert(scene);
+    installScriptValueNames();
     state_ = host ? &host->scriptState() : &ownState_;
     variables_.setGrowStep(kVariableGrowStep);
     functions_.setGrowStep(kFunctionGrowStep);

@@ -42,6 +42,10 @@ enum HoResolveMode : int { kResolveRead = 0, kResolveWrite = 1 };
 // Errors never stop loading or running: they go through reportError and the work goes on.
 class HoScriptContext {
 public:
+    // Item numbers past this are taken for garbage (a timestamp used as an index) rather than
+    // growing an array to billions of cells.
+    static constexpr int kMaxArrayItem = 1 << 20;
+
     // host: null for a context outside any content set (it then keeps its own state, has no
     // game scene and shows errors through the engine when there is one). scene: never null.
     HoScriptContext(HoScriptHost* host, HoScriptScene* scene);

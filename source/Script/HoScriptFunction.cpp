@@ -50,17 +50,38 @@ void HoScriptFunction::call(bool clearLocals, HoScriptCommand* statement) {
 }
 
 void HoScriptFunction::callWith(const EValue* value) {
+    EValue argument;
+    argument.assign(value);
+    callWith(&argument, 1);
+}
+
+void HoScriptFunction::callWith(const EValue* values, int count) {
     if (!funStatement)
         return;
-    EValue* formal = owner->resolveValue(funStatement->parameter(1), kResolveWrite);
-    EValue saved;
-    if (formal) {
-        saved = *formal;
-        formal->assign(value);
+    count = count < kFormalCount ? count : kFormalCount;
+    EValue* formals[kFormalCount] = {};
+    EValue saved[kFormalCount];
+    for (int i = 0; i < count; ++i) {
+        formals[i] = owner->resolveValue(funStatement->parameter(i + 1), kResolveWrite);
+        if (formals[i]) {
+            saved[i] = *formals[i];
+            *formals[i] = values[i];
+        }
     }
     call(false, nullptr);
-    if (formal)
-        *formal = saved;
+    for (int i = 0; i < count; ++i)
+        if (formals[i])
+            *formals[i] = saved[i];
+}
+
+int HoScriptFunction::formalCount() const {
+    int count = 0;
+    for (int i = 1; funStatement && i <= kFormalCount; ++i) {
+        const HoScriptParameter* formal = funStatement->parameter(i);
+        if (formal && formal->kind() == vtVariable)
+            count = i;
+    }
+    return count;
 }
 
 void HoScriptFunction::callWithArguments(HoScriptContext& caller, HoScriptCommand& statement) {

@@ -31,6 +31,10 @@ public:
     // A script function with value (kind 0 when null) in its first formal, which gets its old
     // value back afterwards; native callbacks are not called this way.
     void callWith(const EValue* value);
+    // The same with count values in the first count formals (those declared).
+    void callWith(const EValue* values, int count);
+    // The formals the "fun" statement declares (0 without one).
+    int formalCount() const;
     // The "call" protocol: the arguments at positions 1 to 8 of statement (resolved by the
     // caller's context) go by value into the declared formals; every local starts empty and
     // the formals get their old values back afterwards.

@@ -10,10 +10,6 @@
 
 namespace {
 
-// Item numbers past this are taken for garbage (a timestamp used as an index) rather than
-// growing an array to billions of cells.
-constexpr int kMaxArrayItem = 1 << 20;
-
 // A variable whose arrays live in the game scene: "##name" and profile variables "#&name".
 bool gameWideArrayOwner(const EValue& base) {
     const HoScriptVariable* variable = base.asVariable();
@@ -67,7 +63,7 @@ EValue* HoScriptContext::resolveValue(const EValue* parameter, HoResolveMode mod
 EValue* HoScriptContext::arrayCell(EValue* cell, int item, HoResolveMode mode, HoScriptContext* owner) {
     if (item < 0)
         return nullptr;
-    if (item > kMaxArrayItem) {
+    if (item > HoScriptContext::kMaxArrayItem) {
         if (mode == kResolveWrite)
             reportError("Array index out of range: " + std::to_string(item));
         return nullptr;
@@ -95,7 +91,7 @@ EValue* HoScriptContext::resolveIndexing(const EValueIndexing* indexing, HoResol
         number = number * 10 + roundToInt(EValue::readNumber(second));
     if (number < 0)
         return nullptr;
-    int item = number > kMaxArrayItem ? kMaxArrayItem + 1 : static_cast<int>(number);
+    int item = number > HoScriptContext::kMaxArrayItem ? HoScriptContext::kMaxArrayItem + 1 : static_cast<int>(number);
 
     if (EValue* cell = resolveValue(&indexing->base, kResolveRead)) {
         HoScriptContext* owner = gameWideArrayOwner(indexing->base) ? game() : this;

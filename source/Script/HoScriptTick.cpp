@@ -1,6 +1,7 @@
 // The passes of a context: bind, init, preload, and the five steps of the script tick.
 #include "Script/HoScriptContext.h"
 #include "Script/HoScriptHost.h"
+#include "Script/HoScriptObjectSaveManager.h"
 #include "Script/HoScriptScene.h"
 
 #include <memory>
@@ -173,6 +174,8 @@ void HoScriptContext::endTick() {
 void HoScriptContext::tick() {
     if (retired())
         return;
+    // Store writes that finished since the last tick tell their objects.
+    HoScriptObjectSaveManager::deliverFinished();
     tickDelayedClosures();
     if (retired())
         return;

@@ -23,6 +23,12 @@ public:
     // else null.
     ENamedValue* findOrCreate(const char* name, bool create);
 
+    // Forgets every value and frees them: no cell of them may be held past this.
+    void clear() {
+        values_.clear();
+        pool_.releaseAll();
+    }
+
     int count() const { return values_.count(); }
     ENamedValue* at(int index) const { return values_.get(index); }
     const EArray<ENamedValue*, 0>& values() const { return values_; }

@@ -2,6 +2,7 @@
 
 #include "Game/Commands/HoFlowCommands.h"
 #include "Game/Commands/HoMathCommands.h"
+#include "Game/Commands/HoObjectCommands.h"
 #include "Game/Commands/HoSignalCommands.h"
 #include "Game/Commands/HoTextCommands.h"
 
@@ -120,7 +121,7 @@ HoScriptCommandDescription gRows[] = {
     {kCommandPlain, "set_parent", "ee", cmdNotBuilt},
     {kCommandPlain, "link_element", "ee", cmdNotBuilt},
     {kCommandPlain, "unlink_element", "e", cmdNotBuilt},
-    {kCommandPlain, "hash", "v", cmdNotBuilt},
+    {kCommandPlain, "hash", "v", HoObjectCommands::cmdHash},
     {kCommandPlain, "render", "e**", cmdNotBuilt},
     {kCommandPlain, "set_sprite_animation", "e*", cmdNotBuilt},
     {kCommandPlain, "elements_by_name", "vx*", cmdNotBuilt},
@@ -306,12 +307,12 @@ HoScriptCommandDescription gRows[] = {
     {kCommandPlain, "sp_set_speed", "e*", cmdNotBuilt},
     {kCommandPlain, "sp_load", "e*b", cmdNotBuilt},
     {kCommandPlain, "sp_unload", "e", cmdNotBuilt},
-    {kCommandPlain, "dump", "*", cmdNotBuilt},
-    {kCommandPlain, "obj_to_store", "****", cmdNotBuilt},
-    {kCommandPlain, "store_to_obj", "***", cmdNotBuilt},
+    {kCommandPlain, "dump", "*", HoObjectCommands::cmdDump},
+    {kCommandPlain, "obj_to_store", "****", HoObjectCommands::cmdObjToStore},
+    {kCommandPlain, "store_to_obj", "***", HoObjectCommands::cmdStoreToObj},
     {kCommandPlain, "store_to_obj_cloud", "***", cmdNothing},
-    {kCommandPlain, "reset_obj", "*", cmdNotBuilt},
-    {kCommandPlain, "new_object", "*", cmdNotBuilt},
+    {kCommandPlain, "reset_obj", "*", HoObjectCommands::cmdResetObj},
+    {kCommandPlain, "new_object", "*", HoObjectCommands::cmdNewObject},
     {kCommandPlain, "fb_share", "*", cmdNothing},
     {kCommandPlain, "fb_share_detailed", "******", cmdNothing},
     {kCommandPlain, "fb_share_tagged", "******", cmdNothing},
