@@ -634,6 +634,13 @@ void KRenderer::setClipRect(bool enabled, float left, float top, float right, fl
         applyClip();
 }
 
+void KRenderer::getClipRect(bool& enabled, float rect[4]) {
+    const Renderer& r = renderer();
+    enabled = r.clipEnabled;
+    for (int i = 0; i < 4; ++i)
+        rect[i] = r.clip[i];
+}
+
 void KRenderer::setClearColor(float r, float g, float b, float a) {
     float* c = renderer().clearColor;
     c[0] = r;

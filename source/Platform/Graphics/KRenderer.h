@@ -67,6 +67,8 @@ public:
 
     // Window clip rectangle in game units (after the view); disabled draws everywhere.
     static void setClipRect(bool enabled, float left, float top, float right, float bottom);
+    // The clip state last set, so that a temporary clip can put it back.
+    static void getClipRect(bool& enabled, float rect[4]);
 
     static void setClearColor(float r, float g, float b, float a);
     static void clear();

@@ -330,6 +330,7 @@ void ESceneElement::loadResources() {
 }
 
 void ESceneElement::unloadResources() {
+    effects.removeAll();
     HoEngine* engine = HoEngine::instance();
     HoSceneHost* host = scene ? scene->host() : nullptr;
     if (HoInventoryItem* item = inventory.asInventoryItem(); item && host && !host->isItemPicked(item))

@@ -3,6 +3,7 @@
 #include "Core/Base/EPropertiesArray.h"
 #include "SceneObjects/Animation/HoElementMotion.h"
 #include "SceneObjects/Drawing/HoShader.h"
+#include "SceneObjects/Effects/HoEffectList.h"
 #include "SceneObjects/Element/ESceneElementFields.h"
 #include "SceneObjects/Element/HoHitMask.h"
 #include "SceneObjects/Particles/HoParticleOwner.h"
@@ -11,6 +12,7 @@
 #include <memory>
 #include <string>
 
+class HoEffect;
 class HoParticleSystemInstance;
 
 // The unit of a scene: a named, placed thing that draws an image, text, video, particles or
@@ -68,8 +70,8 @@ public:
     void setVisible(bool target, int32_t length, bool fx, HoScriptClosure* closure);
     // Ends the show or hide at once.
     void endFade();
-    // Steps the element's effects (none until effects exist).
-    void updateEffects() {}
+    // One update step of the element's effects (right after its tick).
+    void updateEffects() { effects.update(); }
 
     // Frame animation: runs the current time from `from` toward `to` at speed (at least 0.01).
     void animateFrames(float speed, int32_t from, int32_t to, bool fx, HoScriptClosure* closure);
@@ -85,6 +87,9 @@ public:
     // One image: a grid mesh when the element asks for one, else the renderable's own drawing.
     // The quad is four corners (TL, TR, BR, BL), the source rectangle left, top, right, bottom.
     virtual void drawImage(HoRenderable* image, float alpha, const float quad[8], const float source[4]);
+    // The time of the frame shown now: the element's own (rounded), 0 while "animate_frames"
+    // is below 0, the content set's clock while it is above 0.
+    int32_t frameTime();
     // A hidden-object element in progress-crop mode gets its crop ranges back to (0, 1).
     void resetCropRange();
     // After a scene's elements: the stencil test goes off when the scene used it, and the
@@ -102,6 +107,12 @@ public:
     std::unique_ptr<HoElementMotion> motion;
     // Owned; null for none. A copy gets its own of the same description.
     std::unique_ptr<HoShader> shader;
+    // The running effects (owned; see HoEffectList). A copy starts without any; unloading the
+    // resources deletes them without their finish callbacks.
+    HoEffectList effects;
+    // The effect that draws the element in its place; one of its own effects, or null. A copy
+    // starts without one.
+    HoEffect* renderObject = nullptr;
     // Loaded with the resources of a static image; a copy starts without one (it loads again).
     HoHitMask hitMask;
 

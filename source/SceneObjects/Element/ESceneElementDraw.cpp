@@ -139,20 +139,8 @@ void ESceneElement::drawImageQuad(float sceneAlpha) {
             cropCell(false, 1)->setNumber(1);
         }
     }
-    int32_t frame = roundToInt(currentTime);
-    // Kept once found; a name never interned means no element has the property.
-    if (!cachedAnimateFrames)
-        if (const char* key = gameNames().findName("animate_frames"))
-            cachedAnimateFrames = findProperty(key, false);
-    if (cachedAnimateFrames && cachedAnimateFrames->value.kind() == vtNumber) {
-        const float frames = cachedAnimateFrames->value.number();
-        if (frames < 0)
-            frame = 0;
-        else if (frames > 0 && host)
-            frame = roundToInt(host->animationClock());
-    }
     float source[4];
-    renderable->getFrameRect(frame, source);
+    renderable->getFrameRect(frameTime(), source);
     float quad[8];
     transform.getQuad(quad);
     cropToRange(cropX, source, 0, quad, 0, 1, 3, 2);
@@ -182,6 +170,23 @@ void ESceneElement::drawImageQuad(float sceneAlpha) {
     } else {
         state.marked = nullptr;
     }
+}
+
+int32_t ESceneElement::frameTime() {
+    int32_t frame = roundToInt(currentTime);
+    // Kept once found; a name never interned means no element has the property.
+    if (!cachedAnimateFrames)
+        if (const char* key = gameNames().findName("animate_frames"))
+            cachedAnimateFrames = findProperty(key, false);
+    if (cachedAnimateFrames && cachedAnimateFrames->value.kind() == vtNumber) {
+        const float frames = cachedAnimateFrames->value.number();
+        HoSceneHost* host = scene ? scene->host() : nullptr;
+        if (frames < 0)
+            frame = 0;
+        else if (frames > 0 && host)
+            frame = roundToInt(host->animationClock());
+    }
+    return frame;
 }
 
 void ESceneElement::drawImage(HoRenderable* image, float alphaNow, const float quad[8], const float source[4]) {

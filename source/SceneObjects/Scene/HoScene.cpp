@@ -60,6 +60,7 @@ HoScene::HoScene(HoSceneHost* host)
 
 HoScene::~HoScene() {
     deactivate();
+    destroyEffects();
     // The script context's variables point into the value pool: it goes first, then the pools
     // (members in reverse order), then the lists.
     context_.reset();
@@ -179,7 +180,17 @@ void HoScene::buildUpdateList() {
     }
 }
 
+void HoScene::destroyEffects() {
+    // Effects reach other elements of the scene (companions) and the script context as they
+    // go: all of them go while both still exist. A copy of the list: removals change it.
+    const EArray<ESceneElement*, 0> elements = mainGroup.members;
+    for (ESceneElement* element : elements)
+        if (element)
+            element->effects.removeAll();
+}
+
 void HoScene::clear() {
+    destroyEffects();
     updateList_.clear();
     tracks_.clear();
     mainGroup.members.clear();
@@ -325,10 +336,24 @@ ESceneElement* HoScene::cloneElement(const ESceneElement* source, const char* cl
     clone->shortName = nullptr;
     clone->noSerialize.setNumber(0);
     clone->touched = false;
-    mainGroup.members.append(clone);
-    updateList_.append(clone);
-    clone->listed = true;
+    addListedElement(clone);
     return clone;
+}
+
+void HoScene::addListedElement(ESceneElement* element) {
+    mainGroup.members.append(element);
+    updateList_.append(element);
+    element->listed = true;
+}
+
+void HoScene::removeElement(ESceneElement* element) {
+    if (!element)
+        return;
+    while (mainGroup.members.removeOrdered(element))
+        ;
+    while (updateList_.removeOrdered(element))
+        ;
+    element->listed = false;
 }
 
 void HoScene::reorderElementTree(ESceneElement* element) {

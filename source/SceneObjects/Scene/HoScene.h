@@ -162,6 +162,11 @@ public:
 
     // Appends an element (from this scene's pool) to the element list.
     void addElement(ESceneElement* element) { mainGroup.members.append(element); }
+    // Appends an element (from this scene's pool) to the element list and the update list.
+    void addListedElement(ESceneElement* element);
+    // Takes every occurrence of the element out of the element list and the update list; it
+    // stays in the pool until the scene clears.
+    void removeElement(ESceneElement* element);
 
     // names, set by the content set when it registers the scene (interned)
     const char* localName = nullptr;
@@ -228,6 +233,8 @@ protected:
 private:
     // Builds the scene's objects from the records of one file; includes load from includeFolder.
     void walkRecords(ESceneLoader& loader, const char* fileFolder, const char* includeFolder);
+    // Deletes every element's effects (before the pools and the context go).
+    void destroyEffects();
     // Moves the elements and tracks that existed before a backdrop merge by the merged
     // "BACKGROUND_ROOT" element's place.
     void shiftBeforeMerge(int elementCount, int trackCount);

@@ -1,0 +1,29 @@
+#include "SceneObjects/Effects/HoEffectHover.h"
+
+#include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Scene/HoScene.h"
+#include "SceneObjects/Scene/HoSceneHost.h"
+
+namespace {
+
+float hoverTarget(bool hoverIn, float value) {
+    if (!hoverIn)
+        return 0;
+    return value >= -1 && value < 1 ? value : 1;
+}
+
+} // namespace
+
+HoEffectHover::HoEffectHover(ESceneElement* target, bool hoverIn, bool counting, float value, float time)
+    : HoEffectValueRamp(target, kEffectHover, target ? &target->highlight : nullptr, hoverTarget(hoverIn, value), time),
+      countsActivity(counting) {
+    if (!cell || EValue::readNumber(cell) == this->target)
+        finished = true;
+}
+
+void HoEffectHover::beforeCount() {
+    if (!countsActivity || !element || !element->scene)
+        return;
+    if (HoSceneHost* host = element->scene->host())
+        host->countActivity();
+}

@@ -1,0 +1,9 @@
+#include "SceneObjects/Effects/HoEffectTick.h"
+
+#include "Core/Base/EValue.h"
+
+HoEffectTick::HoEffectTick(ESceneElement* target, EValue* animated, float goal, float time)
+    : HoEffectValueRamp(target, kEffectTick, animated, goal, time) {
+    if (!cell || cell->kind() != vtNumber)
+        finished = true;
+}

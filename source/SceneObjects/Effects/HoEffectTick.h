@@ -1,0 +1,11 @@
+#pragma once
+
+#include "SceneObjects/Effects/HoEffectValueRamp.h"
+
+// Drives any script number toward a target over time ("effect_tick"). It lives in the list of
+// an element of the command's scene but does not touch that element; a cell that is not a
+// number finishes it at once.
+class HoEffectTick : public HoEffectValueRamp {
+public:
+    HoEffectTick(ESceneElement* element, EValue* cell, float target, float time);
+};
