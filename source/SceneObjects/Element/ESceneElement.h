@@ -78,9 +78,10 @@ public:
     // One step of the frame animation, with its completion and after-animate closures.
     void advanceFrame();
 
-    // Draws the element at the scene's alpha: at most one visual (video, particles or the image
-    // with its highlight pass), then its text, inside its shader and its crop; a mask element
-    // is never drawn. loadOnDemand loads the resources of a visible element and unloads those
+    // Draws the element at the scene's alpha: its draw hooks may cancel; an effect that is its
+    // render object draws in its place (or hides it); else at most one visual (the draw
+    // override, video, particles or the image with its highlight pass), then its text, inside
+    // its shader and its crop; a mask element is never drawn. loadOnDemand loads the resources of a visible element and unloads those
     // of an invisible one. Only mode 0 draws the glow of a marked element. The element's
     // shader is never left bound.
     virtual void draw(float alpha, bool loadOnDemand, int mode);
@@ -167,7 +168,7 @@ private:
     void countActivity();
     void tickParticles();
     // Hooks of the kinds built elsewhere: skeleton and shader time per frame step.
-    void advanceSkeletonAndShader() {}
+    void advanceSkeletonAndShader();
 
     // The drawing steps (ESceneElementDraw.cpp).
     void drawImageQuad(float alpha);

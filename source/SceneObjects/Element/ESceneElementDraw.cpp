@@ -14,6 +14,8 @@
 #include "SceneObjects/Drawing/HoClipRenderer.h"
 #include "SceneObjects/Drawing/HoGridMesh.h"
 #include "SceneObjects/Drawing/HoShader.h"
+#include "SceneObjects/Effects/HoEffect.h"
+#include "SceneObjects/Element/ESceneElementDrawHook.h"
 #include "SceneObjects/Element/ESceneElementHotspot.h"
 #include "SceneObjects/Element/HoSceneElementHoInfo.h"
 #include "SceneObjects/Renderables/HoRenderable.h"
@@ -81,6 +83,9 @@ void ESceneElement::endSceneDrawing(HoScene& scene) {
 }
 
 void ESceneElement::draw(float sceneAlpha, bool loadOnDemand, int mode) {
+    for (ESceneElementDrawHook* hook : drawHooks)
+        if (hook && !hook->beforeDraw(*this, sceneAlpha))
+            return;
     // A mask only lends its image to the elements it masks.
     if (isMask) {
         if (loadOnDemand && !loadedOnDemand) {
@@ -91,6 +96,14 @@ void ESceneElement::draw(float sceneAlpha, bool loadOnDemand, int mode) {
     }
     if (inUntangleScene && scene)
         scene->drawUntangleStrings(this);
+    if (renderObject) {
+        if (!renderObject->showElement)
+            return;
+        if (renderObject->rendersElement) {
+            renderObject->render(sceneAlpha);
+            return;
+        }
+    }
     if (!visible) {
         if (loadOnDemand && (renderable || video) && loadedOnDemand) {
             unloadResources();
@@ -106,7 +119,9 @@ void ESceneElement::draw(float sceneAlpha, bool loadOnDemand, int mode) {
         shader->begin();
     if (cropElement != drawState().cropElement)
         setCrop();
-    if (video)
+    if (drawOverride && scene)
+        (scene->*drawOverride)(this);
+    else if (video)
         drawVideoFrame(sceneAlpha);
     else if (hasParticles)
         drawParticles(sceneAlpha);
@@ -170,6 +185,17 @@ void ESceneElement::drawImageQuad(float sceneAlpha) {
     } else {
         state.marked = nullptr;
     }
+}
+
+void ESceneElement::advanceSkeletonAndShader() {
+    // The skeleton's half comes with skeletal elements.
+    if (!shader)
+        return;
+    HoSceneHost* host = scene ? scene->host() : nullptr;
+    float pointer[2] = {0, 0};
+    if (host)
+        host->pointerPosition(pointer[0], pointer[1]);
+    shader->update(0.01f, host ? pointer : nullptr);
 }
 
 int32_t ESceneElement::frameTime() {

@@ -8,6 +8,7 @@
 #include <string>
 
 class ESceneElement;
+class ESceneElementDrawHook;
 class HoRenderable;
 class HoScene;
 class HoSound;
@@ -28,6 +29,9 @@ enum HoInheritFlag : int {
     kInheritScaleY = 7,
     kInheritFlagCount = 9,
 };
+
+// An operation of the element's scene that draws in place of the element's visual.
+using ESceneElementDrawOverride = void (HoScene::*)(ESceneElement* element);
 
 // The text layout of the scene file's "G" record.
 struct HoElementTextLayout {
@@ -213,5 +217,8 @@ struct ESceneElementFields {
     bool isMask = false;
     ESceneElement* maskElement = nullptr;
     HoSceneElementHoInfo* hoInfo = nullptr; // from the scene's pool; null for none
+    // Asked in turn before the element draws (borrowed; null entries skipped).
+    EArray<ESceneElementDrawHook*, 0> drawHooks;
+    ESceneElementDrawOverride drawOverride = nullptr; // null for none
     ENamedValue* cachedAnimateFrames = nullptr;
 };

@@ -12,6 +12,9 @@
 #include "Platform/System/KLog.h"
 #include "Scene/SceneHostFixture.h"
 #include "SceneObjects/Drawing/HoShader.h"
+#include "SceneObjects/Drawing/HoShaderParam.h"
+#include "SceneObjects/Effects/HoEffect.h"
+#include "SceneObjects/Element/ESceneElementDrawHook.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Renderables/HoSceneImage.h"
 #include "support/RenderTest.h"
@@ -287,4 +290,86 @@ TEST_F(ElementDraw, textCellWinsOverItsKeyAndShowsCharsCount) {
     three.textLayout.spacing = 3;
     EXPECT_GT(rightmost(draw(three)), rightmost(shown));
     engine_->useFont(1, false);
+}
+
+namespace {
+
+// Answers as told and remembers what it was asked.
+struct AnsweringHook : ESceneElementDrawHook {
+    bool beforeDraw(ESceneElement& element, float alpha) override {
+        asked.push_back({&element, alpha});
+        return answer;
+    }
+    bool answer = false;
+    std::vector<std::pair<ESceneElement*, float>> asked;
+};
+
+// An effect that paints the window green in its element's place.
+struct PaintingEffect : HoEffect {
+    explicit PaintingEffect(ESceneElement* element) : HoEffect(element, kEffectStretch) {
+        rendersElement = true;
+        duration = kEffectEndless;
+    }
+    void render(float alpha) override {
+        rendered.push_back(alpha);
+        KGraphic fill;
+        fill.fillRect(0, 0, 64, 64, 0, 1, 0, 1);
+    }
+    std::vector<float> rendered;
+};
+
+// A scene kind that draws some elements itself.
+struct PaintingScene : HoScene {
+    using HoScene::HoScene;
+    void paint(ESceneElement* element) {
+        painted.push_back(element);
+        KGraphic fill;
+        fill.fillRect(0, 0, 64, 64, 0, 0, 1, 1);
+    }
+    std::vector<ESceneElement*> painted;
+};
+
+} // namespace
+
+TEST_F(ElementDraw, hooksEffectsAndOverridesTakeTheDrawingOver) {
+    ESceneElement& e = element("red", "red.png");
+    AnsweringHook hook;
+    e.drawHooks.append(&hook);
+    EXPECT_TRUE(pixelNear(at(draw(e, 0.5f), 32, 32), 0xFF000000u, 0)) << "a hook said no";
+    ASSERT_EQ(hook.asked.size(), 1u);
+    EXPECT_EQ(hook.asked[0].first, &e);
+    EXPECT_EQ(hook.asked[0].second, 0.5f);
+    hook.answer = true;
+    EXPECT_TRUE(pixelNear(at(draw(e), 32, 32), 0xFFFF0000u, 0));
+    e.drawHooks.clear();
+
+    // An effect that draws the element becomes its render object at its step.
+    auto* painting = new PaintingEffect(&e);
+    e.effects.append(painting);
+    EXPECT_TRUE(pixelNear(at(draw(e), 32, 32), 0xFFFF0000u, 0)) << "not stepped yet";
+    e.updateEffects();
+    EXPECT_TRUE(pixelNear(at(draw(e, 0.5f), 32, 32), 0xFF00FF00u, 0));
+    EXPECT_EQ(painting->rendered, (std::vector<float>{0.5f}));
+    painting->showElement = false;
+    EXPECT_TRUE(pixelNear(at(draw(e), 32, 32), 0xFF000000u, 0)) << "hidden by its effect";
+    e.effects.removeAll();
+    EXPECT_EQ(e.renderObject, nullptr);
+    EXPECT_TRUE(pixelNear(at(draw(e), 32, 32), 0xFFFF0000u, 0));
+
+    // The scene's draw override replaces the image, inside the element's shader and crop.
+    PaintingScene painter(&host_);
+    ESceneElement& drawn = addElement(painter, "drawn");
+    drawn.renderable = e.renderable;
+    drawn.drawOverride = static_cast<ESceneElementDrawOverride>(&PaintingScene::paint);
+    EXPECT_TRUE(pixelNear(at(draw(drawn), 32, 32), 0xFF0000FFu, 0));
+    EXPECT_EQ(painter.painted, (std::vector<ESceneElement*>{&drawn}));
+}
+
+TEST_F(ElementDraw, theShaderClockAdvancesWithTheFrameStep) {
+    ESceneElement& e = element("glowing", "grey.png");
+    e.shader = std::make_unique<HoShader>();
+    ASSERT_TRUE(e.shader->parse("pshader_gl=a.glsl\nparam time t=2\n", "t.shader"));
+    for (int i = 0; i < 100; ++i)
+        e.advanceFrame();
+    EXPECT_NEAR(static_cast<HoShaderParamTime*>(e.shader->param(0))->value, 2.0f, 1e-4);
 }

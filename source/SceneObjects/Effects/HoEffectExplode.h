@@ -1,0 +1,51 @@
+#pragma once
+
+#include "SceneObjects/Drawing/HoTransform.h"
+#include "SceneObjects/Effects/HoEffect.h"
+
+#include <memory>
+#include <vector>
+
+class EValue;
+
+// Breaks the element's image into parts x parts pieces that fly from a centre with random
+// speed, spin, friction, gravity and scaling, each fading over the last fifth of its own random
+// lifetime and vanishing at its end. Draws in the element's place. The settings come from the
+// named properties of a script function (defaults when absent or not numbers).
+class HoEffectExplode : public HoEffect {
+public:
+    struct Particle {
+        HoTransform placement;
+        float source[4] = {}; // relative to the frame's top-left
+        float velocityX = 0, velocityY = 0;
+        float alpha = 1;
+        float lifetime = 0; // steps
+        float rotationSpeed = 0;
+        float airFriction = 1;
+        float targetScaleX = 1, targetScaleY = 1;
+    };
+    struct Settings {
+        float parts = 30, angleOffset = 30, gravityX = 0, gravityY = 0;
+        float airFrictionMin = 1, airFrictionMax = 1, offsetX = 0, offsetY = 0;
+        float minSpeed = 0.3f, maxSpeed = 4, rotationMin = -5, rotationMax = 5;
+        float scaleXMin = 0.02f, scaleXMax = 0.003f, scaleYMin = 0.02f, scaleYMax = 0.003f;
+        // in steps (given in seconds)
+        float delayAirFriction = 0, delayGravity = 0, delayRotate = 0, delayVelocityX = 0, delayVelocityY = 0;
+        float delayScaleX = 0, delayScaleY = 0;
+    };
+
+    // The effect, or null (nothing made) without an element. settings: a script function whose
+    // properties give the settings, or anything else for the defaults; time: seconds as a number.
+    static HoEffectExplode* create(ESceneElement* element, const EValue* settings, const EValue* time);
+
+    void step() override;
+    void render(float alpha) override;
+
+    std::vector<std::unique_ptr<Particle>> particles;
+    float cellWidth = 0, cellHeight = 0;
+    Settings settings;
+
+private:
+    HoEffectExplode(ESceneElement* element, const EValue* settings, const EValue* time);
+    void readSettings(const EValue* source);
+};
