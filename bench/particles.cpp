@@ -17,6 +17,7 @@
 #include "SceneObjects/Particles/HoParticleSystemInstance.h"
 #include "SceneObjects/Renderables/HoSceneImage.h"
 
+#include "BenchAllocations.h"
 #include "BenchRatio.h"
 
 #include <benchmark/benchmark.h>
@@ -28,8 +29,6 @@
 #include <vector>
 
 namespace {
-
-std::atomic<long> allocations{0};
 
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
@@ -138,22 +137,6 @@ void BM_PlainQuads(benchmark::State& state) {
 
 } // namespace
 
-// Every C++ allocation of the program is counted; the deletes pair with the malloc below.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 BENCHMARK(BM_Particles)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_PlainQuads)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
@@ -164,11 +147,11 @@ int main(int argc, char** argv) {
     Setup& s = setup();
     for (int i = 0; i < 200; ++i) // warm: every list at its steady size
         s.particleFrame();
-    const long before = allocations.load();
+    const long before = gAllocations.load();
     constexpr int kFrames = 100;
     for (int i = 0; i < kFrames; ++i)
         s.particleFrame();
-    const double perFrame = double(allocations.load() - before) / kFrames;
+    const double perFrame = double(gAllocations.load() - before) / kFrames;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("ratio particles / plain quads (goal <= 1.5)", "BM_Particles", "BM_PlainQuads");

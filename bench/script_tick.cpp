@@ -10,6 +10,8 @@
 #include "Script/HoScriptRegistry.h"
 #include "Script/HoScriptScene.h"
 
+#include "BenchAllocations.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -19,8 +21,6 @@
 #include <string>
 
 namespace {
-
-std::atomic<long> gAllocations{0};
 
 // The input record the event rows read: nothing clicked, nothing hovered.
 const void* gClicked = nullptr;
@@ -99,23 +99,6 @@ void BM_ScriptTick(benchmark::State& state) {
 
 } // namespace
 
-// The replaced operators pair malloc with free; GCC cannot see that through inlining.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 BENCHMARK(BM_ScriptTick)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 

@@ -149,15 +149,17 @@ void ESceneElement::advanceFrame() {
 }
 
 void HoScene::advanceFrames() {
-    for (ESceneElement* element : mainGroup.members)
-        element->advanceFrame();
+    // By index: a completion closure may add elements.
+    for (int i = 0; i < mainGroup.members.count(); ++i)
+        mainGroup.members[i]->advanceFrame();
 }
 
 void HoScene::updateAnimations(bool flaggedOnly) {
     for (ESceneElementProperty* track : tracks_)
         if (!flaggedOnly || (track->element && track->element->dirty))
             track->apply();
-    for (ESceneElement* element : updateList_) {
+    for (int i = 0; i < updateList_.count(); ++i) {
+        ESceneElement* element = updateList_[i];
         if (flaggedOnly && !element->dirty)
             continue;
         element->update();

@@ -28,8 +28,17 @@ public:
     // game settings (screenWidth, screenHeight).
     void init(HoScene* owner);
 
+    // Binds the camera to its scene, once, after init: the variables "#CAMERA_X" (0),
+    // "#CAMERA_Y" (0) and "#CAMERA_SCALE" (1) are created or reset; under the new logic the
+    // scene gets a screen-sized CAMERA (made at the screen centre when the file has none),
+    // taken off the update list, and a CAMERA_IGNORE anchor under it whose children stay fixed
+    // on the screen; "$CAMERA" and "$CAMERA_IGNORE" hold them. Nothing without a scene.
+    void bind();
+
     // Computes the view from the CAMERA element and the camera variables; under the new logic
-    // CAMERA's absolute position and scale take the variables, zoom and bounce. The scene calls
+    // CAMERA is first brought up to date (update, tick, effects), its absolute position and
+    // scale then take the variables, zoom and bounce, and a pending re-parent of the elements
+    // that ignore the camera runs last. The scene calls
     // it in its tick (new logic) or before drawing (old logic). Without CAMERA the new logic
     // keeps the view it has.
     void update();
@@ -69,6 +78,10 @@ public:
     bool reparentPending = false;
 
 private:
+    EValue* bindVariable(const char* name, float value);
+    // Every element whose "ignore_camera" is 1 hangs, through its topmost ancestor, under
+    // CAMERA_IGNORE (pending after a script read the member; new logic).
+    void reparentIgnoredElements();
     void computeOldView(const HoCameraPlacement& camera, const HoCameraVariables& variables);
     void computeNewView(HoCameraPlacement& camera, const HoCameraVariables& variables);
 

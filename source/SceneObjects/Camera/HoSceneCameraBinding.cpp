@@ -1,7 +1,9 @@
 // The camera's link to its scene: the CAMERA element and the camera variables.
 #include "SceneObjects/Camera/HoSceneCamera.h"
 
+#include "Platform/System/KLog.h"
 #include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Scene/HoScene.h"
 
 namespace {
 
@@ -16,10 +18,59 @@ void setIfNumber(EValue& cell, float value) {
 
 } // namespace
 
+EValue* HoSceneCamera::bindVariable(const char* name, float value) {
+    EValue* cell = scene->findOrCreateVariable(name)->value;
+    cell->setNumber(value);
+    return cell;
+}
+
+void HoSceneCamera::bind() {
+    if (!scene)
+        return;
+    cameraX = bindVariable("#CAMERA_X", 0);
+    cameraY = bindVariable("#CAMERA_Y", 0);
+    cameraScale = bindVariable("#CAMERA_SCALE", 1);
+    cameraElement = scene->findElement("CAMERA");
+    if (oldLogic)
+        return;
+    // The screen origin is (0, 0) here, so the camera's rectangle is the screen's.
+    if (!cameraElement) {
+        cameraElement = scene->newElement("CAMERA");
+        cameraElement->x.setNumber(centreX_);
+        cameraElement->y.setNumber(centreY_);
+    }
+    cameraElement->baseWidth = screenW_;
+    cameraElement->baseHeight = screenH_;
+
+    // Children of the anchor stay where they are on the screen whatever the camera does.
+    ESceneElement* anchor = scene->newElement("CAMERA_IGNORE");
+    anchor->parent = cameraElement;
+    anchor->parentName = cameraElement->name;
+    anchor->baseWidth = screenW_;
+    anchor->baseHeight = screenH_;
+    anchor->x.setNumber(-(numberOr(&cameraElement->transform.pivotX, 0.5f) * screenW_));
+    anchor->y.setNumber(numberOr(&cameraElement->transform.pivotY, 0.5f) * screenH_);
+    anchor->transform.pivotX.setNumber(0);
+    anchor->transform.pivotY.setNumber(0);
+    anchor->childrenFlipped = true;
+    scene->appendToUpdateList(anchor);
+    ignoreAnchor = anchor;
+
+    scene->findOrCreateVariable("$CAMERA_IGNORE")->value->setElement(anchor);
+    scene->findOrCreateVariable("$CAMERA")->value->setElement(cameraElement);
+    // The camera brings CAMERA up to date itself, before it reads it.
+    scene->removeFromUpdateList(cameraElement);
+}
+
 void HoSceneCamera::update() {
     ESceneElement* element = cameraElement;
     if (!element && !oldLogic)
         return; // the new logic needs its CAMERA: the view stays as it is
+    if (element && !oldLogic) {
+        element->update();
+        element->tick();
+        element->updateEffects();
+    }
     const HoCameraVariables variables{numberOr(cameraX, 0), numberOr(cameraY, 0), numberOr(cameraScale, 1)};
     HoCameraPlacement placement;
     if (element) {
@@ -46,5 +97,37 @@ void HoSceneCamera::update() {
         setIfNumber(t.y, placement.absY);
         setIfNumber(t.scaleX, placement.absScaleX);
         setIfNumber(t.scaleY, placement.absScaleY);
+    }
+    if (reparentPending && !oldLogic) {
+        reparentPending = false;
+        reparentIgnoredElements();
+    }
+}
+
+void HoSceneCamera::reparentIgnoredElements() {
+    if (!scene || !ignoreAnchor)
+        return;
+    const EArray<ESceneElement*, 0>& elements = scene->elements();
+    const int count = elements.count();
+    for (int i = 0; i < count; ++i) {
+        ESceneElement* element = elements[i];
+        if (element == ignoreAnchor || element->ignoreCamera.kind() != vtNumber || element->ignoreCamera.number() != 1)
+            continue;
+        // The topmost ancestor below the anchor (or the root); a parent cycle ends the walk
+        // without a result.
+        ESceneElement* top = element;
+        int steps = 0;
+        while (top->parent && top->parent != ignoreAnchor && steps <= count) {
+            top = top->parent;
+            ++steps;
+        }
+        if (steps > count) {
+            KLog::print("Element %s is in a parent cycle: it does not ignore the camera", element->name);
+            continue;
+        }
+        if (top->parent == ignoreAnchor || top == cameraElement || top == ignoreAnchor)
+            continue;
+        top->parent = ignoreAnchor;
+        scene->reorderElementTree(top);
     }
 }

@@ -214,8 +214,12 @@ EValue* ESceneElement::getMember(const char* member) {
         parentCell.setElement(parent);
         return &parentCell;
     }
-    if (member == ignore_camera)
+    if (member == ignore_camera) {
+        // The camera hangs the element's tree under CAMERA_IGNORE at its next update.
+        if (scene)
+            scene->camera.reparentPending = true;
         return &ignoreCamera;
+    }
     if (member == EName::highlight)
         return &highlight;
     return nullptr;

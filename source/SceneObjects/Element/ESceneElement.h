@@ -145,6 +145,19 @@ public:
     bool isProActive() const;
     bool isNoHint() const;
 
+    // Carrying (ESceneElementCarry.cpp), through the host's input record; nothing without one.
+    // pickOrTake: a clicked hidden-object element whose item can be picked is picked, or
+    // taken onto the pointer when its record asks for taking ("ho_take"). take: an element
+    // without a record goes onto the pointer (the held item is dropped). Going onto the
+    // pointer hides the element over 5 ticks and gives back the element carried before.
+    // pick: a hidden-object element not found yet is found (or completes its item:
+    // "ho_placed"; else "ho_found"). untake: the carried element shows again and nothing is
+    // carried ("ho_untake", or the host's untake hook for elements without a record).
+    void pickOrTake();
+    void take();
+    void pick();
+    void untake();
+
     // Sets the dirty flag here and on every ancestor; a parent cycle stops the walk.
     void markDirty();
 
@@ -164,6 +177,8 @@ private:
     void giveBackParticles();
 
     EValue* cropCell(bool vertical, int which);
+    // Hides the element onto the pointer and gives back the one carried before.
+    void carry();
     void updateVideo();
     void countActivity();
     void tickParticles();
@@ -177,6 +192,8 @@ private:
     void drawText(float alpha);
     void drawGlow();
     void setCrop();
+    // One of the element's ancestors is the scene camera's CAMERA element.
+    bool hasCameraAncestor() const;
 
     EPropertiesArray properties_;
 };

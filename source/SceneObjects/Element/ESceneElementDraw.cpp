@@ -1,6 +1,7 @@
 #include "SceneObjects/Element/ESceneElement.h"
 
 #include "Core/App/HoEngine.h"
+#include "Core/App/HoScreen.h"
 #include "Core/App/HoTrig.h"
 #include "Core/Base/ENumbers.h"
 #include "Core/Base/HoNames.h"
@@ -21,7 +22,9 @@
 #include "SceneObjects/Renderables/HoRenderable.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "SceneObjects/Scene/HoSceneHost.h"
+#include "SceneObjects/Scene/HoSceneView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -72,6 +75,46 @@ void cropToRange(const EValue* range, float source[4], int side, float quad[8], 
     cutEdge(quad, b0, b1, f1, f2);
 }
 
+// The quad shows through the scene's camera. Under the old logic the screen (moved by the
+// view offset) decides and elements that ignore the camera always draw; under the new logic the
+// camera's view bounds decide. A scene whose camera is not bound yet culls nothing.
+bool inCameraView(const ESceneElement& element, const float quad[8]) {
+    if (!element.scene)
+        return true;
+    const HoSceneCamera& camera = element.scene->camera;
+    if (!camera.oldLogic)
+        return !camera.cameraElement || camera.isQuadVisible(quad);
+    if (numberOr(element.ignoreCamera, 0) != 0)
+        return true;
+    const float minX = std::min({quad[0], quad[2], quad[4], quad[6]}), maxX = std::max({quad[0], quad[2], quad[4], quad[6]});
+    const float minY = std::min({quad[1], quad[3], quad[5], quad[7]}), maxY = std::max({quad[1], quad[3], quad[5], quad[7]});
+    const float ox = camera.viewOffsetX, oy = camera.viewOffsetY;
+    return wideScreenWidth - ox > minX && screenHeight - oy > minY && maxX >= -ox && maxY >= -oy;
+}
+
+// Under the old camera logic an element whose ignore_camera is 1 draws in the plain screen
+// view; the view in force comes back when the drawing ends.
+class UnzoomedView {
+public:
+    explicit UnzoomedView(const ESceneElement& element)
+        : active_(element.scene && element.scene->camera.oldLogic && numberOr(element.ignoreCamera, 0) == 1) {
+        if (!active_)
+            return;
+        saved_ = HoSceneView::current();
+        HoSceneView::set({});
+    }
+    ~UnzoomedView() {
+        if (active_)
+            HoSceneView::set(saved_);
+    }
+    UnzoomedView(const UnzoomedView&) = delete;
+    UnzoomedView& operator=(const UnzoomedView&) = delete;
+
+private:
+    bool active_;
+    HoSceneView saved_;
+};
+
 } // namespace
 
 void ESceneElement::endSceneDrawing(HoScene& scene) {
@@ -94,6 +137,7 @@ void ESceneElement::draw(float sceneAlpha, bool loadOnDemand, int mode) {
         }
         return;
     }
+    const UnzoomedView unzoomed(*this);
     if (inUntangleScene && scene)
         scene->drawUntangleStrings(this);
     if (renderObject) {
@@ -160,6 +204,8 @@ void ESceneElement::drawImageQuad(float sceneAlpha) {
     transform.getQuad(quad);
     cropToRange(cropX, source, 0, quad, 0, 1, 3, 2);
     cropToRange(cropY, source, 1, quad, 0, 3, 1, 2);
+    if (!inCameraView(*this, quad))
+        return;
     KGraphic* maskGraphic = maskElement && maskElement->renderable ? maskElement->renderable->getGraphic() : nullptr;
     KGraphic* graphic = renderable->getGraphic();
     if (maskGraphic && graphic) {
@@ -297,6 +343,18 @@ void ESceneElement::drawGlow() {
     renderable->blendMode = blend;
 }
 
+bool ESceneElement::hasCameraAncestor() const {
+    const ESceneElement* camera = scene ? scene->camera.cameraElement : nullptr;
+    if (!camera)
+        return false;
+    // Bounded: a parent cycle must not hang the drawing.
+    int steps = scene->elements().count();
+    for (const ESceneElement* p = parent; p && steps-- >= 0; p = p->parent)
+        if (p == camera)
+            return true;
+    return false;
+}
+
 void ESceneElement::resetCropRange() {
     if (!hoInfo || hoInfo->mode != 1)
         return;
@@ -338,6 +396,10 @@ void ESceneElement::drawText(float sceneAlpha) {
     const float alphaNow = numberOr(alpha, 1) * sceneAlpha;
     if (alphaNow < 0.0001f)
         return;
+    float elementQuad[8];
+    transform.getQuad(elementQuad);
+    if (!inCameraView(*this, elementQuad))
+        return;
     KTrueText* face = engine->getFont(font);
     if (!face)
         return;
@@ -346,26 +408,35 @@ void ESceneElement::drawText(float sceneAlpha) {
     const float angleNow = transform.angle.number();
     float boxWidth = transform.width.number(), boxHeight = transform.height.number();
     const bool scaled = textLayout.scaled;
-    const float scaleX = transform.scaleX.number(), scaleY = transform.scaleY.number();
+    float scaleX = transform.scaleX.number(), scaleY = transform.scaleY.number();
     if (scaled) {
         if (scaleX != 0)
             boxWidth /= scaleX;
         if (scaleY != 0)
             boxHeight /= scaleY;
     }
+    // Under the camera's element the text keeps its size on the screen whatever the zoom.
+    const bool underCamera = hasCameraAncestor();
+    if (underCamera && !scaled) {
+        const float viewScale = scene->camera.viewScale;
+        boxWidth *= viewScale;
+        boxHeight *= viewScale;
+        scaleX = scaleY = viewScale != 0 ? 1 / viewScale : 1;
+    }
     const float left = numberOr(textOffsetX, 0) + ax - px * boxWidth, right = left + boxWidth;
     const float top = numberOr(textOffsetY, 0) + ay - (textLayout.centered ? 0 : py * boxHeight);
 
-    const bool turned = textInQuad && std::fabs(angleNow) > 0.01f;
+    const bool turned = (textInQuad || underCamera) && std::fabs(angleNow) > 0.01f;
+    const bool rescaled = scaled || underCamera;
     int pushes = 0;
-    if (scaled || turned) {
+    if (rescaled || turned) {
         engine->pushTranslation(ax, ay);
         ++pushes;
         if (turned) {
             engine->pushRotation(angleNow);
             ++pushes;
         }
-        if (scaled) {
+        if (rescaled) {
             engine->pushScale(scaleX, scaleY);
             ++pushes;
         }

@@ -116,6 +116,7 @@ struct ESceneElementFields {
     bool rotatable = false;
     bool clickable = false;
     bool slidable = false;
+    bool usable = false; // a held item or a carried element can be used on it
     bool isTextInput = false;
     bool hud = false;
     bool hoHud = false;
@@ -178,6 +179,7 @@ struct ESceneElementFields {
 
     // depth and fading
     float absoluteZ = 0;
+    float savedZ = 0; // the z a found hidden-object image had before its fly-out
     int32_t fadeLength = 0;
     int32_t fadeCounter = 0;
     bool fadeRunning = false;

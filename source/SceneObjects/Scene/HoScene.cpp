@@ -68,10 +68,6 @@ HoScene::~HoScene() {
     referenceLinks_.deleteAll();
 }
 
-void HoScene::tick() {
-    ++tickCounter;
-}
-
 EValue* HoScene::getMember(const char* member) {
     if (member == EName::name)
         return &nameCell;
@@ -215,10 +211,13 @@ void HoScene::applySettings() {
     if (const HoConfiguration* config = host_ ? host_->gameConfig() : nullptr)
         if (const HoConfigurationValue* value = config->find(gameNames().findName("camera.force_old_logic")))
             camera.oldLogic = value->number == 1;
+    camera.bind();
     mainGroupCell.setGroup(&mainGroup);
     setupElements();
     parallaxEnabled = true;
     bindSettings();
+    tick();
+    updateAllAnimations();
     applyingSettings = false;
     settingsApplied = true;
 }

@@ -44,7 +44,11 @@ public:
     HoScene(const HoScene&) = delete;
     HoScene& operator=(const HoScene&) = delete;
 
-    // ERenderable
+    // ERenderable. tick: one 10 ms step (HoSceneTick.cpp), in this order: the tick counter,
+    // advanceFrames, the camera's update (new logic), the pending full animation update
+    // (updateAllAnimations, once after applySettings or a reset), updateAnimations(true),
+    // updateElements, sortByZ. A scene kind that replaces tick repeats these steps in this
+    // order; the game flow runs its pan step after it.
     void tick() override;
     void render(float alpha) override { draw(alpha, &mainGroup, true); }
     float getZ() const override { return 0; }
@@ -80,6 +84,25 @@ public:
     void updateAllAnimations() { updateAnimations(false); }
     // One frame-animation step of every element.
     void advanceFrames();
+    // Each element of the update list, in order: its tick, then its effects.
+    void updateElements();
+
+    // The pointer input pass, run by the content set on the scene that receives input
+    // (HoSceneInput.cpp). It fills the host's input record (HoSceneInputRecord): the interaction
+    // marks are reset, the script's declaration pass marks the elements its event blocks
+    // react for, then the held item's or carried element's use target is looked for and the
+    // nearest element under the pointer (visible or pro-active, hit through the camera) is
+    // classified. True when the pass took the input (a slot is set, or a carried element was
+    // dropped); otherwise a click calls the script's "on_dummy_click". Without a host input
+    // record nothing happens and the result is false.
+    virtual bool handleInput();
+    // Marks the elements a held item or a carried hidden-object element can be used on.
+    virtual void markUsableElements();
+    // The steps of handleInput, in its order.
+    void resetInteractionMarks();
+    bool findUseTarget();
+    void pickElement(bool useTargetFound);
+    void finishInputPass();
 
     // What elements hand to the scene's script: a closure to run once (then forgotten), a closure
     // to destroy without running, a call of a scene function with an element argument. Until the
@@ -90,6 +113,10 @@ public:
         (void)functionName;
         (void)argument;
     }
+    // In a hidden-object scene: "#ho_found_object" is set to the element and the scene's
+    // function of that name ("ho_take", "ho_found", ...) runs when it has a body. Nothing in
+    // other scenes.
+    void callHoFunction(const char* functionName, ESceneElement* element);
     // The parent's item of that name; at the root the content set's. Null when none.
     virtual HoInventoryItem* findInventoryItem(const char* itemName);
     // Draws the group (null: the main group) back to front by each member's own z truncated,
@@ -167,6 +194,16 @@ public:
     // Takes every occurrence of the element out of the element list and the update list; it
     // stays in the pool until the scene clears.
     void removeElement(ESceneElement* element);
+    // A new element from the element pool, bound to this scene under fullName and appended
+    // to the element list only.
+    ESceneElement* newElement(const char* fullName);
+    // A new keyframe track on the element's cell with room for keyCapacity keys, appended to
+    // the track list (as the scene file's tracks are).
+    ESceneElementProperty* newTrack(ESceneElement* element, int32_t keyCapacity, EValue* cell);
+    // The update list: an element is appended once (marked listed); removing keeps the
+    // order of the rest.
+    void appendToUpdateList(ESceneElement* element);
+    void removeFromUpdateList(ESceneElement* element);
 
     // names, set by the content set when it registers the scene (interned)
     const char* localName = nullptr;

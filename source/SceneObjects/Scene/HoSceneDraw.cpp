@@ -2,27 +2,14 @@
 #include "SceneObjects/Scene/HoScene.h"
 
 #include "Core/App/HoEngine.h"
-#include "Core/App/HoGame.h"
-#include "Platform/Graphics/KRenderer.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Particles/HoParticlePools.h"
 #include "SceneObjects/Particles/HoParticleSystemInstance.h"
 #include "SceneObjects/Scene/HoSceneHost.h"
+#include "SceneObjects/Scene/HoSceneView.h"
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-void setWorldView(float x, float y, float angle, float scale) {
-    HoEngine* engine = HoEngine::instance();
-    if (engine && engine->game)
-        engine->game->setWorldView(x, y, angle, scale);
-    else
-        KRenderer::set2DView(x, y, angle, scale);
-}
-
-} // namespace
 
 void HoScene::draw(float alpha, ESceneGroup* group, bool setView) {
     lastDrawAlpha = alpha;
@@ -31,7 +18,7 @@ void HoScene::draw(float alpha, ESceneGroup* group, bool setView) {
     if (camera.oldLogic)
         camera.update();
     if (setView)
-        setWorldView(camera.viewOffsetX, -camera.viewOffsetY, camera.viewAngle, camera.viewScale);
+        HoSceneView::set({camera.viewOffsetX, -camera.viewOffsetY, camera.viewAngle, camera.viewScale});
 
     const HoSceneVariable* runtime = findVariable("#runtime_loading");
     const bool runtimeLoading = forcedRuntimeLoading || (runtime && runtime->value->kind() == vtNumber &&
@@ -53,7 +40,7 @@ void HoScene::draw(float alpha, ESceneGroup* group, bool setView) {
         pools->renderSceneParticles(this);
 
     if (setView)
-        setWorldView(0, 0, 0, 1);
+        HoSceneView::set({});
 }
 
 void HoScene::buildDrawList(ESceneGroup* group) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Core/Base/EArray.h"
 #include "Core/Base/EProducer.h"
 #include "Core/Base/EValue.h"
+
+#include <cstdint>
 
 class ESceneElement;
 class HoConfiguration;
@@ -10,6 +13,7 @@ class HoParticlePools;
 class HoScene;
 class HoSceneHOItem;
 class HoScriptHost;
+struct HoSceneInputRecord;
 
 // What a scene asks of the content set that owns it. The game flow implements it (HoContent)
 // and hands it to every scene it makes; tests use a fake. A scene made without a host (null)
@@ -68,4 +72,44 @@ public:
     virtual HoScene* currentScene() const = 0;
     // The largest fade level among the open mini-scenes that belong to scene; 0 when none.
     virtual float miniSceneFade(const HoScene* scene) const = 0;
+
+    // --- The input pass (HoScene::handleInput) and carrying. A host without them takes no
+    // pointer input: the pass finds nothing and returns false.
+    // The set's input record; null for none.
+    virtual HoSceneInputRecord* inputRecord() { return nullptr; }
+    // The scene that receives input this tick (the active scene); null for none.
+    virtual HoScene* activeScene() const { return nullptr; }
+    // The pointer lies inside the game's viewport.
+    virtual bool pointerInViewport() const { return true; }
+    // Shows or hides the inventory bar's scroll arrows (run by the input scene's pass).
+    virtual void updateInventoryArrows() {}
+    // In a tick with a click while an element is carried: puts it back when it belongs to
+    // scene (or its take record's target does) and spends the click. True whenever the tick
+    // has a click and an element is carried.
+    virtual bool dropCarriedElement(HoScene* scene) { (void)scene; return false; }
+    // The set's inventory items, in bar order; null past the end.
+    virtual HoInventoryItem* inventoryItemAt(int index) { (void)index; return nullptr; }
+    // The item's "used" value is not 0.
+    virtual bool isItemUsed(HoInventoryItem* item) { (void)item; return false; }
+    // The elements an item may be used on (borrowed, in the item's order); null for none.
+    virtual const EArray<ESceneElement*, 0>* itemTargets(HoInventoryItem* item) { (void)item; return nullptr; }
+    // Hidden-object items: every element of the item is found (its last found index equals
+    // the number of its elements); it has a target element; it is in scene's current list of
+    // items to find; it can be picked now.
+    virtual bool isHoItemComplete(const HoSceneHOItem* item) { (void)item; return false; }
+    virtual bool hoItemHasTarget(const HoSceneHOItem* item) { (void)item; return false; }
+    virtual bool isHoItemListed(const HoScene* scene, const HoSceneHOItem* item) { (void)scene; (void)item; return false; }
+    virtual bool isHoItemPickable(const HoSceneHOItem* item) { (void)item; return false; }
+
+    // Carrying (ESceneElement::take, pick, untake). The carried element's image goes onto the
+    // pointer and comes off it again.
+    virtual void acquireCarriedImage() {}
+    virtual void releaseCarriedImage() {}
+    // Called by untake of an element without a hidden-object record.
+    virtual void untakeHook(ESceneElement* element) { (void)element; }
+    // A find of the item completes it at once (it is noted by noteHoItemCompleted).
+    virtual bool hoItemCompletesOnFind(const HoSceneHOItem* item) { (void)item; return false; }
+    virtual void noteHoItemCompleted(HoSceneHOItem* item) { (void)item; }
+    // The item's found count rises by one; the result is the slot the find takes (1 up).
+    virtual int32_t noteHoItemFound(HoSceneHOItem* item) { (void)item; return 0; }
 };

@@ -1,4 +1,5 @@
 #include "Core/App/HoEngine.h"
+#include "Core/App/HoScreen.h"
 #include "Core/App/HoTrig.h"
 #include "Core/Base/HoNames.h"
 #include "Core/Graphics/HoQuadBatch.h"
@@ -17,6 +18,7 @@
 #include "SceneObjects/Element/ESceneElementDrawHook.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Renderables/HoSceneImage.h"
+#include "SceneObjects/Scene/HoSceneView.h"
 #include "support/RenderTest.h"
 #include "support/TestEnvironment.h"
 
@@ -372,4 +374,66 @@ TEST_F(ElementDraw, theShaderClockAdvancesWithTheFrameStep) {
     for (int i = 0; i < 100; ++i)
         e.advanceFrame();
     EXPECT_NEAR(static_cast<HoShaderParamTime*>(e.shader->param(0))->value, 2.0f, 1e-4);
+
+TEST_F(ElementDraw, theSceneDrawsFurthestFirstAndEqualDepthsInOneOrder) {
+    ESceneElement& nearer = element("nearer", "red.png");
+    ESceneElement& further = element("further", "grey.png");
+    nearer.z.setNumber(2);
+    further.z.setNumber(5);
+    auto drawScene = [&] {
+        clear(0, 0, 0);
+        scene_->draw(1, nullptr, false);
+        return frame();
+    };
+    EXPECT_TRUE(pixelNear(at(drawScene(), 32, 32), 0xFFFF0000u, 2)) << "z 5 draws behind z 2";
+    // 3.2 and 3.9 are one depth: the first member ends on top, every time.
+    nearer.z.setNumber(3.9f);
+    further.z.setNumber(3.2f);
+    const std::vector<uint32_t> once = drawScene();
+    EXPECT_TRUE(pixelNear(at(once, 32, 32), 0xFFFF0000u, 2));
+    EXPECT_EQ(drawScene(), once);
+}
+
+TEST_F(ElementDraw, theCameraCullsWhatLiesOutsideItsView) {
+    ESceneElement& inside = element("inside", "red.png", 0, 0, 16, 16);
+    ESceneElement& outside = element("outside", "red.png", 100, 100, 16, 16);
+    auto callsFor = [](ESceneElement& e) {
+        HoQuadBatch::instance().flushBatch();
+        KRenderer::flush();
+        const uint64_t before = KRenderer::getDrawCallCount();
+        e.draw(1, false, 0);
+        HoQuadBatch::instance().flushBatch();
+        KRenderer::flush();
+        return KRenderer::getDrawCallCount() - before;
+    };
+    // A camera not bound yet culls nothing.
+    EXPECT_EQ(callsFor(outside), 1u);
+    HoSceneCamera& camera = scene_->camera;
+    camera.init(scene_);
+    camera.cameraElement = &inside;
+    const float bounds[4] = {0, 64, 0, 64};
+    std::copy(bounds, bounds + 4, camera.viewBounds);
+    EXPECT_EQ(callsFor(inside), 1u);
+    EXPECT_EQ(callsFor(outside), 0u);
+
+    // Old logic: the screen moved by the view offset, and elements that ignore the camera
+    // always draw, in the plain screen view.
+    const float savedWidth = wideScreenWidth, savedHeight = screenHeight;
+    wideScreenWidth = screenHeight = 64;
+    camera.oldLogic = true;
+    EXPECT_EQ(callsFor(outside), 0u);
+    camera.viewOffsetX = camera.viewOffsetY = -90;
+    EXPECT_EQ(callsFor(outside), 1u);
+    camera.viewOffsetX = camera.viewOffsetY = 0;
+    outside.ignoreCamera.setNumber(1);
+    EXPECT_EQ(callsFor(outside), 1u);
+
+    inside.ignoreCamera.setNumber(1);
+    HoSceneView::set({20, 0, 0, 1});
+    const std::vector<uint32_t> shown = draw(inside);
+    EXPECT_TRUE(pixelNear(at(shown, 8, 8), 0xFFFF0000u, 2)) << "drawn where it stands on the screen";
+    EXPECT_EQ(HoSceneView::current().x, 20) << "the view in force comes back";
+    HoSceneView::set({});
+    wideScreenWidth = savedWidth;
+    screenHeight = savedHeight;
 }

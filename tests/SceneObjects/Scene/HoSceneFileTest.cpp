@@ -359,7 +359,7 @@ TEST_F(SceneFiles, GroupsHoldTheMembersThatExist) {
     ASSERT_EQ(list->members.count(), 2);
     EXPECT_EQ(list->members[0], scene.findElement("b"));
     EXPECT_EQ(list->members[1], a);
-    ASSERT_EQ(scene.mainGroup.members.count(), 3);
+    ASSERT_EQ(scene.mainGroup.members.count(), 5) << "3 from the file, CAMERA and CAMERA_IGNORE";
     EXPECT_EQ(scene.mainGroup.members[1], scene.findElement("mask_hole"));
 }
 

@@ -48,3 +48,23 @@ ESceneElement& addElement(HoScene& scene, const char* fullName) {
     scene.addElement(element);
     return *element;
 }
+
+bool FakeSceneHost::dropCarriedElement(HoScene* scene) {
+    if (!input.click || !input.carriedElement)
+        return false;
+    if (input.carriedElement->scene == scene) {
+        input.carriedElement->untake();
+        input.click = false;
+    }
+    return true;
+}
+
+HoInventoryItem* fakeItem(int number) {
+    static char storage[64];
+    return reinterpret_cast<HoInventoryItem*>(&storage[number]);
+}
+
+HoSceneHOItem* fakeHoItem(int number) {
+    static char storage[64];
+    return reinterpret_cast<HoSceneHOItem*>(&storage[number]);
+}

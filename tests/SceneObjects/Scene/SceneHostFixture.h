@@ -4,8 +4,11 @@
 #include "SceneObjects/Particles/HoParticlePools.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "SceneObjects/Scene/HoSceneHost.h"
+#include "SceneObjects/Scene/HoSceneInputRecord.h"
 
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,31 @@ public:
     float miniSceneFade(const HoScene* scene) const override { return scene == current ? fade : 0; }
     HoParticlePools* particlePools() override { return &pools; }
 
+    // The input pass and carrying.
+    HoSceneInputRecord* inputRecord() override { return &input; }
+    HoScene* activeScene() const override { return active; }
+    bool pointerInViewport() const override { return inViewport; }
+    void updateInventoryArrows() override { ++arrowUpdates; }
+    bool dropCarriedElement(HoScene* scene) override;
+    HoInventoryItem* inventoryItemAt(int index) override {
+        return index >= 0 && index < int(items.size()) ? items[size_t(index)] : nullptr;
+    }
+    bool isItemUsed(HoInventoryItem* item) override { return usedItems.count(item) > 0; }
+    const EArray<ESceneElement*, 0>* itemTargets(HoInventoryItem* item) override {
+        auto found = targets.find(item);
+        return found == targets.end() ? nullptr : &found->second;
+    }
+    bool isHoItemComplete(const HoSceneHOItem* item) override { return completeHoItems.count(item) > 0; }
+    bool hoItemHasTarget(const HoSceneHOItem* item) override { return hoItemsWithTarget.count(item) > 0; }
+    bool isHoItemListed(const HoScene*, const HoSceneHOItem* item) override { return listedHoItems.count(item) > 0; }
+    bool isHoItemPickable(const HoSceneHOItem* item) override { return pickableHoItems.count(item) > 0; }
+    void acquireCarriedImage() override { calls.push_back("acquire"); }
+    void releaseCarriedImage() override { calls.push_back("release"); }
+    void untakeHook(ESceneElement*) override { calls.push_back("untake hook"); }
+    bool hoItemCompletesOnFind(const HoSceneHOItem* item) override { return completingHoItems.count(item) > 0; }
+    void noteHoItemCompleted(HoSceneHOItem*) override { calls.push_back("completed"); }
+    int32_t noteHoItemFound(HoSceneHOItem*) override { return ++foundCount; }
+
     // Reads a game.cfg fixture (a path relative to tests/SceneObjects).
     void loadGameConfig(const std::string& path);
     // A scene of this host, registered under name.
@@ -59,7 +87,23 @@ public:
     std::vector<HoInventoryItem*> pickedItems;
     std::vector<HoInventoryItem*> loadedItems;
     std::vector<HoInventoryItem*> unloadedItems;
+
+    HoSceneInputRecord input;
+    HoScene* active = nullptr;
+    bool inViewport = true;
+    int arrowUpdates = 0;
+    std::vector<HoInventoryItem*> items;
+    std::set<HoInventoryItem*> usedItems;
+    std::map<HoInventoryItem*, EArray<ESceneElement*, 0>> targets;
+    std::set<const HoSceneHOItem*> completeHoItems, hoItemsWithTarget, listedHoItems, pickableHoItems,
+        completingHoItems;
+    int32_t foundCount = 0;
+    std::vector<std::string> calls; // carrying calls, in order
 };
+
+// Stand-ins for the game flow's items: only their addresses are used.
+HoInventoryItem* fakeItem(int number);
+HoSceneHOItem* fakeHoItem(int number);
 
 // A scene that records what its elements hand to the script.
 class RecordingScene : public HoScene {

@@ -1,0 +1,109 @@
+// Carrying: an element taken onto the pointer, picked in a hidden-object scene, or given back.
+#include "SceneObjects/Element/ESceneElement.h"
+
+#include "Core/App/HoScreen.h"
+#include "SceneObjects/Element/HoSceneElementHoInfo.h"
+#include "SceneObjects/Scene/HoScene.h"
+#include "SceneObjects/Scene/HoSceneHost.h"
+#include "SceneObjects/Scene/HoSceneInputRecord.h"
+
+namespace {
+
+constexpr int32_t kCarryFadeTicks = 5;
+constexpr int32_t kFoundFadeTicks = 20;
+
+HoSceneHost* hostOf(const ESceneElement& element) {
+    return element.scene ? element.scene->host() : nullptr;
+}
+
+} // namespace
+
+void ESceneElement::carry() {
+    HoSceneHost* host = hostOf(*this);
+    HoSceneInputRecord* input = host ? host->inputRecord() : nullptr;
+    if (!input)
+        return;
+    setVisible(false, kCarryFadeTicks, true, nullptr);
+    if (ESceneElement* previous = input->carriedElement; previous && previous != this)
+        previous->untake();
+    input->carriedElement = this;
+    host->acquireCarriedImage();
+}
+
+void ESceneElement::pickOrTake() {
+    HoSceneHost* host = hostOf(*this);
+    HoSceneInputRecord* input = host ? host->inputRecord() : nullptr;
+    if (!input || !hoInfo || !hoInfo->item || !host->isHoItemPickable(hoInfo->item))
+        return;
+    input->missClickCount = 0;
+    if (!hoInfo->take) {
+        pick();
+        return;
+    }
+    carry();
+    if (scene->isHo)
+        scene->callHoFunction("ho_take", this);
+}
+
+void ESceneElement::take() {
+    HoSceneHost* host = hostOf(*this);
+    HoSceneInputRecord* input = host ? host->inputRecord() : nullptr;
+    if (!input || hoInfo)
+        return;
+    input->heldItem = nullptr;
+    carry();
+}
+
+void ESceneElement::pick() {
+    HoSceneHost* host = hostOf(*this);
+    HoSceneElementHoInfo* record = hoInfo;
+    if (!host || !record || !record->item || record->found)
+        return;
+    record->picked = true;
+    if (host->hoItemCompletesOnFind(record->item)) {
+        host->noteHoItemCompleted(record->item);
+        host->releaseCarriedImage();
+        if (HoSceneInputRecord* input = host->inputRecord())
+            input->carriedElement = nullptr;
+        visible = false;
+        scene->callHoFunction("ho_placed", this);
+        return;
+    }
+    if (!record->found && record->foundSlot == 0)
+        record->foundSlot = host->noteHoItemFound(record->item);
+    record->found = true;
+    if (ESceneElement* target = record->target; target && target != this) {
+        target->setVisible(true, kFoundFadeTicks, true, nullptr);
+        if (HoSceneElementHoInfo* flight = target->hoInfo) {
+            // The found image flies out from in front of everything.
+            flight->picked = true;
+            flight->flyDistance = -70;
+            flight->flightEndX = screenWidth;
+            flight->flightEndY = screenHeight;
+            target->savedZ = EValue::readNumber(&target->z);
+            const EArray<ESceneElement*, 0>& elements = scene->elements();
+            const float front = elements.count() > 0 ? elements[0]->getZ() : 0;
+            target->forcedZ = true;
+            target->forcedZValue = front - 1;
+        }
+    }
+    scene->callHoFunction("ho_found", this);
+    touched = true;
+}
+
+void ESceneElement::untake() {
+    HoSceneHost* host = hostOf(*this);
+    HoSceneInputRecord* input = host ? host->inputRecord() : nullptr;
+    if (!input)
+        return;
+    host->releaseCarriedImage();
+    if (hoInfo) {
+        setVisible(true, kCarryFadeTicks, true, nullptr);
+        input->carriedElement = nullptr;
+        scene->callHoFunction("ho_untake", this);
+        return;
+    }
+    host->untakeHook(this);
+    input->carriedElement = nullptr;
+    setVisible(true, kCarryFadeTicks, true, nullptr);
+}

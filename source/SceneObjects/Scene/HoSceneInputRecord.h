@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Core/Base/EArray.h"
+
+#include <cstdint>
+
+class ESceneElement;
+class HoInventoryItem;
+
+// What the pointer found in one tick, and what the pointer carries. The content set owns one
+// and hands it to its scenes through HoSceneHost::inputRecord; the scenes' input passes
+// (HoScene::handleInput) fill the per-tick slots and the carrying operations of the elements
+// (take, pick, untake) change carriedElement. Every pointer is borrowed: elements stay valid
+// while their scene is set up, items while the content set lives.
+//
+// Per tick: the content set calls clearPointerRecords before its routing step, sets click,
+// then runs the input passes; the slots then tell the script pass what was found.
+struct HoSceneInputRecord {
+    // Empties the per-tick slots (the drag, carrying, use targets and counters stay).
+    void clearPointerRecords() {
+        lookElement = lookClick = pickElement = pickClick = nullptr;
+        useHoverElement = useClickElement = useTargetElement = useTargetClick = nullptr;
+        usedItem = nullptr;
+        gotoElement = gotoClick = slideElement = slideClick = nullptr;
+        moveElement = dragPress = hoverElement = clickElement = nullptr;
+        outsideClick = false;
+    }
+    // Any slot that a pointer pass fills is set: the pass took the input.
+    bool anyTarget() const {
+        return lookElement || pickElement || useHoverElement || useTargetElement || gotoElement || moveElement ||
+               slideElement || hoverElement || clickElement;
+    }
+    // A click landed on a target this tick.
+    bool anyClickTarget() const {
+        return lookClick || pickClick || useClickElement || useTargetClick || gotoClick || slideClick ||
+               clickElement || dragPress;
+    }
+
+    bool click = false; // the tick has a left click (set by the content set)
+
+    // Per-tick slots (null for none). The "click" twin of a slot is set in a tick with a click.
+    ESceneElement* lookElement = nullptr;      // on_look
+    ESceneElement* lookClick = nullptr;
+    ESceneElement* pickElement = nullptr;      // on_pick (and findable hidden-object elements)
+    ESceneElement* pickClick = nullptr;
+    ESceneElement* useHoverElement = nullptr;  // marked usable
+    ESceneElement* useClickElement = nullptr;
+    ESceneElement* useTargetElement = nullptr; // a target of the held item or the carried element
+    ESceneElement* useTargetClick = nullptr;
+    HoInventoryItem* usedItem = nullptr;       // the held item, when a target of it was clicked
+    ESceneElement* gotoElement = nullptr;      // on_goto
+    ESceneElement* gotoClick = nullptr;
+    ESceneElement* slideElement = nullptr;     // on_slide
+    ESceneElement* slideClick = nullptr;
+    ESceneElement* moveElement = nullptr;      // on_move / on_rotate under the pointer
+    ESceneElement* dragPress = nullptr;        // the move element, clicked: its drag starts
+    ESceneElement* hoverElement = nullptr;     // reacts to the pointer
+    ESceneElement* clickElement = nullptr;     // the hover element, clicked
+    // A click made outside the input scene while something is held or carried.
+    bool outsideClick = false;
+
+    // Dragging: set by a click on a movable element, kept until the content set ends the drag.
+    ESceneElement* pressedElement = nullptr;
+    float dragStartX = 0, dragStartY = 0;   // the pointer at the press
+    float dragOffsetX = 0, dragOffsetY = 0; // the element's absolute position minus the pointer
+    bool dragStarted = false;
+
+    // Carrying: one element on the pointer, or one inventory item held.
+    ESceneElement* carriedElement = nullptr;
+    HoInventoryItem* heldItem = nullptr;
+    // Elements a carried element may be dropped on (game flow's list).
+    EArray<ESceneElement*, 0> dropTargets;
+
+    // Click handling of hidden-object scenes: a click on a target clears both.
+    int32_t missClickCount = 0;
+    int32_t penaltyCountdown = 0;
+};

@@ -1,0 +1,55 @@
+// A scene's 10 ms step and the update list it walks.
+#include "SceneObjects/Scene/HoScene.h"
+
+#include "SceneObjects/Animation/ESceneElementProperty.h"
+#include "SceneObjects/Element/ESceneElement.h"
+
+void HoScene::tick() {
+    ++tickCounter;
+    advanceFrames();
+    if (!camera.oldLogic)
+        camera.update();
+    if (firstTickPending) {
+        updateAllAnimations();
+        firstTickPending = false;
+    }
+    updateAnimations(true);
+    updateElements();
+    sortByZ();
+}
+
+void HoScene::updateElements() {
+    // By index: an element's tick may run script code that appends to the list.
+    for (int i = 0; i < updateList_.count(); ++i) {
+        ESceneElement* element = updateList_[i];
+        element->tick();
+        element->updateEffects();
+    }
+}
+
+ESceneElement* HoScene::newElement(const char* fullName) {
+    ESceneElement* element = pools_->elements.allocate();
+    element->init(this, fullName);
+    mainGroup.members.append(element);
+    return element;
+}
+
+ESceneElementProperty* HoScene::newTrack(ESceneElement* element, int32_t keyCapacity, EValue* cell) {
+    ESceneElementProperty* track = pools_->tracks.allocate();
+    track->init(element, keyCapacity, cell);
+    tracks_.append(track);
+    return track;
+}
+
+void HoScene::appendToUpdateList(ESceneElement* element) {
+    if (!element || element->listed)
+        return;
+    updateList_.append(element);
+    element->listed = true;
+}
+
+void HoScene::removeFromUpdateList(ESceneElement* element) {
+    updateList_.removeOrdered(element);
+    if (element)
+        element->listed = false;
+}
