@@ -1,12 +1,15 @@
 #pragma once
 
 #include "Core/Base/EValue.h"
+#include "SceneObjects/Scene/ESceneGroup.h"
 #include "Script/HoScriptCommand.h"
 #include "Script/HoScriptContext.h"
 #include "Script/HoScriptScene.h"
 
 #include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <locale.h>
 
 // Parameter reading shared by the command handlers.
 namespace HoCommandArguments {
@@ -49,6 +52,65 @@ inline int roundedInt(float x) {
 // The current scene's changed flag, which saving reads.
 inline void markChanged(HoScriptContext& context) {
     context.scene()->markScriptChanged();
+}
+
+// A text read as a number the C library's way, always in the "C" locale (made once; the
+// global locale is never changed).
+inline double parseNumber(const char* text) {
+    static locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return text ? strtod_l(text, nullptr, cLocale) : 0;
+}
+
+// The text in value; null when it holds none.
+inline const char* textOf(const EValue* value) {
+    return value ? value->text() : nullptr;
+}
+
+// Seconds in a number parameter as 10 ms ticks, rounded half away from zero.
+inline int ticksOf(const EValue* seconds, float fallback = 0) {
+    return roundedInt(numberOr(seconds, fallback) * 100);
+}
+
+// Pending blocking work of this tick (not raised by the fx forms).
+inline void raiseActivity(HoScriptContext& context) {
+    ++context.state().activityCounter;
+}
+
+// The element in parameter position, marked touched; null when it holds none.
+inline ESceneElement* elementArgument(HoScriptContext& context, const HoScriptCommand& command, int position) {
+    const EValue* value = read(context, command, position);
+    ESceneElement* element = value ? value->asElement() : nullptr;
+    if (element)
+        context.scene()->touchElement(element);
+    return element;
+}
+
+// What parameter 0 names: one element, or a group whose members a command acts on one by one
+// (all of them marked touched). Neither when it holds something else.
+struct HoElementTargets {
+    ESceneElement* element = nullptr;
+    ESceneGroup* group = nullptr;
+
+    bool empty() const { return !element && !group; }
+    template <class Action>
+    void forEach(Action action) const {
+        if (element) {
+            action(element);
+        } else if (group) {
+            // By index: an action may run script code that changes the group.
+            for (int i = 0; i < group->members.count(); ++i)
+                if (ESceneElement* member = group->members[i])
+                    action(member);
+        }
+    }
+};
+
+inline HoElementTargets targetsArgument(HoScriptContext& context, const HoScriptCommand& command) {
+    HoElementTargets targets;
+    targets.element = elementArgument(context, command, 0);
+    if (!targets.element)
+        targets.group = command.groupArgument(context);
+    return targets;
 }
 
 } // namespace HoCommandArguments

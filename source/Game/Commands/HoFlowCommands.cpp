@@ -48,7 +48,7 @@ void scheduleDelayedBlock(HoScriptContext& context, HoScriptCommand& command, bo
         return;
     context.addDelayedClosure(closure, roundedInt(numberOr(read(context, command, 0), 0) * 100));
     if (!nonBlocking)
-        ++context.state().activityCounter;
+        raiseActivity(context);
 }
 
 } // namespace

@@ -4,11 +4,9 @@
 #include "Platform/System/KRandom.h"
 
 #include <algorithm>
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
-#include <locale.h>
 #include <string>
 #include <utility>
 
@@ -83,12 +81,6 @@ void exchange(EValueArray& array, int a, int b) {
         std::swap(*array[a], *array[b]);
     else
         std::swap(array[a], array[b]);
-}
-
-// The "C" locale for number parsing, made once; the global locale is never changed.
-locale_t cLocale() {
-    static locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return locale;
 }
 
 } // namespace
@@ -181,7 +173,7 @@ void cmdTextToNumber(HoScriptContext& context, HoScriptCommand& command) {
         return;
     EValue* target = write(context, command, 1);
     if (target)
-        target->setNumber(static_cast<float>(strtod_l(text, nullptr, cLocale())));
+        target->setNumber(static_cast<float>(parseNumber(text)));
 }
 
 void cmdShuffleArray(HoScriptContext& context, HoScriptCommand& command) {

@@ -2,6 +2,7 @@
 #include "SceneObjects/Animation/ESceneElementProperty.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
+#include "Script/HoScriptSignal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -121,6 +122,14 @@ void ESceneElement::advanceFrame() {
         }
         advanceSkeletonAndShader();
     }
+    if (!frameEvents.empty()) {
+        int32_t frame = roundToInt(currentTime);
+        if (frame >= 0 && animationLength > 0)
+            frame %= animationLength;
+        for (const EScriptEvent& event : frameEvents)
+            if (event.frame == frame)
+                event.signal->pending = 1;
+    }
     if (animating)
         return;
     if (!wasRunning) {
@@ -145,6 +154,22 @@ void ESceneElement::advanceFrame() {
             scene->runClosure(closure);
         if (!afterAnimateFx)
             countActivity();
+    }
+}
+
+void ESceneElement::setFrameEvent(HoScriptSignal* signal, int32_t frame) {
+    if (!signal)
+        return;
+    auto found = std::find_if(frameEvents.begin(), frameEvents.end(),
+                              [signal](const EScriptEvent& event) { return event.signal == signal; });
+    if (frame >= 0) {
+        if (found == frameEvents.end())
+            frameEvents.push_back({frame, signal});
+        else
+            found->frame = frame;
+    } else if (found != frameEvents.end()) {
+        *found = frameEvents.back();
+        frameEvents.pop_back();
     }
 }
 

@@ -45,6 +45,7 @@ void ESceneElement::copyFrom(const ESceneElement& source) {
     motion.reset();
     shader = source.shader ? source.shader->copy() : nullptr;
     completionClosure = afterAnimateClosure = fadeClosure = nullptr;
+    frameEvents.clear();
     hitMask.clear();
     copyParticlesFrom(source);
 }

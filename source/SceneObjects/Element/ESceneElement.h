@@ -11,6 +11,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+class HoScriptSignal;
 
 class HoEffect;
 class HoParticleSystemInstance;
@@ -23,6 +26,12 @@ class HoParticleSystemInstance;
 // record come from the scene's pools and are only pointed at (a copy shares them). What an
 // element owns (its named properties and the objects later kinds add: motion, text field,
 // particle instance, skeleton, shader) is its own, and a copy gets its own of each.
+// A frame event: the signal raised when the element's frame animation shows frame.
+struct EScriptEvent {
+    int32_t frame = 0;
+    HoScriptSignal* signal = nullptr; // the scene context's; null never listed
+};
+
 class ESceneElement : public ERenderable, public ESceneElementFields, public HoParticleOwner {
 public:
     ESceneElement();
@@ -75,8 +84,12 @@ public:
 
     // Frame animation: runs the current time from `from` toward `to` at speed (at least 0.01).
     void animateFrames(float speed, int32_t from, int32_t to, bool fx, HoScriptClosure* closure);
-    // One step of the frame animation, with its completion and after-animate closures.
+    // One step of the frame animation, with its frame events and its completion and
+    // after-animate closures.
     void advanceFrame();
+    // Binds signal to a frame of the animation ("event"): a signal already bound gets the new
+    // frame; a frame below 0 unbinds it.
+    void setFrameEvent(HoScriptSignal* signal, int32_t frame);
 
     // Draws the element at the scene's alpha: its draw hooks may cancel; an effect that is its
     // render object draws in its place (or hides it); else at most one visual (the draw
@@ -104,6 +117,9 @@ public:
     bool setSpriteAnimation(const EValue& value);
     const EPropertiesArray& properties() const { return properties_; }
 
+    // Signals raised whenever the frame animation shows their frame. Owned; a copy starts
+    // with none.
+    std::vector<EScriptEvent> frameEvents;
     // Owned; null for none. A copy starts without one.
     std::unique_ptr<HoElementMotion> motion;
     // Owned; null for none. A copy gets its own of the same description.

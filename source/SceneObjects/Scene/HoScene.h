@@ -104,11 +104,13 @@ public:
     void pickElement(bool useTargetFound);
     void finishInputPass();
 
-    // What elements hand to the scene's script: a closure to run once (then forgotten), a closure
-    // to destroy without running, a call of a scene function with an element argument. Until the
-    // script context runs them these do nothing.
-    virtual void runClosure(HoScriptClosure* closure) { (void)closure; }
-    virtual void discardClosure(HoScriptClosure* closure) { (void)closure; }
+    // What elements hand to the scene's script: a closure to run once, a closure to destroy
+    // without running (the scene deletes both; null does nothing), a call of a scene function
+    // with an element argument (nothing until the scene's functions are reachable).
+    virtual void runClosure(HoScriptClosure* closure);
+    virtual void discardClosure(HoScriptClosure* closure) { dropClosure(closure); }
+    // Deletes a closure without running it, also when its context is gone.
+    static void dropClosure(HoScriptClosure* closure);
     virtual void callFunction(const char* functionName, ESceneElement* argument) {
         (void)functionName;
         (void)argument;
@@ -186,6 +188,10 @@ public:
     const ENamedArray<ESceneGroup*>& groups() const { return groups_; }
     const EArray<ESceneElementProperty*, 0>& tracks() const { return tracks_; }
     const EArray<ESceneElement*, 0>& updateList() const { return updateList_; }
+
+    // A new keyframe track of element driving cell, with room for capacity keys, appended to
+    // the track list (tracks later in the list win).
+    ESceneElementProperty* addTrack(ESceneElement* element, int32_t capacity, EValue* cell);
 
     // Appends an element (from this scene's pool) to the element list.
     void addElement(ESceneElement* element) { mainGroup.members.append(element); }

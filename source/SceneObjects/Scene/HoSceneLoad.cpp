@@ -286,9 +286,7 @@ void HoScene::walkRecords(ESceneLoader& loader, const char* fileFolder, const ch
             int64_t room = int64_t(loader.buffer.size() - loader.position) / 12;
             int32_t keys = int32_t(std::clamp<int64_t>(f[0].integer, 0, room));
             if (keys > 1) {
-                walk.track = pools_->tracks.allocate();
-                walk.track->init(element, keys, walk.target);
-                tracks_.append(walk.track);
+                walk.track = addTrack(element, keys, walk.target);
             }
             break;
         }

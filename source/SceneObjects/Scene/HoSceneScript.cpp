@@ -2,6 +2,8 @@
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "Core/Base/HoNames.h"
+#include "SceneObjects/Animation/ESceneElementProperty.h"
+#include "Script/HoScriptClosure.h"
 #include "Script/HoScriptContext.h"
 
 HoSceneVariable* HoScene::findVariable(const char* variableName) const {
@@ -78,4 +80,27 @@ EValue* HoScene::elementValue(ESceneElement* element) {
 
 const char* HoScene::elementName(ESceneElement* element) {
     return element ? element->name : nullptr;
+}
+
+void HoScene::runClosure(HoScriptClosure* closure) {
+    if (!closure)
+        return;
+    closure->run();
+    dropClosure(closure);
+}
+
+void HoScene::dropClosure(HoScriptClosure* closure) {
+    if (!closure)
+        return;
+    // A closure of a retired context must not reach its task: the task may be gone.
+    if (closure->alive())
+        closure->forget();
+    delete closure;
+}
+
+ESceneElementProperty* HoScene::addTrack(ESceneElement* element, int32_t capacity, EValue* cell) {
+    ESceneElementProperty* track = pools_->tracks.allocate();
+    track->init(element, capacity, cell);
+    tracks_.append(track);
+    return track;
 }

@@ -1,0 +1,86 @@
+#include "SceneCommandsFixture.h"
+
+#include "Core/Base/HoNames.h"
+#include "Game/Commands/HoMainCommandTable.h"
+#include "Platform/Files/KResource.h"
+#include "SceneObjects/Element/ESceneElement.h"
+#include "ScriptHostFixture.h"
+#include "Script/HoScriptContext.h"
+#include "support/TestEnvironment.h"
+
+#include <cstring>
+
+namespace scenecommands {
+
+SceneStage::SceneStage(const char* sceneName) {
+    HoMainCommandTable::registerOnce();
+    scripttest::registerTestCommands();
+    scripttest::recorded.clear();
+    KResource::setBaseFolder(testsupport::sourceDir().string());
+    scene = std::make_unique<HoScene>(this);
+    scene->localName = gameNames().intern(sceneName);
+    scene->fullName = scene->localName;
+    scene->folder = gameNames().intern((std::string("tests/Game/Commands/fixtures/") + sceneName).c_str());
+    scene->isGameplay = true;
+    scene->setupBackdrop();
+    scene->applySettings();
+}
+
+SceneStage::~SceneStage() = default;
+
+void SceneStage::run(const std::string& text) {
+    HoScriptContext* context = scene->scriptContext();
+    context->parseText(text.c_str(), context->topBlock(), "room", false);
+    context->bind();
+    context->runInit();
+}
+
+void SceneStage::step(int count) {
+    for (int i = 0; i < count; ++i) {
+        state.scriptBusy = state.activityCounter > 0;
+        state.activityCounter = 0;
+        scene->scriptContext()->tick();
+        scene->advanceFrames();
+        scene->updateAllAnimations();
+        for (ESceneElement* element : scene->updateList())
+            element->tick();
+    }
+}
+
+ESceneElement& SceneStage::element(const char* name) {
+    return *scene->findElement(name);
+}
+
+ESceneGroup& SceneStage::group(const char* name) {
+    return *scene->findGroup(name);
+}
+
+EValue* SceneStage::variable(const char* name) {
+    return scene->scriptContext()->findOrCreateVariable(name)->value;
+}
+
+std::vector<std::string> SceneStage::takeErrors() {
+    std::vector<std::string> out;
+    out.swap(errors);
+    return out;
+}
+
+std::vector<std::string> SceneStage::taken() {
+    std::vector<std::string> out;
+    out.swap(scripttest::recorded);
+    return out;
+}
+
+HoScene* SceneStage::findScene(const char* name) const {
+    return name && scene->fullName && std::strcmp(name, scene->fullName) == 0 ? scene.get() : nullptr;
+}
+
+HoScriptScene* SceneStage::findScriptScene(const char* name) {
+    return findScene(name);
+}
+
+HoScriptContext* SceneStage::gameContext() {
+    return scene ? scene->scriptContext() : nullptr;
+}
+
+} // namespace scenecommands
