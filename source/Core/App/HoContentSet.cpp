@@ -4,6 +4,7 @@
 
 namespace {
 std::atomic<HoContentFactory> installedFactory{nullptr};
+std::atomic<HoEngineEndHook> installedEndHook{nullptr};
 }
 
 void installContentFactory(HoContentFactory factory) {
@@ -12,4 +13,12 @@ void installContentFactory(HoContentFactory factory) {
 
 HoContentFactory contentFactory() {
     return installedFactory;
+}
+
+void installEngineEndHook(HoEngineEndHook hook) {
+    installedEndHook = hook;
+}
+
+HoEngineEndHook engineEndHook() {
+    return installedEndHook;
 }

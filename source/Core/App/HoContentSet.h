@@ -62,3 +62,9 @@ using HoContentFactory = std::unique_ptr<HoContentSet> (*)(HoEngine* engine, con
 void installContentFactory(HoContentFactory factory);
 // The installed factory; null until the program installed one.
 HoContentFactory contentFactory();
+
+// Called by the engine's destructor once its content sets are gone and before its resources go,
+// so the game flow can drop what it keeps per engine; installed once by the program.
+using HoEngineEndHook = void (*)();
+void installEngineEndHook(HoEngineEndHook hook);
+HoEngineEndHook engineEndHook();

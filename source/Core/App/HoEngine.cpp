@@ -102,6 +102,8 @@ HoEngine::~HoEngine() {
     delete current_;
     current_ = nullptr;
     generatedContents_.clear();
+    if (HoEngineEndHook hook = engineEndHook())
+        hook();
     releaseConfigurations();
     localization.reset();
     fonts.reset();
@@ -321,6 +323,12 @@ const EContentInfo* HoEngine::findContent(const char* name) const {
         return nullptr;
     if (const EContentInfo* listed = contents.find(name))
         return listed;
+    return findGeneratedContent(name);
+}
+
+const EGeneratedContentInfo* HoEngine::findGeneratedContent(const char* name) const {
+    if (!name)
+        return nullptr;
     std::lock_guard guard(contentLock_);
     for (const auto& generated : generatedContents_)
         if (generated->name == name)

@@ -77,6 +77,8 @@ public:
     // A content set made at run time; searched after the listed ones. The engine owns it.
     void addGeneratedContent(std::unique_ptr<EGeneratedContentInfo> info);
     const EContentInfo* findContent(const char* name) const;
+    // The generated content of that interned name; null when none.
+    const EGeneratedContentInfo* findGeneratedContent(const char* name) const;
 
     HoContentSet* current() const { return current_; }
     HoContentSet* next() const;

@@ -189,6 +189,7 @@ void HoGame::createWindow() {
     if (!made->createGameWindow(plan.gameWidth, plan.gameHeight, 32, !isFullscreen(), getTitle()))
         return;
     window = std::move(made);
+    maxTextureSize = window->getMaxTextureSize();
     window->setEventHandler([this](const KEvent& event) { return onWindowEvent(event); });
     window->setMaxFrameRate(kMaxFrameRate);
     if (collectorsEdition && !statePath.empty()) {
@@ -342,7 +343,7 @@ void HoGame::mountArchives() {
 }
 
 bool HoGame::checkHdTextureSize() {
-    return window && window->getMaxTextureSize() >= 4096;
+    return window && maxTextureSize >= 4096;
 }
 
 bool HoGame::checkFullscreenMode() {

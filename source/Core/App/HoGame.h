@@ -99,6 +99,9 @@ public:
     bool clipActive = false;
     float clipRect[4] = {0, 0, 0, 0};
     bool useAtlases = true;
+    // The renderer's largest texture side, read once when the window is made (0 without one), so
+    // other threads never ask the GL.
+    int maxTextureSize = 0;
     int textureFormat = 0;
 
 private:

@@ -1,21 +1,25 @@
 #include "Game/Content/HoContent.h"
 
-#include "Core/Resources/HoConfiguration.h"
-#include "Core/Resources/HoConfigurationValue.h"
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoGame.h"
+#include "Core/Base/ENumbers.h"
+#include "Core/Base/EUtf8.h"
+#include "Core/Base/HoNames.h"
+#include "Core/Resources/HoConfiguration.h"
+#include "Core/Resources/HoConfigurationValue.h"
 #include "Core/Resources/HoResourceManager.h"
 #include "Game/Commands/HoMainCommandTable.h"
+#include "Platform/System/KInput.h"
 #include "SceneObjects/Scene/HoScene.h"
-#include "Platform/Video/KVideoManager.h"
+#include "Script/HoScriptContext.h"
 
 #include <algorithm>
 #include <string>
 
 namespace {
 
-constexpr double kTickSeconds = 0.01;
-constexpr int32_t kDefaultFadeTicks = 50;
+constexpr int kWholeText = 1000000;
+constexpr int kProfileSlots = 11;
 
 } // namespace
 
@@ -35,21 +39,94 @@ HoContent::HoContent(HoEngine* owner, const char* contentFolder, const char* con
 }
 
 HoContent::~HoContent() {
+    if (mainScene) {
+        if (mainScene->isSystem)
+            mainScene->pauseVideos();
+        else
+            mainScene->unloadResources();
+    }
+    if (systemResourcesLocked)
+        releaseSystemResources();
+    // A scene's own unloading is virtual: deactivate before its destructor runs. The scenes go
+    // before the state and the value pool their scripts point into.
+    for (auto& scene : scenes_)
+        scene->deactivate();
+    scenes_.clear();
     if (unloadConfiguration)
         engine->resources->release(unloadConfiguration);
 }
 
 void HoContent::init() {
     ready = false;
+    engine->loadingPercentage = 0;
+    fillPools();
+    bindLayers();
+    startPenaltyEffect();
+    loadInventory();
+    loadScenes();
+    initSystemVariables();
+    runScriptPasses();
+    setupInventoryBar();
+    readProfiles();
+    lockSystemResources();
+    if (gameScene)
+        gameScene->scriptContext()->findOrCreateFunction("on_startup")->call(false, nullptr);
+    setLocalizationVariables();
+    for (auto& scene : scenes_)
+        if (scene->backdropDone)
+            scene->prepare();
+    bindProfileVariables(profileSlot());
+    float postInitShare = loadingShare("load_percentage_scene_post_init", 5, true);
+    for (auto& scene : scenes_) {
+        scene->onContentInit();
+        addLoadingShare(postInitShare);
+    }
+    engine->loadingPercentage = 100;
     readContentSettings();
-    // The input settings are the kit's, used by the main thread: a set built on the
+    // The input settings belong to the kit and the main thread: a set built on the
     // content-change thread gets them when the engine swaps it in.
     if (engine->isMainThread())
         applyInputSettings();
-    // Scene registration, loading and the scripts' bind and init passes come with the scene
-    // and script layers.
-    engine->loadingPercentage = 100;
+    if (xmlSaves) {
+        startSaveWriter();
+        readTaskData();
+    }
     ready = true;
+}
+
+void HoContent::fillPools() {
+    constexpr int kParticles = 1000;
+    constexpr int kInstances = 100;
+    std::vector<HoParticle*> made;
+    for (int i = 0; i < kParticles; ++i)
+        made.push_back(particles.takeParticle());
+    for (HoParticle* particle : made)
+        particles.giveParticle(particle);
+    std::vector<HoParticleSystemInstance*> instances;
+    for (int i = 0; i < kInstances; ++i)
+        instances.push_back(particles.takeInstance(nullptr));
+    for (HoParticleSystemInstance* instance : instances)
+        particles.giveInstance(instance);
+}
+
+void HoContent::addLoadingShare(float share) {
+    engine->loadingPercentage = std::min(100.0f, engine->loadingPercentage + share);
+}
+
+float HoContent::loadingShare(const char* key, float fallback, bool whole) const {
+    float percent = engine->configFloat(key, fallback);
+    if (scenes_.empty())
+        return 0;
+    float share = percent / static_cast<float>(scenes_.size());
+    return whole ? static_cast<float>(static_cast<int>(share)) : share;
+}
+
+int HoContent::profileSlot() const {
+    const EValue* cell = scriptState_.profileIndexCell;
+    if (!cell || cell->kind() != vtNumber)
+        return 0;
+    int slot = roundToInt(cell->number());
+    return slot >= 0 && slot < kProfileSlots ? slot : 0;
 }
 
 void HoContent::readSettings() {
@@ -60,10 +137,12 @@ void HoContent::readSettings() {
 void HoContent::applyInputSettings() {
     engine->setMouseEnabled(engine->configFloat("disable_mouse", 0) == 0);
     KInput::setCursorSpeed(engine->configFloat("cursor_speed", 1));
+    loadCursors();
 }
 
 void HoContent::readContentSettings() {
     particleMultiplier = std::clamp(engine->configFloat("particle_multiplier", 1), 0.0f, 1.0f);
+    particles.multiplier = particleMultiplier;
     cameraBounce = engine->configFloat("camera_bounce", 0) == 1;
     cameraBounceXAmplitude = engine->configFloat("camera_bounce_x_amplitude", 0);
     cameraBounceXDecay = engine->configFloat("camera_bounce_x_decay", 1);
@@ -73,38 +152,25 @@ void HoContent::readContentSettings() {
     cameraBounceYFrequency = engine->configFloat("camera_bounce_y_frequency", 0);
 }
 
-void HoContent::update() {
-    HoGame* game = engine->game;
-    int steps = forcedSteps != 0 ? forcedSteps : game->stepsDue;
-    forcedSteps = 0;
-    elapsedTime += game->frameMilliseconds;
-    for (int i = 0; i < steps; ++i) {
-        if (pauseCountdown > 0) {
-            --pauseCountdown;
-            continue;
-        }
-        tick();
-        // Let the engine swap in the waiting set before the old one runs further.
-        if (transitionState == kTransitionSwitch && engine->hasNext())
-            break;
-    }
+void HoContent::setMainScene(HoScene* scene) {
+    mainScene = scene;
+    if (scriptState_.mainSceneCell)
+        scriptState_.mainSceneCell->setScene(scene);
+    if (scriptState_.rootSceneCell)
+        scriptState_.rootSceneCell->setScene(scene && scene->parent ? scene->parent : scene);
 }
 
-void HoContent::tick() {
-    ++tickCounter;
-    if (engine->videoManager)
-        engine->videoManager->update(kTickSeconds);
-    updateTransition();
-    // Mini scenes, input routing, the script passes, the interface and the scenes' own ticks
-    // come with the scene and script layers.
-    // Also while another set is being built: the options touch nothing that thread makes.
-    engine->applyOptions();
-    engine->input.endTick();
-    engine->resources->releaseFinishedSounds();
-}
-
-void HoContent::renderHud() {
-    // The scenes, overlays, interface and pointer are drawn here once the scene layer exists.
+const char* HoContent::recodeText(const char* text, int count, int encoding) {
+    if (!text || (encoding == kEncodingUtf8 && count == kWholeText))
+        return text;
+    const char* end = text;
+    for (int i = 0; i < count && *end; ++i)
+        decodeUtf8(end);
+    std::string prefix(text, static_cast<size_t>(end - text));
+    recodeBuffer_ = convertFromUtf8(prefix.c_str(), encoding);
+    // A terminator as wide as the widest unit.
+    recodeBuffer_.append(4, '\0');
+    return recodeBuffer_.c_str();
 }
 
 void HoContent::reloadProfiles() {
@@ -117,10 +183,14 @@ void HoContent::resumeMusic() {
 
 void HoContent::raiseContentLoaded() {
     ++contentLoadedCount;
+    if (activeScene)
+        activeScene->scriptContext()->findOrCreateSignal("content_loaded")->pending = 1;
 }
 
 void HoContent::showLoadingPercentage(float percentage) {
     shownLoadingPercentage = percentage;
+    if (activeScene)
+        activeScene->findOrCreateVariable("#e_content_loading_percentage")->value->setNumber(percentage);
 }
 
 std::unique_ptr<HoContentSet> HoContent::create(HoEngine* engine, const char* folder, const char* name) {
@@ -129,92 +199,6 @@ std::unique_ptr<HoContentSet> HoContent::create(HoEngine* engine, const char* fo
 
 void HoContent::gotoSceneNamed(const char* sceneName) {
     gotoScene(findScene(sceneName), nullptr);
-}
-
-HoScene* HoContent::findScene(const char* sceneName) const {
-    // No scene is registered until the scene registry exists.
-    (void)sceneName;
-    return nullptr;
-}
-
-void HoContent::gotoScene(HoScene* scene, ESceneElement* element) {
-    if (inGotoScene_)
-        return;
-    inGotoScene_ = true;
-    bool pending = transitionState == kTransitionFadeOut || transitionState == kTransitionSwitch ||
-                   transitionState == kTransitionCutsceneMusic;
-    if (!pending || scene != transitionTarget) {
-        transitionTarget = scene;
-        transitionElement = element;
-        if (!mainScene) {
-            transitionState = kTransitionSwitch;
-        } else {
-            transitionElapsed = 0;
-            transitionTotal = fadeTicks(mainScene);
-            if (fadeAlpha != 1)
-                transitionElapsed = static_cast<int32_t>(transitionTotal - transitionTotal * fadeAlpha);
-            if (transitionState == kTransitionFadeIn)
-                transitionElapsed = transitionTotal - 1;
-            transitionState = kTransitionFadeOut;
-        }
-    }
-    inGotoScene_ = false;
-}
-
-void HoContent::updateTransition() {
-    if (transitionState == kTransitionContentChange && contentChangeFadeStep())
-        return;
-    if (transitionState == kTransitionSwitch)
-        switchScene();
-    if (transitionState == kTransitionFadeOut)
-        fadeOutStep();
-    else if (transitionState == kTransitionFadeIn)
-        fadeInStep();
-}
-
-bool HoContent::contentChangeFadeStep() {
-    // The fade runs over the transition scene; without one the set waits in this state for
-    // the next scene change.
-    return false;
-}
-
-void HoContent::switchScene() {
-    if (!transitionTarget)
-        transitionTarget = findScene(engine->configText("startup", nullptr));
-    engine->joinContentThread();
-    mainScene = transitionTarget;
-    transitionTarget = nullptr;
-    transitionElement = nullptr;
-    if (HoContentSet* running = engine->current())
-        running->forcedSteps = 1;
-    engine->resetFrameTiming();
-    transitionState = kTransitionFadeIn;
-    transitionElapsed = 0;
-    transitionTotal = fadeTicks(mainScene);
-}
-
-void HoContent::fadeOutStep() {
-    if (++transitionElapsed < transitionTotal) {
-        fadeAlpha = 1 - static_cast<float>(transitionElapsed) / static_cast<float>(transitionTotal);
-        return;
-    }
-    fadeAlpha = 0;
-    transitionState = kTransitionSwitch;
-}
-
-void HoContent::fadeInStep() {
-    if (++transitionElapsed < transitionTotal) {
-        fadeAlpha = static_cast<float>(transitionElapsed) / static_cast<float>(transitionTotal);
-        return;
-    }
-    fadeAlpha = 1;
-    transitionState = kTransitionNone;
-}
-
-int32_t HoContent::fadeTicks(HoScene* scene) {
-    // The scene's "#open_time" and "#close_time" are read here once scenes carry variables.
-    (void)scene;
-    return kDefaultFadeTicks;
 }
 
 HoScriptScene* HoContent::findScriptScene(const char* sceneName) {
@@ -226,7 +210,7 @@ HoScriptScene* HoContent::scriptSceneOf(HoScene* scene) {
 }
 
 HoScriptContext* HoContent::gameContext() {
-    return nullptr;
+    return gameScene ? gameScene->scriptContext() : nullptr;
 }
 
 void HoContent::showScriptError(const char* text) {

@@ -1,0 +1,230 @@
+// Loading a content set's scenes and scripts, and the system variables its scripts see.
+#include "Game/Content/HoContent.h"
+
+#include "Core/App/HoEngine.h"
+#include "Core/App/HoGame.h"
+#include "Core/Base/HoNames.h"
+#include "Core/Text/HoLocalization.h"
+#include "Game/Content/HoContentNatives.h"
+#include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Scene/HoScene.h"
+#include "Script/HoScriptContext.h"
+
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// A game-wide variable: never written into saves. With a cell, script and engine share it.
+EValue* systemVariable(HoScene* scene, const char* variableName, EValue* cell = nullptr) {
+    HoScriptVariable* variable = scene->scriptContext()->findOrCreateVariable(variableName, cell);
+    variable->saved = 0;
+    return variable->value;
+}
+
+// A localization text variable. A name ending in "_" and two digits also makes the array
+// variable without the suffix (the script context shares the item's cell), unsaved as well.
+void textVariable(HoScene* scene, const std::string& variableName, const char* text) {
+    systemVariable(scene, variableName.c_str())->setText(text);
+    size_t length = variableName.size();
+    auto digit = [&variableName](size_t at) { return std::isdigit(static_cast<unsigned char>(variableName[at])) != 0; };
+    if (length > 3 && variableName[length - 3] == '_' && digit(length - 2) && digit(length - 1))
+        systemVariable(scene, variableName.substr(0, length - 3).c_str());
+}
+
+// A name with a two-digit index ("pointer_07").
+std::string numbered(const char* pattern, int index) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%02d", index);
+    return std::string(pattern) + digits;
+}
+
+} // namespace
+
+const char* const kInventoryHookNames[kInventoryHookCount] = {
+    "on_untake_element",      "on_take_inventory_item",    "on_pick_inventory_item", "on_picked_inventory_item",
+    "on_inventory_scrolling", "on_use_inventory",          "on_diary_picked",        "on_hover_inventory_item",
+    "on_scroll_inventory",    "on_scroll_inventory_begin", "on_scroll_inventory_end", "on_inventory_slidein",
+    "on_inventory_slideout"};
+
+void HoContent::loadScenes() {
+    float sceneShare = loadingShare("load_percentage_scene_load", 35);
+    float scriptShare = loadingShare("load_percentage_script_load", 15);
+    for (auto& scene : scenes_) {
+        if (!scene->lazy) {
+            scene->scriptContext()->loadScripts();
+            addLoadingShare(scriptShare);
+            scene->setupBackdrop();
+            scene->setUp = true;
+            addLoadingShare(sceneShare);
+        } else {
+            addLoadingShare(scriptShare);
+            addLoadingShare(sceneShare);
+        }
+    }
+    float initShare = loadingShare("load_percentage_scene_init", 10);
+    for (auto& scene : scenes_) {
+        if (!scene->lazy)
+            scene->applySettings();
+        addLoadingShare(initShare);
+    }
+}
+
+void HoContent::runScriptPasses() {
+    float bindShare = loadingShare("load_percentage_script_pre_init", 5);
+    for (auto& scene : scenes_) {
+        if (!scene->lazy)
+            scene->scriptContext()->bind();
+        addLoadingShare(bindShare);
+    }
+    float initShare = loadingShare("load_percentage_script_init", 10);
+    for (auto& scene : scenes_) {
+        if (!scene->lazy)
+            scene->scriptContext()->runInit();
+        addLoadingShare(initShare);
+    }
+}
+
+void HoContent::lockSystemResources() {
+    int count = 0;
+    for (auto& scene : scenes_)
+        if (scene->isSystem && !scene->isLockedOnOpen())
+            ++count;
+    float share = count > 0 ? engine->configFloat("load_percentage_lock_resources", 20) / static_cast<float>(count) : 0;
+    for (auto& scene : scenes_) {
+        if (scene->isSystem && !scene->isLockedOnOpen()) {
+            addLoadingShare(share);
+            scene->loadResources();
+        }
+    }
+    systemResourcesLocked = true;
+}
+
+void HoContent::releaseSystemResources() {
+    for (auto& scene : scenes_)
+        if (scene->isSystem && !scene->isLockedOnOpen())
+            scene->unloadResources();
+    systemResourcesLocked = false;
+}
+
+void HoContent::initSystemVariables() {
+    if (!gameScene)
+        return;
+    HoScene* game = gameScene;
+    HoScriptContext* context = game->scriptContext();
+    HoGame* app = engine->game;
+    onInvalidUse = context->findOrCreateFunction("on_invalid_use");
+    onGenericDummyUse = context->findOrCreateFunction("on_generic_dummy_use");
+    onGenericRightClick = context->findOrCreateFunction("on_generic_right_click");
+
+    systemVariable(game, "##content_name")->setText(name);
+    systemVariable(game, "##platform")->setText(HoEngine::intern("WIN"));
+    systemVariable(game, "##GAME_TYPE")->setText(HoEngine::intern("DESKTOP"));
+    systemVariable(game, "##UDID")->setText(HoEngine::intern("PC_NUV_UDID"));
+    systemVariable(game, "##version")->setText(HoEngine::intern(app ? app->settings.GameVersion.c_str() : ""));
+    systemVariable(game, "##sessionId")->setText(HoEngine::intern("PC_session_id"));
+    systemVariable(game, "##streaming")->setNumber(0);
+    systemVariable(game, "##hd_support")->setNumber(app && app->maxTextureSize >= 4096 ? 1 : 0);
+    systemVariable(game, "##widescreen")->setNumber(app && app->settings.WideScreen ? 1 : 0);
+    systemVariable(game, "##m3_is_low_end")->setNumber(0);
+    systemVariable(game, "##e_is_ce")->setNumber(app && app->collectorsEdition ? 1 : 0);
+    systemVariable(game, "##e_is_survey")->setNumber(engine->configInt("game.is_survey", 0) != 0 ? 1 : 0);
+    if (app) {
+        HoGameOptions& options = app->options;
+        systemVariable(game, "##fullscreen_mode", &options.fullscreen);
+        systemVariable(game, "##hardware_cursor", &options.hardware_cursor);
+        systemVariable(game, "##music_volume", &options.music);
+        systemVariable(game, "##cutscene_music_volume", &options.cutscene_music);
+        systemVariable(game, "##sound_volume", &options.sfx);
+        systemVariable(game, "##voice_volume", &options.voice);
+        systemVariable(game, "##fixed_aspect_ratio", &options.fixed_aspect_ratio);
+        systemVariable(game, "##hd_graphic", &options.hd_graphics);
+    }
+    systemVariable(game, "##music_fade_off", &musicFadeOff_);
+    onForcedFullscreenMode = context->findOrCreateFunction("on_forced_fullscreen_mode");
+    for (int i = 0; i < kInventoryHookCount; ++i)
+        inventoryHooks[i] = context->findOrCreateFunction(kInventoryHookNames[i]);
+
+    cells.overrideInventoryAnim = systemVariable(game, "#e_override_inventory_anim");
+    cells.pointerX = systemVariable(game, "##pointer_x");
+    cells.pointerY = systemVariable(game, "##pointer_y");
+    cells.transitionScene = systemVariable(game, "##transition_scene");
+    scriptState_.currentTaskCell = systemVariable(game, "#@");
+    scriptState_.currentTaskElementCell = systemVariable(game, "#$");
+    cells.inventoryIndex = systemVariable(game, "##inventory_index");
+    cells.forceInventory = systemVariable(game, "#force_inventory");
+    cells.instantHintsCount = systemVariable(game, "#instant_hints_count");
+    scriptState_.showHintCell = systemVariable(game, "##show_hint");
+    scriptState_.activeSceneCell = systemVariable(game, "##active_scene");
+    scriptState_.mainSceneCell = systemVariable(game, "##main_scene");
+    scriptState_.rootSceneCell = systemVariable(game, "##root_scene");
+    cells.inventoryScene = systemVariable(game, "##inventory_scene");
+    cells.paused = systemVariable(game, "##paused");
+    scriptState_.profileIndexCell = systemVariable(game, "##profile_index");
+    cells.saveDisabled = systemVariable(game, "##save_disabled");
+
+    installNatives(*this);
+    bindInterfaceElements();
+    if (inventoryScene)
+        cells.inventoryScene->setScene(inventoryScene);
+}
+
+void HoContent::bindInterfaceElements() {
+    HoInterfaceBindings& ui = interfaceBindings;
+    if (imagesLayer) {
+        ui.white = imagesLayer->findElement("white");
+        for (int plate = 0; plate < 2; ++plate) {
+            ui.tooltipBack[plate] = imagesLayer->findElement("tooltip_back");
+            ui.tooltipLeft[plate] = imagesLayer->findElement("tooltip_left");
+            ui.tooltipRight[plate] = imagesLayer->findElement("tooltip_right");
+        }
+    }
+    if (pointersLayer) {
+        ui.pointers = pointersLayer->findElement("pointers");
+        for (int i = 0; i < HoInterfaceBindings::kPointerCount; ++i) {
+            ui.pointer[i] = pointersLayer->findElement(numbered("pointer_", i).c_str());
+            ui.pointerLight[i] = pointersLayer->findElement(numbered("pointer_light_", i).c_str());
+        }
+    }
+    if (hudLayer) {
+        ui.pickupBack = hudLayer->findElement("pickup_back");
+        ui.pickupFront = hudLayer->findElement("pickup_front");
+        cells.hintShown = systemVariable(hudLayer, "#hint_shown");
+        cells.hintForGlitter = systemVariable(hudLayer, "#hint_for_glitter");
+        cells.hintElement = systemVariable(hudLayer, "#hint_element");
+        cells.hintElementItem = systemVariable(hudLayer, "#hint_element_item");
+        cells.hintGlitterElement = systemVariable(hudLayer, "#hint_glitter_element");
+        ui.inventoryBackground = hudLayer->findElement("inventory_background");
+        ui.hudInventoryBackground = hudLayer->findElement("_hud_inventory_background");
+        ui.hudInventoryLeft = hudLayer->findElement("_hud_inventory_left");
+        ui.hudInventoryRight = hudLayer->findElement("_hud_inventory_right");
+        if (ESceneElement* bar = ui.inventoryBackground) {
+            ui.inventoryLeft = EValue::readNumber(&bar->cx) - bar->baseWidth / 2;
+            ui.inventoryTop = EValue::readNumber(&bar->cy) - bar->baseHeight / 2;
+        }
+        ui.messageMinAlpha = engine->configFloat("hud.msg.min_alpha", 0);
+        ui.messageBack = hudLayer->findElement("msg_back");
+        ui.faceIcon = hudLayer->findElement("face_icon");
+        ui.messageText = hudLayer->findElement("msg_text");
+    }
+    if (journalLayer) {
+        for (int i = 0; i < HoInterfaceBindings::kObjectiveCount; ++i) {
+            ui.objectiveTitle[i] = journalLayer->findElement(numbered("objective_title_", i).c_str());
+            ui.objectiveText[i] = journalLayer->findElement(numbered("objective_text_", i).c_str());
+            ui.completedTitle[i] = journalLayer->findElement(numbered("completed_title_", i).c_str());
+        }
+    }
+}
+
+void HoContent::setLocalizationVariables() {
+    if (!gameScene || !engine->localization)
+        return;
+    for (const HoLocalization::HoLocalizationEntry* entry : engine->localization->entries()) {
+        if (!entry->key)
+            continue;
+        std::string key = entry->key;
+        textVariable(gameScene, "##txt_" + key, entry->key);
+        textVariable(gameScene, "##" + key, entry->value);
+    }
+}

@@ -1,0 +1,272 @@
+// Scene discovery, registration and the interface layers of a content set.
+#include "Game/Content/HoContent.h"
+
+#include "Core/App/EContentInfo.h"
+#include "Core/App/HoEngine.h"
+#include "Core/Base/HoNames.h"
+#include "Core/Resources/HoConfiguration.h"
+#include "Core/Resources/HoConfigurationValue.h"
+#include "Core/Resources/HoResourceManager.h"
+#include "Game/Content/SceneTypeResolver.h"
+#include "SceneObjects/Scene/HoScene.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace {
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+bool isOrPrefixed(std::string_view text, std::string_view word) {
+    return text == word || (startsWith(text, word) && text.size() > word.size() && text[word.size()] == '_');
+}
+
+// One line of a scene list split at its last "/"; skipped (false) without one.
+bool splitScenePath(const char* path, std::string& folder, std::string& name) {
+    std::string_view text(path ? path : "");
+    size_t slash = text.rfind('/');
+    if (slash == std::string_view::npos)
+        return false;
+    folder = text.substr(0, slash);
+    name = text.substr(slash + 1);
+    return true;
+}
+
+// The folder path after its second "/" (all of it with fewer).
+std::string_view comparePath(std::string_view folder) {
+    size_t first = folder.find('/');
+    size_t second = first == std::string_view::npos ? first : folder.find('/', first + 1);
+    return second == std::string_view::npos ? folder : folder.substr(second + 1);
+}
+
+// A folder is inside another when the other, followed by "/", begins it.
+bool folderInside(const char* folder, const char* parentFolder) {
+    if (!folder || !parentFolder)
+        return false;
+    size_t length = std::strlen(parentFolder);
+    return std::strncmp(folder, parentFolder, length) == 0 && folder[length] == '/';
+}
+
+// The kind a gameplay child scene takes from its local name; the first rule that matches wins.
+struct ChildRule {
+    const char* word;
+    bool prefixOnly; // "zz_" and "mg_": only as a prefix
+    bool zoomZone, miniGame, hiddenObject, kho, dialogue;
+};
+
+constexpr ChildRule kChildRules[] = {
+    {"zz", true, true, false, false, false, false},   {"mg", true, false, true, false, false, false},
+    {"ho", false, false, false, true, false, false},  {"iho", false, false, false, false, false, false},
+    {"mho", false, true, false, true, false, false},  {"kho", false, false, false, false, true, false},
+    {"dia", false, false, false, false, false, true},
+};
+
+const ChildRule* childRuleFor(std::string_view name) {
+    for (const ChildRule& rule : kChildRules) {
+        bool matches = rule.prefixOnly ? startsWith(name, std::string(rule.word) + "_") : isOrPrefixed(name, rule.word);
+        if (matches)
+            return &rule;
+    }
+    return nullptr;
+}
+
+const char* const kLayerNames[] = {"images", "hud", "over_hud", "system_messages", "journal",
+                                   "particles", "inventory_scene", "pointers"};
+
+// A record of the scene list while a generated content chooses what it keeps.
+struct SceneFound {
+    std::string folder;
+    std::string name;
+    int parent = -1;
+    bool registered = false;
+};
+
+} // namespace
+
+void HoContent::discoverScenes() {
+    const EGeneratedContentInfo* generated = engine->findGeneratedContent(name);
+    gameScene = registerScene("data", nullptr, "game", true);
+    std::string listPath = std::string("data/") + (folder ? folder : "") + "/scenes.cfg";
+    HoConfiguration* list = engine->resources->getConfiguration(listPath.c_str(), true);
+    if (!list)
+        return;
+    if (generated)
+        registerGeneratedScenes(*list, *generated);
+    else
+        registerListedScenes(*list);
+    engine->resources->release(list);
+}
+
+HoScene* HoContent::findEnclosingScene(HoScene* from, const char* sceneFolder) const {
+    for (HoScene* scene = from; scene; scene = scene->parent)
+        if (folderInside(sceneFolder, scene->folder))
+            return scene;
+    return nullptr;
+}
+
+void HoContent::registerListedScenes(const HoConfiguration& list) {
+    HoScene* previous = nullptr;
+    std::string sceneFolder, sceneName;
+    for (const HoConfigurationValue* line : list.values) {
+        if (!splitScenePath(line->text(), sceneFolder, sceneName))
+            continue;
+        const char* interned = HoEngine::intern(sceneFolder.c_str());
+        if (HoScene* scene = registerScene(interned, findEnclosingScene(previous, interned), sceneName.c_str(), false))
+            previous = scene;
+    }
+}
+
+void HoContent::registerGeneratedScenes(const HoConfiguration& list, const EGeneratedContentInfo& generated) {
+    std::vector<SceneFound> found;
+    std::string sceneFolder, sceneName;
+    for (const HoConfigurationValue* line : list.values) {
+        if (!splitScenePath(line->text(), sceneFolder, sceneName))
+            continue;
+        SceneFound record{sceneFolder, sceneName};
+        for (int at = static_cast<int>(found.size()) - 1; at >= 0; at = found[at].parent) {
+            std::string inside = found[at].folder + "/";
+            if (startsWith(sceneFolder, inside)) {
+                record.parent = at;
+                break;
+            }
+        }
+        found.push_back(record);
+    }
+    auto topmost = [&found](int at) {
+        while (found[at].parent >= 0)
+            at = found[at].parent;
+        return at;
+    };
+    // Registers a record and its descendants (records after it in the list), each under its parent.
+    std::vector<HoScene*> made(found.size(), nullptr);
+    auto registerTree = [&](int root) {
+        for (int at = root; at < static_cast<int>(found.size()); ++at) {
+            int up = at;
+            while (up >= 0 && up != root)
+                up = found[up].parent;
+            if (up != root || found[at].registered)
+                continue;
+            found[at].registered = true;
+            HoScene* parentScene = found[at].parent >= 0 ? made[found[at].parent] : nullptr;
+            made[at] = registerScene(HoEngine::intern(found[at].folder.c_str()), parentScene,
+                                     found[at].name.c_str(), false);
+        }
+    };
+    const EContentInfo* common = engine->findContent(HoEngine::intern("common"));
+    if (common && common->folder) {
+        std::string commonFolder = std::string("data/") + common->folder;
+        for (size_t at = 0; at < found.size(); ++at)
+            if (startsWith(found[at].folder, commonFolder))
+                registerTree(topmost(static_cast<int>(at)));
+    }
+    for (const char* kept : generated.scenes) {
+        for (size_t at = 0; at < found.size(); ++at) {
+            if (kept && found[at].name == kept) {
+                registerTree(topmost(static_cast<int>(at)));
+                break;
+            }
+        }
+    }
+}
+
+HoScene* HoContent::registerScene(const char* folderPath, HoScene* parent, const char* sceneName, bool system) {
+    std::unique_ptr<HoScene> made = SceneTypeResolver::forEngine(engine).resolve(sceneName, this);
+    if (!made)
+        return nullptr;
+    HoScene* scene = made.get();
+    scene->localName = HoEngine::intern(sceneName);
+    scene->localNameCell.setText(scene->localName);
+    std::string full = parent ? std::string(parent->fullName) + "_" + sceneName : std::string(sceneName);
+    scene->fullName = HoEngine::intern(full.c_str());
+    scene->nameCell.setText(scene->fullName);
+    scene->parent = parent;
+    if (parent)
+        scene->parentCell.setScene(parent);
+    scene->folder = HoEngine::intern(folderPath ? folderPath : "");
+
+    std::string_view compare = comparePath(scene->folder);
+    const char* commonPrefix = engine->configText("scenes.paths.common", "common/");
+    const char* gameplayPrefix = engine->configText("scenes.paths.gameplay", "data/scenes/");
+    const char* cutscenePrefix = engine->configText("scenes.paths.cutscenes", "data/cutscenes/");
+    const char* inventoryPrefix = engine->configText("scenes.paths.inventory", "data/inventory/");
+
+    bool customSystem = engine->configInt("scenes.custom_system_scenes", 0) == 1;
+    scene->isSystem = startsWith(compare, commonPrefix);
+    // A list that is missing (the resource manager gives an empty one) holds nothing to check against.
+    if (scene->isSystem && customSystem && engine->systemScenesConfig && engine->systemScenesConfig->values.count() > 0) {
+        scene->isSystem = false;
+        for (const HoConfigurationValue* listed : engine->systemScenesConfig->values)
+            if (std::strcmp(listed->text(), scene->folder) == 0)
+                scene->isSystem = true;
+    }
+    if (system)
+        scene->isSystem = true;
+    scene->loadsResourcesOnActivation = customSystem && !scene->isSystem;
+
+    if (startsWith(compare, gameplayPrefix))
+        scene->isGameplay = true;
+    if (startsWith(compare, cutscenePrefix))
+        scene->isCutscene = scene->isGameplay = true;
+    if (startsWith(compare, inventoryPrefix))
+        scene->isZoomZone = scene->isPlus = true;
+
+    if (scene->isGameplay && parent) {
+        if (const ChildRule* rule = childRuleFor(sceneName)) {
+            scene->isZoomZone |= rule->zoomZone;
+            scene->isMiniGame |= rule->miniGame;
+            scene->isHo |= rule->hiddenObject;
+            scene->isKho |= rule->kho;
+            scene->isDia |= rule->dialogue;
+            parent->properties.findOrCreate(scene->localName, true)->value.setScene(scene);
+        }
+    }
+    scene->isTopLevelLocation = !parent && !scene->isZoomZone;
+
+    const struct {
+        const char* property;
+        bool value;
+    } kindProperties[] = {{"is_system", scene->isSystem},   {"is_gameplay", scene->isGameplay},
+                          {"is_zoom_zone", scene->isZoomZone}, {"is_mini_game", scene->isMiniGame},
+                          {"is_ho", scene->isHo},            {"is_iho", scene->isIho},
+                          {"is_kho", scene->isKho},          {"is_dia", scene->isDia},
+                          {"is_plus", scene->isPlus},        {"is_cutscene", scene->isCutscene}};
+    for (const auto& kind : kindProperties)
+        scene->properties.findOrCreate(HoEngine::intern(kind.property), true)->value.setNumber(kind.value ? 1 : 0);
+
+    scene->lazy = lazyLoad && !scene->isSystem && !scene->isPlus;
+    if (HoScene* plus = findScene("inventory_plus"))
+        plus->lazy = false;
+    // Applied last: the list can make even a plus scene lazy.
+    if (engine->lazyLoadedScenesConfig)
+        if (const HoConfigurationValue* listed = engine->lazyLoadedScenesConfig->find(scene->fullName))
+            if (listed->integer == 1)
+                scene->lazy = true;
+
+    scenes_.push_back(std::move(made));
+    return scene;
+}
+
+void HoContent::bindLayers() {
+    discoverScenes();
+    HoScene** layers[] = {&imagesLayer,  &hudLayer,      &overHudLayer,   &systemMessagesLayer,
+                          &journalLayer, &particlesLayer, &inventoryScene, &pointersLayer};
+    for (size_t i = 0; i < std::size(kLayerNames); ++i)
+        *layers[i] = findScene(kLayerNames[i]);
+    if (particlesLayer) {
+        particlesLayer->lazy = false;
+        particlesLayer->isSystem = true;
+    }
+}
+
+HoScene* HoContent::findScene(const char* sceneName) const {
+    const char* interned = sceneName ? gameNames().findName(sceneName) : nullptr;
+    if (!interned)
+        return nullptr;
+    for (const auto& scene : scenes_)
+        if (scene->fullName == interned)
+            return scene.get();
+    return nullptr;
+}

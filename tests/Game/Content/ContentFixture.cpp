@@ -1,0 +1,115 @@
+#include "ContentFixture.h"
+
+#include "Core/App/HoEngine.h"
+#include "Core/Base/HoNames.h"
+#include "Game/Commands/HoMainCommandTable.h"
+#include "Game/Content/HoContent.h"
+#include "Game/GameLayer.h"
+#include "Platform/Files/KResource.h"
+#include "Platform/System/KLog.h"
+#include "SceneObjects/Scene/HoScene.h"
+#include "Script/HoScriptCommand.h"
+#include "Script/HoScriptCommandDescription.h"
+#include "Script/HoScriptContext.h"
+#include "Script/HoScriptRegistry.h"
+
+#include <filesystem>
+#include <mutex>
+
+namespace {
+
+std::mutex printedLock;
+std::vector<std::string> printedLines;
+
+void cmdPrint(HoScriptContext& context, HoScriptCommand& command) {
+    std::string line;
+    for (int i = 0; i < command.parameterCount(); ++i) {
+        if (command.parameters[i].isNone())
+            continue;
+        const EValue* value = context.resolveValue(&command.parameters[i], kResolveRead);
+        if (!line.empty())
+            line += ' ';
+        if (value)
+            value->appendText(line);
+    }
+    std::lock_guard guard(printedLock);
+    printedLines.push_back(line);
+}
+
+HoScriptCommandDescription gPrintRows[] = {
+    {kCommandPlain, "print", "********", cmdPrint},
+    {kCommandPlain, "", "", nullptr},
+};
+
+} // namespace
+
+ContentFixture::ContentFixture() {
+    installGameLayer();
+    static std::once_flag registered;
+    // Ahead of the main table, which registers itself first.
+    std::call_once(registered, [] {
+        HoMainCommandTable::registerOnce();
+        HoScriptRegistry::registerTable(gPrintRows, 0);
+    });
+    KResource::setBaseFolder(home_.path().string());
+    write("game.xml", "<Game><ScreenWidth>320</ScreenWidth><ScreenHeight>240</ScreenHeight>"
+                      "<WideScreen>0</WideScreen><SafeGameName>ContentTest</SafeGameName></Game>");
+    HoEngine::setRestartScene("");
+    KLog::clear();
+    printed();
+    game_ = std::make_unique<HoGame>();
+}
+
+ContentFixture::~ContentFixture() {
+    game_->engine.reset();
+    game_.reset();
+}
+
+void ContentFixture::write(const std::string& path, const std::string& text) {
+    testsupport::writeFile(home_.path() / path, text);
+}
+
+void ContentFixture::useDemoData() {
+    namespace fs = std::filesystem;
+    fs::copy(testsupport::sourceDir() / "data", home_.path() / "data",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+HoEngine& ContentFixture::startEngine() {
+    game_->engine.reset();
+    game_->createEngine();
+    return *game_->engine;
+}
+
+HoContent& ContentFixture::current() {
+    return *static_cast<HoContent*>(game_->engine->current());
+}
+
+void ContentFixture::frame(int steps) {
+    game_->stepsDue = steps;
+    game_->engine->frame();
+}
+
+std::vector<std::string> ContentFixture::printed() {
+    std::lock_guard guard(printedLock);
+    std::vector<std::string> lines;
+    lines.swap(printedLines);
+    return lines;
+}
+
+std::string describeScene(HoScene& scene) {
+    std::string text = scene.fullName ? scene.fullName : "?";
+    text += scene.parent ? std::string(" <") + scene.parent->fullName : std::string(" -");
+    const char* kinds[] = {"is_system", "is_gameplay", "is_zoom_zone", "is_mini_game", "is_ho",
+                           "is_iho",    "is_kho",      "is_dia",       "is_plus",      "is_cutscene"};
+    for (const char* kind : kinds) {
+        ENamedValue* property = scene.properties.findOrCreate(gameNames().findName(kind), false);
+        if (property && property->value.number() != 0)
+            text += std::string(" ") + (kind + 3);
+    }
+    if (scene.isTopLevelLocation)
+        text += " top";
+    if (scene.lazy)
+        text += " lazy";
+    return text;
+}

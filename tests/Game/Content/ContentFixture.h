@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Core/App/HoGame.h"
+#include "support/TestEnvironment.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class HoContent;
+class HoEngine;
+class HoScene;
+
+// A game folder of its own (files written per test) with the game layer installed and a test
+// command "print" that records its line, so scripts can be watched without a message box.
+class ContentFixture {
+public:
+    ContentFixture();
+    ~ContentFixture();
+
+    // Writes the file under the game folder (creating folders).
+    void write(const std::string& path, const std::string& text);
+    // A game folder copied from the repository's data (game.xml and data/).
+    void useDemoData();
+
+    // The engine as the application builds it; its current set is "main", initialised.
+    HoEngine& startEngine();
+    HoContent& current();
+    // One frame that owes steps ticks.
+    void frame(int steps);
+
+    // The lines "print" wrote since the last call.
+    std::vector<std::string> printed();
+
+    HoGame& game() { return *game_; }
+    const std::filesystem::path& folder() const { return home_.path(); }
+
+private:
+    testsupport::IsolatedHome home_;
+    testsupport::CurrentFolder inside_{home_.path()};
+    std::unique_ptr<HoGame> game_;
+};
+
+// Full names, parents and kind properties of a scene, as the tables compare them.
+std::string describeScene(HoScene& scene);

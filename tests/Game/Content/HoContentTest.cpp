@@ -1,0 +1,161 @@
+#include "ContentFixture.h"
+
+#include "Core/App/HoEngine.h"
+#include "Game/Content/HoContent.h"
+#include "Game/Content/SceneTypeResolver.h"
+#include "Platform/System/KSystem.h"
+#include "SceneObjects/Scene/HoScene.h"
+#include "Script/HoScriptContext.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records the engine's loading percentage at every loading step it takes part in.
+std::vector<float>* gSamples = nullptr;
+
+class ProbeScene : public HoScene {
+public:
+    explicit ProbeScene(HoContent* content) : HoScene(content), content_(content) {}
+    void setupBackdrop() override {
+        sample();
+        HoScene::setupBackdrop();
+    }
+    void applySettings() override {
+        sample();
+        HoScene::applySettings();
+    }
+    void loadResources() override {
+        sample();
+        HoScene::loadResources();
+    }
+    void onContentInit() override { sample(); }
+
+private:
+    void sample() {
+        if (gSamples)
+            gSamples->push_back(content_->engine->loadingPercentage);
+    }
+    HoContent* content_;
+};
+
+std::unique_ptr<HoScene> makeProbe(HoContent* content) {
+    return std::make_unique<ProbeScene>(content);
+}
+
+HoScriptVariable* gameVariable(HoContent& content, const char* name) {
+    return content.gameScene->scriptContext()->findVariable(name);
+}
+
+} // namespace
+
+TEST(HoContent, TheDemoMainSetStartsOnceWithItsSystemVariables) {
+    ContentFixture fixture;
+    fixture.useDemoData();
+    HoEngine& engine = fixture.startEngine();
+    HoContent& main = fixture.current();
+    std::vector<std::string> printed = fixture.printed();
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), "startup main"), 1);
+    EXPECT_TRUE(main.ready);
+    EXPECT_FLOAT_EQ(engine.loadingPercentage, 100);
+
+    for (const char* name : {"##txt_intro_01", "##intro_01", "##intro", "##txt_intro", "##platform", "##content_name",
+                             "##music_volume", "##main_scene"}) {
+        HoScriptVariable* variable = gameVariable(main, name);
+        ASSERT_NE(variable, nullptr) << name;
+        EXPECT_EQ(variable->saved, 0) << name << " is never written into saves";
+    }
+    EXPECT_STREQ(gameVariable(main, "##txt_intro_01")->value->text(), "intro_01");
+    EXPECT_STREQ(gameVariable(main, "##intro_02")->value->text(), "Find what it hides.");
+    EXPECT_STREQ(gameVariable(main, "##platform")->value->text(), "WIN");
+    EXPECT_STREQ(gameVariable(main, "##UDID")->value->text(), "PC_NUV_UDID");
+    EXPECT_EQ(gameVariable(main, "##music_volume")->value, &fixture.game().options.music) << "shared with the option";
+
+    // The lazy scene with no files on disk was registered but not read.
+    HoScene* menu = main.findScene("menu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->lazy);
+    EXPECT_FALSE(menu->backdropDone);
+    HoScene* hud = main.findScene("hud");
+    ASSERT_NE(hud, nullptr);
+    EXPECT_TRUE(hud->isSystem);
+    EXPECT_TRUE(hud->resourcesLoaded) << "system resources are locked";
+    EXPECT_EQ(main.hudLayer, hud);
+    EXPECT_NE(std::find(printed.begin(), printed.end(), "hud init"), printed.end());
+}
+
+TEST(HoContent, TheLoadingPercentageNeverFallsAndEndsAtAHundred) {
+    ContentFixture fixture;
+    SceneTypeResolver::registerCreator("HoSceneZuma", &makeProbe);
+    fixture.write("data/content.cfg", "main=c\n");
+    fixture.write("data/game.cfg", "lazy_load=1\nscenes.paths.gameplay=scenes/\nload_percentage_scene_post_init=50\n");
+    std::string list;
+    for (const char* folder : {"common", "scenes", "common", "scenes", "common"})
+        list += std::string("data/c/") + folder + "/zuma/zuma\n";
+    fixture.write("data/c/scenes.cfg", list);
+    std::vector<float> samples;
+    gSamples = &samples;
+    fixture.startEngine();
+    gSamples = nullptr;
+    SceneTypeResolver::registerCreator("HoSceneZuma", nullptr);
+    ASSERT_GT(samples.size(), 10u);
+    EXPECT_TRUE(std::is_sorted(samples.begin(), samples.end()));
+    EXPECT_GT(samples.front(), 0);
+    EXPECT_LE(samples.back(), 100);
+    EXPECT_FLOAT_EQ(fixture.game().engine->loadingPercentage, 100);
+}
+
+TEST(HoContent, RecodeTextConvertsIntoEachEncoding) {
+    ContentFixture fixture;
+    fixture.write("data/content.cfg", "main=c\n");
+    HoContent& content = static_cast<HoContent&>(*fixture.startEngine().current());
+    const char* text = "\xC3\xA9\xE2\x82\xAC"; // e-acute, euro sign
+    const struct {
+        int encoding;
+        std::vector<unsigned char> bytes;
+    } cases[] = {
+        {0, {233, 63}},
+        {1, {0xC3, 0xA9, 0xE2, 0x82, 0xAC}},
+        {2, {0xE9, 0x00, 0xAC, 0x20}},
+        {3, {0xE9, 0x00, 0xAC, 0x20}},
+        {4, {0x00, 0xE9, 0x20, 0xAC}},
+        {5, {0xE9, 0x00, 0x00, 0x00, 0xAC, 0x20, 0x00, 0x00}},
+    };
+    for (const auto& c : cases) {
+        const char* out = content.recodeText(text, 2, c.encoding);
+        std::vector<unsigned char> bytes(out, out + c.bytes.size());
+        EXPECT_EQ(bytes, c.bytes) << "encoding " << c.encoding;
+        EXPECT_EQ(std::string(out + c.bytes.size(), 4), std::string(4, '\0')) << "terminated, encoding " << c.encoding;
+    }
+    EXPECT_EQ(content.recodeText(text, 1000000, 1), text);
+    EXPECT_EQ(content.recodeText(nullptr, 5, 0), nullptr);
+    EXPECT_STREQ(content.recodeText(text, 1, 1), "\xC3\xA9") << "a count cuts whole characters";
+
+    std::string large(200 * 1024, 'a');
+    large += "\xE2\x82\xAC";
+    const char* whole = content.recodeText(large.c_str(), 1000000, 0);
+    EXPECT_EQ(std::string(whole).size(), 200u * 1024u + 1u) << "nothing is cut";
+}
+
+// Run under ThreadSanitizer too: the content thread builds a set while the main set ticks.
+TEST(HoContent, AChapterBuildsOnTheContentThreadWhileMainTicks) {
+    ContentFixture fixture;
+    fixture.useDemoData();
+    HoEngine& engine = fixture.startEngine();
+    HoContent& main = fixture.current();
+    engine.startContentThread("chapter1");
+    for (int i = 0; i < 300; ++i)
+        fixture.frame(1);
+    engine.joinContentThread();
+    auto* chapter = static_cast<HoContent*>(engine.next());
+    ASSERT_NE(chapter, nullptr);
+    EXPECT_TRUE(chapter->ready);
+    EXPECT_STREQ(chapter->name, "chapter1");
+    EXPECT_NE(chapter->findScene("hall_zz_desk"), nullptr);
+    EXPECT_EQ(main.contentLoadedCount, 1);
+    EXPECT_GE(main.tickCounter, 300);
+}
