@@ -43,6 +43,11 @@ done
 sox "${bars[@]}" "${bars[@]}" "$work/music.wav" remix 1 1v0.7 reverb 30
 ogg "$work/music.wav" "$root/data/music/theme.ogg" 0
 
+# The garden's track: a soft drone of two fifths with a slow swell, stereo.
+sox -n -r 22050 -c 2 -b 16 "$work/garden.wav" synth 8 sine 220 sine 330 tremolo 0.25 40 \
+  fade t 0.5 8 0.5 vol 0.3
+ogg "$work/garden.wav" "$root/data/music/garden.ogg" 0
+
 # Test fixtures: half-second tones at half amplitude, mono and stereo (left 440 Hz, right 660 Hz).
 fixtures="$root/tests/Platform/fixtures/sound"
 sox -n -r 44100 -c 1 -b 16 "$work/tone.wav" synth 0.5 sine 440 vol 0.5

@@ -371,7 +371,11 @@ void HoEngine::startContentThread(const char* name) {
         current_->fadeAlpha = 1;
     }
     const char* interned = intern(name);
-    contentThread_ = std::thread([this, interned] { contentThreadMain(interned); });
+    buildingContent_ = true;
+    contentThread_ = std::thread([this, interned] {
+        contentThreadMain(interned);
+        buildingContent_ = false;
+    });
 }
 
 void HoEngine::joinContentThread() {

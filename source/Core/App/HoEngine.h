@@ -80,6 +80,9 @@ public:
     // The generated content of that interned name; null when none.
     const EGeneratedContentInfo* findGeneratedContent(const char* name) const;
 
+    // A content-change thread was started and has not finished its work yet.
+    bool buildingContent() const { return buildingContent_; }
+
     HoContentSet* current() const { return current_; }
     HoContentSet* next() const;
     HoContentSet* pushed() const;
@@ -218,6 +221,7 @@ private:
     std::vector<std::unique_ptr<EGeneratedContentInfo>> generatedContents_;
     std::vector<std::function<void()>> handoffs_;
     std::thread contentThread_;
+    std::atomic<bool> buildingContent_{false};
     std::thread::id mainThread_;
 };
 

@@ -7,6 +7,7 @@
 #include "Game/Commands/HoObjectCommands.h"
 #include "Game/Commands/HoSignalCommands.h"
 #include "Game/Commands/HoTextCommands.h"
+#include "Game/Content/HoContentCommands.h"
 
 #include "Script/HoScriptCommandDescription.h"
 #include "Script/HoScriptContext.h"
@@ -205,7 +206,7 @@ HoScriptCommandDescription gRows[] = {
     {kCommandPlain, "abort", "a", HoSignalCommands::cmdAbort},
     {kCommandPlain, "sound", "s*****", cmdNotBuilt},
     {kCommandPlain, "hover_sound", "es*", cmdNotBuilt},
-    {kCommandPlain, "music", "m*****", cmdNotBuilt},
+    {kCommandPlain, "music", "m*****", HoContentCommands::cmdMusic},
     {kCommandPlain, "pause_all_voice", "*", cmdNotBuilt},
     {kCommandPlain, "pause_sounds", "*", cmdNotBuilt},
     {kCommandPlain, "ambiental_sounds", "*", cmdNotBuilt},
@@ -221,13 +222,13 @@ HoScriptCommandDescription gRows[] = {
     {kCommandPlain, "use", "i*", cmdNotBuilt},
     {kCommandPlain, "untake", "*", cmdNotBuilt},
     {kCommandPlain, "inventory_state", "*", cmdNotBuilt},
-    {kCommandPlain, "goto", "c**", cmdNotBuilt},
+    {kCommandPlain, "goto", "c**", HoContentCommands::cmdGoto},
     {kCommandPlain, "goto_clean", "c*", cmdNotBuilt},
-    {kCommandPlain, "open", "c", cmdNotBuilt},
-    {kCommandPlain, "open_transparent", "c", cmdNotBuilt},
-    {kCommandPlain, "close", "c", cmdNotBuilt},
+    {kCommandPlain, "open", "c", HoContentCommands::cmdOpen},
+    {kCommandPlain, "open_transparent", "c", HoContentCommands::cmdOpenTransparent},
+    {kCommandPlain, "close", "c", HoContentCommands::cmdClose},
     {kCommandPlain, "check_location_tasks", "**", cmdNotBuilt},
-    {kCommandPlain, "close_all_scenes", "*", cmdNotBuilt},
+    {kCommandPlain, "close_all_scenes", "*", HoContentCommands::cmdCloseAllScenes},
     {kCommandPlain, "clear_pan_target", "*", cmdNotBuilt},
     {kCommandTask, "task", "xvb", nullptr},
     {kCommandTask, "action", "xvb", nullptr},

@@ -36,6 +36,7 @@ HoContent::HoContent(HoEngine* owner, const char* contentFolder, const char* con
     xmlSaves = engine->configInt("serialization.xml", 0) > 0;
     std::string unloadPath = std::string("data/") + (folder ? folder : "") + "/unload_helper.cfg";
     unloadConfiguration = engine->resources->getConfiguration(unloadPath.c_str(), true);
+    startSceneName_ = engine->configText("startup", "");
 }
 
 HoContent::~HoContent() {
@@ -45,6 +46,8 @@ HoContent::~HoContent() {
         else
             mainScene->unloadResources();
     }
+    stopMusic();
+    clearTransientEffects();
     if (systemResourcesLocked)
         releaseSystemResources();
     // A scene's own unloading is virtual: deactivate before its destructor runs. The scenes go
@@ -175,10 +178,6 @@ const char* HoContent::recodeText(const char* text, int count, int encoding) {
 
 void HoContent::reloadProfiles() {
     ++profileReloadCount;
-}
-
-void HoContent::resumeMusic() {
-    ++musicResumeCount;
 }
 
 void HoContent::raiseContentLoaded() {

@@ -5,13 +5,16 @@
 #include "Core/Base/EProducer.h"
 #include "Core/Base/EValue.h"
 #include "Game/Content/EContentType.h"
+#include "Game/Content/EMiniSceneInfo.h"
 #include "Game/Content/HoInterfaceBindings.h"
 #include "SceneObjects/Scene/HoSceneHost.h"
 #include "Script/HoScriptHost.h"
+#include "SceneObjects/Camera/HoCameraPlacement.h"
 #include "SceneObjects/Particles/HoParticlePools.h"
 #include "Script/HoScriptState.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +25,8 @@ class ETickable;
 class HoConfiguration;
 class HoEngine;
 class HoScene;
+class HoScriptContext;
+class HoSound;
 class HoScriptFunction;
 class ESceneElement;
 
@@ -127,10 +132,49 @@ public:
     const char* configText(const char* key) override;
     bool runtimeSoundLoading() override;
 
+    // --- The tick ---
+    // The scenes the tick updates, in drawing order: the game scene, the main scene (unless a
+    // blocking mini scene covers it), the mini scenes and the layers; with "##paused" 1 only the
+    // game scene, the front mini scene and the upper layers.
+    void forEachLiveScene(const std::function<void(HoScene&)>& operation);
+    // The script contexts the script passes run on: the game scene's, the active scene's (and
+    // the main scene's under a non-blocking one) and the layers'.
+    void forEachLiveScript(const std::function<void(HoScriptContext&)>& operation);
+    // Turns the tick's activity counters into waiting, busy and closing, resets them and
+    // chooses the scene that gets input (front mini scene, else the main scene).
+    void chooseActiveScene();
+
     // --- Transitions ---
-    // Starts the transition to scene (none: the start scene of "data/game.cfg").
+    // Starts the transition to scene (none: the start scene of "data/game.cfg"); element is what
+    // led there (the camera zooms into it), may be null. Closes the mini scenes that allow it.
     void gotoScene(HoScene* scene, ESceneElement* element);
+    // The transition state machine, once a tick: fade-out, switch, fade-in, content fade.
     void updateTransition();
+
+    // --- Mini scenes ---
+    // Opens a scene over the main scene, or brings it to the front when it is open. Nothing
+    // while the main scene fades out.
+    void openMiniScene(HoScene* scene, ESceneElement* element, bool transparent);
+    // Starts closing (null: the front-most); ticks < 0: the scene's close time, 0: at once.
+    void closeMiniScene(HoScene* scene, int32_t ticks);
+    // Closes every mini scene whose "#e_block_autoclose" is not set.
+    void closeAllMiniScenes();
+    void updateMiniScenes();
+    // A fully open mini scene that is not "#non_blocking" hides the main scene from the tick.
+    bool isMainSceneCovered() const;
+
+    // --- Music ---
+    // Changes the track (null: silence) with fades of the given seconds; overlap cross-fades.
+    void changeMusic(HoSound* track, float factor, bool randomSeek, float fadeInSeconds, float fadeOutSeconds,
+                     bool overlap);
+    // The scene's "#background_music" (a music track), cross-fading over 3 s to a linked scene.
+    void playSceneMusic(HoScene* scene);
+    float musicFactor() const;
+    float musicTargetVolume(const HoSound* track, bool withFade) const;
+    // Once a tick: options, voices and the music's volumes.
+    void updateSound();
+    // The factor the last tick mixed with, shared by every set.
+    static float lastMusicFactor();
 
     // Makes the game flow's content set; the factory the program installs.
     static std::unique_ptr<HoContentSet> create(HoEngine* engine, const char* folder, const char* name);
@@ -206,7 +250,43 @@ public:
 
     int32_t tickCounter = 0;
     double elapsedTime = 0;
-    int32_t pauseCountdown = 0;
+
+    // Raised during a tick by transitions, mini scenes and animations; chooseActiveScene turns
+    // them into the flags, which describe the previous tick.
+    int32_t blockingCounter = 0;
+    int32_t transitionCounter = 0;
+    int32_t closingCounter = 0;
+    int32_t animationCounter = 0;
+    bool waiting = false;
+    bool busy = false;
+    bool closing = false;
+
+    // Open mini scenes, last = front-most; the top list draws over the hud.
+    std::vector<std::unique_ptr<EMiniSceneInfo>> bottomScenes;
+    std::vector<std::unique_ptr<EMiniSceneInfo>> topScenes;
+    bool zoomZoneBounce = false;
+    float bounceCoefficients[5] = {-0.3f, 5.1f, -5, 2.5475f, -1.3475f};
+    // A zoom zone to open again after the next fade-in into its parent; null when none.
+    HoScene* zoomZoneToReopen = nullptr;
+    ESceneElement* zoomZoneElementToReopen = nullptr;
+    // Ticks the switch still waits on the transition scene; -1 before the wait starts.
+    int32_t transitionWait = -1;
+
+    // The music the set plays. Levels are unscaled; the music factor scales what is heard.
+    struct Music {
+        HoSound* current = nullptr; // a resource reference is held on it
+        HoSound* next = nullptr;    // the track a pending change goes to (referenced once it starts)
+        float currentLevel = 0;
+        float nextLevel = 0;
+        bool pending = false;
+        bool sceneMusic = false;
+        bool randomSeek = false;
+        float factor = 1;
+        float fadeInStep = 0.005f;
+        float fadeOutStep = 0.005f;
+        bool overlap = false;
+        bool voicePlaying = false;
+    } music;
 
     // What the set was told so far (besides the signals it raised).
     int contentLoadedCount = 0;
@@ -238,12 +318,50 @@ private:
     HoScene* findEnclosingScene(HoScene* from, const char* sceneFolder) const;
     void bindInterfaceElements();
 
-    void switchScene();
+    // Steps of the tick that later features fill; each does nothing yet.
+    void resetHovers() {}
+    void routeInput() {}
+    void handleMissClick() {}
+    // The interface update; of it only the content-level effects step runs yet.
+    void updateInterface() { particles.stepEffects(); }
+    void scrollInventory() {}
+    void updatePointerLights() {}
+    void updateHoverSounds() {}
+    void raiseWheelSignals() {}
+    void runDeferredSave() {}
+    void clearTooltipTime() {}
+    void autosave() {}
+    void resetInventoryBar() {}
+    bool spotOfPlusScene(HoScene* scene, float& x, float& y) {
+        (void)scene;
+        x = y = 0;
+        return false;
+    }
+
+    // False while the switch waits (transition scene, a set still being built).
+    bool switchScene();
     void fadeOutStep();
     void fadeInStep();
     bool contentChangeFadeStep();
-    // Fade length in ticks of a scene's open or close time; 50 without the scene's value.
-    static int32_t fadeTicks(HoScene* scene);
+    void transitionCameraZoom();
+    // The main scene's linked scene is the target: a direct cross-fade.
+    bool crossFadesToTarget() const;
+    // A lazy location's first switch: unload marks, its tree set up, other trees torn down.
+    void loadLazyLocation(HoScene* location);
+    // Sets up every scene an element of scene leads to (portals, zoom zones).
+    void setUpLinkedScenes(HoScene* scene);
+    void clearTransientEffects();
+    HoCameraBounceSettings bounceSettings() const;
+    // Closes every mini scene at once, top list first.
+    void closeEveryMiniScene();
+    void updateMiniScene(EMiniSceneInfo& record, bool firstBottom);
+    void keepZoneOnScreen(HoScene* scene, float gx, float gy, float p);
+    float miniSceneBounce(float p) const;
+    void startTrack(HoSound* track, float& level);
+    void stopTrack(HoSound* track);
+    void updateVoices();
+    void stopMusic();
+    bool isMarkedForUnload(HoScene* scene) const;
 
     std::vector<std::unique_ptr<HoScene>> scenes_;
     HoScriptState scriptState_;
@@ -251,4 +369,8 @@ private:
     // "##music_fade_off": the game keeps no such option, so the set holds the cell.
     EValue musicFadeOff_;
     bool inGotoScene_ = false;
+    bool musicStartedByFade_ = false;
+    std::string startSceneName_; // game.cfg "startup"
+    // Scenes marked for unloading by the unload helper, torn down at the next location switch.
+    std::vector<HoScene*> unloadMarks_;
 };

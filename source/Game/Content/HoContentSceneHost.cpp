@@ -36,9 +36,3 @@ bool HoContent::hoItemTextPosition(const HoSceneHOItem* item, float& x, float& y
     x = y = 0;
     return false;
 }
-
-float HoContent::miniSceneFade(const HoScene* scene) const {
-    // Mini-scene records join with the scene transitions that open them.
-    (void)scene;
-    return 0;
-}

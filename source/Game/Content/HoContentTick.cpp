@@ -4,8 +4,12 @@
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoGame.h"
 #include "Core/Resources/HoResourceManager.h"
+#include "Game/Content/HoSceneValues.h"
 #include "Platform/Video/KVideoManager.h"
 #include "SceneObjects/Scene/HoScene.h"
+#include "Script/HoScriptContext.h"
+
+using namespace HoSceneValues;
 
 namespace {
 
@@ -19,10 +23,7 @@ void HoContent::update() {
     forcedSteps = 0;
     elapsedTime += game->frameMilliseconds;
     for (int i = 0; i < steps; ++i) {
-        if (pauseCountdown > 0) {
-            --pauseCountdown;
-            continue;
-        }
+        forEachLiveScene([](HoScene& scene) { scene.updateAllAnimations(); });
         tick();
         // Let the engine swap in the waiting set before the old one runs further.
         if (transitionState == kTransitionSwitch && engine->hasNext())
@@ -35,14 +36,119 @@ void HoContent::tick() {
     if (engine->videoManager)
         engine->videoManager->update(kTickSeconds);
     updateTransition();
-    // Mini scenes, input routing, the script passes, the interface and the scenes' own ticks
-    // come with the scene and script layers.
-    // Also while another set is being built: the options touch nothing that thread makes.
-    engine->applyOptions();
+    updateMiniScenes();
+    chooseActiveScene();
+    resetHovers();
+    routeInput();
+    forEachLiveScript([](HoScriptContext& context) { context.tickDelayedClosures(); });
+    forEachLiveScript([](HoScriptContext& context) { context.tickSignals(); });
+    forEachLiveScript([](HoScriptContext& context) { context.fireWaitingClosures(); });
+    forEachLiveScript([](HoScriptContext& context) { context.run(); });
+    forEachLiveScript([](HoScriptContext& context) { context.endTick(); });
+    handleMissClick();
+    updateInterface();
+    forEachLiveScene([](HoScene& scene) { scene.tick(); });
+    scrollInventory();
+    updatePointerLights();
+    updateHoverSounds();
+    updateSound();
+    raiseWheelSignals();
+    for (ETickable* tickable : tickables)
+        if (tickable)
+            tickable->tick();
     engine->input.endTick();
     engine->resources->releaseFinishedSounds();
+    if (lazyLoad)
+        runDeferredSave();
+}
+
+void HoContent::chooseActiveScene() {
+    int32_t blocking = blockingCounter + activityCounter;
+    int32_t animations = animationCounter + scriptState_.activityCounter;
+    int32_t closingCount = closingCounter + scriptState_.completedTasks;
+    waiting = blocking > 0;
+    busy = blocking > transitionCounter || closingCount > 0 || animations > 0;
+    closing = closingCount > 0;
+    scriptBusyFlag = busy;
+    scriptState_.scriptBusy = busy;
+    blockingCounter = transitionCounter = closingCounter = animationCounter = 0;
+    activityCounter = 0;
+    scriptState_.activityCounter = 0;
+    scriptState_.completedTasks = 0;
+    if (transitionState != kTransitionNone)
+        blockingCounter = transitionCounter = 1;
+    for (const auto* list : {&bottomScenes, &topScenes})
+        for (const auto& record : *list)
+            if (record->state != EMiniSceneInfo::kSteady)
+                ++blockingCounter;
+
+    HoScene* chosen = !topScenes.empty() ? topScenes.back()->scene
+                      : !bottomScenes.empty() ? bottomScenes.back()->scene
+                                              : mainScene;
+    if (activeScene && chosen != activeScene) {
+        if (!holds(cell(chosen, "#non_blocking"), 1))
+            activeScene->pauseVideos();
+        if (chosen)
+            chosen->resumeVideos();
+    }
+    activeScene = chosen;
+    if (scriptState_.activeSceneCell) {
+        if (chosen)
+            scriptState_.activeSceneCell->setScene(chosen);
+        else
+            scriptState_.activeSceneCell->setNone();
+    }
+    if (HoScriptContext* game = gameContext()) {
+        game->findOrCreateSignal(waiting ? "waiting" : "idle")->pending = 1;
+        game->findOrCreateSignal("always")->pending = 1;
+    }
+}
+
+void HoContent::forEachLiveScene(const std::function<void(HoScene&)>& operation) {
+    auto apply = [&operation](HoScene* scene) {
+        if (scene)
+            operation(*scene);
+    };
+    apply(gameScene);
+    if (holds(cells.paused, 1)) {
+        apply(!topScenes.empty() ? topScenes.back()->scene : !bottomScenes.empty() ? bottomScenes.back()->scene : nullptr);
+    } else {
+        if (mainScene && !isMainSceneCovered()) {
+            if (crossFadesToTarget())
+                apply(transitionTarget);
+            apply(mainScene);
+        }
+        for (const auto& record : bottomScenes)
+            apply(record->scene);
+        if (mainScene && !isNonZero(cell(mainScene, "#no_hud")))
+            apply(hudLayer);
+        for (const auto& record : topScenes)
+            apply(record->scene);
+    }
+    apply(overHudLayer);
+    apply(systemMessagesLayer);
+    apply(pointersLayer);
+    if (fadeAlpha < 1 && cells.transitionScene)
+        apply(cells.transitionScene->asScene());
+}
+
+void HoContent::forEachLiveScript(const std::function<void(HoScriptContext&)>& operation) {
+    auto apply = [&operation](HoScene* scene) {
+        if (scene && scene->scriptContext())
+            operation(*scene->scriptContext());
+    };
+    apply(gameScene);
+    if (mainScene && activeScene && activeScene != mainScene && numberOr(cell(activeScene, "#non_blocking"), 0) > 0)
+        apply(mainScene);
+    apply(activeScene);
+    if (!isNonZero(cell(mainScene, "#no_hud")))
+        apply(hudLayer);
+    apply(inventoryScene);
+    apply(overHudLayer);
+    apply(systemMessagesLayer);
+    apply(pointersLayer);
 }
 
 void HoContent::renderHud() {
-    // The scenes, overlays, interface and pointer are drawn here once the scene layer exists.
+    // The scenes, overlays, interface and pointer are drawn here once the interface drawing exists.
 }

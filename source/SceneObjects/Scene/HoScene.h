@@ -78,6 +78,10 @@ public:
     virtual void unloadResources();
     virtual void activate();
     virtual void deactivate();
+    // A lazy scene's tree is set up on first use and torn down to its registered state again.
+    // The scene lifecycle fills these in; until then a lazy scene stays as registered.
+    virtual void setupTree() {}
+    virtual void teardown() {}
     // Evaluates the keyframe tracks, then updates the elements of the update list (only those
     // marked dirty when flaggedOnly) and clears their marks.
     virtual void updateAnimations(bool flaggedOnly);

@@ -141,21 +141,28 @@ TEST(HoContent, RecodeTextConvertsIntoEachEncoding) {
     EXPECT_EQ(std::string(whole).size(), 200u * 1024u + 1u) << "nothing is cut";
 }
 
-// Run under ThreadSanitizer too: the content thread builds a set while the main set ticks.
-TEST(HoContent, AChapterBuildsOnTheContentThreadWhileMainTicks) {
+// Run under ThreadSanitizer too: the content thread builds a set while the main set ticks; once
+// it has loaded, main's start scene says "goto" and the engine swaps the sets at the switch.
+TEST(HoContent, AChapterBuildsOnTheContentThreadWhileMainTicksThenOpensItsStart) {
     ContentFixture fixture;
     fixture.useDemoData();
     HoEngine& engine = fixture.startEngine();
     HoContent& main = fixture.current();
     engine.startContentThread("chapter1");
-    for (int i = 0; i < 300; ++i)
+    // Up to 300 ticks beside the build; the set is told on the main thread once it has loaded.
+    for (int i = 0; i < 300 && main.contentLoadedCount == 0; ++i)
         fixture.frame(1);
     engine.joinContentThread();
-    auto* chapter = static_cast<HoContent*>(engine.next());
-    ASSERT_NE(chapter, nullptr);
+    fixture.frame(1);
+    EXPECT_EQ(main.contentLoadedCount, 1);
+    for (int i = 0; i < 1000 && engine.current() == &main; ++i)
+        fixture.frame(1);
+    auto* chapter = static_cast<HoContent*>(engine.current());
+    ASSERT_NE(chapter, &main) << "the goto after content_loaded swapped the sets";
     EXPECT_TRUE(chapter->ready);
     EXPECT_STREQ(chapter->name, "chapter1");
     EXPECT_NE(chapter->findScene("hall_zz_desk"), nullptr);
-    EXPECT_EQ(main.contentLoadedCount, 1);
-    EXPECT_GE(main.tickCounter, 300);
+    fixture.frame(1);
+    ASSERT_NE(chapter->mainScene, nullptr);
+    EXPECT_STREQ(chapter->mainScene->fullName, "start");
 }

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+class ESceneElement;
+class HoScene;
+
+// One open mini scene (a close-up, a plus view, a menu): owned by the content set's bottom or
+// top list. The scene and element are borrowed; the scene becomes null once it has closed and
+// the record is freed in the same tick.
+struct EMiniSceneInfo {
+    enum State : int32_t { kSteady = 0, kClosing = 1, kOpening = 3 };
+
+    HoScene* scene = nullptr;
+    ESceneElement* element = nullptr; // the element it was opened from; null for none
+    int32_t state = kOpening;
+    int32_t elapsed = 0;
+    int32_t total = 1;
+    float progress = 0; // 0 closed, 1 fully open
+    float alpha = 0;
+    bool transparent = false; // drawn without the dark backdrop
+};

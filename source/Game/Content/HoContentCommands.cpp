@@ -1,0 +1,117 @@
+#include "Game/Content/HoContentCommands.h"
+
+#include "Core/App/HoEngine.h"
+#include "Game/Commands/HoCommandArguments.h"
+#include "Game/Content/HoContent.h"
+#include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Scene/HoScene.h"
+
+using namespace HoCommandArguments;
+
+namespace {
+
+// The content set whose scripts run the command; null outside one.
+HoContent* contentOf(HoScriptContext& context) {
+    return dynamic_cast<HoContent*>(context.host());
+}
+
+// A scene parameter: a scene value, or the text naming a registered scene.
+HoScene* sceneArgument(HoContent& content, const EValue* value) {
+    if (!value)
+        return nullptr;
+    if (HoScene* scene = value->asScene())
+        return scene;
+    return value->text() ? content.findScene(value->text()) : nullptr;
+}
+
+void open(HoScriptContext& context, HoScriptCommand& command, bool transparent) {
+    HoContent* content = contentOf(context);
+    if (!content)
+        return;
+    const EValue* target = read(context, command, 0);
+    HoScene* scene = sceneArgument(*content, target);
+    ESceneElement* element = target ? target->asElement() : nullptr;
+    if (!scene && element)
+        scene = element->zoomScene ? element->zoomScene : content->findScene(element->name);
+    content->openMiniScene(scene, element, transparent);
+}
+
+} // namespace
+
+namespace HoContentCommands {
+
+void cmdGoto(HoScriptContext& context, HoScriptCommand& command) {
+    HoContent* content = contentOf(context);
+    if (!content)
+        return;
+    HoEngine* engine = content->engine;
+    const EValue* target = read(context, command, 0);
+    HoScene* scene = target ? target->asScene() : nullptr;
+    ESceneElement* element = nullptr;
+    if (ESceneElement* from = target ? target->asElement() : nullptr) {
+        element = from;
+        ENamedValue* property = from->findProperty(HoEngine::intern("goto_scene"), false);
+        if (property && property->value.asScene()) {
+            scene = property->value.asScene();
+        } else if (from->portalScene) {
+            scene = from->portalScene;
+            if (from->portalBack)
+                element = nullptr;
+        } else {
+            scene = from->hoScene;
+        }
+    }
+    const EValue* contentName = read(context, command, 1);
+    if (!engine->hasNext() && contentName && contentName->text())
+        engine->contentThreadMain(contentName->text());
+    if (!scene) {
+        if (auto* next = static_cast<HoContent*>(engine->next())) {
+            const EValue* force = read(context, command, 2);
+            if (!next->requestedScene || (force && force->kind() == vtNumber && force->number() != 0))
+                next->requestedScene = target && target->text() ? HoEngine::intern(target->text()) : nullptr;
+            content->gotoScene(nullptr, nullptr);
+            return;
+        }
+        scene = target && target->text() ? content->findScene(target->text()) : nullptr;
+        if (!scene)
+            return;
+    }
+    content->gotoScene(scene, element);
+    context.state().taskChangeFlag = true;
+}
+
+void cmdOpen(HoScriptContext& context, HoScriptCommand& command) {
+    open(context, command, false);
+}
+
+void cmdOpenTransparent(HoScriptContext& context, HoScriptCommand& command) {
+    open(context, command, true);
+}
+
+void cmdClose(HoScriptContext& context, HoScriptCommand& command) {
+    if (HoContent* content = contentOf(context)) {
+        const EValue* target = read(context, command, 0);
+        content->closeMiniScene(target ? target->asScene() : nullptr, -1);
+    }
+}
+
+void cmdCloseAllScenes(HoScriptContext& context, HoScriptCommand& command) {
+    (void)command;
+    if (HoContent* content = contentOf(context))
+        content->closeAllMiniScenes();
+}
+
+void cmdMusic(HoScriptContext& context, HoScriptCommand& command) {
+    HoContent* content = contentOf(context);
+    if (!content)
+        return;
+    const EValue* track = read(context, command, 0);
+    HoSound* sound = track ? track->asSound() : nullptr;
+    if (sound != content->music.current)
+        content->changeMusic(sound, numberOr(read(context, command, 1), 1), numberOr(read(context, command, 2), 0) == 1,
+                             numberOr(read(context, command, 3), 0), numberOr(read(context, command, 4), 0),
+                             numberOr(read(context, command, 5), 0) == 1);
+    ++content->animationCounter;
+}
+
+} // namespace HoContentCommands

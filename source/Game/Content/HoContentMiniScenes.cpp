@@ -1,0 +1,272 @@
+// Mini scenes: close-ups and overlays opened over the main scene, with their zoom and bounce.
+#include "Game/Content/HoContent.h"
+
+#include "Core/App/HoEngine.h"
+#include "Core/App/HoGame.h"
+#include "Core/App/HoScreen.h"
+#include "Core/Base/ENumbers.h"
+#include "Game/Content/HoSceneEvents.h"
+#include "Game/Content/HoSceneValues.h"
+#include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Scene/HoScene.h"
+#include "Script/HoScriptContext.h"
+
+#include <algorithm>
+
+using namespace HoSceneValues;
+
+namespace {
+
+using MiniList = std::vector<std::unique_ptr<EMiniSceneInfo>>;
+
+EMiniSceneInfo* findIn(MiniList& list, HoScene* scene) {
+    for (auto& record : list)
+        if (record->scene == scene)
+            return record.get();
+    return nullptr;
+}
+
+float propertyNumber(ESceneElement* element, const char* name) {
+    ENamedValue* property = element ? element->findProperty(HoEngine::intern(name), false) : nullptr;
+    return property ? numberOr(&property->value, 0) : 0;
+}
+
+} // namespace
+
+float HoContent::miniSceneBounce(float p) const {
+    // The curve's coefficients add up to 1: a finished opening rests at exactly 1.
+    if (p >= 1)
+        return 1;
+    float sum = 0, power = 1;
+    for (float coefficient : bounceCoefficients) {
+        power *= p;
+        sum += coefficient * power;
+    }
+    return sum;
+}
+
+void HoContent::openMiniScene(HoScene* scene, ESceneElement* element, bool transparent) {
+    if (!scene || transitionState == kTransitionFadeOut)
+        return;
+    if (scene->isPlus) {
+        bool wasOpen = false;
+        for (MiniList* list : {&bottomScenes, &topScenes}) {
+            for (auto& record : *list) {
+                if (record->scene && record->scene->isPlus) {
+                    wasOpen |= record->scene == scene;
+                    closeMiniScene(record->scene, -1);
+                }
+            }
+        }
+        if (wasOpen)
+            return;
+    }
+    MiniList& list = scene->getLayer() >= 2 ? topScenes : bottomScenes;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i]->scene == scene) {
+            std::unique_ptr<EMiniSceneInfo> record = std::move(list[i]);
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            list.push_back(std::move(record));
+            return;
+        }
+    }
+    zoomZoneBounce = engine->configInt("scenes.zoom_zones.bounce", 0) == 1;
+    const float defaults[5] = {-0.3f, 5.1f, -5, 2.5475f, -1.3475f};
+    const char* keys[5] = {"scenes.zoom_zones.bounce.t1", "scenes.zoom_zones.bounce.t2", "scenes.zoom_zones.bounce.t3",
+                           "scenes.zoom_zones.bounce.t4", "scenes.zoom_zones.bounce.t5"};
+    for (int i = 0; i < 5; ++i)
+        bounceCoefficients[i] = engine->configFloat(keys[i], defaults[i]);
+    auto record = std::make_unique<EMiniSceneInfo>();
+    record->scene = scene;
+    record->element = element;
+    record->total = fadeTicks(scene, "#open_time");
+    raiseSceneEvent(scene, HoSceneEvent::Open);
+    record->transparent = transparent;
+    list.push_back(std::move(record));
+    ++blockingCounter;
+}
+
+void HoContent::closeMiniScene(HoScene* scene, int32_t ticks) {
+    if (!scene) {
+        MiniList& front = !topScenes.empty() ? topScenes : bottomScenes;
+        scene = front.empty() ? nullptr : front.back()->scene;
+    }
+    EMiniSceneInfo* record = scene ? findIn(topScenes, scene) : nullptr;
+    if (scene && !record)
+        record = findIn(bottomScenes, scene);
+    if (record) {
+        record->elapsed = 0;
+        record->state = EMiniSceneInfo::kClosing;
+        record->total = ticks >= 0 ? ticks : fadeTicks(scene, "#close_time");
+        raiseSceneEvent(scene, HoSceneEvent::Close);
+        if (ticks == 0)
+            raiseSceneEvent(scene, HoSceneEvent::Closed);
+    }
+    ++blockingCounter;
+}
+
+void HoContent::closeAllMiniScenes() {
+    for (MiniList* list : {&bottomScenes, &topScenes}) {
+        for (size_t i = list->size(); i-- > 0;) {
+            HoScene* scene = (*list)[i]->scene;
+            if (!scene || isNonZero(cell(scene, "#e_block_autoclose")))
+                continue;
+            closeMiniScene(scene, -1);
+            // One last script tick in which the event blocks only mark what they offer.
+            HoScriptContext* context = scene->scriptContext();
+            context->tickDelayedClosures();
+            context->tickSignals();
+            context->fireWaitingClosures();
+            scriptState_.declarationMode = true;
+            context->run();
+            scriptState_.declarationMode = false;
+            context->endTick();
+        }
+    }
+}
+
+void HoContent::closeEveryMiniScene() {
+    for (MiniList* list : {&topScenes, &bottomScenes})
+        for (auto& record : *list)
+            if (record->scene)
+                closeMiniScene(record->scene, 0);
+}
+
+bool HoContent::isMainSceneCovered() const {
+    for (const MiniList* list : {&bottomScenes, &topScenes})
+        for (const auto& record : *list)
+            if (record->scene && record->progress >= 1 && !isNonZero(cell(record->scene, "#non_blocking")))
+                return true;
+    return false;
+}
+
+void HoContent::updateMiniScenes() {
+    for (MiniList* list : {&bottomScenes, &topScenes})
+        for (auto& record : *list)
+            updateMiniScene(*record, list == &bottomScenes && record == list->front());
+    for (MiniList* list : {&topScenes, &bottomScenes})
+        list->erase(std::remove_if(list->begin(), list->end(), [](const auto& record) { return !record->scene; }),
+                    list->end());
+}
+
+void HoContent::updateMiniScene(EMiniSceneInfo& record, bool firstBottom) {
+    HoScene* scene = record.scene;
+    if (!scene)
+        return;
+    const float w = screenWidth, h = screenHeight, ox = screenLeft, oy = screenTop;
+    float gx, gy;
+    if (!spotOfPlusScene(scene, gx, gy)) {
+        float s = scene->camera.zoom;
+        if (record.element) {
+            gx = numberOr(&record.element->cx, 0) + ox - s * ox;
+            gy = numberOr(&record.element->cy, 0);
+        } else {
+            gx = (1 - s) * ox + w / 2 + ox;
+            gy = oy + h / 2;
+        }
+    }
+    if (record.state == EMiniSceneInfo::kOpening) {
+        if (++record.elapsed < record.total) {
+            record.progress = std::clamp(static_cast<float>(record.elapsed) / static_cast<float>(record.total), 0.0f, 1.0f);
+        } else {
+            raiseSceneEvent(scene, HoSceneEvent::Opened);
+            record.progress = 1;
+            record.state = EMiniSceneInfo::kSteady;
+        }
+    } else if (record.state == EMiniSceneInfo::kClosing) {
+        ++record.elapsed;
+        if (record.elapsed == record.total) {
+            record.progress = 0;
+            raiseSceneEvent(scene, HoSceneEvent::Closed);
+        } else if (record.elapsed > record.total) {
+            record.scene = nullptr;
+            record.progress = 0;
+            record.state = EMiniSceneInfo::kSteady;
+            return;
+        } else {
+            record.progress =
+                1 - std::clamp(static_cast<float>(record.elapsed) / static_cast<float>(record.total), 0.0f, 1.0f);
+        }
+    }
+    const float p = record.progress;
+    if (mainScene && record.element && firstBottom) {
+        float c = numberOr(cell(scene, "#e_zz_camera_scale"), engine->configFloat("scenes.zoom_zones.camera_scale", 1));
+        mainScene->camera.zoom = (c - 1) * p + 1;
+        float z = numberOr(cell(scene, "#e_zz_camera_zoom"), engine->configFloat("scenes.zoom_zones.camera_zoom", 1));
+        if (z > 0) {
+            mainScene->camera.zoomCenterX = (w / 2 + ox) + (gx - (w / 2 + ox)) * z * p;
+            mainScene->camera.zoomCenterY = (oy + h / 2) + (gy - (oy + h / 2)) * z * p;
+        }
+    }
+    HoSceneCamera& camera = scene->camera;
+    const EValue* zoomEnabled = cell(scene, "#e_zz_zoom_enabled");
+    if (!zoomEnabled || zoomEnabled->kind() != vtNumber || static_cast<int>(zoomEnabled->number()) == 1) {
+        float d = numberOr(cell(scene, "#zoom_scale"), engine->configFloat("scenes.zoom_zones.zoom_scale", 0.75f));
+        camera.zoom = scene->isZoomZone && zoomZoneBounce ? miniSceneBounce(p) : (1 - d) * p + d;
+    }
+    const float s = camera.zoom;
+    int kind = static_cast<int>(numberOr(cell(scene, "#scene_transition"),
+                                         static_cast<float>(engine->configInt("scenes.zoom_zones.transition", 0))));
+    bool portrait = engine->game && engine->game->settings.PortraitMode;
+    switch (kind) {
+    case 0:
+        camera.zoomCenterX = (1 - s) * ox + w / 2;
+        camera.zoomCenterY = (1 - s) * oy + h / 2;
+        break;
+    case 1:
+    case 4: {
+        float a = 2 * ox + w - gx;
+        float b = h - gy;
+        camera.zoomCenterX = gx == 0 ? w / 2 + ox : a + (w / 2 + ox - a) * p;
+        if (kind == 1 || !portrait)
+            camera.zoomCenterY = gy == 0 ? oy + h / 2 : b + (oy + h / 2 - b) * p;
+        break;
+    }
+    case 2:
+        camera.zoomCenterX = 2 * ox + w - gx - propertyNumber(record.element, "scene_offset_x");
+        camera.zoomCenterY = 2 * oy + h - gy - propertyNumber(record.element, "scene_offset_y");
+        break;
+    case 3:
+        if (record.element)
+            keepZoneOnScreen(scene, gx, gy, p);
+        break;
+    default:
+        break;
+    }
+    float a = numberOr(cell(scene, "#zoom_alpha"), engine->configFloat("scenes.zoom_zones.zoom_alpha", 0));
+    record.alpha = (1 - a) * p + a;
+}
+
+void HoContent::keepZoneOnScreen(HoScene* scene, float gx, float gy, float p) {
+    const float w = screenWidth, h = screenHeight, ox = screenLeft, oy = screenTop;
+    float x0 = w / 2 - gx + w / 2;
+    float y0 = h / 2 - gy + h / 2;
+    ESceneElement* zone = scene->findElement("WINDOW_ZONE");
+    if (!zone)
+        zone = scene->findElement("BACKDROP");
+    float hw = zone ? zone->baseWidth / 2 : 0;
+    float hh = zone ? zone->baseHeight / 2 : 0;
+    float m = engine->configFloat("scenes.zoom_zones.margin_bar", 100);
+    float n = isNonZero(cell(scene, "#no_inventory")) ? 0 : engine->configFloat("scenes.zoom_zones.margin_inventory", 310);
+    float x = x0;
+    if (x0 + hw > w)
+        x = w - hw;
+    if (x < hw)
+        x = hw;
+    float y = y0;
+    if (y0 + hh + m > h)
+        y = h - hh - m;
+    if (y < hh + n)
+        y = hh + n;
+    scene->camera.zoomCenterX = (x0 + ox) + (x + ox - (x0 + ox)) * p;
+    scene->camera.zoomCenterY = (y0 + oy) + (y + oy - (y0 + oy)) * p;
+}
+
+float HoContent::miniSceneFade(const HoScene* scene) const {
+    float level = 0;
+    for (const MiniList* list : {&bottomScenes, &topScenes})
+        for (const auto& record : *list)
+            if (record->scene && record->scene->parent == scene)
+                level = std::max(level, record->progress);
+    return level;
+}

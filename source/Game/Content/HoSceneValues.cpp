@@ -1,0 +1,35 @@
+#include "Game/Content/HoSceneValues.h"
+
+#include "Core/Base/ENumbers.h"
+#include "SceneObjects/Scene/HoScene.h"
+
+#include <algorithm>
+
+namespace HoSceneValues {
+
+EValue* cell(HoScene* scene, const char* variableName) {
+    HoSceneVariable* variable = scene ? scene->findVariable(variableName) : nullptr;
+    return variable ? variable->value : nullptr;
+}
+
+bool isNonZero(const EValue* value) {
+    return value && value->kind() == vtNumber && value->number() != 0;
+}
+
+bool holds(const EValue* value, float number) {
+    return value && value->kind() == vtNumber && value->number() == number;
+}
+
+float numberOr(const EValue* value, float fallback) {
+    return value && value->kind() == vtNumber ? value->number() : fallback;
+}
+
+int32_t fadeTicks(HoScene* scene, const char* variableName) {
+    constexpr int32_t kDefaultTicks = 50;
+    const EValue* time = cell(scene, variableName);
+    if (!time)
+        return kDefaultTicks;
+    return std::max<int32_t>(1, roundToInt(numberOr(time, 0) * 100));
+}
+
+} // namespace HoSceneValues

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Core/Base/EValue.h"
+
+#include <cstdint>
+
+class HoScene;
+
+// Small readings of scene variables the game flow makes over and over.
+namespace HoSceneValues {
+
+// The cell of a scene variable; null when the scene or the variable does not exist.
+EValue* cell(HoScene* scene, const char* variableName);
+// The cell holds a number other than 0.
+bool isNonZero(const EValue* value);
+// The cell holds exactly the number.
+bool holds(const EValue* value, float number);
+// The number of the cell, or fallback when it holds none.
+float numberOr(const EValue* value, float fallback);
+// A time variable in ticks: seconds x 100 rounded half away from zero (a value that is not a
+// number counts as 0), at least 1; 50 when the scene has no such variable.
+int32_t fadeTicks(HoScene* scene, const char* variableName);
+
+} // namespace HoSceneValues

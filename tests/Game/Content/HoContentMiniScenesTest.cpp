@@ -1,0 +1,232 @@
+#include "ContentFixture.h"
+
+#include "Core/App/HoEngine.h"
+#include "Core/App/HoScreen.h"
+#include "Game/Content/HoContent.h"
+#include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Scene/HoScene.h"
+#include "Script/HoScriptContext.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A hall with two close-ups, a plus view and a menu over the hud; each prints its hooks.
+class MiniSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        screenLeft = screenTop = 0;
+        screenWidth = 1000;
+        screenHeight = 600;
+        fixture.write("data/content.cfg", "main=c\n");
+        fixture.write("data/game.cfg", "startup=hall\nscenes.paths.gameplay=scenes/\n"
+                                       "scenes.paths.inventory=inventory/\n" + config);
+        const char* scenes[] = {"data/c/scenes/hall/hall", "data/c/scenes/hall/zz_desk/zz_desk",
+                                "data/c/scenes/hall/zz_box/zz_box", "data/c/inventory/bag_plus/bag_plus",
+                                "data/c/common/menu/menu"};
+        std::string list;
+        for (const char* path : scenes) {
+            list += std::string(path) + "\n";
+            std::string name = std::string(path).substr(std::string(path).rfind('/') + 1);
+            std::string script;
+            for (const char* hook : {"open", "opened", "close", "closed"})
+                script += std::string("on ") + hook + " {\n print " + name + " " + hook + "\n}\n";
+            fixture.write(std::string(path) + ".script", script);
+        }
+        fixture.write("data/c/common/menu/menu.scene", "");
+        fixture.write("data/c/scenes.cfg", list);
+        fixture.startEngine();
+        content = &fixture.current();
+        hall = content->findScene("hall");
+        desk = content->findScene("hall_zz_desk");
+        box = content->findScene("hall_zz_box");
+        while (content->transitionState != kTransitionNone)
+            content->tick();
+        fixture.printed();
+    }
+
+    void ticks(int count) {
+        for (int i = 0; i < count; ++i)
+            content->tick();
+    }
+
+    EMiniSceneInfo* record(HoScene* scene) {
+        for (auto* list : {&content->bottomScenes, &content->topScenes})
+            for (auto& info : *list)
+                if (info->scene == scene)
+                    return info.get();
+        return nullptr;
+    }
+
+    std::string config;
+    ContentFixture fixture;
+    HoContent* content = nullptr;
+    HoScene* hall = nullptr;
+    HoScene* desk = nullptr;
+    HoScene* box = nullptr;
+};
+
+} // namespace
+
+TEST_F(MiniSceneTest, OpeningAndClosingRaiseTheHooksInOrder) {
+    ASSERT_EQ(content->mainScene, hall);
+    content->openMiniScene(desk, nullptr, false);
+    ASSERT_NE(record(desk), nullptr);
+    ticks(60);
+    EXPECT_FLOAT_EQ(record(desk)->progress, 1);
+    EXPECT_EQ(content->activeScene, desk);
+    content->closeMiniScene(nullptr, -1);
+    ticks(60);
+    EXPECT_EQ(record(desk), nullptr);
+    EXPECT_EQ(fixture.printed(), (std::vector<std::string>{"zz_desk open", "zz_desk opened", "zz_desk close",
+                                                          "zz_desk closed"}));
+    EXPECT_EQ(content->activeScene, hall);
+}
+
+TEST_F(MiniSceneTest, ClosingInNoTicksRaisesBothHooksInTheCall) {
+    content->openMiniScene(desk, nullptr, false);
+    ticks(60);
+    content->closeMiniScene(desk, 0);
+    HoScriptContext* context = desk->scriptContext();
+    EXPECT_TRUE(context->findOrCreateSignal("close")->pending);
+    EXPECT_TRUE(context->findOrCreateSignal("closed")->pending);
+    ASSERT_NE(record(desk), nullptr);
+    content->updateMiniScenes();
+    EXPECT_EQ(record(desk), nullptr) << "removed in the next update";
+}
+
+TEST_F(MiniSceneTest, ReopeningOnlyBringsToTheFront) {
+    content->openMiniScene(desk, nullptr, false);
+    ticks(10);
+    float progress = record(desk)->progress;
+    content->openMiniScene(box, nullptr, false);
+    content->openMiniScene(desk, nullptr, false);
+    ASSERT_EQ(content->bottomScenes.size(), 2u);
+    EXPECT_EQ(content->bottomScenes.back()->scene, desk);
+    EXPECT_FLOAT_EQ(record(desk)->progress, progress);
+
+    HoScene* menu = content->findScene("menu");
+    menu->findOrCreateVariable("#layer")->value->setNumber(2);
+    content->openMiniScene(menu, nullptr, true);
+    ASSERT_EQ(content->topScenes.size(), 1u);
+    EXPECT_TRUE(content->topScenes.back()->transparent);
+    ticks(1);
+    EXPECT_EQ(content->activeScene, menu) << "the top list comes first";
+}
+
+TEST_F(MiniSceneTest, APlusSceneIsExclusive) {
+    HoScene* bag = content->findScene("bag_plus");
+    content->openMiniScene(bag, nullptr, false);
+    ticks(60);
+    content->openMiniScene(bag, nullptr, false);
+    EXPECT_EQ(record(bag)->state, EMiniSceneInfo::kClosing) << "opening an open plus scene closes it";
+}
+
+TEST_F(MiniSceneTest, AutoCloseSparesBlockedScenes) {
+    content->openMiniScene(desk, nullptr, false);
+    content->openMiniScene(box, nullptr, false);
+    ticks(60);
+    desk->findOrCreateVariable("#e_block_autoclose")->value->setNumber(1);
+    content->closeAllMiniScenes();
+    EXPECT_EQ(record(desk)->state, EMiniSceneInfo::kSteady);
+    EXPECT_EQ(record(box)->state, EMiniSceneInfo::kClosing);
+    content->gotoScene(hall, nullptr);
+    EXPECT_EQ(record(desk)->state, EMiniSceneInfo::kSteady) << "goto spares it too";
+}
+
+TEST_F(MiniSceneTest, OnlyTheFirstBottomZoneMovesTheMainCamera) {
+    ESceneElement element;
+    element.cx.setNumber(800);
+    element.cy.setNumber(100);
+    desk->findOrCreateVariable("#e_zz_camera_scale")->value->setNumber(2);
+    content->openMiniScene(desk, &element, false);
+    ticks(60);
+    EXPECT_FLOAT_EQ(hall->camera.zoom, 2);
+    EXPECT_FLOAT_EQ(hall->camera.zoomCenterX, 800);
+    EXPECT_FLOAT_EQ(hall->camera.zoomCenterY, 100);
+    ESceneElement other;
+    other.cx.setNumber(10);
+    other.cy.setNumber(10);
+    content->openMiniScene(box, &other, false);
+    ticks(60);
+    EXPECT_FLOAT_EQ(hall->camera.zoomCenterX, 800);
+}
+
+TEST_F(MiniSceneTest, CameraKindsPlaceTheSceneHalfwayOpen) {
+    ESceneElement element;
+    element.cx.setNumber(800);
+    element.cy.setNumber(200);
+    element.findProperty(HoEngine::intern("scene_offset_x"), true)->value.setNumber(30);
+    const struct {
+        int kind;
+        float x, y;
+    } cases[] = {
+        {0, (1 - 0.875f) * 0 + 500, 300},
+        {1, 200 + (500 - 200) * 0.5f, 400 + (300 - 400) * 0.5f},
+        {2, 1000 - 800 - 30, 600 - 200},
+        {4, 200 + (500 - 200) * 0.5f, 400 + (300 - 400) * 0.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        desk->findOrCreateVariable("#scene_transition")->value->setNumber(static_cast<float>(c.kind));
+        desk->findOrCreateVariable("#open_time")->value->setNumber(0.02f);
+        content->openMiniScene(desk, &element, false);
+        content->updateMiniScenes();
+        ASSERT_FLOAT_EQ(record(desk)->progress, 0.5f);
+        EXPECT_FLOAT_EQ(desk->camera.zoom, 0.25f * 0.5f + 0.75f);
+        EXPECT_FLOAT_EQ(desk->camera.zoomCenterX, c.x);
+        EXPECT_FLOAT_EQ(desk->camera.zoomCenterY, c.y);
+        content->closeMiniScene(desk, 0);
+        content->updateMiniScenes();
+        content->updateMiniScenes();
+    }
+}
+
+namespace {
+
+class BouncingMiniSceneTest : public MiniSceneTest {
+protected:
+    BouncingMiniSceneTest() { config = "scenes.zoom_zones.bounce=1\n"; }
+};
+
+} // namespace
+
+TEST_F(BouncingMiniSceneTest, TheDefaultBounceOvershootsAndEndsAtOne) {
+    content->openMiniScene(desk, nullptr, false);
+    float highest = 0;
+    for (int i = 0; i < 60; ++i) {
+        content->updateMiniScenes();
+        highest = std::max(highest, desk->camera.zoom);
+    }
+    EXPECT_GT(highest, 1);
+    EXPECT_EQ(desk->camera.zoom, 1.0f);
+}
+
+TEST_F(MiniSceneTest, PausedAndNonBlockingChooseWhatTicks) {
+    content->openMiniScene(desk, nullptr, false);
+    content->openMiniScene(box, nullptr, false);
+    ticks(60);
+    auto liveScenes = [this] {
+        std::vector<HoScene*> live;
+        content->forEachLiveScene([&live](HoScene& scene) { live.push_back(&scene); });
+        return live;
+    };
+    auto liveScripts = [this] {
+        std::vector<HoScriptContext*> live;
+        content->forEachLiveScript([&live](HoScriptContext& context) { live.push_back(&context); });
+        return live;
+    };
+    HoScene* game = content->gameScene;
+    EXPECT_EQ(liveScenes(), (std::vector<HoScene*>{game, desk, box})) << "a blocking close-up covers the hall";
+    box->findOrCreateVariable("#non_blocking")->value->setNumber(1);
+    desk->findOrCreateVariable("#non_blocking")->value->setNumber(1);
+    EXPECT_EQ(liveScenes(), (std::vector<HoScene*>{game, hall, desk, box}));
+    EXPECT_EQ(liveScripts(), (std::vector<HoScriptContext*>{game->scriptContext(), hall->scriptContext(),
+                                                            box->scriptContext()}))
+        << "the main script keeps running under a non-blocking scene";
+    content->cells.paused->setNumber(1);
+    EXPECT_EQ(liveScenes(), (std::vector<HoScene*>{game, box})) << "paused: the front mini scene only";
+}

@@ -1,0 +1,102 @@
+#include "ContentFixture.h"
+
+#include "Core/App/HoEngine.h"
+#include "Core/Media/HoSound.h"
+#include "Core/Resources/HoResourceManager.h"
+#include "Game/Content/HoContent.h"
+#include "SceneObjects/Scene/HoScene.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Two locations and two music tracks (levels and volumes are watched; no sound device needed).
+class MusicTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fixture.write("data/content.cfg", "main=c\n");
+        fixture.write("data/game.cfg", "startup=hall\nscenes.paths.gameplay=scenes/\n");
+        fixture.write("data/c/scenes.cfg", "data/c/scenes/hall/hall\ndata/c/scenes/garden/garden\n");
+        HoEngine& engine = fixture.startEngine();
+        content = &fixture.current();
+        theme = engine.resources->getSound("data/music/theme.ogg", false);
+        walk = engine.resources->getSound("data/music/walk.ogg", false);
+        hall = content->findScene("hall");
+        garden = content->findScene("garden");
+        while (content->transitionState != kTransitionNone)
+            content->tick();
+        content->chooseActiveScene();
+        fixture.game().options.music.setNumber(0.8f);
+    }
+
+    void sounds(int ticks) {
+        for (int i = 0; i < ticks; ++i)
+            content->updateSound();
+    }
+
+    ContentFixture fixture;
+    HoContent* content = nullptr;
+    HoSound* theme = nullptr;
+    HoSound* walk = nullptr;
+    HoScene* hall = nullptr;
+    HoScene* garden = nullptr;
+};
+
+} // namespace
+
+TEST_F(MusicTest, ChangesWithoutFadeTimeTakeATickEach) {
+    content->changeMusic(theme, 1, false, 0, 0, false);
+    sounds(3);
+    ASSERT_EQ(content->music.current, theme);
+    EXPECT_FLOAT_EQ(content->music.currentLevel, 0.8f);
+
+    content->changeMusic(walk, 1, false, 0, 0, false);
+    sounds(1);
+    EXPECT_EQ(content->music.current, theme);
+    EXPECT_FLOAT_EQ(content->music.currentLevel, 0) << "silenced in the first tick";
+    sounds(1);
+    EXPECT_EQ(content->music.current, walk) << "stopped in the second, the new one started";
+    EXPECT_FALSE(content->music.pending);
+    sounds(1);
+    EXPECT_FLOAT_EQ(content->music.currentLevel, 0.8f) << "at its target in one tick";
+
+    content->changeMusic(walk, 1, false, 0, 0, false);
+    EXPECT_FALSE(content->music.pending) << "the current track again changes nothing";
+}
+
+TEST_F(MusicTest, TheSceneMusicFactorSettlesAtItsValue) {
+    content->changeMusic(theme, 1, false, 0, 0, false);
+    sounds(3);
+    hall->findOrCreateVariable("#e_music_factor")->value->setNumber(0.5f);
+    sounds(400);
+    EXPECT_FLOAT_EQ(content->musicFactor(), 0.5f);
+    EXPECT_NEAR(theme->volume, 0.4f, 1e-5) << "half the target, not compounded towards one step";
+}
+
+TEST_F(MusicTest, TheSameTrackAcrossASwitchKeepsPlaying) {
+    for (HoScene* scene : {hall, garden})
+        scene->findOrCreateVariable("#background_music")->value->setSound(theme);
+    content->playSceneMusic(hall);
+    sounds(100);
+    content->music.sceneMusic = false; // as once a transition has ended
+    float level = content->music.currentLevel;
+    content->gotoScene(garden, nullptr);
+    for (int i = 0; i < 300 && content->transitionState != kTransitionNone; ++i)
+        content->tick();
+    EXPECT_EQ(content->mainScene, garden);
+    EXPECT_EQ(content->music.current, theme);
+    EXPECT_FALSE(content->music.pending);
+    EXPECT_FLOAT_EQ(content->music.currentLevel, level);
+}
+
+TEST_F(MusicTest, ALinkedChangeCrossFadesOverThreeSeconds) {
+    hall->findOrCreateVariable("#background_music")->value->setSound(theme);
+    garden->findOrCreateVariable("#background_music")->value->setSound(walk);
+    content->playSceneMusic(hall);
+    sounds(3);
+    hall->fadeToScene = garden;
+    content->gotoScene(garden, nullptr);
+    EXPECT_TRUE(content->music.overlap);
+    EXPECT_NEAR(content->music.fadeInStep, 0.8f / 300, 1e-6);
+    EXPECT_NEAR(content->music.fadeOutStep, 0.8f / 300, 1e-6);
+}
