@@ -6,7 +6,9 @@
 #include "Game/Commands/HoMathCommands.h"
 #include "Game/Commands/HoObjectCommands.h"
 #include "Game/Commands/HoSignalCommands.h"
+#include "Game/Commands/HoSoundCommands.h"
 #include "Game/Commands/HoTextCommands.h"
+#include "Game/Commands/HoVideoCommands.h"
 #include "Game/Content/HoContentCommands.h"
 
 #include "Script/HoScriptCommandDescription.h"
@@ -204,20 +206,20 @@ HoScriptCommandDescription gRows[] = {
     {kCommandPlain, "signal", "a*", HoSignalCommands::cmdSignal},
     {kCommandPlain, "wait", "ab", HoSignalCommands::cmdWait},
     {kCommandPlain, "abort", "a", HoSignalCommands::cmdAbort},
-    {kCommandPlain, "sound", "s*****", cmdNotBuilt},
-    {kCommandPlain, "hover_sound", "es*", cmdNotBuilt},
+    {kCommandPlain, "sound", "s*****", HoSoundCommands::cmdSound},
+    {kCommandPlain, "hover_sound", "es*", HoSoundCommands::cmdHoverSound},
     {kCommandPlain, "music", "m*****", HoContentCommands::cmdMusic},
-    {kCommandPlain, "pause_all_voice", "*", cmdNotBuilt},
-    {kCommandPlain, "pause_sounds", "*", cmdNotBuilt},
-    {kCommandPlain, "ambiental_sounds", "*", cmdNotBuilt},
-    {kCommandPlain, "control_sound", "s*", cmdNotBuilt},
-    {kCommandPlain, "pan_sound", "s*", cmdNotBuilt},
-    {kCommandPlain, "pitch_shift", "s*", cmdNotBuilt},
+    {kCommandPlain, "pause_all_voice", "*", HoSoundCommands::cmdPauseAllVoice},
+    {kCommandPlain, "pause_sounds", "*", HoSoundCommands::cmdPauseSounds},
+    {kCommandPlain, "ambiental_sounds", "*", HoSoundCommands::cmdAmbientalSounds},
+    {kCommandPlain, "control_sound", "s*", HoSoundCommands::cmdControlSound},
+    {kCommandPlain, "pan_sound", "s*", HoSoundCommands::cmdPanSound},
+    {kCommandPlain, "pitch_shift", "s*", HoSoundCommands::cmdPitchShift},
     {kCommandPlain, "get_tasks_with_no_sound", "*", cmdNothing},
-    {kCommandPlain, "video", "e***", cmdNotBuilt},
-    {kCommandPlain, "video_seek", "e*", cmdNotBuilt},
-    {kCommandPlain, "video_play", "e**", cmdNotBuilt},
-    {kCommandPlain, "video_pause", "e", cmdNotBuilt},
+    {kCommandPlain, "video", "e***", HoVideoCommands::cmdVideo},
+    {kCommandPlain, "video_seek", "e*", HoVideoCommands::cmdVideoSeek},
+    {kCommandPlain, "video_play", "e**", HoVideoCommands::cmdVideoPlay},
+    {kCommandPlain, "video_pause", "e", HoVideoCommands::cmdVideoPause},
     {kCommandPlain, "pick", "vab", cmdNotBuilt},
     {kCommandPlain, "use", "i*", cmdNotBuilt},
     {kCommandPlain, "untake", "*", cmdNotBuilt},

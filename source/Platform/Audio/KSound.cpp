@@ -268,6 +268,11 @@ void KSound::setPan(int pan) {
         applyPan();
 }
 
+int KSound::getPan() const {
+    Guard guard(KSoundDevice::lock());
+    return pan_;
+}
+
 void KSound::applyPan() {
     float p = pan_ / 100.0f;
     if (channels_ == 1) {
@@ -297,6 +302,11 @@ void KSound::setPitch(float pitch) {
         alSourcef(source_, AL_PITCH, pitch_);
 }
 
+float KSound::getPitch() const {
+    Guard guard(KSoundDevice::lock());
+    return pitch_;
+}
+
 void KSound::applyRunState() {
     if (paused_ || suspended_)
         alSourcePause(source_);
@@ -313,6 +323,11 @@ void KSound::pause(bool paused) {
         return;
     paused_ = paused;
     applyRunState();
+}
+
+bool KSound::isPaused() const {
+    Guard guard(KSoundDevice::lock());
+    return paused_;
 }
 
 void KSound::suspendAll() {

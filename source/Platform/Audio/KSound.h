@@ -37,10 +37,13 @@ public:
     int getVolume() const;
     // -100 (left) .. 100 (right); stereo sounds move as a whole.
     void setPan(int pan);
+    int getPan() const;
     // 0.5 .. 2; the speed and the pitch change together.
     void setPitch(float pitch);
+    float getPitch() const;
     // true pauses a playing sound, false resumes a paused one.
     void pause(bool paused);
+    bool isPaused() const;
     // Started and neither finished nor stopped; a paused or suspended sound still counts.
     bool isPlaying() const;
 

@@ -1,0 +1,232 @@
+#include "Core/Media/HoSound.h"
+#include "Core/Media/HoSoundHost.h"
+#include "Core/Resources/HoResourceManager.h"
+#include "Platform/Audio/KSound.h"
+#include "Platform/Audio/KSoundDevice.h"
+#include "Platform/Files/KResource.h"
+#include "Platform/System/KLog.h"
+#include "SceneCommandsFixture.h"
+#include "Script/HoScriptContext.h"
+#include "SceneObjects/Element/ESceneElement.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+using scenecommands::SceneStage;
+
+namespace {
+
+// Runs text alone: the init blocks of earlier runs are dropped first, so they do not run again.
+void runAlone(SceneStage& stage, const std::string& text) {
+    stage.scene->scriptContext()->topBlock()->commands.clear();
+    stage.run(text);
+}
+
+struct SoundOutput : HoSoundHost {
+    float fade = 1.0f;
+    bool hasContent() override { return true; }
+    float fadeFactor() override { return fade; }
+    float volumeOption(bool) override { return 1.0f; }
+    void reportError(const char*) override {}
+};
+
+// The room scene with a resource manager on the loopback device and a few copies of one Ogg
+// tone: one-shots, a looping ambience, a voice, music and three numbered knocks.
+class SoundStage : public SceneStage {
+public:
+    SoundStage() {
+        KLog::setEcho(false);
+        const std::string ogg =
+            testsupport::readFile(testsupport::sourceDir() / "tests/Platform/fixtures/sound/tone.ogg");
+        const auto& root = dir.path();
+        for (const char* file : {"data/sounds/click.ogg", "data/sounds/ambience.ogg", "data/voice/hello.ogg",
+                                 "data/music/theme.ogg", "data/sounds/knock01.ogg", "data/sounds/knock02.ogg",
+                                 "data/sounds/knock03.ogg"})
+            testsupport::writeFile(root / file, ogg);
+        KResource::setBaseFolder(root.string());
+        loopback = KSoundDevice::openLoopback(44100);
+        HoSound::setHost(&output);
+        resources = std::make_unique<HoResourceManager>(nullptr);
+    }
+    ~SoundStage() override {
+        resources.reset();
+        HoSound::setHost(nullptr);
+        KSoundDevice::close();
+        KLog::setEcho(true);
+    }
+    HoResourceManager* scriptResources() override { return resources.get(); }
+    bool runtimeSoundLoading() override { return runtimeLoading; }
+
+    // The sound of a decorated name, loaded (a reference held) unless asked otherwise.
+    HoSound* sound(const char* name, bool load = true) { return resources->getSound(name, load); }
+    bool listedLooping(HoSound* sound) { return resources->loopingSounds.indexOf(sound) >= 0; }
+
+    testsupport::TempDir dir;
+    SoundOutput output;
+    std::unique_ptr<HoResourceManager> resources;
+    bool runtimeLoading = false;
+    bool loopback = false;
+};
+
+} // namespace
+
+TEST(HoSoundCommands, soundPlaysStopsAndKeepsLoopingSoundsListedOnce) {
+    SoundStage stage;
+    ASSERT_TRUE(stage.loopback);
+    HoSound* click = stage.sound("data/sounds/click");
+    HoSound* ambience = stage.sound("data/sounds/ambience@");
+    stage.output.fade = 0.5f;
+
+    runAlone(stage, "init {\n sound click 0.8\n sound ambience@ 1\n}\n");
+    EXPECT_TRUE(click->kitSound->isPlaying());
+    EXPECT_EQ(click->kitSound->getVolume(), 40); // the fade factor applies
+    EXPECT_TRUE(ambience->kitSound->isPlaying());
+    EXPECT_TRUE(stage.listedLooping(ambience));
+
+    // Playing again changes the mix of the running loop and lists it no second time.
+    runAlone(stage, "init {\n sound ambience@ 0.6 0 0 2 3\n}\n");
+    EXPECT_TRUE(ambience->kitSound->isPlaying());
+    EXPECT_EQ(ambience->kitSound->getVolume(), 30);
+    EXPECT_EQ(ambience->kitSound->getPan(), 100);
+    EXPECT_FLOAT_EQ(ambience->kitSound->getPitch(), 2.0f);
+    EXPECT_EQ(stage.resources->loopingSounds.count(), 1);
+
+    // Volume 0 stops a loop; a one-shot only with the stop flag.
+    runAlone(stage, "init {\n sound ambience@ 0\n sound click 0\n}\n");
+    EXPECT_FALSE(ambience->kitSound->isPlaying());
+    EXPECT_FALSE(stage.listedLooping(ambience));
+    EXPECT_TRUE(click->kitSound->isPlaying());
+    runAlone(stage, "init {\n sound click 0 0 1\n}\n");
+    EXPECT_FALSE(click->kitSound->isPlaying());
+
+    // The no-fade flag (rounded non-zero) leaves out the fade factor.
+    runAlone(stage, "init {\n sound click 0.8 0.6\n}\n");
+    EXPECT_EQ(click->kitSound->getVolume(), 80);
+    EXPECT_TRUE(stage.takeErrors().empty());
+}
+
+TEST(HoSoundCommands, nothingStartsWhileTheCurrentSceneCloses) {
+    SoundStage stage;
+    ASSERT_TRUE(stage.loopback);
+    HoSound* click = stage.sound("data/sounds/click");
+    stage.scene->closing = true;
+    runAlone(stage, "init {\n sound click 1\n}\n");
+    EXPECT_FALSE(click->kitSound->isPlaying());
+    stage.scene->closing = false;
+    runAlone(stage, "init {\n sound click 1\n}\n");
+    EXPECT_TRUE(click->kitSound->isPlaying());
+}
+
+TEST(HoSoundCommands, runtimeLoadingTakesAReferenceOnPlayAndDropsItOnStop) {
+    SoundStage stage;
+    ASSERT_TRUE(stage.loopback);
+    stage.runtimeLoading = true;
+    HoSound* ambience = stage.sound("data/sounds/ambience@", false);
+    runAlone(stage, "init {\n sound ambience@ 1\n sound ambience@ 1\n}\n");
+    ASSERT_NE(ambience->kitSound, nullptr);
+    EXPECT_TRUE(ambience->kitSound->isPlaying());
+    EXPECT_EQ(ambience->useCount, 1);
+    runAlone(stage, "init {\n sound ambience@ 0\n}\n");
+    EXPECT_EQ(ambience->useCount, 0);
+    EXPECT_EQ(ambience->kitSound, nullptr);
+
+    HoSound* click = stage.sound("data/sounds/click", false);
+    runAlone(stage, "init {\n sound click 1\n}\n");
+    EXPECT_EQ(click->useCount, 1);
+    stage.scene->scriptContext()->releaseSounds();
+    EXPECT_EQ(click->useCount, 0);
+}
+
+TEST(HoSoundCommands, variantsNeverRepeatTheLastChoice) {
+    SoundStage stage;
+    ASSERT_TRUE(stage.loopback);
+    HoSound* knocks = stage.sound("data/sounds/knock:3");
+    ASSERT_EQ(knocks->variants.count(), 3);
+    std::set<int> seen;
+    int last = -1;
+    for (int i = 0; i < 30; ++i) {
+        runAlone(stage, "init {\n sound knock:3 1\n}\n");
+        EXPECT_NE(knocks->lastVariant, last);
+        last = knocks->lastVariant;
+        seen.insert(last);
+        EXPECT_TRUE(knocks->variants[last]->kitSound->isPlaying());
+    }
+    EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST(HoSoundCommands, panPitchAndControlReachTheKitSound) {
+    SoundStage stage;
+    ASSERT_TRUE(stage.loopback);
+    HoSound* ambience = stage.sound("data/sounds/ambience@");
+    runAlone(stage, "init {\n sound ambience@ 1\n}\n");
+    KSound& kit = *ambience->kitSound;
+    struct Case {
+        const char* script;
+        int pan;
+        float pitch;
+    };
+    const Case cases[] = {
+        {"pan_sound ambience@ 2", 100, 1},      {"pan_sound ambience@ -0.255", -26, 1},
+        {"pan_sound ambience@", 0, 1},          {"pitch_shift ambience@ 3", 0, 2},
+        {"pitch_shift ambience@ 0.1", 0, 0.5f}, {"pitch_shift ambience@ 1.5", 0, 1.5f},
+    };
+    for (const Case& c : cases) {
+        runAlone(stage, std::string("init {\n") + c.script + "\n}\n");
+        EXPECT_EQ(kit.getPan(), c.pan) << c.script;
+        EXPECT_FLOAT_EQ(kit.getPitch(), c.pitch) << c.script;
+    }
+    runAlone(stage, "init {\n control_sound ambience@ 1\n}\n");
+    EXPECT_TRUE(kit.isPaused());
+    runAlone(stage, "init {\n control_sound ambience@\n}\n");
+    EXPECT_FALSE(kit.isPaused());
+}
+
+TEST(HoSoundCommands, pausingByKindReachesOnlyThatKind) {
+    SoundStage stage;
+    ASSERT_TRUE(stage.loopback);
+    KSound& click = *stage.sound("data/sounds/click")->kitSound;
+    KSound& ambience = *stage.sound("data/sounds/ambience@")->kitSound;
+    KSound& voice = *stage.sound("data/voice/hello!")->kitSound;
+    KSound& music = *stage.sound("data/music/theme@")->kitSound;
+    runAlone(stage, "init {\n sound click 1\n sound ambience@ 1\n sound hello! 1\n}\n");
+    music.playStream(true);
+
+    runAlone(stage, "init {\n pause_all_voice 1\n}\n");
+    EXPECT_TRUE(voice.isPaused());
+    EXPECT_FALSE(click.isPaused());
+    runAlone(stage, "init {\n pause_all_voice 2\n pause_sounds 1\n}\n");
+    EXPECT_FALSE(voice.isPaused());
+    EXPECT_TRUE(click.isPaused());
+    EXPECT_TRUE(ambience.isPaused());
+    runAlone(stage, "init {\n pause_sounds 0\n}\n");
+    EXPECT_FALSE(click.isPaused());
+    EXPECT_FALSE(music.isPaused());
+
+    runAlone(stage, "init {\n ambiental_sounds 0\n}\n");
+    EXPECT_TRUE(ambience.isPaused());
+    EXPECT_FALSE(music.isPaused());
+    EXPECT_FALSE(click.isPaused());
+    runAlone(stage, "init {\n ambiental_sounds\n}\n");
+    EXPECT_FALSE(ambience.isPaused());
+}
+
+TEST(HoSoundCommands, hoverSoundStopsAndReplacesThePreviousOne) {
+    SoundStage stage;
+    ASSERT_TRUE(stage.loopback);
+    HoSound* ambience = stage.sound("data/sounds/ambience@");
+    HoSound* click = stage.sound("data/sounds/click");
+    ESceneElement& lamp = stage.element("lamp");
+    runAlone(stage, "init {\n hover_sound lamp ambience@ 0.5\n}\n");
+    EXPECT_EQ(lamp.hoverSound, ambience);
+    EXPECT_FLOAT_EQ(lamp.hoverVolume, 0.5f);
+    EXPECT_TRUE(lamp.touched);
+
+    ambience->kitSound->playStream(true);
+    runAlone(stage, "init {\n hover_sound lamp click abc\n}\n");
+    EXPECT_FALSE(ambience->kitSound->isPlaying());
+    EXPECT_EQ(lamp.hoverSound, click);
+    EXPECT_FLOAT_EQ(lamp.hoverVolume, 1.0f);
+}
