@@ -374,6 +374,7 @@ TEST_F(ElementDraw, theShaderClockAdvancesWithTheFrameStep) {
     for (int i = 0; i < 100; ++i)
         e.advanceFrame();
     EXPECT_NEAR(static_cast<HoShaderParamTime*>(e.shader->param(0))->value, 2.0f, 1e-4);
+}
 
 TEST_F(ElementDraw, theSceneDrawsFurthestFirstAndEqualDepthsInOneOrder) {
     ESceneElement& nearer = element("nearer", "red.png");
