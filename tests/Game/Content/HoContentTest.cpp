@@ -153,10 +153,14 @@ TEST(HoContent, AChapterBuildsOnTheContentThreadWhileMainTicksThenOpensItsStart)
     for (int i = 0; i < 300 && main.contentLoadedCount == 0; ++i)
         fixture.frame(1);
     engine.joinContentThread();
-    fixture.frame(1);
-    EXPECT_EQ(main.contentLoadedCount, 1);
-    for (int i = 0; i < 1000 && engine.current() == &main; ++i)
+    // The swap can come in the very frame that tells main, which deletes main: read it only
+    // while it is still the current set.
+    int loadedCount = main.contentLoadedCount;
+    for (int i = 0; i < 1000 && engine.current() == &main; ++i) {
+        loadedCount = main.contentLoadedCount;
         fixture.frame(1);
+    }
+    EXPECT_LE(loadedCount, 1) << "main is told once";
     auto* chapter = static_cast<HoContent*>(engine.current());
     ASSERT_NE(chapter, &main) << "the goto after content_loaded swapped the sets";
     EXPECT_TRUE(chapter->ready);
