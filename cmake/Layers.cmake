@@ -1,9 +1,10 @@
-# One static library per layer; every .cpp below the layer's folder belongs to it,
-# so adding a file needs no edit here.
+# One shared library per layer; every .cpp below the layer's folder belongs to it,
+# so adding a file needs no edit here. Shared, so that the hundred test programs of a build
+# do not each carry a copy of every layer (a static build of the three test builds filled a disk).
 function(ho_layer target folder)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${PROJECT_SOURCE_DIR}/source/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/source/${folder}/*.c)
-  add_library(${target} STATIC ${sources})
+  add_library(${target} SHARED ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/source)
   target_link_libraries(${target} PUBLIC ${ARGN})
 endfunction()
