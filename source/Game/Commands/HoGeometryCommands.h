@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+class HoScriptCommand;
+class HoScriptContext;
+
+// Distances, angles, rescaling, segment crossings, the camera mapping and the clock. A point
+// parameter is an element (its centre) or two numbers; an element takes one place, so the
+// parameters after it start one place earlier.
+namespace HoGeometryCommands {
+
+// Segments (x1, y1, x2, y2): false for parallel ones (|denominator| below 1e-8); otherwise the
+// crossing of the two lines is written, and true when it lies within both segments' ranges.
+bool segmentsIntersect(const float a[4], const float b[4], float& x, float& y);
+
+// The calendar time in seconds since 1970 that the time commands read; tests put in their own.
+using Clock = int64_t (*)();
+void setClock(Clock clock);
+
+void cmdInRadius(HoScriptContext& context, HoScriptCommand& command);
+void cmdGetDistance(HoScriptContext& context, HoScriptCommand& command);
+// Degrees from A to B in 0 .. 360 (clockwise on screen, y growing downwards).
+void cmdGetAtAngle(HoScriptContext& context, HoScriptCommand& command);
+// Single precision in the stated order: equal input bounds give an infinity or NaN.
+void cmdLinearRescale(HoScriptContext& context, HoScriptCommand& command);
+void cmdLinesIntersect(HoScriptContext& context, HoScriptCommand& command);
+void cmdCamTransform(HoScriptContext& context, HoScriptCommand& command);
+// "get_timestamp" and "get_timestamp_local" (no local conversion).
+void cmdGetTimestamp(HoScriptContext& context, HoScriptCommand& command);
+// "get_time_sec" and "get_time_sec_local": seconds since a stamp; a stamp of 0 changes nothing.
+void cmdGetTimeSec(HoScriptContext& context, HoScriptCommand& command);
+
+} // namespace HoGeometryCommands
