@@ -182,14 +182,14 @@ void HoContent::reloadProfiles() {
 
 void HoContent::raiseContentLoaded() {
     ++contentLoadedCount;
-    if (activeScene)
-        activeScene->scriptContext()->findOrCreateSignal("content_loaded")->pending = 1;
+    if (activeScene_)
+        activeScene_->scriptContext()->findOrCreateSignal("content_loaded")->pending = 1;
 }
 
 void HoContent::showLoadingPercentage(float percentage) {
     shownLoadingPercentage = percentage;
-    if (activeScene)
-        activeScene->findOrCreateVariable("#e_content_loading_percentage")->value->setNumber(percentage);
+    if (activeScene_)
+        activeScene_->findOrCreateVariable("#e_content_loading_percentage")->value->setNumber(percentage);
 }
 
 std::unique_ptr<HoContentSet> HoContent::create(HoEngine* engine, const char* folder, const char* name) {

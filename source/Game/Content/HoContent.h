@@ -8,6 +8,8 @@
 #include "Game/Content/EMiniSceneInfo.h"
 #include "Game/Content/HoInterfaceBindings.h"
 #include "SceneObjects/Scene/HoSceneHost.h"
+#include "SceneObjects/Scene/HoSceneInputRecord.h"
+#include "Game/Inventory/HoInventoryBar.h"
 #include "Script/HoScriptHost.h"
 #include "SceneObjects/Camera/HoCameraPlacement.h"
 #include "SceneObjects/Particles/HoParticlePools.h"
@@ -115,12 +117,18 @@ public:
     bool isItemPicked(HoInventoryItem* item) override;
     bool hoItemTextPosition(const HoSceneHOItem* item, float& x, float& y) override;
     HoScriptHost* scriptHost() override { return this; }
-    void countActivity() override { ++activityCounter; }
-    bool scriptBusy() const override { return scriptBusyFlag; }
-    ESceneElement* hoverElement() const override { return hoverElementRecord; }
-    ESceneElement* clickElement() const override { return clickElementRecord; }
+    // Element work of the tick joins the scripts' pending work: one counter.
+    void countActivity() override { ++scriptState_.activityCounter; }
+    bool scriptBusy() const override { return scriptState_.scriptBusy; }
+    ESceneElement* hoverElement() const override { return input_.hoverElement; }
+    ESceneElement* clickElement() const override { return input_.clickElement; }
     HoScene* currentScene() const override { return mainScene; }
     float miniSceneFade(const HoScene* scene) const override;
+    HoSceneInputRecord* inputRecord() override { return &input_; }
+    // The scene that receives input; null until the first tick chooses one. It stays set after
+    // its scene closes until the next chooseActiveScene.
+    HoScene* activeScene() const override { return activeScene_; }
+    bool pointerInViewport() const override;
 
     // --- HoScriptHost ---
     HoScriptState& scriptState() override { return scriptState_; }
@@ -143,6 +151,19 @@ public:
     // Turns the tick's activity counters into waiting, busy and closing, resets them and
     // chooses the scene that gets input (front mini scene, else the main scene).
     void chooseActiveScene();
+
+    // --- Input (HoContentInput.cpp, HoContentDrag.cpp) ---
+    // Once a tick: the polled pointer and button edges become at most one click, handed to a
+    // high-layer overlay ("#layer" 2 or more), the interface or the active scene; then drags,
+    // Escape, the generic-click hook, the over-click penalty and the hover changes.
+    void routeInput();
+    // The first of the look, pick, held-use target, use, hover and goto records; null when
+    // the pointer is over nothing interactive.
+    ESceneElement* hoverTarget() const;
+    // Puts a carried element back (no longer carried).
+    void putBackCarriedElement();
+    // The selected inventory item is no longer held.
+    void deselectInventoryItem();
 
     // --- Transitions ---
     // Starts the transition to scene (none: the start scene of "data/game.cfg"); element is what
@@ -208,7 +229,6 @@ public:
     HoScene* inventoryScene = nullptr;
     HoScene* pointersLayer = nullptr;
     HoScene* mainScene = nullptr;   // null until the first switch
-    HoScene* activeScene = nullptr; // null until the first tick chooses one
     bool systemResourcesLocked = false;
 
     // Game-scene functions the engine flow calls by name (made when missing by initSystemVariables).
@@ -226,15 +246,13 @@ public:
     int32_t transitionElapsed = 0;
     int32_t transitionTotal = 0;
 
-    // The pointer in game screen coordinates.
+    // The pointer in game screen coordinates, taken once a tick by the routing step.
     float pointerX = 0;
     float pointerY = 0;
-    // Pending work counted during a tick; scriptBusyFlag holds whether the last tick counted any.
-    int32_t activityCounter = 0;
-    bool scriptBusyFlag = false;
-    // The input record's element under the pointer and element clicked this tick; null when none.
-    ESceneElement* hoverElementRecord = nullptr;
-    ESceneElement* clickElementRecord = nullptr;
+    // Over-click: ticks until the last miss click no longer counts as recent.
+    int32_t overclickTimeout = 0;
+    // The inventory bar's state (the items and their operations come with the inventory).
+    HoInventoryBar inventoryBar;
     // Cells of the set that outlive its scenes.
     EProducer<EValue> values;
     // The set's particles, instances and running effects, handed to its scenes with the
@@ -260,6 +278,8 @@ public:
     bool waiting = false;
     bool busy = false;
     bool closing = false;
+    // The previous tick left a scene transition running or a mini scene opening or closing.
+    bool sceneChanging = false;
 
     // Open mini scenes, last = front-most; the top list draws over the hud.
     std::vector<std::unique_ptr<EMiniSceneInfo>> bottomScenes;
@@ -318,16 +338,38 @@ private:
     HoScene* findEnclosingScene(HoScene* from, const char* sceneFolder) const;
     void bindInterfaceElements();
 
+    // Steps of the tick's input (HoContentInput.cpp).
+    // The hover mark of every element of the scenes the pointer can reach.
+    void resetHovers();
+    void forEachHoverScene(const std::function<void(HoScene&)>& operation);
+    void readPointer();
+    void sendGenericClick();
+    void handleEscape();
+    // The interface's input; true when it took the input.
+    bool handleHudInput();
+    void handleInventoryBarInput();
+    void handleScrollArrows();
+    void checkOverclick();
+    void raiseWheelSignals();
+    // The active scene's function of that name when it has a body, else the game scene's.
+    void callActiveOrGameHook(const char* functionName);
+    // The drag of the pressed element: its end, its start and its move inside its area
+    // (HoContentDrag.cpp).
+    void updateDrag();
+    void moveInsideArea(ESceneElement& element, const ESceneElement& area);
+
     // Steps of the tick that later features fill; each does nothing yet.
-    void resetHovers() {}
-    void routeInput() {}
     void handleMissClick() {}
+    // The bar's slide by the pointer and its scroll arrows; the inventory fills them.
+    void updateInventorySlide() {}
+    void updateInventoryArrows() {}
+    // A focused text-input field of the active scene lets go of the focus (text input fills it).
+    void dropTextInputFocus() {}
     // The interface update; of it only the content-level effects step runs yet.
     void updateInterface() { particles.stepEffects(); }
     void scrollInventory() {}
     void updatePointerLights() {}
     void updateHoverSounds() {}
-    void raiseWheelSignals() {}
     void runDeferredSave() {}
     void clearTooltipTime() {}
     void autosave() {}
@@ -365,6 +407,8 @@ private:
 
     std::vector<std::unique_ptr<HoScene>> scenes_;
     HoScriptState scriptState_;
+    HoSceneInputRecord input_;
+    HoScene* activeScene_ = nullptr;
     std::string recodeBuffer_;
     // "##music_fade_off": the game keeps no such option, so the set holds the cell.
     EValue musicFadeOff_;

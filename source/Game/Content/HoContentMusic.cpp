@@ -38,13 +38,13 @@ float HoContent::lastMusicFactor() {
 }
 
 float HoContent::musicFactor() const {
-    if (engine->hasNext() || !activeScene)
+    if (engine->hasNext() || !activeScene_)
         return gLastMusicFactor;
     float v;
-    if (activeScene->isGameplay || activeScene == mainScene) {
-        v = numberOr(cell(activeScene, "#e_music_factor"), -1);
-        if (v == -1 && activeScene->parent) {
-            const EValue* parentFactor = cell(activeScene->parent, "#e_music_factor");
+    if (activeScene_->isGameplay || activeScene_ == mainScene) {
+        v = numberOr(cell(activeScene_, "#e_music_factor"), -1);
+        if (v == -1 && activeScene_->parent) {
+            const EValue* parentFactor = cell(activeScene_->parent, "#e_music_factor");
             if (!parentFactor || parentFactor->kind() != vtNumber)
                 return 1;
             v = parentFactor->number();

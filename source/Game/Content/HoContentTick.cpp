@@ -63,16 +63,14 @@ void HoContent::tick() {
 }
 
 void HoContent::chooseActiveScene() {
-    int32_t blocking = blockingCounter + activityCounter;
-    int32_t animations = animationCounter + scriptState_.activityCounter;
+    // The pending work of elements and scripts (one counter) blocks input like a transition.
+    int32_t blocking = blockingCounter + scriptState_.activityCounter;
     int32_t closingCount = closingCounter + scriptState_.completedTasks;
     waiting = blocking > 0;
-    busy = blocking > transitionCounter || closingCount > 0 || animations > 0;
+    busy = blocking > transitionCounter || closingCount > 0 || animationCounter > 0;
     closing = closingCount > 0;
-    scriptBusyFlag = busy;
     scriptState_.scriptBusy = busy;
     blockingCounter = transitionCounter = closingCounter = animationCounter = 0;
-    activityCounter = 0;
     scriptState_.activityCounter = 0;
     scriptState_.completedTasks = 0;
     if (transitionState != kTransitionNone)
@@ -81,17 +79,18 @@ void HoContent::chooseActiveScene() {
         for (const auto& record : *list)
             if (record->state != EMiniSceneInfo::kSteady)
                 ++blockingCounter;
+    sceneChanging = blockingCounter > 0;
 
     HoScene* chosen = !topScenes.empty() ? topScenes.back()->scene
                       : !bottomScenes.empty() ? bottomScenes.back()->scene
                                               : mainScene;
-    if (activeScene && chosen != activeScene) {
+    if (activeScene_ && chosen != activeScene_) {
         if (!holds(cell(chosen, "#non_blocking"), 1))
-            activeScene->pauseVideos();
+            activeScene_->pauseVideos();
         if (chosen)
             chosen->resumeVideos();
     }
-    activeScene = chosen;
+    activeScene_ = chosen;
     if (scriptState_.activeSceneCell) {
         if (chosen)
             scriptState_.activeSceneCell->setScene(chosen);
@@ -138,9 +137,9 @@ void HoContent::forEachLiveScript(const std::function<void(HoScriptContext&)>& o
             operation(*scene->scriptContext());
     };
     apply(gameScene);
-    if (mainScene && activeScene && activeScene != mainScene && numberOr(cell(activeScene, "#non_blocking"), 0) > 0)
+    if (mainScene && activeScene_ && activeScene_ != mainScene && numberOr(cell(activeScene_, "#non_blocking"), 0) > 0)
         apply(mainScene);
-    apply(activeScene);
+    apply(activeScene_);
     if (!isNonZero(cell(mainScene, "#no_hud")))
         apply(hudLayer);
     apply(inventoryScene);

@@ -174,7 +174,7 @@ bool HoContent::switchScene() {
     setMainScene(target);
     transitionTarget = nullptr;
     transitionElement = nullptr;
-    if (mainScene && mainScene->isGameplay && activeScene)
+    if (mainScene && mainScene->isGameplay && activeScene_)
         autosave();
 
     if (mainScene && !mainScene->isSystem && !mainScene->resourcesLoaded) {

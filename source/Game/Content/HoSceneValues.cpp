@@ -1,6 +1,8 @@
 #include "Game/Content/HoSceneValues.h"
 
 #include "Core/Base/ENumbers.h"
+#include "Core/Base/HoNames.h"
+#include "Script/HoScriptContext.h"
 #include "SceneObjects/Scene/HoScene.h"
 
 #include <algorithm>
@@ -30,6 +32,13 @@ int32_t fadeTicks(HoScene* scene, const char* variableName) {
     if (!time)
         return kDefaultTicks;
     return std::max<int32_t>(1, roundToInt(numberOr(time, 0) * 100));
+}
+
+HoScriptFunction* definedFunction(HoScene* scene, const char* functionName) {
+    HoScriptContext* context = scene ? scene->scriptContext() : nullptr;
+    const char* interned = context ? gameNames().findName(functionName) : nullptr;
+    HoScriptFunction* function = interned ? context->functions().find(interned) : nullptr;
+    return function && function->funStatement ? function : nullptr;
 }
 
 } // namespace HoSceneValues

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class HoScene;
+class HoScriptFunction;
 
 // Small readings of scene variables the game flow makes over and over.
 namespace HoSceneValues {
@@ -20,5 +21,7 @@ float numberOr(const EValue* value, float fallback);
 // A time variable in ticks: seconds x 100 rounded half away from zero (a value that is not a
 // number counts as 0), at least 1; 50 when the scene has no such variable.
 int32_t fadeTicks(HoScene* scene, const char* variableName);
+// The scene's script function of that name when it has a body; null otherwise (nothing is made).
+HoScriptFunction* definedFunction(HoScene* scene, const char* functionName);
 
 } // namespace HoSceneValues

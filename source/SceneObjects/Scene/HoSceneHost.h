@@ -81,8 +81,6 @@ public:
     virtual HoScene* activeScene() const { return nullptr; }
     // The pointer lies inside the game's viewport.
     virtual bool pointerInViewport() const { return true; }
-    // Shows or hides the inventory bar's scroll arrows (run by the input scene's pass).
-    virtual void updateInventoryArrows() {}
     // In a tick with a click while an element is carried: puts it back when it belongs to
     // scene (or its take record's target does) and spends the click. True whenever the tick
     // has a click and an element is carried.

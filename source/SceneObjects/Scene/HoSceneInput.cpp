@@ -17,8 +17,6 @@ bool HoScene::handleInput() {
     state.declarationMode = true;
     context_->run();
     state.declarationMode = false;
-    if (host_->activeScene() == this)
-        host_->updateInventoryArrows();
     markUsableElements();
     const bool useTargetFound = findUseTarget();
     if (!useTargetFound && host_->dropCarriedElement(this))

@@ -13,8 +13,9 @@ class HoInventoryItem;
 // (take, pick, untake) change carriedElement. Every pointer is borrowed: elements stay valid
 // while their scene is set up, items while the content set lives.
 //
-// Per tick: the content set calls clearPointerRecords before its routing step, sets click,
-// then runs the input passes; the slots then tell the script pass what was found.
+// Per tick: the content set's routing step keeps the hover element as previousHover, calls
+// clearPointerRecords, sets click, ends or moves a drag, then runs the input passes; the slots
+// then tell the script pass what was found.
 struct HoSceneInputRecord {
     // Empties the per-tick slots (the drag, carrying, use targets and counters stay).
     void clearPointerRecords() {
@@ -23,7 +24,8 @@ struct HoSceneInputRecord {
         usedItem = nullptr;
         gotoElement = gotoClick = slideElement = slideClick = nullptr;
         moveElement = dragPress = hoverElement = clickElement = nullptr;
-        outsideClick = false;
+        startMoveElement = endMoveElement = hoverEnterElement = mouseOutElement = nullptr;
+        outsideClick = useHandled = false;
     }
     // Any slot that a pointer pass fills is set: the pass took the input.
     bool anyTarget() const {
@@ -56,8 +58,18 @@ struct HoSceneInputRecord {
     ESceneElement* dragPress = nullptr;        // the move element, clicked: its drag starts
     ESceneElement* hoverElement = nullptr;     // reacts to the pointer
     ESceneElement* clickElement = nullptr;     // the hover element, clicked
-    // A click made outside the input scene while something is held or carried.
+    // Written by the content set: a drag's first held tick and its release; the hover element
+    // that appeared or went away this tick, and the hover element of the previous tick.
+    ESceneElement* startMoveElement = nullptr;
+    ESceneElement* endMoveElement = nullptr;
+    ESceneElement* hoverEnterElement = nullptr;
+    ESceneElement* mouseOutElement = nullptr;
+    ESceneElement* previousHover = nullptr;
+    // A click made outside the input scene while something is held or carried: the miss
+    // click the game flow handles after the script pass.
     bool outsideClick = false;
+    // The miss-click handling used the click.
+    bool useHandled = false;
 
     // Dragging: set by a click on a movable element, kept until the content set ends the drag.
     ESceneElement* pressedElement = nullptr;

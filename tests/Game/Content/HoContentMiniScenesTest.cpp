@@ -77,13 +77,13 @@ TEST_F(MiniSceneTest, OpeningAndClosingRaiseTheHooksInOrder) {
     ASSERT_NE(record(desk), nullptr);
     ticks(60);
     EXPECT_FLOAT_EQ(record(desk)->progress, 1);
-    EXPECT_EQ(content->activeScene, desk);
+    EXPECT_EQ(content->activeScene(), desk);
     content->closeMiniScene(nullptr, -1);
     ticks(60);
     EXPECT_EQ(record(desk), nullptr);
     EXPECT_EQ(fixture.printed(), (std::vector<std::string>{"zz_desk open", "zz_desk opened", "zz_desk close",
                                                           "zz_desk closed"}));
-    EXPECT_EQ(content->activeScene, hall);
+    EXPECT_EQ(content->activeScene(), hall);
 }
 
 TEST_F(MiniSceneTest, ClosingInNoTicksRaisesBothHooksInTheCall) {
@@ -114,7 +114,7 @@ TEST_F(MiniSceneTest, ReopeningOnlyBringsToTheFront) {
     ASSERT_EQ(content->topScenes.size(), 1u);
     EXPECT_TRUE(content->topScenes.back()->transparent);
     ticks(1);
-    EXPECT_EQ(content->activeScene, menu) << "the top list comes first";
+    EXPECT_EQ(content->activeScene(), menu) << "the top list comes first";
 }
 
 TEST_F(MiniSceneTest, APlusSceneIsExclusive) {

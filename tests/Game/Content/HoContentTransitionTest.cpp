@@ -72,7 +72,7 @@ TEST_F(TransitionTest, HooksComeInTheirOrder) {
     std::vector<std::string> expected = {"hall leaving", "hall leave", "garden enter", "garden entered"};
     EXPECT_EQ(fixture.printed(), expected);
     EXPECT_EQ(content->mainScene, garden);
-    EXPECT_EQ(content->activeScene, garden);
+    EXPECT_EQ(content->activeScene(), garden);
 }
 
 TEST_F(TransitionTest, CloseTimeGivesTheFadeOutTicks) {

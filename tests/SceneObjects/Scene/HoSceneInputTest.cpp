@@ -189,7 +189,6 @@ TEST_F(SceneInput, theInputPassDropsACarriedElementOrReportsWhatItFound) {
     in_.click = true;
     EXPECT_TRUE(scene_->handleInput());
     EXPECT_EQ(in_.carriedElement, nullptr);
-    EXPECT_EQ(host_.arrowUpdates, 1);
     // Without a click the pass reports nothing under the pointer (no event blocks marked it).
     in_.clearPointerRecords();
     in_.click = false;

@@ -43,7 +43,6 @@ public:
     HoSceneInputRecord* inputRecord() override { return &input; }
     HoScene* activeScene() const override { return active; }
     bool pointerInViewport() const override { return inViewport; }
-    void updateInventoryArrows() override { ++arrowUpdates; }
     bool dropCarriedElement(HoScene* scene) override;
     HoInventoryItem* inventoryItemAt(int index) override {
         return index >= 0 && index < int(items.size()) ? items[size_t(index)] : nullptr;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Core/Base/EArray.h"
+
+#include <cstdint>
+
+class HoInventoryItem;
+
+// The inventory bar's state, kept by the content set. Items are borrowed from the content
+// set's inventory; the selected item is the input record's held item.
+struct HoInventoryBar {
+    // The items in the bar, in bar order: an item's slot is its index here.
+    EArray<HoInventoryItem*, 0> items;
+    int32_t visibleItems = 8;  // slots shown at once
+    float scrollPosition = 0;  // animated index of the first visible slot
+    int32_t firstVisible = 0;  // the first visible slot the scroll moves to
+    // 0 closed, 1 sliding in, 2 open, 3 sliding out.
+    int32_t slideState = 0;
+    // The pointer is over an item of the bar this tick, and which one (null for none).
+    bool pointerOverItem = false;
+    HoInventoryItem* hoveredItem = nullptr;
+
+    bool shown() const { return slideState == 1 || slideState == 2; }
+};

@@ -1,0 +1,367 @@
+#include "ContentFixture.h"
+
+#include "Core/App/HoEngine.h"
+#include "Core/App/HoScreen.h"
+#include "Core/App/HoTrig.h"
+#include "Core/Base/EPropertiesArray.h"
+#include "Game/Content/HoContent.h"
+#include "Platform/System/KInput.h"
+#include "Platform/System/KInputInjector.h"
+#include "Platform/System/KWindow.h"
+#include "SceneObjects/Animation/ESceneElementProperty.h"
+#include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Scene/ERenderable.h"
+#include "SceneObjects/Scene/HoScene.h"
+#include "Script/HoScriptContext.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Records whether Escape's edge is still set late in the tick (after the scenes' own tick).
+struct EscapeWatch : ETickable {
+    explicit EscapeWatch(HoEngine& engine) : engine(engine) {}
+    void tick() override { seen = engine.input.keyPressed[kKeyEscape]; }
+    HoEngine& engine;
+    bool seen = false;
+};
+
+// A hall under a hud, a menu overlay and a garden; every scene and the game scene print the
+// hooks that routing calls. The pointer moves through a window of its own, 320 x 240.
+class InputTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { buildTrigTables(); }
+    void SetUp() override {
+        screenLeft = screenTop = 0;
+        screenWidth = 320;
+        screenHeight = 240;
+        ASSERT_TRUE(window.createGameWindow(320, 240, 32, true, "input"));
+        window.processEvents();
+        KInput::reset();
+        KInput::setMouseEnabled(true);
+        KInput::setCursorSpeed(1);
+        fixture.write("data/content.cfg", "main=c\n");
+        fixture.write("data/game.cfg", "startup=hall\nscenes.paths.gameplay=scenes/\nscenes.paths.common=common/\n"
+                                       "hud.overclick.pause=3\n");
+        fixture.write("data/game.script", "fun on_generic_click %e {\n set ##generic %e\n print generic\n}\n"
+                                          "fun on_generic_right_click {\n print right click\n}\n"
+                                          "fun on_escape {\n print game escape\n}\n"
+                                          "fun on_dummy_click {\n print game dummy\n}\n");
+        std::string list;
+        for (const char* path : {"data/c/common/hud/hud", "data/c/scenes/hall/hall", "data/c/scenes/garden/garden",
+                                 "data/c/common/menu/menu"}) {
+            list += std::string(path) + "\n";
+            std::string name = std::string(path).substr(std::string(path).rfind('/') + 1);
+            fixture.write(std::string(path) + ".script", "fun on_dummy_click {\n print " + name + " dummy\n}\n");
+        }
+        fixture.write("data/c/scenes/hall/hall.script",
+                      "fun on_dummy_click {\n print hall dummy\n}\nfun on_escape {\n print hall escape\n}\n"
+                      "fun ho_punishment {\n print punished\n}\nfun pre_process_move %e {\n set #moved %e\n print pre move\n}\n"
+                      "fun callback_send_pointer_index %i {\n print pointer %i\n}\n"
+                      "on mouse_wheel_up {\n print wheel up\n}\non mouse_wheel_down {\n print wheel down\n}\n"
+                      "on dummy_click {\n print dummy_click\n}\n");
+        fixture.write("data/c/scenes.cfg", list);
+        fixture.startEngine();
+        content = &fixture.current();
+        hall = content->findScene("hall");
+        ASSERT_NE(hall, nullptr);
+        settle();
+        fixture.frame(1); // the single tick owed after the switch
+        point(300, 230);
+        fixture.printed();
+    }
+
+    void settle() {
+        for (int i = 0; i < 200 && content->transitionState != kTransitionNone; ++i)
+            content->tick();
+    }
+    void point(float x, float y) {
+        inject.moveToGame(x, y);
+        window.processEvents();
+    }
+    // One tick with a left press edge (held through the tick).
+    void click() {
+        HoInputState& keys = fixture.current().engine->input;
+        keys.buttonPressed[0] = keys.buttonHeld[0] = true;
+        content->tick();
+        keys.buttonHeld[0] = false;
+    }
+    void ticks(int count) {
+        for (int i = 0; i < count; ++i)
+            content->tick();
+    }
+    // An element of the hall centred at (x, y), w x h, that reacts to the pointer.
+    ESceneElement* addElement(const char* name, float x, float y, float w, float h, bool reacts) {
+        ESceneElement* element = hall->newElement(name);
+        hall->appendToUpdateList(element);
+        for (auto [cell, value] : {std::pair{&element->x, x}, std::pair{&element->y, y}}) {
+            ESceneElementProperty* track = hall->newTrack(element, 1, cell);
+            track->addKey(0, value);
+        }
+        element->baseWidth = w;
+        element->baseHeight = h;
+        element->active.setNumber(1);
+        element->isTextInput = reacts; // marked clickable by every input pass
+        hall->updateAllAnimations();
+        return element;
+    }
+    HoSceneInputRecord& in() { return *content->inputRecord(); }
+    void setNumber(HoScene* scene, const char* name, float value) {
+        scene->findOrCreateVariable(name)->value->setNumber(value);
+    }
+
+    KWindow window;
+    KInputInjector inject{window};
+    ContentFixture fixture;
+    HoContent* content = nullptr;
+    HoScene* hall = nullptr;
+};
+
+} // namespace
+
+TEST_F(InputTest, TheClickGoesToAnOverlayThenTheInterfaceThenTheActiveScene) {
+    HoScene* menu = content->findScene("menu");
+    struct Case {
+        const char* what;
+        float menuLayer; // -1: the menu stays closed
+        bool noHud;
+        Lines printed;
+    };
+    const Case cases[] = {
+        {"hall alone", -1, false, {"generic", "hud dummy", "hall dummy", "dummy_click"}},
+        {"an overlay of layer 3 that takes nothing", 3, false, {"generic", "menu dummy", "hud dummy"}},
+        {"a menu below layer 2 comes after the interface", 0, false, {"generic", "hud dummy", "menu dummy"}},
+        {"no hud", -1, true, {"generic", "hall dummy", "dummy_click"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setNumber(hall, "#no_hud", c.noHud ? 1 : 0);
+        content->closeMiniScene(nullptr, 0);
+        if (c.menuLayer >= 0) {
+            setNumber(menu, "#layer", c.menuLayer);
+            content->openMiniScene(menu, nullptr, false);
+        }
+        ticks(80);
+        fixture.printed();
+        click();
+        EXPECT_EQ(fixture.printed(), c.printed);
+        EXPECT_FLOAT_EQ(content->gameScene->findVariable("##generic")->value->number(), -1) << "over nothing";
+    }
+}
+
+TEST_F(InputTest, AClickCountsOnceInAFrameAndTheHoverElementIsEnteredAndLeftOnce) {
+    ESceneElement* box = addElement("box", 100, 100, 40, 40, true);
+    point(100, 100);
+    content->tick();
+    EXPECT_EQ(in().hoverElement, box);
+    EXPECT_EQ(in().hoverEnterElement, box);
+    content->tick();
+    EXPECT_EQ(in().hoverEnterElement, nullptr) << "entered once per hover change";
+    // A press polled by the frame is one click over the frame's three ticks.
+    inject.press(0);
+    window.processEvents();
+    const int32_t before = content->tickCounter;
+    fixture.frame(3);
+    EXPECT_EQ(content->tickCounter - before, 3);
+    inject.release(0);
+    window.processEvents();
+    EXPECT_EQ(fixture.printed(), (Lines{"pointer 255", "generic", "hud dummy"})) << "the pointer index first";
+    EXPECT_EQ(content->gameScene->findVariable("##generic")->value->asElement(), box) << "the previous hover";
+    EXPECT_EQ(in().clickElement, nullptr) << "the click was in the frame's first tick";
+    point(200, 200);
+    content->tick();
+    EXPECT_EQ(in().mouseOutElement, box);
+    EXPECT_EQ(in().hoverElement, nullptr);
+    content->tick();
+    EXPECT_EQ(in().mouseOutElement, nullptr);
+}
+
+TEST_F(InputTest, WhileWaitingAClickIsADummyClickAndEscapeWaitsForTheScenes) {
+    EscapeWatch watch(*content->engine);
+    content->tickables.append(&watch);
+    HoInputState& keys = content->engine->input;
+    content->gotoScene(content->findScene("garden"), nullptr);
+    content->tick();
+    ASSERT_TRUE(content->waiting);
+    fixture.printed();
+    click();
+    EXPECT_EQ(fixture.printed(), (Lines{"generic", "hall dummy", "dummy_click"})) << "the active scene's body only";
+    keys.keyPressed[kKeyEscape] = true;
+    content->tick();
+    EXPECT_TRUE(watch.seen) << "the scenes' own tick still sees the edge";
+    EXPECT_FALSE(keys.keyPressed[kKeyEscape]) << "spent at the tick's end";
+    EXPECT_EQ(fixture.printed(), Lines{});
+
+    settle();
+    ticks(2);
+    // Not waiting: Escape is taken, the carried element goes back, the active scene's hook runs.
+    HoScene* garden = content->findScene("garden");
+    ASSERT_EQ(content->activeScene(), garden);
+    fixture.printed();
+    keys.keyPressed[kKeyEscape] = true;
+    content->tick();
+    EXPECT_FALSE(watch.seen);
+    EXPECT_EQ(fixture.printed(), Lines{"game escape"}) << "the garden has no on_escape body";
+    content->tickables.clear();
+}
+
+TEST_F(InputTest, ARightClickPutsBackTheCarriedElementAndACarriedClickIsSpent) {
+    ESceneElement* box = addElement("box", 100, 100, 40, 40, false);
+    box->take();
+    ASSERT_EQ(in().carriedElement, box);
+    HoInputState& keys = content->engine->input;
+    click();
+    EXPECT_FALSE(in().click) << "the click was spent on carrying";
+    EXPECT_EQ(in().carriedElement, box);
+    fixture.printed();
+    keys.buttonPressed[1] = true;
+    content->tick();
+    EXPECT_FALSE(keys.buttonPressed[1]);
+    EXPECT_EQ(in().carriedElement, nullptr);
+    EXPECT_EQ(fixture.printed(), Lines{"right click"});
+    // Nothing carried: the right edge is left to the scenes.
+    keys.buttonPressed[1] = true;
+    content->tick();
+    EXPECT_EQ(fixture.printed(), Lines{});
+}
+
+TEST_F(InputTest, ADraggedElementMovesInsideItsAreaByItsMode) {
+    ESceneElement* area = addElement("area", 100, 100, 100, 50, false);     // x 50..150, y 75..125
+    ESceneElement* holder = addElement("holder", 40, 0, 10, 10, false);
+    ESceneElement* lever = addElement("lever", 100, 100, 10, 10, false);
+    lever->bounder = area;
+    struct Case {
+        int mode;
+        bool parented;
+        float pointerX, pointerY;
+        float x, y; // the lever's own position afterwards
+    };
+    const Case cases[] = {
+        {0, false, 300, 20, 150, 75},  {0, false, 120, 110, 120, 110}, {0, true, 300, 20, 110, 75},
+        {1, false, 300, 20, 150, 100}, {1, true, 20, 20, 20, 100},     {3, false, 300, 20, 100, 75},
+        {3, false, 10, 200, 100, 125}, {2, false, 300, 20, 300, 20},
+    };
+    HoInputState& keys = content->engine->input;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " to " << c.pointerX << "," << c.pointerY);
+        lever->movingType = uint8_t(c.mode);
+        lever->parent = c.parented ? holder : nullptr;
+        lever->forcedPosition = false;
+        hall->updateAllAnimations();
+        // The press the input pass records, grabbing the lever at its centre.
+        point(100, 100);
+        in().pressedElement = lever;
+        in().dragOffsetX = EValue::readNumber(&lever->transform.x) - 100;
+        in().dragOffsetY = EValue::readNumber(&lever->transform.y) - 100;
+        in().dragStarted = false;
+        keys.buttonHeld[0] = true;
+        point(c.pointerX, c.pointerY);
+        content->tick();
+        EXPECT_EQ(in().startMoveElement, lever);
+        EXPECT_EQ(in().moveElement, lever);
+        EXPECT_FLOAT_EQ(EValue::readNumber(&lever->x), c.x);
+        EXPECT_FLOAT_EQ(EValue::readNumber(&lever->y), c.y);
+        content->tick();
+        EXPECT_EQ(in().startMoveElement, nullptr) << "started once";
+        keys.buttonHeld[0] = false;
+        content->tick();
+        EXPECT_EQ(in().endMoveElement, lever);
+        EXPECT_EQ(in().pressedElement, nullptr);
+    }
+    EXPECT_FLOAT_EQ(lever->findProperty("forced_x", false)->value.number(), 300);
+    EXPECT_FLOAT_EQ(lever->findProperty("forced_y", false)->value.number(), 20);
+    Lines printed = fixture.printed();
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), "pre move"), 2) << "mode 2, in both held ticks";
+    EXPECT_EQ(hall->findVariable("#moved")->value->asElement(), lever);
+
+    // Pressed and released before the next tick: an end without a start.
+    in().pressedElement = lever;
+    in().dragStarted = false;
+    content->tick();
+    EXPECT_EQ(in().endMoveElement, lever);
+    EXPECT_EQ(in().startMoveElement, nullptr);
+}
+
+TEST_F(InputTest, QuickMissClicksInAHiddenObjectSceneArePunished) {
+    struct Case {
+        const char* what;
+        bool ho;
+        bool limit;
+        bool singleplay;
+        int punished;
+    };
+    const Case cases[] = {
+        {"hidden-object scene", true, true, false, 1},
+        {"scene with #has_overclick", false, true, false, 1},
+        {"no limit set", true, false, false, 0},
+        {"single play", true, true, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hall->isHo = c.ho;
+        setNumber(hall, "#has_overclick", c.ho ? 0 : 1);
+        setNumber(hall, "#singleplay", c.singleplay ? 1 : 0);
+        HoScriptVariable* limit = content->gameScene->findOrCreateVariable("##overclick_limit");
+        if (c.limit)
+            limit->value->setNumber(3);
+        else
+            limit->value->setNone();
+        ticks(400);
+        fixture.printed();
+        // Four misses 0.1 s apart: the first only starts the timeout.
+        for (int i = 0; i < 4; ++i) {
+            click();
+            ticks(9);
+        }
+        Lines printed = fixture.printed();
+        EXPECT_EQ(std::count(printed.begin(), printed.end(), "punished"), c.punished);
+        if (c.punished) {
+            EXPECT_TRUE(content->waiting) << "input is blocked for hud.overclick.pause";
+            click();
+            EXPECT_EQ(fixture.printed(), (Lines{"generic", "hall dummy", "dummy_click"})) << "a dummy click meanwhile";
+            ticks(300);
+            EXPECT_FALSE(content->waiting);
+        }
+    }
+    // A click on an object clears the count; the count falls by one every 0.2 s.
+    hall->isHo = true;
+    setNumber(hall, "#singleplay", 0);
+    ESceneElement* box = addElement("box", 100, 100, 40, 40, true);
+    ticks(100);
+    click();
+    ticks(5);
+    click();
+    ticks(5);
+    click();
+    EXPECT_EQ(in().missClickCount, 2);
+    point(100, 100);
+    click();
+    EXPECT_EQ(in().clickElement, box);
+    EXPECT_EQ(in().missClickCount, 0);
+    point(300, 230);
+    ticks(50);
+    for (int i = 0; i < 3; ++i) {
+        ticks(5);
+        click();
+    }
+    ASSERT_EQ(in().missClickCount, 2);
+    ticks(19);
+    EXPECT_EQ(in().missClickCount, 2);
+    ticks(1);
+    EXPECT_EQ(in().missClickCount, 1);
+    ticks(20);
+    EXPECT_EQ(in().missClickCount, 0);
+}
+
+TEST_F(InputTest, TheWheelRaisesItsSignalInTheActiveScene) {
+    content->engine->input.wheelDelta = 120;
+    ticks(2);
+    content->engine->input.wheelDelta = -240;
+    ticks(2);
+    EXPECT_EQ(fixture.printed(), (Lines{"wheel up", "wheel down"}));
+}
