@@ -129,6 +129,12 @@ public:
     // its scene closes until the next chooseActiveScene.
     HoScene* activeScene() const override { return activeScene_; }
     bool pointerInViewport() const override;
+    HoScene* sceneAt(int index) const override {
+        return index >= 0 && index < int(scenes_.size()) ? scenes_[size_t(index)].get() : nullptr;
+    }
+    SceneRoles sceneRoles() const override { return {activeScene_, mainScene}; }
+    void restoreSceneRoles(const SceneRoles& roles) override;
+    HoScene* transitionTargetScene() const override { return transitionTarget; }
 
     // --- HoScriptHost ---
     HoScriptState& scriptState() override { return scriptState_; }

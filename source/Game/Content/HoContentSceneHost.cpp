@@ -4,6 +4,17 @@
 // The content set as its scenes see it. Inventory and hidden-object items join as the game
 // flow builds them; until then a set has none.
 
+void HoContent::restoreSceneRoles(const SceneRoles& roles) {
+    activeScene_ = roles.active;
+    if (scriptState_.activeSceneCell) {
+        if (roles.active)
+            scriptState_.activeSceneCell->setScene(roles.active);
+        else
+            scriptState_.activeSceneCell->setNone();
+    }
+    setMainScene(roles.main);
+}
+
 HoInventoryItem* HoContent::findInventoryItem(const char* itemName) {
     (void)itemName;
     return nullptr;

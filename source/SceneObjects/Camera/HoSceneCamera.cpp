@@ -39,6 +39,13 @@ void HoSceneCamera::init(HoScene* owner) {
     zoomCenterY = centreY_;
 }
 
+void HoSceneCamera::reset() {
+    zoom = 1;
+    zoomCenterX = centreX_;
+    zoomCenterY = centreY_;
+    bounceX = bounceY = 0;
+}
+
 void HoSceneCamera::computeView(HoCameraPlacement& camera, const HoCameraVariables& variables) {
     if (oldLogic)
         computeOldView(camera, variables);

@@ -48,6 +48,9 @@ public:
     // adjusted by the variables, the zoom and the bounce.
     void computeView(HoCameraPlacement& camera, const HoCameraVariables& variables);
 
+    // Back to zoom 1 about the screen centre without shake (a scene being entered).
+    void reset();
+
     // The damped shake of a scene transition, t seconds after it began. It holds the shake
     // only: the camera variables are added by the view computation.
     void bounce(float t, const HoCameraBounceSettings& settings);

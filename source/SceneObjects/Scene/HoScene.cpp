@@ -59,13 +59,27 @@ HoScene::HoScene(HoSceneHost* host)
 }
 
 HoScene::~HoScene() {
+    // Only this class's part can run here: the owner deactivates a scene of a derived kind
+    // before deleting it, so that its own unloading runs.
     deactivate();
     destroyEffects();
+    dropElementClosures();
     // The script context's variables point into the value pool: it goes first, then the pools
-    // (members in reverse order), then the lists.
+    // (members in reverse order), then the lists. Its delayed closures are deleted unrun: other
+    // scenes of the set may be gone already.
     context_.reset();
     pools_.reset();
     referenceLinks_.deleteAll();
+}
+
+void HoScene::dropElementClosures() {
+    for (ESceneElement* element : mainGroup.members) {
+        for (HoScriptClosure** slot : {&element->completionClosure, &element->afterAnimateClosure, &element->fadeClosure}) {
+            HoScriptClosure* closure = *slot;
+            *slot = nullptr;
+            discardClosure(closure);
+        }
+    }
 }
 
 EValue* HoScene::getMember(const char* member) {
@@ -186,7 +200,10 @@ void HoScene::destroyEffects() {
 }
 
 void HoScene::clear() {
+    // Delayed closures still reach the elements: they run before anything goes.
+    context_->flushDelayedClosures();
     destroyEffects();
+    dropElementClosures();
     updateList_.clear();
     tracks_.clear();
     mainGroup.members.clear();
@@ -197,6 +214,10 @@ void HoScene::clear() {
     noInventoryCell_ = nullptr;
     layerCell_ = nullptr;
     forcedPointerCell_ = nullptr;
+    settingsApplied = false;
+    firstTickPending = true;
+    // The links record parameters of the code that goes with the context.
+    referenceLinks_.deleteAll();
     context_.reset();
     pools_ = std::make_unique<HoScenePools>();
     context_ = std::make_unique<HoScriptContext>(host_ ? host_->scriptHost() : nullptr, this);
@@ -248,40 +269,6 @@ void HoScene::bindSettings() {
     backgroundMusicCell_ = findVariable("#background_music")->value;
 }
 
-void HoScene::loadResources() {
-    resourcesLoaded = true;
-    for (ESceneElement* element : mainGroup.members)
-        element->loadResources();
-}
-
-void HoScene::unloadResources() {
-    if (!resourcesLoaded)
-        return;
-    for (ESceneElement* element : mainGroup.members)
-        element->unloadResources();
-    resourcesLoaded = false;
-}
-
-void HoScene::activate() {
-    if (loadsResourcesOnActivation && !resourcesLoadedByActivation) {
-        loadResources();
-        resourcesLoadedByActivation = true;
-    } else if (isLockedOnOpen()) {
-        loadResources();
-    }
-}
-
-void HoScene::deactivate() {
-    if (loadsResourcesOnActivation && resourcesLoadedByActivation) {
-        unloadResources();
-        resourcesLoadedByActivation = false;
-        return;
-    }
-    HoSceneVariable* runtime = findVariable("#runtime_loading");
-    if (isLockedOnOpen() || (runtime && holdsNumber(runtime->value, 1)) || forcedRuntimeLoading)
-        unloadResources();
-}
-
 HoInventoryItem* HoScene::findInventoryItem(const char* itemName) {
     if (parent)
         return parent->findInventoryItem(itemName);
@@ -289,11 +276,13 @@ HoInventoryItem* HoScene::findInventoryItem(const char* itemName) {
 }
 
 ESceneElement* HoScene::findElement(const char* elementName) {
+    setUpIfLazy();
     const char* interned = elementName ? gameNames().findName(elementName) : nullptr;
     return interned ? mainGroup.members.find(interned) : nullptr;
 }
 
 ESceneGroup* HoScene::findGroup(const char* groupName) {
+    setUpIfLazy();
     const char* interned = groupName ? gameNames().findName(groupName) : nullptr;
     return interned ? groups_.find(interned) : nullptr;
 }

@@ -12,6 +12,7 @@
 #include "Script/HoScriptVariable.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,14 +75,70 @@ public:
     virtual void applySettings();
     virtual void onContentInit() {}
     virtual void refreshInventory() {}
-    virtual void loadResources();
-    virtual void unloadResources();
+
+    // --- Lifecycle (HoSceneLifecycle.cpp) ---
+    // A scene is registered by the content set, then set up: at content start (non-lazy), or
+    // for a lazy scene by setupTree on its first use (findElement, findGroup, activate,
+    // loadResources). Resources follow activate/deactivate; the game flow sends the events.
+    //
+    // setupTree: nothing while the host is still initialising. Otherwise the root of this
+    // scene's tree runs it: every scene of the tree is marked set up, and those that were lazy
+    // and not set up are built together, each step over all of them in tree pre-order: scripts,
+    // setupBackdrop, prepare, applySettings, the bind pass, the init pass, restoreSavedState.
+    // The host's active and main scene are then put back and function references that other
+    // scenes kept into these scenes are relinked.
+    virtual void setupTree();
+    // Only for a set-up scene: other trees' references into it are detached, its children are
+    // torn down, it is deactivated and cleared: registered again, not set up.
+    virtual void teardown();
+    // A saved game's state of the scene, applied at the end of setupTree; nothing until saves
+    // restore scenes.
+    virtual void restoreSavedState() {}
+    // Loads resources when the scene loads them on activation, or when it is locked on open.
     virtual void activate();
+    // Unloads what activate loaded; under run-time loading ("#runtime_loading" 1 or forced)
+    // always.
     virtual void deactivate();
-    // A lazy scene's tree is set up on first use and torn down to its registered state again.
-    // The scene lifecycle fills these in; until then a lazy scene stays as registered.
-    virtual void setupTree() {}
-    virtual void teardown() {}
+    // The elements' resources (under run-time loading only the "pointers" layer's), the
+    // script's sounds, the scene named by "#e_fade_to_scene" when it is a top-level location,
+    // and the children that follow their parent (not locked on open; zoom zones or not
+    // gameplay scenes).
+    virtual void loadResources();
+    // The reverse; under run-time loading only the elements loaded on demand. A remembered
+    // fade-to scene is unloaded too, unless the game flow is moving to it.
+    virtual void unloadResources();
+    // "#runtime_loading" holds the number 1, or run-time loading is forced.
+    bool runtimeLoadingOn() const;
+
+    // The eight events, in the order of a scene change (leaving, leave, enter, entered) and of
+    // an overlay (open, opened, close, closed). Each raises the script signal of its name,
+    // which fires in the scene's next signal pass. enter and open activate first and clear
+    // the elements' highlights; enter also resets the camera and sends running frame
+    // animations back to frame 0. leave and closed deactivate, run the delayed closures at
+    // once and settle the elements' pending closures: leave drops them unrun (and the held
+    // inventory item), closed runs them.
+    virtual void onEnter();
+    virtual void onEntered();
+    virtual void onLeaving();
+    virtual void onLeave();
+    virtual void onOpen();
+    virtual void onOpened();
+    virtual void onClose();
+    virtual void onClosed();
+
+    // The inventory bar (HoSceneInventory.cpp). With a hidden-object main scene that scene's
+    // item list is drawn instead (an IHO scene: its item strip and the picking animations).
+    // Otherwise every item's particles, then each item but the held one at the
+    // "hud.inventory.upscale_size" scale with its "count/max_count" counter (font
+    // "hud.inventory.font") when showsInventoryCounter, then the picking animations.
+    void drawInventory();
+    // What hidden-object scene kinds draw in place of the bar; nothing here.
+    virtual void drawItemList() {}
+    virtual void drawItemStrip() {}
+    // An item shows its counter when its total rounds to 2 or more and it is drawn at a size.
+    static bool showsInventoryCounter(float totalCount, float widthScale, float scaleFactor);
+    // "count/max_count", each rounded half away from zero.
+    static std::string inventoryCounterText(float count, float maxCount);
     // Evaluates the keyframe tracks, then updates the elements of the update list (only those
     // marked dirty when flaggedOnly) and clears their marks.
     virtual void updateAnimations(bool flaggedOnly);
@@ -278,6 +335,17 @@ protected:
     void bindSettings();
 
 private:
+    // Lifecycle parts: the tree below this scene in pre-order (through the host's scenes), the
+    // children, a lazy scene's set-up on first use, the element closures an event settles.
+    void collectTree(std::vector<HoScene*>& tree);
+    void forEachChild(const std::function<void(HoScene&)>& operation);
+    void setUpIfLazy();
+    bool followsParentResources();
+    void fireSignal(const char* signalName);
+    void settleElementClosures(bool run);
+    void clearHighlights();
+    // Hands every element's pending closures to discardClosure (before their context goes).
+    void dropElementClosures();
     // Builds the scene's objects from the records of one file; includes load from includeFolder.
     void walkRecords(ESceneLoader& loader, const char* fileFolder, const char* includeFolder);
     // Deletes every element's effects (before the pools and the context go).

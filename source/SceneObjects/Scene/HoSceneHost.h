@@ -73,6 +73,41 @@ public:
     // The largest fade level among the open mini-scenes that belong to scene; 0 when none.
     virtual float miniSceneFade(const HoScene* scene) const = 0;
 
+    // --- The scene lifecycle (setupTree, teardown, resources). A host without them holds no
+    // other scenes.
+    // The set's scenes in registration order; null past the end.
+    virtual HoScene* sceneAt(int index) const { (void)index; return nullptr; }
+    // setupTree runs scripts that may move the set's active and main scene: it takes them
+    // before and hands them back after.
+    struct SceneRoles {
+        HoScene* active = nullptr; // null when none
+        HoScene* main = nullptr;   // null when none
+    };
+    virtual SceneRoles sceneRoles() const { return {}; }
+    virtual void restoreSceneRoles(const SceneRoles& roles) { (void)roles; }
+    // The scene a running transition goes to; null when none.
+    virtual HoScene* transitionTargetScene() const { return nullptr; }
+
+    // --- The inventory bar (HoScene::drawInventory) and the inventory elements of scenes.
+    // Where an item of the bar stands and how large it is drawn.
+    struct InventoryItemPlacement {
+        float x = 0, y = 0, offsetX = 0, offsetY = 0;
+        float widthScale = 0, scaleFactor = 0, scale = 1;
+    };
+    // False when the host cannot place the item (then it has no counter).
+    virtual bool inventoryItemPlacement(HoInventoryItem* item, InventoryItemPlacement& placement) {
+        (void)item; (void)placement;
+        return false;
+    }
+    virtual void drawInventoryItem(HoInventoryItem* item, float scale) { (void)item; (void)scale; }
+    // The item's particle instance at alpha 1; nothing for an item without one.
+    virtual void drawInventoryItemParticles(HoInventoryItem* item) { (void)item; }
+    virtual void renderPickAnimations() {}
+    // The set's interface text scale.
+    virtual float interfaceTextScale() const { return 1; }
+    // An item whose scene elements are numbered pieces ("key_01", "key_02").
+    virtual void markItemInPieces(HoInventoryItem* item) { (void)item; }
+
     // --- The input pass (HoScene::handleInput) and carrying. A host without them takes no
     // pointer input: the pass finds nothing and returns false.
     // The set's input record; null for none.

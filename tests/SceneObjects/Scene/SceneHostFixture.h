@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Resources/HoConfiguration.h"
+#include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Particles/HoParticlePools.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "SceneObjects/Scene/HoSceneHost.h"
@@ -63,6 +64,17 @@ public:
     void noteHoItemCompleted(HoSceneHOItem*) override { calls.push_back("completed"); }
     int32_t noteHoItemFound(HoSceneHOItem*) override { return ++foundCount; }
 
+    // The lifecycle.
+    HoScene* sceneAt(int index) const override {
+        return index >= 0 && index < int(scenes.size()) ? scenes[size_t(index)].get() : nullptr;
+    }
+    SceneRoles sceneRoles() const override { return {active, current}; }
+    void restoreSceneRoles(const SceneRoles& roles) override {
+        active = roles.active;
+        current = roles.main;
+    }
+    HoScene* transitionTargetScene() const override { return target; }
+
     // Reads a game.cfg fixture (a path relative to tests/SceneObjects).
     void loadGameConfig(const std::string& path);
     // A scene of this host, registered under name.
@@ -89,6 +101,7 @@ public:
 
     HoSceneInputRecord input;
     HoScene* active = nullptr;
+    HoScene* target = nullptr;
     bool inViewport = true;
     int arrowUpdates = 0;
     std::vector<HoInventoryItem*> items;
@@ -108,6 +121,11 @@ HoSceneHOItem* fakeHoItem(int number);
 class RecordingScene : public HoScene {
 public:
     using HoScene::HoScene;
+    // Its tests store stand-in closures that must never be deleted.
+    ~RecordingScene() override {
+        for (ESceneElement* element : elements())
+            element->completionClosure = element->afterAnimateClosure = element->fadeClosure = nullptr;
+    }
     void runClosure(HoScriptClosure* closure) override { ran.push_back(closure); }
     void discardClosure(HoScriptClosure* closure) override { discarded.push_back(closure); }
     void callFunction(const char* name, ESceneElement* argument) override {

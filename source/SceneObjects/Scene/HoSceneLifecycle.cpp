@@ -1,0 +1,247 @@
+// A scene's life after registration: lazy set-up and teardown, resources that follow
+// activation, and the eight events of the game flow.
+#include "SceneObjects/Scene/HoScene.h"
+
+#include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Scene/HoSceneHost.h"
+#include "SceneObjects/Scene/HoSceneInputRecord.h"
+#include "Script/HoScriptContext.h"
+
+#include <vector>
+
+namespace {
+
+bool holdsOne(const HoSceneVariable* variable) {
+    return variable && variable->value && variable->value->kind() == vtNumber && variable->value->number() == 1;
+}
+
+} // namespace
+
+void HoScene::forEachChild(const std::function<void(HoScene&)>& operation) {
+    if (!host_)
+        return;
+    for (int i = 0; HoScene* scene = host_->sceneAt(i); ++i)
+        if (scene->parent == this)
+            operation(*scene);
+}
+
+void HoScene::collectTree(std::vector<HoScene*>& tree) {
+    // Registration gives a tree; the bound only guards a host that hands out a loop.
+    if (tree.size() > 10000)
+        return;
+    tree.push_back(this);
+    forEachChild([&tree](HoScene& child) { child.collectTree(tree); });
+}
+
+void HoScene::setUpIfLazy() {
+    if (lazy && !setUp)
+        setupTree();
+}
+
+void HoScene::setupTree() {
+    if (host_ && !host_->initialisationFinished())
+        return;
+    if (parent) {
+        findRootScene()->setupTree();
+        return;
+    }
+    std::vector<HoScene*> tree, fresh;
+    collectTree(tree);
+    for (HoScene* scene : tree) {
+        if (scene->lazy && !scene->setUp)
+            fresh.push_back(scene);
+        scene->setUp = true;
+    }
+    if (fresh.empty())
+        return;
+    const HoSceneHost::SceneRoles roles = host_ ? host_->sceneRoles() : HoSceneHost::SceneRoles();
+    for (HoScene* scene : fresh)
+        scene->context_->loadScripts();
+    for (HoScene* scene : fresh)
+        scene->setupBackdrop();
+    for (HoScene* scene : fresh)
+        scene->prepare();
+    for (HoScene* scene : fresh)
+        scene->applySettings();
+    for (HoScene* scene : fresh)
+        scene->context_->bind();
+    for (HoScene* scene : fresh)
+        scene->context_->runInit();
+    for (HoScene* scene : fresh)
+        scene->restoreSavedState();
+    if (!host_)
+        return;
+    host_->restoreSceneRoles(roles);
+    for (HoScene* scene : fresh)
+        for (int i = 0; HoScene* holder = host_->sceneAt(i); ++i)
+            if (holder->setUp)
+                scene->context_->relinkFunctionReferences(holder);
+}
+
+void HoScene::teardown() {
+    if (!setUp)
+        return;
+    if (host_) {
+        HoScene* root = findRootScene();
+        for (int i = 0; HoScene* other = host_->sceneAt(i); ++i)
+            if (other->findRootScene() != root)
+                context_->detachFunctionReferences(other->context_->topBlock(), other);
+    }
+    forEachChild([](HoScene& child) { child.teardown(); });
+    deactivate();
+    setUp = false;
+    clear();
+    backdropDone = false;
+}
+
+bool HoScene::runtimeLoadingOn() const {
+    return forcedRuntimeLoading || holdsOne(findVariable("#runtime_loading"));
+}
+
+bool HoScene::followsParentResources() {
+    return !isLockedOnOpen() && (isZoomZone || !isGameplay);
+}
+
+void HoScene::activate() {
+    setUpIfLazy();
+    if (loadsResourcesOnActivation && !resourcesLoadedByActivation) {
+        loadResources();
+        resourcesLoadedByActivation = true;
+    } else if (isLockedOnOpen()) {
+        loadResources();
+    }
+}
+
+void HoScene::deactivate() {
+    if (loadsResourcesOnActivation && resourcesLoadedByActivation) {
+        unloadResources();
+        resourcesLoadedByActivation = false;
+        return;
+    }
+    if (isLockedOnOpen() || runtimeLoadingOn())
+        unloadResources();
+}
+
+void HoScene::loadResources() {
+    setUpIfLazy();
+    bool runtime = runtimeLoadingOn();
+    if (HoSceneVariable* fadeTo = findVariable("#e_fade_to_scene")) {
+        HoScene* target = fadeTo->value ? fadeTo->value->asScene() : nullptr;
+        if (target && target != this && target->isTopLevelLocation && !target->resourcesLoaded) {
+            target->loadResources();
+            fadeToScene = target;
+        }
+    }
+    resourcesLoaded = true;
+    if (!runtime || (host_ && host_->pointersScene() == this))
+        for (ESceneElement* element : mainGroup.members)
+            element->loadResources();
+    context_->preload();
+    forEachChild([](HoScene& child) {
+        if (child.followsParentResources())
+            child.loadResources();
+    });
+}
+
+void HoScene::unloadResources() {
+    bool runtime = runtimeLoadingOn();
+    if (resourcesLoaded || runtime) {
+        for (ESceneElement* element : mainGroup.members) {
+            if (!runtime) {
+                element->unloadResources();
+            } else if (element->loadedOnDemand) {
+                element->unloadResources();
+                element->loadedOnDemand = false;
+            }
+        }
+        resourcesLoaded = false;
+        context_->releaseSounds();
+    }
+    forEachChild([](HoScene& child) {
+        if (child.followsParentResources())
+            child.unloadResources();
+    });
+    if (fadeToScene && fadeToScene->resourcesLoaded && !(host_ && host_->transitionTargetScene() == fadeToScene)) {
+        HoScene* target = fadeToScene;
+        fadeToScene = nullptr;
+        target->unloadResources();
+    }
+}
+
+void HoScene::fireSignal(const char* signalName) {
+    context_->findOrCreateSignal(signalName)->pending = 1;
+}
+
+void HoScene::settleElementClosures(bool run) {
+    closing = true;
+    context_->flushDelayedClosures();
+    // By index: a closure that runs may add elements.
+    for (int i = 0; i < mainGroup.members.count(); ++i) {
+        ESceneElement* element = mainGroup.members[i];
+        for (HoScriptClosure** slot : {&element->completionClosure, &element->afterAnimateClosure, &element->fadeClosure}) {
+            HoScriptClosure* closure = *slot;
+            *slot = nullptr;
+            if (run)
+                runClosure(closure);
+            else
+                discardClosure(closure);
+        }
+    }
+    closing = false;
+}
+
+void HoScene::clearHighlights() {
+    for (ESceneElement* element : mainGroup.members)
+        if (element->renderable)
+            element->highlightLevel = 0;
+}
+
+void HoScene::onEnter() {
+    activate();
+    camera.reset();
+    fireSignal("enter");
+    for (ESceneElement* element : mainGroup.members) {
+        // Negative times mark frames the scripts hold; only a running animation goes back.
+        if (element->currentTime > 0) {
+            element->currentTime = 0;
+            element->currentFrame.setNumber(0);
+        }
+    }
+    clearHighlights();
+}
+
+void HoScene::onEntered() {
+    fireSignal("entered");
+}
+
+void HoScene::onLeaving() {
+    fireSignal("leaving");
+}
+
+void HoScene::onLeave() {
+    deactivate();
+    fireSignal("leave");
+    settleElementClosures(false);
+    if (HoSceneInputRecord* input = host_ ? host_->inputRecord() : nullptr)
+        input->heldItem = nullptr;
+}
+
+void HoScene::onOpen() {
+    activate();
+    fireSignal("open");
+    clearHighlights();
+}
+
+void HoScene::onOpened() {
+    fireSignal("opened");
+}
+
+void HoScene::onClose() {
+    fireSignal("close");
+}
+
+void HoScene::onClosed() {
+    deactivate();
+    fireSignal("closed");
+    settleElementClosures(true);
+}

@@ -1,0 +1,184 @@
+#include "Core/App/HoEngine.h"
+#include "Core/Base/HoNames.h"
+#include "Core/Resources/HoResource.h"
+#include "Core/Resources/HoResourceManager.h"
+#include "Platform/Files/KResource.h"
+#include "SceneHostFixture.h"
+#include "SceneObjects/Element/ESceneElement.h"
+#include "Script/HoScriptClosure.h"
+#include "Script/HoScriptCommandDescription.h"
+#include "Script/HoScriptContext.h"
+#include "Script/HoScriptRegistry.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> notes;
+
+// "note word": records the word.
+void cmdNote(HoScriptContext& context, HoScriptCommand& command) {
+    const EValue* value = context.resolveValue(command.parameter(0), kResolveRead);
+    notes.push_back(value ? value->toText() : "null");
+}
+
+HoScriptCommandDescription gRows[] = {
+    {kCommandInit, "init", "B", nullptr},
+    {kCommandPlain, "note", "x", cmdNote},
+    {kCommandPlain, "", "", nullptr},
+};
+
+struct SceneLifecycle : ::testing::Test {
+    FakeSceneHost host;
+
+    void SetUp() override {
+        static std::once_flag once;
+        std::call_once(once, [] { HoScriptRegistry::registerTable(gRows, -1); });
+        KResource::setBaseFolder(testsupport::sourceDir().string());
+        notes.clear();
+    }
+    // A scene of the fixture folder under parent (null: a root).
+    HoScene& add(const char* name, HoScene* parent = nullptr) {
+        HoScene& scene = host.addScene(name);
+        scene.folder = gameNames().intern("tests/SceneObjects/fixtures/lifecycle");
+        scene.parent = parent;
+        return scene;
+    }
+    // A closure that notes word when it runs.
+    HoScriptClosure* closure(HoScene& scene, const char* word) {
+        HoScriptContext* context = scene.scriptContext();
+        HoScriptBlock* body = context->newBlock();
+        context->parseText((std::string("note ") + word).c_str(), body, "test", false);
+        body->bindCommands(*context);
+        return new HoScriptClosure(context, nullptr, body);
+    }
+};
+
+} // namespace
+
+TEST_F(SceneLifecycle, ALazyTreeIsSetUpWholeOnFirstUseAndAgainAfterTeardown) {
+    host.lazy = true;
+    host.finished = false;
+    HoScene& office = add("office");
+    HoScene& desk = add("office_zz_desk", &office);
+    HoScene& street = add("street");
+    host.active = host.current = &street;
+    EXPECT_EQ(desk.findElement("drawer"), nullptr) << "nothing is set up while the set initialises";
+    EXPECT_FALSE(office.setUp);
+
+    host.finished = true;
+    EXPECT_NE(desk.findElement("drawer"), nullptr);
+    EXPECT_EQ(notes, (std::vector<std::string>{"office", "office_zz_desk"})) << "each init block once, root first";
+    EXPECT_TRUE(office.setUp && desk.setUp && office.settingsApplied);
+    EXPECT_FALSE(street.setUp) << "another tree";
+    EXPECT_NE(office.findElement("zz_desk"), nullptr);
+    EXPECT_EQ(notes.size(), 2u);
+    EXPECT_EQ(host.active, &street);
+    EXPECT_EQ(host.current, &street);
+
+    office.teardown();
+    EXPECT_FALSE(office.setUp || desk.setUp || office.backdropDone);
+    EXPECT_EQ(desk.elements().count(), 0);
+    EXPECT_EQ(office.findGroup("nothing"), nullptr);
+    EXPECT_TRUE(office.setUp && desk.setUp);
+    EXPECT_EQ(notes.size(), 4u) << "the next use sets the tree up again";
+}
+
+TEST_F(SceneLifecycle, EventsRaiseTheirSignalsAndSettleElementClosures) {
+    HoScene& room = add("room");
+    room.applySettings();
+    ESceneElement& running = addElement(room, "running");
+    ESceneElement& held = addElement(room, "held");
+    running.renderable = room.pools().images.allocate();
+    struct Row {
+        void (HoScene::*event)();
+        const char* signal;
+    } rows[] = {{&HoScene::onEnter, "enter"},     {&HoScene::onEntered, "entered"}, {&HoScene::onLeaving, "leaving"},
+                {&HoScene::onLeave, "leave"},     {&HoScene::onOpen, "open"},       {&HoScene::onOpened, "opened"},
+                {&HoScene::onClose, "close"},     {&HoScene::onClosed, "closed"}};
+    for (const Row& row : rows) {
+        (room.*row.event)();
+        EXPECT_EQ(room.scriptContext()->findOrCreateSignal(row.signal)->pending, 1) << row.signal;
+    }
+
+    running.currentTime = 7;
+    running.currentFrame.setNumber(0.07f);
+    running.highlightLevel = 0.5f;
+    held.currentTime = -3;
+    room.onEnter();
+    EXPECT_EQ(running.currentTime, 0);
+    EXPECT_EQ(running.currentFrame.number(), 0);
+    EXPECT_EQ(running.highlightLevel, 0);
+    EXPECT_EQ(held.currentTime, -3) << "negative times stay";
+
+    // Leaving drops the closures unrun (after the delayed ones ran) and the held item.
+    room.scriptContext()->addDelayedClosure(closure(room, "delayed"), 100);
+    running.completionClosure = closure(room, "completion");
+    held.fadeClosure = closure(room, "fade");
+    host.input.heldItem = fakeItem(1);
+    room.onLeave();
+    EXPECT_EQ(notes, std::vector<std::string>{"delayed"});
+    EXPECT_EQ(running.completionClosure, nullptr);
+    EXPECT_EQ(held.fadeClosure, nullptr);
+    EXPECT_EQ(host.input.heldItem, nullptr);
+    EXPECT_FALSE(room.closing);
+
+    notes.clear();
+    running.afterAnimateClosure = closure(room, "after");
+    held.fadeClosure = closure(room, "fade");
+    room.onClosed();
+    EXPECT_EQ(notes, (std::vector<std::string>{"after", "fade"}));
+    EXPECT_EQ(held.fadeClosure, nullptr);
+
+    // Closures still pending when the scene goes are deleted with it, unrun (the sanitizer
+    // build sees a leak).
+    running.completionClosure = closure(room, "never");
+    room.scriptContext()->addDelayedClosure(closure(room, "never"), 100);
+    host.scenes.clear();
+    EXPECT_EQ(notes.size(), 2u);
+}
+
+TEST_F(SceneLifecycle, ResourcesFollowActivationAndComeBackToZero) {
+    HoEngine engine(nullptr);
+    auto inUse = [&engine] {
+        int total = 0;
+        engine.resources->forEachResource([&total](HoResource* resource) { total += resource->useCount; });
+        return total;
+    };
+    for (bool onActivation : {false, true}) {
+        FakeSceneHost local;
+        HoScene& hall = local.addScene("hall");
+        hall.folder = gameNames().intern("data/scenes/hall");
+        hall.setupBackdrop();
+        hall.applySettings();
+        ASSERT_GT(hall.elements().count(), 5);
+        int before = inUse();
+        if (onActivation)
+            hall.loadsResourcesOnActivation = true;
+        else
+            hall.findOrCreateVariable("#lock_on_open")->value->setNumber(1);
+        hall.activate();
+        EXPECT_GT(inUse(), before) << onActivation;
+        EXPECT_TRUE(hall.resourcesLoaded);
+        hall.deactivate();
+        EXPECT_EQ(inUse(), before) << onActivation;
+        EXPECT_FALSE(hall.resourcesLoaded);
+    }
+}
+
+TEST(HoSceneInventory, CounterShowsForItemsOfTwoOrMore) {
+    struct Row {
+        float total, widthScale, scaleFactor;
+        bool shown;
+    } rows[] = {{1, 1, 1, false}, {1.4f, 1, 1, false}, {1.5f, 1, 1, true}, {3, 1, 1, true}, {3, 0, 1, false},
+                {3, 1, -1, false}};
+    for (const Row& row : rows)
+        EXPECT_EQ(HoScene::showsInventoryCounter(row.total, row.widthScale, row.scaleFactor), row.shown) << row.total;
+    EXPECT_EQ(HoScene::inventoryCounterText(1.5f, 2.4f), "2/2");
+    EXPECT_EQ(HoScene::inventoryCounterText(-0.5f, 10), "-1/10");
+}
