@@ -11,6 +11,7 @@
 #include "Script/HoScriptScene.h"
 
 #include "BenchAllocations.h"
+#include "BenchScriptHost.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,43 +39,12 @@ HoScriptCommandDescription gRows[] = {
     {kCommandPlain, "", "", nullptr},
 };
 
-class BenchScene : public HoScriptScene {
-public:
-    const char* scriptName() const override { return "bench"; }
-    const char* scriptFolder() const override { return "data/scenes/bench"; }
-    const char* scriptLocalName() const override { return "bench"; }
-    uint32_t scriptKinds() const override { return kSceneGameplay; }
-    HoScriptScene* scriptParent() const override { return nullptr; }
-    EProducer<EValue>& scriptValuePool() override { return pool_; }
-    HoScene* scriptScene() override { return nullptr; }
-    HoScriptContext* scriptContext() override { return context; }
-    HoScriptContext* context = nullptr;
-
-private:
-    EProducer<EValue> pool_;
-};
-
-class BenchHost : public HoScriptHost {
-public:
-    HoScriptState& scriptState() override { return state; }
-    HoScriptScene* findScriptScene(const char*) override { return nullptr; }
-    HoScriptScene* scriptSceneOf(HoScene*) override { return nullptr; }
-    HoScriptContext* gameContext() override { return game; }
-    void showScriptError(const char* text) override { std::fprintf(stderr, "%s\n", text); }
-    HoResourceManager* scriptResources() override { return nullptr; }
-    const char* configText(const char*) override { return nullptr; }
-    HoScriptState state;
-    HoScriptContext* game = nullptr;
-};
-
 void BM_ScriptTick(benchmark::State& state) {
     static bool registered = (HoScriptRegistry::registerTable(gRows, -1), true);
     (void)registered;
-    BenchHost host;
-    BenchScene scene;
-    HoScriptContext context(&host, &scene);
-    scene.context = &context;
-    host.game = &context;
+    bench::BenchScript script;
+    HoScriptContext& context = script.context;
+    bench::BenchHost& host = script.host;
     std::string text;
     for (int i = 0; i < 200; ++i) {
         std::string name = "task" + std::to_string(i);

@@ -10,22 +10,6 @@
 
 #include <string>
 
-int HoScriptCommand::parameterCount() const {
-    return description ? description->signatureLength : 0;
-}
-
-HoScriptParameter* HoScriptCommand::parameter(int position) const {
-    return position >= 0 && position < parameterCount() ? &parameters[position] : nullptr;
-}
-
-char HoScriptCommand::letter(int position) const {
-    return position >= 0 && position < parameterCount() ? description->signature[position] : 0;
-}
-
-const char* HoScriptCommand::name() const {
-    return description ? description->name : "";
-}
-
 ESceneGroup* HoScriptCommand::groupArgument(HoScriptContext& context) const {
     const EValue* value = context.resolveValue(parameter(0), kResolveRead);
     ESceneGroup* group = value ? value->asGroup() : nullptr;

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Core/Base/EValue.h"
+#include "Script/HoScriptCommandDescription.h"
 
 class ESceneGroup;
 class HoScriptClosure;
 class HoScriptContext;
 class HoSound;
-struct HoScriptCommandDescription;
 
 // A compiled parameter is laid out exactly as a value: the parser stores raw tokens (kind 18),
 // texts and blocks; the bind pass compiles the tokens in place.
@@ -19,12 +19,16 @@ public:
     const HoScriptCommandDescription* description = nullptr;
     HoScriptParameter* parameters = nullptr;
 
-    // The parameter at a position, or null past the signature.
-    HoScriptParameter* parameter(int position) const;
+    // The parameter at a position, or null past the signature. Inline: every handler asks.
+    HoScriptParameter* parameter(int position) const {
+        return position >= 0 && position < parameterCount() ? &parameters[position] : nullptr;
+    }
     // The signature letter at a position, or 0 past the signature.
-    char letter(int position) const;
-    int parameterCount() const;
-    const char* name() const;
+    char letter(int position) const {
+        return position >= 0 && position < parameterCount() ? description->signature[position] : 0;
+    }
+    int parameterCount() const { return description ? description->signatureLength : 0; }
+    const char* name() const { return description ? description->name : ""; }
 
     // The group in the first parameter (its elements marked touched), or null.
     ESceneGroup* groupArgument(HoScriptContext& context) const;
