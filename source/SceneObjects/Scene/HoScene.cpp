@@ -120,6 +120,9 @@ void HoScene::setupBackdrop() {
             elementsBefore = mainGroup.members.count();
             tracksBefore = tracks_.count();
             load(backdrop->folder, backdropName.c_str());
+            // The backdrop's own script joins this scene's top-level block.
+            const std::string script = std::string(backdrop->folder) + "/" + backdropName + ".script";
+            context_->parseFile(script.c_str(), context_->topBlock(), backdropName.c_str());
         }
     }
     buildUpdateList();

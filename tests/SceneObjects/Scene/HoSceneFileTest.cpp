@@ -5,6 +5,10 @@
 #include "SceneObjects/Element/ESceneElementHotspot.h"
 #include "SceneObjects/Scene/ESceneLoader.h"
 #include "SceneObjects/Scene/HoScene.h"
+#include "Script/HoScriptBlock.h"
+#include "Script/HoScriptContext.h"
+#include "Script/HoScriptCommandDescription.h"
+#include "Script/HoScriptRegistry.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -317,6 +321,10 @@ TEST_F(SceneFiles, ZoomZoneMergesItsBackdropAndShiftsBeforeIt) {
                            "O BACKGROUND\nW 300.4\nH 200.5\nO item\nX 2\nK 0 1\nK 10 2\nZ 2\nK 0 1\nK 10 2\n"
                            "O child\nP item\nX 3\nK 0 5\nK 10 6\nK 20 7\n");
     testsupport::writeFile(folder.path() / "data/scenes/back/zz_300_201.scene", "O BACKGROUND_ROOT\nX 1\nK 0 100\nZ 1\nK 0 7\n");
+    static HoScriptCommandDescription rows[] = {{kCommandFun, "fun", "fXXXXXXXXB", nullptr}, {kCommandPlain, "", "", nullptr}};
+    static bool registered = (HoScriptRegistry::registerTable(rows, -1), true);
+    (void)registered;
+    testsupport::writeFile(folder.path() / "data/scenes/back/zz_300_201.script", "fun from_backdrop {\n}\n");
     HoScene& backdrop = host.addScene("zz_300_201");
     backdrop.folder = gameNames().intern("data/scenes/back");
     HoScene& zoom = host.addScene("zoom");
@@ -333,6 +341,7 @@ TEST_F(SceneFiles, ZoomZoneMergesItsBackdropAndShiftsBeforeIt) {
     EXPECT_EQ(zoom.tracks()[1]->values[1], 9);
     EXPECT_EQ(zoom.tracks()[2]->values[2], 7);
     EXPECT_TRUE(zoom.backdropDone);
+    EXPECT_EQ(zoom.scriptContext()->topBlock()->commands.count(), 1) << "the backdrop's script is parsed in";
 
     // A zoom zone without a registered backdrop has none.
     HoScene& alone = host.addScene("zoom_alone");
