@@ -75,8 +75,11 @@ void toggleElements(HoScriptContext& context, HoScriptCommand& command, bool fx)
         raiseActivity(context);
 }
 
-// True when candidate is element or hangs (at any depth) under it. A parent cycle already in
-// the tree ends the walk after as many steps as the scene has elements.
+} // namespace
+
+namespace HoElementCommands {
+
+// A parent cycle ends the walk after as many steps as the scene has elements.
 bool isSelfOrDescendant(const ESceneElement* candidate, const ESceneElement* element) {
     int steps = element->scene ? element->scene->elements().count() + 1 : 1 << 16;
     for (; candidate && steps > 0; candidate = candidate->parent, --steps)
@@ -85,9 +88,12 @@ bool isSelfOrDescendant(const ESceneElement* candidate, const ESceneElement* ele
     return false;
 }
 
-} // namespace
-
-namespace HoElementCommands {
+void setParent(ESceneElement& element, ESceneElement* parent) {
+    element.parent = parent;
+    element.markDirty();
+    if (element.scene)
+        element.scene->reorderElementTree(&element);
+}
 
 void cmdIsVisible(HoScriptContext& context, HoScriptCommand& command) {
     ESceneElement* element = elementArgument(context, command, 0);
@@ -158,10 +164,7 @@ void cmdSetParent(HoScriptContext& context, HoScriptCommand& command) {
                             " cannot be its own ancestor");
         return;
     }
-    element->parent = parent;
-    element->markDirty();
-    if (element->scene)
-        element->scene->reorderElementTree(element);
+    setParent(*element, parent);
 }
 
 void cmdSetTooltip(HoScriptContext& context, HoScriptCommand& command) {

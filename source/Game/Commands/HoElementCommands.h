@@ -1,11 +1,18 @@
 #pragma once
 
+class ESceneElement;
 class HoScriptCommand;
 class HoScriptContext;
 
 // Showing, hiding and fading elements or groups, and pinning their position, depth, angle,
 // colour, blend factor, parent and tooltip. A group parameter acts on every member.
 namespace HoElementCommands {
+
+// True when candidate is element or hangs (at any depth) under it; a parent cycle already in
+// the tree ends the walk.
+bool isSelfOrDescendant(const ESceneElement* candidate, const ESceneElement* element);
+// Gives element the parent (null: none) and keeps the scene's update list parent-first.
+void setParent(ESceneElement& element, ESceneElement* parent);
 
 void cmdIsVisible(HoScriptContext& context, HoScriptCommand& command);
 void cmdShow(HoScriptContext& context, HoScriptCommand& command);

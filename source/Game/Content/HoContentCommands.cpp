@@ -108,9 +108,9 @@ void cmdMusic(HoScriptContext& context, HoScriptCommand& command) {
     const EValue* track = read(context, command, 0);
     HoSound* sound = track ? track->asSound() : nullptr;
     if (sound != content->music.current)
-        content->changeMusic(sound, numberOr(read(context, command, 1), 1), numberOr(read(context, command, 2), 0) == 1,
+        content->changeMusic(sound, numberOr(read(context, command, 1), 1), roundedInt(numberOr(read(context, command, 2), 0)) == 1,
                              numberOr(read(context, command, 3), 0), numberOr(read(context, command, 4), 0),
-                             numberOr(read(context, command, 5), 0) == 1);
+                             roundedInt(numberOr(read(context, command, 5), 0)) == 1);
     ++content->animationCounter;
 }
 

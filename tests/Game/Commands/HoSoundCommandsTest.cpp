@@ -19,12 +19,6 @@ using scenecommands::SceneStage;
 
 namespace {
 
-// Runs text alone: the init blocks of earlier runs are dropped first, so they do not run again.
-void runAlone(SceneStage& stage, const std::string& text) {
-    stage.scene->scriptContext()->topBlock()->commands.clear();
-    stage.run(text);
-}
-
 struct SoundOutput : HoSoundHost {
     float fade = 1.0f;
     bool hasContent() override { return true; }
@@ -80,14 +74,14 @@ TEST(HoSoundCommands, soundPlaysStopsAndKeepsLoopingSoundsListedOnce) {
     HoSound* ambience = stage.sound("data/sounds/ambience@");
     stage.output.fade = 0.5f;
 
-    runAlone(stage, "init {\n sound click 0.8\n sound ambience@ 1\n}\n");
+    stage.runAlone("init {\n sound click 0.8\n sound ambience@ 1\n}\n");
     EXPECT_TRUE(click->kitSound->isPlaying());
     EXPECT_EQ(click->kitSound->getVolume(), 40); // the fade factor applies
     EXPECT_TRUE(ambience->kitSound->isPlaying());
     EXPECT_TRUE(stage.listedLooping(ambience));
 
     // Playing again changes the mix of the running loop and lists it no second time.
-    runAlone(stage, "init {\n sound ambience@ 0.6 0 0 2 3\n}\n");
+    stage.runAlone("init {\n sound ambience@ 0.6 0 0 2 3\n}\n");
     EXPECT_TRUE(ambience->kitSound->isPlaying());
     EXPECT_EQ(ambience->kitSound->getVolume(), 30);
     EXPECT_EQ(ambience->kitSound->getPan(), 100);
@@ -95,15 +89,15 @@ TEST(HoSoundCommands, soundPlaysStopsAndKeepsLoopingSoundsListedOnce) {
     EXPECT_EQ(stage.resources->loopingSounds.count(), 1);
 
     // Volume 0 stops a loop; a one-shot only with the stop flag.
-    runAlone(stage, "init {\n sound ambience@ 0\n sound click 0\n}\n");
+    stage.runAlone("init {\n sound ambience@ 0\n sound click 0\n}\n");
     EXPECT_FALSE(ambience->kitSound->isPlaying());
     EXPECT_FALSE(stage.listedLooping(ambience));
     EXPECT_TRUE(click->kitSound->isPlaying());
-    runAlone(stage, "init {\n sound click 0 0 1\n}\n");
+    stage.runAlone("init {\n sound click 0 0 1\n}\n");
     EXPECT_FALSE(click->kitSound->isPlaying());
 
     // The no-fade flag (rounded non-zero) leaves out the fade factor.
-    runAlone(stage, "init {\n sound click 0.8 0.6\n}\n");
+    stage.runAlone("init {\n sound click 0.8 0.6\n}\n");
     EXPECT_EQ(click->kitSound->getVolume(), 80);
     EXPECT_TRUE(stage.takeErrors().empty());
 }
@@ -113,10 +107,10 @@ TEST(HoSoundCommands, nothingStartsWhileTheCurrentSceneCloses) {
     ASSERT_TRUE(stage.loopback);
     HoSound* click = stage.sound("data/sounds/click");
     stage.scene->closing = true;
-    runAlone(stage, "init {\n sound click 1\n}\n");
+    stage.runAlone("init {\n sound click 1\n}\n");
     EXPECT_FALSE(click->kitSound->isPlaying());
     stage.scene->closing = false;
-    runAlone(stage, "init {\n sound click 1\n}\n");
+    stage.runAlone("init {\n sound click 1\n}\n");
     EXPECT_TRUE(click->kitSound->isPlaying());
 }
 
@@ -125,16 +119,16 @@ TEST(HoSoundCommands, runtimeLoadingTakesAReferenceOnPlayAndDropsItOnStop) {
     ASSERT_TRUE(stage.loopback);
     stage.runtimeLoading = true;
     HoSound* ambience = stage.sound("data/sounds/ambience@", false);
-    runAlone(stage, "init {\n sound ambience@ 1\n sound ambience@ 1\n}\n");
+    stage.runAlone("init {\n sound ambience@ 1\n sound ambience@ 1\n}\n");
     ASSERT_NE(ambience->kitSound, nullptr);
     EXPECT_TRUE(ambience->kitSound->isPlaying());
     EXPECT_EQ(ambience->useCount, 1);
-    runAlone(stage, "init {\n sound ambience@ 0\n}\n");
+    stage.runAlone("init {\n sound ambience@ 0\n}\n");
     EXPECT_EQ(ambience->useCount, 0);
     EXPECT_EQ(ambience->kitSound, nullptr);
 
     HoSound* click = stage.sound("data/sounds/click", false);
-    runAlone(stage, "init {\n sound click 1\n}\n");
+    stage.runAlone("init {\n sound click 1\n}\n");
     EXPECT_EQ(click->useCount, 1);
     stage.scene->scriptContext()->releaseSounds();
     EXPECT_EQ(click->useCount, 0);
@@ -148,7 +142,7 @@ TEST(HoSoundCommands, variantsNeverRepeatTheLastChoice) {
     std::set<int> seen;
     int last = -1;
     for (int i = 0; i < 30; ++i) {
-        runAlone(stage, "init {\n sound knock:3 1\n}\n");
+        stage.runAlone("init {\n sound knock:3 1\n}\n");
         EXPECT_NE(knocks->lastVariant, last);
         last = knocks->lastVariant;
         seen.insert(last);
@@ -161,7 +155,7 @@ TEST(HoSoundCommands, panPitchAndControlReachTheKitSound) {
     SoundStage stage;
     ASSERT_TRUE(stage.loopback);
     HoSound* ambience = stage.sound("data/sounds/ambience@");
-    runAlone(stage, "init {\n sound ambience@ 1\n}\n");
+    stage.runAlone("init {\n sound ambience@ 1\n}\n");
     KSound& kit = *ambience->kitSound;
     struct Case {
         const char* script;
@@ -174,13 +168,13 @@ TEST(HoSoundCommands, panPitchAndControlReachTheKitSound) {
         {"pitch_shift ambience@ 0.1", 0, 0.5f}, {"pitch_shift ambience@ 1.5", 0, 1.5f},
     };
     for (const Case& c : cases) {
-        runAlone(stage, std::string("init {\n") + c.script + "\n}\n");
+        stage.runAlone(std::string("init {\n") + c.script + "\n}\n");
         EXPECT_EQ(kit.getPan(), c.pan) << c.script;
         EXPECT_FLOAT_EQ(kit.getPitch(), c.pitch) << c.script;
     }
-    runAlone(stage, "init {\n control_sound ambience@ 1\n}\n");
+    stage.runAlone("init {\n control_sound ambience@ 1\n}\n");
     EXPECT_TRUE(kit.isPaused());
-    runAlone(stage, "init {\n control_sound ambience@\n}\n");
+    stage.runAlone("init {\n control_sound ambience@\n}\n");
     EXPECT_FALSE(kit.isPaused());
 }
 
@@ -191,25 +185,25 @@ TEST(HoSoundCommands, pausingByKindReachesOnlyThatKind) {
     KSound& ambience = *stage.sound("data/sounds/ambience@")->kitSound;
     KSound& voice = *stage.sound("data/voice/hello!")->kitSound;
     KSound& music = *stage.sound("data/music/theme@")->kitSound;
-    runAlone(stage, "init {\n sound click 1\n sound ambience@ 1\n sound hello! 1\n}\n");
+    stage.runAlone("init {\n sound click 1\n sound ambience@ 1\n sound hello! 1\n}\n");
     music.playStream(true);
 
-    runAlone(stage, "init {\n pause_all_voice 1\n}\n");
+    stage.runAlone("init {\n pause_all_voice 1\n}\n");
     EXPECT_TRUE(voice.isPaused());
     EXPECT_FALSE(click.isPaused());
-    runAlone(stage, "init {\n pause_all_voice 2\n pause_sounds 1\n}\n");
+    stage.runAlone("init {\n pause_all_voice 2\n pause_sounds 1\n}\n");
     EXPECT_FALSE(voice.isPaused());
     EXPECT_TRUE(click.isPaused());
     EXPECT_TRUE(ambience.isPaused());
-    runAlone(stage, "init {\n pause_sounds 0\n}\n");
+    stage.runAlone("init {\n pause_sounds 0\n}\n");
     EXPECT_FALSE(click.isPaused());
     EXPECT_FALSE(music.isPaused());
 
-    runAlone(stage, "init {\n ambiental_sounds 0\n}\n");
+    stage.runAlone("init {\n ambiental_sounds 0\n}\n");
     EXPECT_TRUE(ambience.isPaused());
     EXPECT_FALSE(music.isPaused());
     EXPECT_FALSE(click.isPaused());
-    runAlone(stage, "init {\n ambiental_sounds\n}\n");
+    stage.runAlone("init {\n ambiental_sounds\n}\n");
     EXPECT_FALSE(ambience.isPaused());
 }
 
@@ -219,13 +213,13 @@ TEST(HoSoundCommands, hoverSoundStopsAndReplacesThePreviousOne) {
     HoSound* ambience = stage.sound("data/sounds/ambience@");
     HoSound* click = stage.sound("data/sounds/click");
     ESceneElement& lamp = stage.element("lamp");
-    runAlone(stage, "init {\n hover_sound lamp ambience@ 0.5\n}\n");
+    stage.runAlone("init {\n hover_sound lamp ambience@ 0.5\n}\n");
     EXPECT_EQ(lamp.hoverSound, ambience);
     EXPECT_FLOAT_EQ(lamp.hoverVolume, 0.5f);
     EXPECT_TRUE(lamp.touched);
 
     ambience->kitSound->playStream(true);
-    runAlone(stage, "init {\n hover_sound lamp click abc\n}\n");
+    stage.runAlone("init {\n hover_sound lamp click abc\n}\n");
     EXPECT_FALSE(ambience->kitSound->isPlaying());
     EXPECT_EQ(lamp.hoverSound, click);
     EXPECT_FLOAT_EQ(lamp.hoverVolume, 1.0f);

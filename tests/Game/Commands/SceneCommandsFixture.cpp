@@ -35,6 +35,11 @@ void SceneStage::run(const std::string& text) {
     context->runInit();
 }
 
+void SceneStage::runAlone(const std::string& text) {
+    scene->scriptContext()->topBlock()->commands.clear();
+    run(text);
+}
+
 void SceneStage::step(int count) {
     for (int i = 0; i < count; ++i) {
         state.scriptBusy = state.activityCounter > 0;
@@ -42,8 +47,11 @@ void SceneStage::step(int count) {
         scene->scriptContext()->tick();
         scene->advanceFrames();
         scene->updateAllAnimations();
-        for (ESceneElement* element : scene->updateList())
+        for (ESceneElement* element : scene->updateList()) {
             element->tick();
+            element->updateEffects();
+        }
+        pools.stepEffects();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Core/Base/EProducer.h"
 #include "Core/Base/EValue.h"
+#include "SceneObjects/Particles/HoParticlePools.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "SceneObjects/Scene/HoSceneHost.h"
 #include "Script/HoScriptHost.h"
@@ -26,8 +27,10 @@ public:
 
     // Parses, binds and initialises text in the scene's context.
     void run(const std::string& text);
+    // The same, with the init blocks of earlier runs dropped first, so they do not run again.
+    void runAlone(const std::string& text);
     // Update steps as the content set takes them: the script tick, the frame animations, the
-    // tracks and element updates, the element ticks.
+    // tracks and element updates, the element ticks and effects, the running particle effects.
     void step(int count = 1);
     ESceneElement& element(const char* name);
     ESceneGroup& group(const char* name);
@@ -56,6 +59,7 @@ public:
     ESceneElement* clickElement() const override { return nullptr; }
     HoScene* currentScene() const override { return scene.get(); }
     float miniSceneFade(const HoScene*) const override { return 0; }
+    HoParticlePools* particlePools() override { return &pools; }
 
     // HoScriptHost
     HoScriptState& scriptState() override { return state; }
@@ -70,6 +74,7 @@ public:
     int elementActivity = 0; // raised by the elements' own ticks
     EProducer<EValue> values;
     std::vector<std::string> errors;
+    HoParticlePools pools; // outlives the scene, whose elements give their instances back
     std::unique_ptr<HoScene> scene;
 };
 

@@ -1,0 +1,18 @@
+#pragma once
+
+class HoScriptCommand;
+class HoScriptContext;
+
+// What an element shows: another element's image in place of its own (and back), the animation
+// of its animated image and the font of its text.
+namespace HoElementContentCommands {
+
+// "set_image": with run-time loading ("#runtime_loading" 1) the image shown takes and drops
+// its references; the own image waits in the saved renderable and comes back without a source.
+void cmdSetImage(HoScriptContext& context, HoScriptCommand& command);
+// "set_font": an index without a font gives font 1; the element holds one use of its font.
+void cmdSetFont(HoScriptContext& context, HoScriptCommand& command);
+// "set_sprite_animation": an animated image's animation by index or name.
+void cmdSetSpriteAnimation(HoScriptContext& context, HoScriptCommand& command);
+
+} // namespace HoElementContentCommands
