@@ -55,11 +55,13 @@ ogg "$work/tone.wav" "$fixtures/tone.ogg" 2
 sox -n -r 44100 -c 2 -b 16 "$work/tone_stereo.wav" synth 0.5 sine 440 sine 660 vol 0.5
 ogg "$work/tone_stereo.wav" "$fixtures/tone_stereo.ogg" 2
 
-# Script fixtures: three knocks of rising pitch, the numbered variants of "knock:3".
+# Three knocks of rising pitch, the numbered variants of "knock:3": the demo game's and the
+# script fixtures'.
 scriptsounds="$root/tests/Script/fixtures/data/sounds"
 mkdir -p "$scriptsounds"
 for i in 1 2 3; do
   sox -n -r 11025 -c 1 -b 16 "$scriptsounds/knock0$i.wav" synth 0.05 sine $((300 + 100 * i)) fade q 0 0.05 0.04 vol 0.5
+  cp "$scriptsounds/knock0$i.wav" "$root/data/sounds/knock0$i.wav"
 done
 
 du -b "$root"/data/sounds/* "$root"/data/music/* "$root"/data/voice/* "$fixtures"/*
