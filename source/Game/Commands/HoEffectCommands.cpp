@@ -60,7 +60,11 @@ HoEffect* findEffect(HoScriptContext& context, const HoScriptCommand& command) {
     HoScene* scene = context.scene()->scriptScene();
     if (!idValue || idValue->kind() != vtNumber || !scene)
         return nullptr;
-    const uint32_t id = static_cast<uint32_t>(static_cast<int64_t>(idValue->number()));
+    // Ids are never negative; a number outside them (or NaN) finds nothing.
+    const double raw = idValue->number();
+    if (!(raw > -1 && raw < 4294967296.0))
+        return nullptr;
+    const uint32_t id = static_cast<uint32_t>(raw);
     const auto& elements = scene->elements();
     for (int i = 0; i < elements.count(); ++i) {
         ESceneElement* element = elements[i];
