@@ -102,6 +102,6 @@ EValue* HoScriptTask::getMember(const char* internedName) {
     if (internedName == EName::is_completed)
         return &isCompleted;
     if (internedName == EName::scene)
-        return &owner->sceneValue;
+        return linkedScene.isNone() ? &owner->sceneValue : &linkedScene;
     return nullptr;
 }

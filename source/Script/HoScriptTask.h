@@ -61,6 +61,9 @@ public:
     EValue elementValue;
     uint8_t isTask = 0; // "task" rather than "action"
     int32_t state = kTaskFresh;
+    // The scene the task leads to (a door's, a zoom zone's), read as its "scene" member; kind 0:
+    // the owner's scene.
+    EValue linkedScene;
     EValue isEnabled;
     EValue isCompleted;
     uint8_t temporarilyDisabled = 0;

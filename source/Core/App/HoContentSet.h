@@ -4,6 +4,7 @@
 #include <memory>
 
 class HoEngine;
+struct KEvent;
 
 // Scene transition states of a content set.
 enum HoTransitionState : int32_t {
@@ -45,6 +46,8 @@ public:
     virtual void showLoadingPercentage(float percentage) = 0;
     // Starts the transition to the named scene; null or unknown: the start scene of "data/game.cfg".
     virtual void gotoSceneNamed(const char* name) = 0;
+    // A window's mouse press, key or character, for the focused text field of the active scene.
+    virtual void handleTextEvent(const KEvent& event) { (void)event; }
 
     const char* name = nullptr;   // interned
     const char* folder = nullptr; // interned

@@ -415,6 +415,12 @@ bool HoGame::onWindowEvent(const KEvent& event) {
     case KEventType::LowMemory:
         KLog::print("LOW MEMORY");
         break;
+    case KEventType::MouseDown:
+    case KEventType::KeyDown:
+    case KEventType::Character:
+        if (HoContentSet* set = engine ? engine->current() : nullptr)
+            set->handleTextEvent(event);
+        break;
     default:
         break;
     }

@@ -72,6 +72,7 @@ public:
     // "#e_content_loading_percentage" of the active scene.
     void showLoadingPercentage(float percentage) override;
     void gotoSceneNamed(const char* sceneName) override;
+    void handleTextEvent(const KEvent& event) override;
 
     // --- Scenes ---
     // The registered scene of that full name (looked up without interning); null when none.

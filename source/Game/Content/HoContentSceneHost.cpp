@@ -1,8 +1,16 @@
 #include "Core/App/HoEngine.h"
 #include "Game/Content/HoContent.h"
+#include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Scene/HoScene.h"
 
 // The content set as its scenes see it. Inventory and hidden-object items join as the game
 // flow builds them; until then a set has none.
+
+void HoContent::handleTextEvent(const KEvent& event) {
+    ESceneElement* field = activeScene_ ? activeScene_->findFocusedTextInput() : nullptr;
+    if (field && field->textInput)
+        field->textInput->handleEvent(event);
+}
 
 void HoContent::restoreSceneRoles(const SceneRoles& roles) {
     activeScene_ = roles.active;

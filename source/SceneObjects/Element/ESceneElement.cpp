@@ -47,6 +47,7 @@ void ESceneElement::copyFrom(const ESceneElement& source) {
     completionClosure = afterAnimateClosure = fadeClosure = nullptr;
     frameEvents.clear();
     hitMask.clear();
+    textInput = source.textInput ? source.textInput->copyFor(this) : nullptr;
     copyParticlesFrom(source);
 }
 
@@ -307,6 +308,14 @@ void ESceneElement::setup() {
         hoHud = std::strncmp(name, "_ho_hud_", 8) == 0;
     }
     journal = shortName && std::strcmp(shortName, "journal") == 0;
+    // Profile names are typed here and become file names: letters and digits, 12 at most.
+    if (name && std::strncmp(name, "KUIEdit_", 8) == 0 && !textInput) {
+        isTextInput = true;
+        textInput = std::make_unique<ETextInput>(this);
+        textInput->layout();
+        textInput->maximumLength = 12;
+        textInput->lettersAndDigitsOnly = true;
+    }
     setupParticles();
     if (motion)
         motion->setup();

@@ -5,6 +5,7 @@
 #include "SceneObjects/Drawing/HoShader.h"
 #include "SceneObjects/Effects/HoEffectList.h"
 #include "SceneObjects/Element/ESceneElementFields.h"
+#include "SceneObjects/Element/ETextInput.h"
 #include "SceneObjects/Element/HoHitMask.h"
 #include "SceneObjects/Particles/HoParticleOwner.h"
 #include "SceneObjects/Scene/ERenderable.h"
@@ -132,6 +133,9 @@ public:
     HoEffect* renderObject = nullptr;
     // Loaded with the resources of a static image; a copy starts without one (it loads again).
     HoHitMask hitMask;
+    // The text field of a "KUIEdit_" element, made by setup (owned; null for none). A copy gets
+    // its own with the same text and settings.
+    std::unique_ptr<ETextInput> textInput;
 
     // Particles (ESceneElementParticles.cpp). The definition holds the reference setup took;
     // the instances come from the content set's pools and go back there when they die or the
@@ -173,6 +177,20 @@ public:
     void take();
     void pick();
     void untake();
+    // A drag of the element ended: every "on_end_move" block written for it (in the tasks and
+    // actions of the scene's top level, per sub-task) runs with its task current and the
+    // element as the host's input record's endMoveElement (what it held comes back after).
+    void fireEndMove();
+
+    // What the element's name makes of it (ESceneElementDefaultTasks.cpp), run by the scene's
+    // applySettings: "portal_<scene>" doors, "zz_" zoom zones, "ho"/"dia"/"iho"/"kho" and "mho"
+    // hidden-object scenes, "iz_", "dialog_" and "mg_" elements, "<item>:inventory" items link
+    // their scenes and items and get small script tasks that include the game's shared bodies
+    // ("task_portal", ...) at the front of the scene's top-level block; elements of hidden-object
+    // scenes named "ho_", "picked_ho_" or "target_" get a hidden-object record. A name that
+    // could write script code of its own (blank, brace, quote, "$", "#", control character)
+    // gets no generated text (logged).
+    void generateDefaultTasks();
 
     // Sets the dirty flag here and on every ancestor; a parent cycle stops the walk.
     void markDirty();

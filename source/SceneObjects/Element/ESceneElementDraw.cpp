@@ -180,6 +180,8 @@ void ESceneElement::draw(float sceneAlpha, bool loadOnDemand, int mode) {
             renderable->blendMode = blend;
         }
     }
+    if (textInput)
+        textInput->draw(numberOr(alpha, 1) * sceneAlpha);
     drawText(sceneAlpha);
     if (shader)
         shader->end();

@@ -51,6 +51,8 @@ void ESceneElement::tick() {
     updateSkeleton();
     if (video)
         updateVideo();
+    if (textInput)
+        textInput->tick();
     if (renderable) {
         int32_t wrapped = 0;
         if (renderable->getLoopTime(int32_t(currentTime), wrapped))
@@ -99,9 +101,11 @@ void ESceneElement::updateVideo() {
 void ESceneElement::update() {
     HoSceneHost* host = scene ? scene->host() : nullptr;
     if ((renderable || isTextInput) && !(host && host->scriptBusy())) {
-        if (host && host->hoverElement() == this)
+        if (host && host->hoverElement() == this) {
             highlightLevel = std::min(1.0f, highlightLevel + 0.05f);
-        else
+            if (textInput && host->clickElement() == this)
+                textInput->focus();
+        } else
             highlightLevel = std::max(0.0f, highlightLevel - 0.05f);
     }
     if (EValue::readNumber(&charsCount) >= 0)

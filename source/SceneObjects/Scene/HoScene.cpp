@@ -219,6 +219,7 @@ void HoScene::clear() {
     forcedPointerCell_ = nullptr;
     settingsApplied = false;
     firstTickPending = true;
+    punishment_ = nullptr;
     // The links record parameters of the code that goes with the context.
     referenceLinks_.deleteAll();
     context_.reset();
@@ -242,7 +243,11 @@ void HoScene::applySettings() {
     bindSettings();
     tick();
     updateAllAnimations();
+    // By index: an element's tasks may add elements of their own.
+    for (int i = 0; i < mainGroup.members.count(); ++i)
+        mainGroup.members[i]->generateDefaultTasks();
     applyingSettings = false;
+    punishment_ = context_->findOrCreateFunction("ho_punishment");
     settingsApplied = true;
 }
 
@@ -293,6 +298,13 @@ ESceneGroup* HoScene::findGroup(const char* groupName) {
 HoTexture* HoScene::findElementTexture(const char* elementName) {
     ESceneElement* element = findElement(elementName);
     return element && element->renderable ? element->renderable->getTexture() : nullptr;
+}
+
+ESceneElement* HoScene::findFocusedTextInput() const {
+    for (ESceneElement* element : updateList_)
+        if (element->textInput && element->textInput->focused)
+            return element;
+    return nullptr;
 }
 
 HoScene* HoScene::findRootScene() {

@@ -20,6 +20,7 @@
 class ESceneLoader;
 class HoInventoryItem;
 class HoScriptClosure;
+class HoScriptFunction;
 class HoSceneHost;
 class HoTexture;
 class HoScriptContext;
@@ -71,8 +72,11 @@ public:
     virtual void load(const char* folder, const char* fileName);
     // Builds the scene's objects from a record stream as if read from a file in folder.
     void loadStream(std::vector<uint8_t> stream, const char* streamFolder);
-    // Element set-up, group links and the settings variables (in that order).
+    // The camera, element set-up, group links, the settings variables, one tick, the elements'
+    // default tasks and the "ho_punishment" function (in that order).
     virtual void applySettings();
+    // The scene's "ho_punishment" function (the over-click penalty); null before applySettings.
+    HoScriptFunction* punishmentFunction() const { return punishment_; }
     virtual void onContentInit() {}
     virtual void refreshInventory() {}
 
@@ -201,6 +205,9 @@ public:
     // The texture the named element shows now; null when none.
     HoTexture* findElementTexture(const char* elementName);
     HoScene* findRootScene();
+    // The first element of the update list whose text field has the focus; null when none.
+    // The content set hands it the window's characters, keys and clicks.
+    ESceneElement* findFocusedTextInput() const;
 
     // "#no_inventory" is bound and holds no number other than 0 (false before applySettings).
     bool showsInventory() const;
@@ -392,4 +399,5 @@ private:
     EValue* noInventoryCell_ = nullptr;
     EValue* layerCell_ = nullptr;
     EValue* forcedPointerCell_ = nullptr;
+    HoScriptFunction* punishment_ = nullptr; // "ho_punishment"; null until applySettings
 };

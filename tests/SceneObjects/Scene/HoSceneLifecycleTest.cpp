@@ -5,7 +5,9 @@
 #include "Platform/Files/KResource.h"
 #include "SceneHostFixture.h"
 #include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Scene/HoSceneInputRecord.h"
 #include "Script/HoScriptClosure.h"
+#include "Script/HoScriptCommand.h"
 #include "Script/HoScriptCommandDescription.h"
 #include "Script/HoScriptContext.h"
 #include "Script/HoScriptRegistry.h"
@@ -27,9 +29,20 @@ void cmdNote(HoScriptContext& context, HoScriptCommand& command) {
     notes.push_back(value ? value->toText() : "null");
 }
 
+ESceneElement* endMoveSeen = nullptr;
+HoSceneInputRecord* endMoveRecord = nullptr;
+
+// "on_end_move { ... }": notes the element the record names, then runs the block.
+void cmdEndMove(HoScriptContext& context, HoScriptCommand& command) {
+    endMoveSeen = endMoveRecord ? endMoveRecord->endMoveElement : nullptr;
+    command.runBlockParameter(context, 0, true);
+}
+
 HoScriptCommandDescription gRows[] = {
     {kCommandInit, "init", "B", nullptr},
     {kCommandPlain, "note", "x", cmdNote},
+    {kCommandTask, "task", "xvb", nullptr},
+    {kCommandEvent, "on_end_move", "B", cmdEndMove},
     {kCommandPlain, "", "", nullptr},
 };
 
@@ -169,6 +182,26 @@ TEST_F(SceneLifecycle, ResourcesFollowActivationAndComeBackToZero) {
         EXPECT_EQ(inUse(), before) << onActivation;
         EXPECT_FALSE(hall.resourcesLoaded);
     }
+}
+
+TEST_F(SceneLifecycle, TheEndOfAMoveRunsTheBlocksWrittenForTheElement) {
+    HoScene& room = add("room");
+    ESceneElement& lever = addElement(room, "lever");
+    ESceneElement& other = addElement(room, "other");
+    room.findOrCreateVariable("$lever")->value->setElement(&lever);
+    room.findOrCreateVariable("$other")->value->setElement(&other);
+    HoScriptContext* context = room.scriptContext();
+    context->parseText("task pull $lever {\n on_end_move {\n note pulled\n }\n}\n"
+                       "task push $other {\n on_end_move {\n note pushed\n }\n}\n",
+                       context->topBlock(), "room", false);
+    context->bind();
+    endMoveRecord = &host.input;
+    host.input.endMoveElement = &other;
+    lever.fireEndMove();
+    EXPECT_EQ(notes, std::vector<std::string>{"pulled"});
+    EXPECT_EQ(endMoveSeen, &lever);
+    EXPECT_EQ(host.input.endMoveElement, &other) << "the tick's record comes back";
+    endMoveRecord = nullptr;
 }
 
 TEST(HoSceneInventory, CounterShowsForItemsOfTwoOrMore) {

@@ -1,0 +1,56 @@
+// The end of a drag: the "on_end_move" blocks written for the element run.
+#include "SceneObjects/Element/ESceneElement.h"
+
+#include "Core/Base/EWellKnownNames.h"
+#include "SceneObjects/Scene/HoScene.h"
+#include "SceneObjects/Scene/HoSceneHost.h"
+#include "SceneObjects/Scene/HoSceneInputRecord.h"
+#include "Script/HoScriptBlock.h"
+#include "Script/HoScriptCommand.h"
+#include "Script/HoScriptCommandDescription.h"
+#include "Script/HoScriptContext.h"
+#include "Script/HoScriptTask.h"
+
+void ESceneElement::fireEndMove() {
+    HoScriptContext* context = scene ? scene->scriptContext() : nullptr;
+    if (!context)
+        return;
+    HoSceneHost* host = scene->host();
+    HoSceneInputRecord* input = host ? host->inputRecord() : nullptr;
+    // Runs the element's end-of-move blocks of body under task.
+    auto runFor = [&](HoScriptTask* task, HoScriptBlock* body) {
+        context->setCurrentTask(task);
+        if (task->element != this)
+            return;
+        for (int i = 0; i < body->commands.count(); ++i) {
+            HoScriptCommand* block = body->commands[i];
+            if (block->description->name != EName::on_end_move || !block->description->handler)
+                continue;
+            context->currentCommand = block;
+            // The tick's own record of a released drag comes back afterwards.
+            ESceneElement* tickRecord = input ? input->endMoveElement : nullptr;
+            if (input)
+                input->endMoveElement = this;
+            block->description->handler(*context, *block);
+            if (input)
+                input->endMoveElement = tickRecord;
+        }
+    };
+    // By index: a block's body may declare more.
+    const auto& statements = context->topBlock()->commands;
+    for (int i = 0; i < statements.count(); ++i) {
+        HoScriptCommand* statement = statements[i];
+        if (statement->description->kind != kCommandTask)
+            continue;
+        HoScriptTask* task = statement->parameters[0].asTask();
+        HoScriptBlock* body = statement->parameters[2].asBlock();
+        if (!task || !body)
+            continue;
+        if (task->subTasks.isEmpty())
+            runFor(task, body);
+        for (HoScriptTask* sub : task->subTasks)
+            runFor(sub, body);
+    }
+    context->currentCommand = nullptr;
+    context->setCurrentTask(nullptr);
+}
