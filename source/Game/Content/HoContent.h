@@ -10,6 +10,7 @@
 #include "SceneObjects/Scene/HoSceneHost.h"
 #include "SceneObjects/Scene/HoSceneInputRecord.h"
 #include "Game/Inventory/HoInventoryBar.h"
+#include "Game/Inventory/HoInventoryItem.h"
 #include "Script/HoScriptHost.h"
 #include "SceneObjects/Camera/HoCameraPlacement.h"
 #include "SceneObjects/Particles/HoParticlePools.h"
@@ -118,6 +119,9 @@ public:
     bool isItemPicked(HoInventoryItem* item) override;
     bool hoItemTextPosition(const HoSceneHOItem* item, float& x, float& y) override;
     HoScriptHost* scriptHost() override { return this; }
+    HoInventoryItem* inventoryItemAt(int index) override;
+    bool isItemUsed(HoInventoryItem* item) override;
+    const EArray<ESceneElement*, 0>* itemTargets(HoInventoryItem* item) override;
     // Element work of the tick joins the scripts' pending work: one counter.
     void countActivity() override { ++scriptState_.activityCounter; }
     bool scriptBusy() const override { return scriptState_.scriptBusy; }
@@ -146,6 +150,9 @@ public:
     HoResourceManager* scriptResources() override;
     const char* configText(const char* key) override;
     bool runtimeSoundLoading() override;
+    HoInventoryItem* findScriptItem(const char* name) override;
+    const char* itemName(HoInventoryItem* item) override;
+    EValue* itemMember(HoInventoryItem* item, const char* name, bool create) override;
 
     // --- The tick ---
     // The scenes the tick updates, in drawing order: the game scene, the main scene (unless a
@@ -171,6 +178,21 @@ public:
     void putBackCarriedElement();
     // The selected inventory item is no longer held.
     void deselectInventoryItem();
+
+    // --- Inventory (Game/Inventory/HoContentInventory.cpp) ---
+    // Reads "data/<folder>/<inventory>inventory.cfg" (and its counts under lazy loading) into
+    // items, each bound to the game variable "#^<name>".
+    void loadInventory();
+    // The bar's visible slots from game.cfg once the items are loaded.
+    void refreshInventoryItems();
+    // Puts the item at the end of the bar (nothing for a used item or one already there).
+    void addToInventoryBar(HoInventoryItem* item);
+    // Takes the item out of the bar, keeping the others' order.
+    void removeFromInventoryBar(HoInventoryItem* item);
+    // The pointer lies in the zone that slides the bar in or keeps it in.
+    bool isPointerInInventoryZone() const;
+    // Every item of the set, in list order (owned).
+    const std::vector<std::unique_ptr<HoInventoryItem>>& inventoryItems() const { return inventoryItems_; }
 
     // --- Transitions ---
     // Starts the transition to scene (none: the start scene of "data/game.cfg"); element is what
@@ -324,8 +346,7 @@ public:
 private:
     // Steps of init that later features fill; each does nothing yet.
     void startPenaltyEffect() {}
-    void loadInventory() {}
-    void setupInventoryBar() {}
+    void setupInventoryBar() { refreshInventoryItems(); }
     void readProfiles() {}
     void bindProfileVariables(int slot) { (void)slot; }
     void loadCursors() {}
@@ -344,6 +365,8 @@ private:
     // From scene up through its parents, the first whose folder encloses sceneFolder; null when none.
     HoScene* findEnclosingScene(HoScene* from, const char* sceneFolder) const;
     void bindInterfaceElements();
+    // "##inventory_items": the number of items in the bar.
+    void publishBarCount();
 
     // Steps of the tick's input (HoContentInput.cpp).
     // The hover mark of every element of the scenes the pointer can reach.
@@ -367,9 +390,12 @@ private:
 
     // Steps of the tick that later features fill; each does nothing yet.
     void handleMissClick() {}
-    // The bar's slide by the pointer and its scroll arrows; the inventory fills them.
-    void updateInventorySlide() {}
-    void updateInventoryArrows() {}
+    // The bar slides in while the pointer is near it and out once it has left for a while
+    // (Game/Inventory/HoContentInventorySlide.cpp).
+    void updateInventorySlide();
+    void animateInventoryBar(int32_t fromFrame, int32_t toFrame);
+    // The scroll arrows: hidden every tick, shown when the settled bar can scroll their way.
+    void updateInventoryArrows();
     // A focused text-input field of the active scene lets go of the focus (text input fills it).
     void dropTextInputFocus() {}
     // The interface update; of it only the content-level effects step runs yet.
@@ -415,6 +441,7 @@ private:
     std::vector<std::unique_ptr<HoScene>> scenes_;
     HoScriptState scriptState_;
     HoSceneInputRecord input_;
+    std::vector<std::unique_ptr<HoInventoryItem>> inventoryItems_;
     HoScene* activeScene_ = nullptr;
     std::string recodeBuffer_;
     // "##music_fade_off": the game keeps no such option, so the set holds the cell.

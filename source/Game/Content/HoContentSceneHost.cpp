@@ -3,8 +3,8 @@
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
 
-// The content set as its scenes see it. Inventory and hidden-object items join as the game
-// flow builds them; until then a set has none.
+// The content set as its scenes see it. Hidden-object items join as the game flow builds them;
+// until then a set has none (inventory items: Game/Inventory/HoContentInventory.cpp).
 
 void HoContent::handleTextEvent(const KEvent& event) {
     ESceneElement* field = activeScene_ ? activeScene_->findFocusedTextInput() : nullptr;
@@ -23,11 +23,6 @@ void HoContent::restoreSceneRoles(const SceneRoles& roles) {
     setMainScene(roles.main);
 }
 
-HoInventoryItem* HoContent::findInventoryItem(const char* itemName) {
-    (void)itemName;
-    return nullptr;
-}
-
 const HoConfiguration* HoContent::gameConfig() {
     return engine ? engine->gameConfig : nullptr;
 }
@@ -43,11 +38,6 @@ void HoContent::loadItemResources(HoInventoryItem* item) {
 
 void HoContent::unloadItemResources(HoInventoryItem* item) {
     (void)item;
-}
-
-bool HoContent::isItemPicked(HoInventoryItem* item) {
-    (void)item;
-    return false;
 }
 
 bool HoContent::hoItemTextPosition(const HoSceneHOItem* item, float& x, float& y) {

@@ -14,8 +14,12 @@ struct HoInventoryBar {
     int32_t visibleItems = 8;  // slots shown at once
     float scrollPosition = 0;  // animated index of the first visible slot
     int32_t firstVisible = 0;  // the first visible slot the scroll moves to
+    int32_t removedSlot = -1;  // the slot of the item removed last; -1 for none
     // 0 closed, 1 sliding in, 2 open, 3 sliding out.
     int32_t slideState = 0;
+    int32_t hideDelay = 0;     // ticks before the open bar slides out
+    int32_t keepOpenSteps = 0; // ticks the bar stays open after a picking animation
+    int32_t slideOutSteps = 0; // ticks the bar stays open after the pointer was near it
     // The pointer is over an item of the bar this tick, and which one (null for none).
     bool pointerOverItem = false;
     HoInventoryItem* hoveredItem = nullptr;

@@ -1,13 +1,10 @@
 #include "ContentFixture.h"
+#include "PointerFixture.h"
 
 #include "Core/App/HoEngine.h"
-#include "Core/App/HoScreen.h"
 #include "Core/App/HoTrig.h"
 #include "Core/Base/EPropertiesArray.h"
 #include "Game/Content/HoContent.h"
-#include "Platform/System/KInput.h"
-#include "Platform/System/KInputInjector.h"
-#include "Platform/System/KWindow.h"
 #include "SceneObjects/Animation/ESceneElementProperty.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/ERenderable.h"
@@ -37,14 +34,7 @@ class InputTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { buildTrigTables(); }
     void SetUp() override {
-        screenLeft = screenTop = 0;
-        screenWidth = 320;
-        screenHeight = 240;
-        ASSERT_TRUE(window.createGameWindow(320, 240, 32, true, "input"));
-        window.processEvents();
-        KInput::reset();
-        KInput::setMouseEnabled(true);
-        KInput::setCursorSpeed(1);
+        ASSERT_TRUE(pointer.ready());
         fixture.write("data/content.cfg", "main=c\n");
         fixture.write("data/game.cfg", "startup=hall\nscenes.paths.gameplay=scenes/\nscenes.paths.common=common/\n"
                                        "hud.overclick.pause=3\n");
@@ -80,10 +70,7 @@ protected:
         for (int i = 0; i < 200 && content->transitionState != kTransitionNone; ++i)
             content->tick();
     }
-    void point(float x, float y) {
-        inject.moveToGame(x, y);
-        window.processEvents();
-    }
+    void point(float x, float y) { pointer.moveTo(x, y); }
     // One tick with a left press edge (held through the tick).
     void click() {
         HoInputState& keys = fixture.current().engine->input;
@@ -115,8 +102,7 @@ protected:
         scene->findOrCreateVariable(name)->value->setNumber(value);
     }
 
-    KWindow window;
-    KInputInjector inject{window};
+    PointerFixture pointer;
     ContentFixture fixture;
     HoContent* content = nullptr;
     HoScene* hall = nullptr;
@@ -163,13 +149,13 @@ TEST_F(InputTest, AClickCountsOnceInAFrameAndTheHoverElementIsEnteredAndLeftOnce
     content->tick();
     EXPECT_EQ(in().hoverEnterElement, nullptr) << "entered once per hover change";
     // A press polled by the frame is one click over the frame's three ticks.
-    inject.press(0);
-    window.processEvents();
+    pointer.injector().press(0);
+    pointer.window().processEvents();
     const int32_t before = content->tickCounter;
     fixture.frame(3);
     EXPECT_EQ(content->tickCounter - before, 3);
-    inject.release(0);
-    window.processEvents();
+    pointer.injector().release(0);
+    pointer.window().processEvents();
     EXPECT_EQ(fixture.printed(), (Lines{"pointer 255", "generic", "hud dummy"})) << "the pointer index first";
     EXPECT_EQ(content->gameScene->findVariable("##generic")->value->asElement(), box) << "the previous hover";
     EXPECT_EQ(in().clickElement, nullptr) << "the click was in the frame's first tick";

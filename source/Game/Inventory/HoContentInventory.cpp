@@ -1,0 +1,210 @@
+// The content set's inventory: the item lists and the bar's add and remove.
+#include "Game/Content/HoContent.h"
+
+#include "Core/App/HoEngine.h"
+#include "Core/Base/HoNames.h"
+#include "Core/Resources/HoConfiguration.h"
+#include "Core/Resources/HoResourceManager.h"
+#include "Game/Content/HoSceneValues.h"
+#include "Game/Inventory/HoInventoryItem.h"
+#include "SceneObjects/Element/ESceneElement.h"
+#include "Script/HoScriptFunction.h"
+#include "Platform/Files/KResource.h"
+#include "SceneObjects/Scene/HoScene.h"
+#include "Script/HoScriptContext.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// The state number of a name ending in "_s" and two digits; -1 for any other name.
+int stateSuffix(const std::string& text) {
+    const size_t underscore = text.rfind('_');
+    if (underscore == std::string::npos || text.size() - underscore != 4 || text[underscore + 1] != 's')
+        return -1;
+    const char tens = text[underscore + 2], ones = text[underscore + 3];
+    if (!std::isdigit(static_cast<unsigned char>(tens)) || !std::isdigit(static_cast<unsigned char>(ones)))
+        return -1;
+    return (tens - '0') * 10 + (ones - '0');
+}
+
+} // namespace
+
+void HoContent::loadInventory() {
+    const std::string base = std::string("data/") + (folder ? folder : "") + "/" +
+                             engine->configText("scenes.paths.inventory", "data/inventory/");
+    HoConfiguration* list = engine->resources->getConfiguration((base + "inventory.cfg").c_str(), true);
+    HoConfiguration* counts =
+        lazyLoad ? engine->resources->getConfiguration((base + "inventory_num.cfg").c_str(), true) : nullptr;
+    for (int i = 0; list && i < list->values.count(); ++i) {
+        const std::string line = list->values[i]->text();
+        if (line.empty() || line[0] == ';')
+            continue;
+        std::unique_ptr<HoInventoryItem> item;
+        if (const size_t colon = line.find(':'); colon != std::string::npos) {
+            const bool group = line.compare(colon, std::string::npos, ":group") == 0;
+            item = std::make_unique<HoInventoryItem>(this, line.substr(0, colon).c_str(),
+                                                     group ? HoInventoryItem::kGroup : HoInventoryItem::kAparatus);
+        } else {
+            const int state = stateSuffix(line);
+            const std::string itemName = state < 0 ? line : line.substr(0, line.size() - 4);
+            // Archives first, then the folder, so packed and loose data give the same items.
+            std::string sceneFile = base + itemName + "/" + itemName + ".sceneb";
+            if (!KResource::exists(sceneFile))
+                sceneFile.resize(sceneFile.size() - 1);
+            if (KResource::exists(sceneFile)) {
+                if (HoInventoryItem* known = findInventoryItem(itemName.c_str())) {
+                    if (known->kind == HoInventoryItem::kPlus && state >= 0)
+                        known->states.push_back(state);
+                    continue;
+                }
+                if (!findScene(itemName.c_str()))
+                    continue;
+                item = std::make_unique<HoInventoryItem>(this, itemName.c_str(), HoInventoryItem::kPlus);
+                if (state >= 0)
+                    item->states.push_back(state);
+            } else {
+                item = std::make_unique<HoInventoryItem>(this, line.c_str(), HoInventoryItem::kPlain);
+            }
+        }
+        if (item->kind == HoInventoryItem::kPlain && engine->configInt("hud.inventory.aparatus_background", 0) == 1)
+            item->kind = HoInventoryItem::kAparatus;
+        if (gameScene)
+            gameScene->findOrCreateVariable((std::string("#^") + item->name).c_str())->value->setInventoryItem(item.get());
+        if (lazyLoad) {
+            const HoConfigurationValue* count = counts ? counts->find(item->name) : nullptr;
+            const int32_t n = count ? count->integer : 1;
+            item->multi = n > 1;
+            item->totalCountValue.setNumber(float(n));
+            item->maxCountValue.setNumber(float(n));
+        }
+        inventoryItems_.push_back(std::move(item));
+    }
+    if (list)
+        engine->resources->release(list);
+    if (counts)
+        engine->resources->release(counts);
+}
+
+void HoContent::refreshInventoryItems() {
+    if (inventoryItems_.empty())
+        return;
+    inventoryBar.visibleItems = engine->configInt("hud.inventory.visible_items", 8);
+}
+
+void HoContent::addToInventoryBar(HoInventoryItem* item) {
+    EArray<HoInventoryItem*, 0>& bar = inventoryBar.items;
+    if (!item)
+        return;
+    if (item->slot >= 0 || item->isUsed() || item->kind == HoInventoryItem::kPieces) {
+        for (HoInventoryItem* other : bar)
+            if (other->multi && other->getTotalCount() > 0)
+                other->relayout = other->placeDirectly = false;
+        return;
+    }
+    for (HoInventoryItem* other : bar) {
+        other->relayout = true;
+        other->placeDirectly = false;
+    }
+    bar.append(item);
+    item->slot = bar.count() - 1;
+    item->position = float(item->slot);
+    item->indexValue.setNumber(item->position);
+    item->placeDirectly = item->multi ? item->getTotalCount() < 1 : true;
+    publishBarCount();
+}
+
+void HoContent::removeFromInventoryBar(HoInventoryItem* item) {
+    EArray<HoInventoryItem*, 0>& bar = inventoryBar.items;
+    if (!item || item->slot < 0)
+        return;
+    const int32_t removed = item->slot;
+    bar.removeAt(removed);
+    inventoryBar.removedSlot = removed;
+    for (int32_t i = removed; i < bar.count(); ++i)
+        bar[i]->slot = i;
+    if (inventoryBar.visibleItems + removed > bar.count() && inventoryBar.firstVisible > 0)
+        --inventoryBar.firstVisible;
+    item->slot = -1;
+    for (HoInventoryItem* other : bar) {
+        other->relayout = true;
+        other->placeDirectly = false;
+    }
+    publishBarCount();
+}
+
+void HoContent::publishBarCount() {
+    if (gameScene)
+        gameScene->findOrCreateVariable("##inventory_items")->value->setNumber(float(inventoryBar.items.count()));
+}
+
+void HoContent::updateInventoryArrows() {
+    using namespace HoSceneValues;
+    ESceneElement* arrows[] = {interfaceBindings.hudInventoryLeft, interfaceBindings.hudInventoryRight};
+    const char* hideHooks[] = {"hide_left_arrow", "hide_right_arrow"};
+    const char* showHooks[] = {"show_left_arrow", "show_right_arrow"};
+    auto call = [this](const char* hook) {
+        if (HoScriptFunction* function = definedFunction(gameScene, hook))
+            function->call(false, nullptr);
+    };
+    for (int i = 0; i < 2; ++i)
+        if (arrows[i]) {
+            arrows[i]->active.setNumber(0);
+            call(hideHooks[i]);
+        }
+    const HoInventoryBar& bar = inventoryBar;
+    if (bar.scrollPosition != float(bar.firstVisible) || !mainScene || isNonZero(cell(mainScene, "#no_hud")) ||
+        mainScene->isHo || !mainScene->showsInventory())
+        return;
+    const bool shown[] = {bar.firstVisible > 0, bar.visibleItems + bar.firstVisible < bar.items.count()};
+    for (int i = 0; i < 2; ++i)
+        if (shown[i] && arrows[i]) {
+            arrows[i]->active.setNumber(1);
+            call(showHooks[i]);
+        }
+}
+
+HoInventoryItem* HoContent::findInventoryItem(const char* itemName) {
+    const char* interned = itemName ? gameNames().findName(itemName) : nullptr;
+    return interned ? findScriptItem(interned) : nullptr;
+}
+
+HoInventoryItem* HoContent::findScriptItem(const char* internedName) {
+    for (const auto& item : inventoryItems_)
+        if (item->name == internedName)
+            return item.get();
+    return nullptr;
+}
+
+const char* HoContent::itemName(HoInventoryItem* item) {
+    return item ? item->name : nullptr;
+}
+
+EValue* HoContent::itemMember(HoInventoryItem* item, const char* memberName, bool create) {
+    if (!item || !memberName)
+        return nullptr;
+    const char* interned = gameNames().intern(memberName);
+    if (EValue* member = item->getMember(interned))
+        return member;
+    ENamedValue* property = item->properties.findOrCreate(interned, create);
+    return property ? &property->value : nullptr;
+}
+
+HoInventoryItem* HoContent::inventoryItemAt(int index) {
+    const EArray<HoInventoryItem*, 0>& bar = inventoryBar.items;
+    return index >= 0 && index < bar.count() ? bar[index] : nullptr;
+}
+
+bool HoContent::isItemPicked(HoInventoryItem* item) {
+    return item && item->isPicked();
+}
+
+bool HoContent::isItemUsed(HoInventoryItem* item) {
+    return item && item->isUsed();
+}
+
+const EArray<ESceneElement*, 0>* HoContent::itemTargets(HoInventoryItem* item) {
+    return item ? &item->targetElements : nullptr;
+}

@@ -1,0 +1,102 @@
+// The inventory bar slides in near the pointer and out again after it has left.
+#include "Game/Content/HoContent.h"
+
+#include "Core/App/HoEngine.h"
+#include "Core/App/HoScreen.h"
+#include "Core/Base/ENumbers.h"
+#include "Game/Content/HoSceneValues.h"
+#include "Game/Inventory/HoInventoryItem.h"
+#include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Scene/HoScene.h"
+#include "Script/HoScriptFunction.h"
+
+using namespace HoSceneValues;
+
+namespace {
+
+constexpr int kOnInventorySlideIn = 11; // kInventoryHookNames
+constexpr int kOnInventorySlideOut = 12;
+
+} // namespace
+
+bool HoContent::isPointerInInventoryZone() const {
+    const bool hidden = inventoryBar.slideState == 0;
+    const float marginIn = engine->configFloat("hud.inventory.x_range_in", 0);
+    const float marginOut = engine->configFloat("hud.inventory.x_range_out", 0);
+    const float margin = marginIn > 0 && marginOut > 0 ? (hidden ? marginIn : marginOut)
+                                                       : engine->configFloat("hud.inventory.x_range", 150);
+    const float range = hidden ? engine->configFloat("hud.inventory.y_range_in", 40)
+                               : engine->configFloat("hud.inventory.y_range_out", 140);
+    return margin < pointerX && pointerX <= screenWidth - margin && screenHeight - range <= pointerY &&
+           pointerY < screenHeight;
+}
+
+void HoContent::animateInventoryBar(int32_t fromFrame, int32_t toFrame) {
+    if (isNonZero(cells.overrideInventoryAnim))
+        return;
+    for (ESceneElement* element : {interfaceBindings.inventoryBackground, interfaceBindings.hudInventoryBackground})
+        if (element)
+            element->animateFrames(1, fromFrame, toFrame, true, nullptr);
+}
+
+void HoContent::updateInventorySlide() {
+    HoInventoryBar& bar = inventoryBar;
+    for (const auto& item : inventoryItems_)
+        item->targetElements.clear();
+    if (isNonZero(cells.overrideInventoryAnim))
+        return;
+    if (bar.keepOpenSteps > 0)
+        --bar.keepOpenSteps;
+    if (bar.slideOutSteps > 0)
+        --bar.slideOutSteps;
+    if (!activeScene_)
+        return;
+    const bool flying = false; // no picking animation flies yet
+    const bool inRange = isPointerInInventoryZone();
+    const bool disabled = numberOr(cell(activeScene_, "#disable_inventory"), 0) > 0;
+    bool wantOpen = true;
+    if (!(mainScene && (mainScene->isHo || mainScene->isIho))) {
+        bool hoverOpen = false;
+        if (mainScene && !isNonZero(cell(mainScene, "#no_hud")) && !isNonZero(cell(activeScene_, "#no_inventory")) &&
+            !disabled) {
+            if (!sceneChanging && inRange)
+                bar.slideOutSteps = roundToInt(engine->configFloat("hud.inventory.slideout_timeout", 1) * 100);
+            hoverOpen = bar.slideOutSteps > 0;
+        }
+        if (!flying)
+            wantOpen = roundToInt(numberOr(cells.forceInventory, 0)) > 0 || bar.keepOpenSteps > 0 || hoverOpen;
+    }
+    ESceneElement* background = interfaceBindings.inventoryBackground;
+    const int32_t from = engine->configInt("hud.inventory.animate_from", 70);
+    const int32_t to = engine->configInt("hud.inventory.animate_to", 0);
+    auto hook = [this](int index) {
+        if (inventoryHooks[index])
+            inventoryHooks[index]->call(false, nullptr);
+    };
+    if (bar.slideState == 0 && wantOpen) {
+        bar.slideState = 1;
+        hook(kOnInventorySlideIn);
+        if (background)
+            animateInventoryBar(-from, -to);
+        else
+            bar.slideState = 2;
+    }
+    if (bar.slideState == 1 && background && !background->animating)
+        bar.slideState = 2;
+    if (bar.slideState == 2 && !wantOpen && bar.hideDelay == 0)
+        bar.hideDelay = 1;
+    if (bar.hideDelay > 0) {
+        if (inRange) {
+            bar.hideDelay = 0;
+        } else if (bar.hideDelay-- == 1 && !disabled) {
+            bar.slideState = 3;
+            hook(kOnInventorySlideOut);
+            if (background)
+                animateInventoryBar(-to, -from);
+            else
+                bar.slideState = 0;
+        }
+    }
+    if (bar.slideState == 3 && background && !background->animating)
+        bar.slideState = 0;
+}

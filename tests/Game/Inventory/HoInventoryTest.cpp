@@ -1,0 +1,219 @@
+#include "../Content/ContentFixture.h"
+#include "../Content/PointerFixture.h"
+
+#include "Core/App/HoEngine.h"
+#include "Game/Content/HoContent.h"
+#include "Game/Inventory/HoInventoryItem.h"
+#include "Platform/Files/KResource.h"
+#include "SceneObjects/Scene/HoScene.h"
+#include "support/ArchiveMaker.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// A set "c" with a hall, the plus scene "box" and an inventory list of every line form.
+class InventoryTest : public ::testing::Test {
+protected:
+    void TearDown() override { KResource::dropArchives(); }
+    // A fresh game folder and engine each time.
+    void start(bool lazy, bool packed = false) {
+        content = nullptr;
+        fixture.reset();
+        fixture.emplace();
+        fixture->write("data/content.cfg", "main=c\n");
+        fixture->write("data/game.cfg", std::string("startup=hall\nscenes.paths.gameplay=scenes/\n"
+                                                   "scenes.paths.inventory=inventory/\nlazy_load=") +
+                                           (lazy ? "1" : "0") + "\n");
+        fixture->write("data/game.script", "fun on_use_inventory %n {\n print used up %n\n}\n"
+                                          "fun on_picked_inventory_item %p {\n print picked %p\n}\n");
+        fixture->write("data/c/scenes.cfg", "data/c/scenes/hall/hall\ndata/c/inventory/box/box\n");
+        fixture->write("data/c/inventory/inventory.cfg",
+                      "key\ncoin\nlens:aparatus\nlamp:group\nbox_s01\nbox_s02\nbag\ntool:x\nodd:\nmug_s03\n");
+        fixture->write("data/c/inventory/inventory_num.cfg", "coin=2\n");
+        fixture->write("data/c/inventory/bag/bag.scene", "");
+        if (packed) {
+            // Only the compiled scene, and only in the archive the engine mounts.
+            testsupport::TempDir staging;
+            testsupport::writeFile(staging.path() / "data/c/inventory/box/box.sceneb", "");
+            ASSERT_TRUE(testsupport::zipFolder(staging.path(), fixture->folder() / "data.pak"));
+            ASSERT_EQ(KResource::addArchive((fixture->folder() / "data.pak").string()), KResource::kOk);
+        } else {
+            fixture->write("data/c/inventory/box/box.scene", "");
+        }
+        fixture->startEngine();
+        content = &fixture->current();
+    }
+    HoInventoryItem& item(const char* name) {
+        HoInventoryItem* found = content->findInventoryItem(name);
+        EXPECT_NE(found, nullptr) << name;
+        return *found;
+    }
+    std::vector<std::string> bar() {
+        std::vector<std::string> names;
+        for (HoInventoryItem* entry : content->inventoryBar.items)
+            names.push_back(std::string(entry->name) + "@" + std::to_string(entry->slot));
+        return names;
+    }
+
+    std::optional<ContentFixture> fixture;
+    HoContent* content = nullptr;
+};
+
+std::string describe(const HoInventoryItem& item) {
+    std::string text = std::to_string(item.kind) + " " + item.name;
+    for (size_t i = 0; i < item.states.size(); ++i)
+        text += (i ? "," : " ") + std::to_string(item.states[i]);
+    return text;
+}
+
+} // namespace
+
+TEST_F(InventoryTest, ListLinesMakeItemsByKindWithTheirStates) {
+    const Lines expected = {"0 key", "0 coin", "1 lens", "4 lamp", "3 box 1,2", "1 tool", "1 odd", "0 mug_s03"};
+    for (bool packed : {false, true}) {
+        SCOPED_TRACE(packed ? "from the archive's .sceneb" : "from the folder");
+        start(false, packed);
+        Lines made;
+        for (const auto& entry : content->inventoryItems())
+            made.push_back(describe(*entry));
+        EXPECT_EQ(made, expected) << "bag has a scene file but no registered scene";
+        HoScriptVariable* variable = content->gameScene->findVariable("#^box");
+        ASSERT_NE(variable, nullptr);
+        EXPECT_EQ(variable->value->asInventoryItem(), &item("box"));
+    }
+}
+
+TEST_F(InventoryTest, CountsComeFromTheCountListOnlyUnderLazyLoading) {
+    start(true);
+    EXPECT_EQ(item("coin").getTotalCount(), 2);
+    EXPECT_EQ(item("coin").getMaxCount(), 2);
+    EXPECT_TRUE(item("coin").multi);
+    EXPECT_EQ(item("key").getTotalCount(), 1);
+    EXPECT_FALSE(item("key").multi);
+}
+
+TEST_F(InventoryTest, WithoutLazyLoadingTheFirstPickMakesOneOfOne) {
+    start(false);
+    HoInventoryItem& coin = item("coin");
+    EXPECT_EQ(coin.getTotalCount(), 0);
+    EXPECT_FALSE(coin.multi);
+    coin.pick(1, 0);
+    EXPECT_EQ(coin.getTotalCount(), 1);
+    EXPECT_EQ(coin.getMaxCount(), 1);
+    EXPECT_EQ(coin.getCount(), 1);
+    EXPECT_TRUE(coin.isPicked());
+}
+
+TEST_F(InventoryTest, PickAndUseMoveTheCountersAndTheBar) {
+    start(true);
+    HoInventoryItem& coin = item("coin");
+    HoInventoryItem& key = item("key");
+    HoInventoryItem& lens = item("lens");
+    fixture->printed();
+    coin.pick(3, 1);
+    EXPECT_EQ(coin.getCount(), 2) << "never above max_count";
+    EXPECT_TRUE(coin.partPicked[0]);
+    EXPECT_TRUE(coin.partPicked[15]) << "a full multi item shows every part";
+    coin.pick(-5, 17);
+    EXPECT_EQ(coin.getCount(), 0) << "not below 0";
+    key.pick(1, 0);
+    coin.pick(1, 0);
+    lens.pick(1, 0);
+    EXPECT_EQ(bar(), (Lines{"coin@0", "key@1", "lens@2"})) << "a second pick does not add twice";
+    EXPECT_EQ(fixture->printed(), (Lines{"picked 0", "picked 0", "picked 1", "picked 0", "picked 2"}));
+
+    // Using the last held coin while one is still to be used: out of the bar, deselected.
+    content->inputRecord()->heldItem = &coin;
+    coin.use(1);
+    EXPECT_EQ(coin.getCount(), 0);
+    EXPECT_EQ(coin.getMaxCount(), 1);
+    EXPECT_FALSE(coin.isPicked());
+    EXPECT_FALSE(coin.isUsed());
+    EXPECT_EQ(content->inputRecord()->heldItem, nullptr);
+    EXPECT_EQ(bar(), (Lines{"key@0", "lens@1"})) << "the others keep their order";
+    EXPECT_FLOAT_EQ(content->gameScene->findVariable("##inventory_items")->value->number(), 2);
+
+    // Using up the last key: used, gone for good, the hook gets the items left.
+    key.use(5);
+    EXPECT_TRUE(key.isUsed());
+    EXPECT_EQ(key.getMaxCount(), 0);
+    EXPECT_EQ(fixture->printed(), Lines{"used up 1"});
+    key.pick(1, 0);
+    EXPECT_EQ(bar(), Lines{"lens@0"}) << "a used item never returns to the bar";
+}
+
+TEST_F(InventoryTest, ScriptsReachTheItemsMembers) {
+    start(true);
+    HoInventoryItem& coin = item("coin");
+    EXPECT_EQ(content->itemMember(&coin, "total_count", false), &coin.totalCountValue);
+    EXPECT_EQ(content->itemMember(&coin, "shine", false), nullptr);
+    EValue* shine = content->itemMember(&coin, "shine", true);
+    ASSERT_NE(shine, nullptr);
+    EXPECT_EQ(content->itemMember(&coin, "shine", false), shine) << "a property made once";
+    EXPECT_STREQ(content->itemName(&coin), "coin");
+}
+
+namespace {
+
+// A hall with the bar and no "inventory_background": the bar's states switch at once. The
+// pointer moves through a window of its own, 320 x 240; the zone is x 10..310, the lowest 40
+// pixels while the bar is closed and the lowest 140 while it is open.
+class InventorySlideTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(pointer.ready());
+        fixture.write("data/content.cfg", "main=c\n");
+        fixture.write("data/game.cfg", "startup=hall\nscenes.paths.gameplay=scenes/\nhud.inventory.x_range=10\n");
+        fixture.write("data/game.script", "fun on_inventory_slidein {\n print in\n}\n"
+                                          "fun on_inventory_slideout {\n print out\n}\n");
+        fixture.write("data/c/scenes.cfg", "data/c/scenes/hall/hall\n");
+        fixture.startEngine();
+        content = &fixture.current();
+        for (int i = 0; i < 200 && content->transitionState != kTransitionNone; ++i)
+            content->tick();
+        ticks(2);
+        fixture.printed();
+    }
+    void point(float x, float y) { pointer.moveTo(x, y); }
+    void ticks(int count) {
+        for (int i = 0; i < count; ++i)
+            content->tick();
+    }
+    int state() const { return content->inventoryBar.slideState; }
+
+    PointerFixture pointer;
+    ContentFixture fixture;
+    HoContent* content = nullptr;
+};
+
+} // namespace
+
+TEST_F(InventorySlideTest, TheBarOpensNearThePointerAndClosesAfterTheTimeout) {
+    point(160, 50);
+    ticks(1);
+    EXPECT_EQ(state(), 0);
+    point(160, 230);
+    ticks(1);
+    EXPECT_EQ(state(), 2) << "no background to animate: open at once";
+    point(160, 120);
+    ticks(5);
+    EXPECT_EQ(state(), 2) << "the open bar's zone is taller";
+    point(160, 50);
+    ticks(99);
+    EXPECT_EQ(state(), 2) << "hud.inventory.slideout_timeout: 1 s from the last tick in range";
+    ticks(1);
+    EXPECT_EQ(state(), 0);
+    EXPECT_EQ(fixture.printed(), (Lines{"in", "out"}));
+
+    content->gameScene->findVariable("#force_inventory")->value->setNumber(1);
+    ticks(300);
+    EXPECT_EQ(state(), 2) << "#force_inventory keeps it open";
+    EXPECT_EQ(fixture.printed(), Lines{"in"});
+}
