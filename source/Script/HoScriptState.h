@@ -30,6 +30,8 @@ struct HoScriptState {
     // Set by the hint search around its run pass; glitterHint marks the glitter form.
     bool hintMode = false;
     bool glitterHint = false;
+    // Set while an "on_dummy_use" block runs in place of the generic answer: "msg" stays quiet.
+    bool msgSuppressed = false;
     // Set at the start of each tick when the previous tick counted blocking activity.
     bool scriptBusy = false;
     // Raised by pending blocking work of the tick ("after", "music", "msg_top", "set_image").

@@ -4,8 +4,10 @@
 #include "Core/Base/EPropertiesArray.h"
 #include "Core/Base/EValue.h"
 #include "Core/Saves/HoSaveObject.h"
+#include "Script/ESlideState.h"
 
 #include <cstdint>
+#include <memory>
 
 class ESceneElement;
 class HoScriptClosure;
@@ -72,6 +74,7 @@ public:
     EArray<HoScriptClosure*, 0> pendingClosures;
     EPropertiesArray properties;
     ETaskInfo* taskInfo = nullptr; // null when the scene keeps no record of this name
+    std::unique_ptr<ESlideState> slide; // null until an "on_slide" block first runs for it
 
 private:
     void bindElement(ESceneElement* bound);

@@ -82,6 +82,14 @@ bool segmentArgument(const EValueArray& array, float segment[4]) {
 
 namespace HoGeometryCommands {
 
+float normalizeAngle(float angle) {
+    float a = std::fmod(angle, 360.0f);
+    if (a < 0)
+        a += 360;
+    // -1e-9 comes back as 360 in single precision.
+    return a >= 360 ? 0 : a;
+}
+
 bool segmentsIntersect(const float a[4], const float b[4], float& x, float& y) {
     const float den = (b[3] - b[1]) * (a[2] - a[0]) - (b[2] - b[0]) * (a[3] - a[1]);
     if (std::fabs(den) < 1e-8f)

@@ -14,6 +14,10 @@ namespace HoGeometryCommands {
 // crossing of the two lines is written, and true when it lies within both segments' ranges.
 bool segmentsIntersect(const float a[4], const float b[4], float& x, float& y);
 
+// An angle in degrees brought into 0 <= a < 360 (the remainder keeps the sign, then a turn
+// is added to a negative one).
+float normalizeAngle(float angle);
+
 // The calendar time in seconds since 1970 that the time commands read; tests put in their own.
 using Clock = int64_t (*)();
 void setClock(Clock clock);

@@ -5,6 +5,7 @@
 #include "Game/Commands/HoEffectCommands.h"
 #include "Game/Commands/HoElementCommands.h"
 #include "Game/Commands/HoElementContentCommands.h"
+#include "Game/Commands/HoEventBlocks.h"
 #include "Game/Commands/HoFlowCommands.h"
 #include "Game/Commands/HoGeometryCommands.h"
 #include "Game/Commands/HoLinkCommands.h"
@@ -16,6 +17,7 @@
 #include "Game/Commands/HoSignalCommands.h"
 #include "Game/Commands/HoSoundCommands.h"
 #include "Game/Commands/HoStringCommands.h"
+#include "Game/Commands/HoTaskCommands.h"
 #include "Game/Commands/HoTestCommands.h"
 #include "Game/Commands/HoTextCommands.h"
 #include "Game/Commands/HoVideoCommands.h"
@@ -140,8 +142,8 @@ HoScriptCommandDescription gRows[] = {
     {kCommandPlain, "render", "e**", cmdNotBuilt},
     {kCommandPlain, "set_sprite_animation", "e*", HoElementContentCommands::cmdSetSpriteAnimation},
     {kCommandPlain, "elements_by_name", "vx*", HoArrayCommands::cmdElementsByName},
-    {kCommandPlain, "clone_element", "eX", cmdNotBuilt},
-    {kCommandPlain, "force_inherit_z", "e", cmdNotBuilt},
+    {kCommandPlain, "clone_element", "eX", HoTaskCommands::cmdCloneElement},
+    {kCommandPlain, "force_inherit_z", "e", HoTaskCommands::cmdForceInheritZ},
     {kCommandPlain, "show_tooltip", "e******", cmdNothing},
     {kCommandPlain, "draw_init", "e", cmdNotBuilt},
     {kCommandPlain, "draw_eraser", "e*****", cmdNotBuilt},
@@ -244,33 +246,33 @@ HoScriptCommandDescription gRows[] = {
     {kCommandPlain, "clear_pan_target", "*", cmdNotBuilt},
     {kCommandTask, "task", "xvb", nullptr},
     {kCommandTask, "action", "xvb", nullptr},
-    {kCommandPlain, "disable", "teb", cmdNotBuilt},
-    {kCommandPlain, "enable", "teb", cmdNotBuilt},
-    {kCommandPlain, "complete", "teb", cmdNotBuilt},
-    {kCommandPlain, "tmp_disable_all_tasks", "c", cmdNotBuilt},
-    {kCommandPlain, "enable_tmp_disabled_tasks", "c", cmdNotBuilt},
-    {kCommandPlain, "tmp_disable_all_actions", "c", cmdNotBuilt},
-    {kCommandPlain, "enable_tmp_disabled_actions", "c", cmdNotBuilt},
-    {kCommandPlain, "task_add", "te", cmdNotBuilt},
-    {kCommandPlain, "get_tasks_for_scene", "**", cmdNotBuilt},
+    {kCommandPlain, "disable", "teb", HoTaskCommands::cmdDisable},
+    {kCommandPlain, "enable", "teb", HoTaskCommands::cmdEnable},
+    {kCommandPlain, "complete", "teb", HoTaskCommands::cmdComplete},
+    {kCommandPlain, "tmp_disable_all_tasks", "c", HoTaskCommands::cmdTmpDisableAllTasks},
+    {kCommandPlain, "enable_tmp_disabled_tasks", "c", HoTaskCommands::cmdEnableTmpDisabledTasks},
+    {kCommandPlain, "tmp_disable_all_actions", "c", HoTaskCommands::cmdTmpDisableAllActions},
+    {kCommandPlain, "enable_tmp_disabled_actions", "c", HoTaskCommands::cmdEnableTmpDisabledActions},
+    {kCommandPlain, "task_add", "te", HoTaskCommands::cmdTaskAdd},
+    {kCommandPlain, "get_tasks_for_scene", "**", HoTaskCommands::cmdGetTasksForScene},
     {kCommandOn, "on", "aB", HoSignalCommands::cmdOn},
-    {kCommandEvent, "on_hint", "B", cmdNotBuilt},
-    {kCommandEvent, "on_look", "*B", cmdNotBuilt},
-    {kCommandEvent, "on_pick", "*B", cmdNotBuilt},
-    {kCommandEvent, "on_use", "**B", cmdNotBuilt},
-    {kCommandEvent, "on_dummy_use", "B", cmdNotBuilt},
-    {kCommandEvent, "on_goto", "*B", cmdNotBuilt},
-    {kCommandEvent, "on_start_move", "B", cmdNotBuilt},
-    {kCommandEvent, "on_move", "e**B", cmdNotBuilt},
-    {kCommandEvent, "on_end_move", "B", cmdNotBuilt},
-    {kCommandEvent, "on_rotate", "B", cmdNotBuilt},
-    {kCommandEvent, "on_click", "*B", cmdNotBuilt},
-    {kCommandEvent, "on_pressed", "*B", cmdNotBuilt},
-    {kCommandEvent, "on_released", "*B", cmdNotBuilt},
-    {kCommandEvent, "on_hover", "B", cmdNotBuilt},
-    {kCommandEvent, "on_hovering", "B", cmdNotBuilt},
-    {kCommandEvent, "on_mouse_out", "B", cmdNotBuilt},
-    {kCommandEvent, "on_slide", "****B", cmdNotBuilt},
+    {kCommandEvent, "on_hint", "B", HoEventBlocks::cmdOnHint},
+    {kCommandEvent, "on_look", "*B", HoEventBlocks::cmdOnLook},
+    {kCommandEvent, "on_pick", "*B", HoEventBlocks::cmdOnPick},
+    {kCommandEvent, "on_use", "**B", HoEventBlocks::cmdOnUse},
+    {kCommandEvent, "on_dummy_use", "B", HoEventBlocks::cmdOnDummyUse},
+    {kCommandEvent, "on_goto", "*B", HoEventBlocks::cmdOnGoto},
+    {kCommandEvent, "on_start_move", "B", HoEventBlocks::cmdOnStartMove},
+    {kCommandEvent, "on_move", "e**B", HoEventBlocks::cmdOnMove},
+    {kCommandEvent, "on_end_move", "B", HoEventBlocks::cmdOnEndMove},
+    {kCommandEvent, "on_rotate", "B", HoEventBlocks::cmdOnRotate},
+    {kCommandEvent, "on_click", "*B", HoEventBlocks::cmdOnClick},
+    {kCommandEvent, "on_pressed", "*B", HoEventBlocks::cmdOnPressed},
+    {kCommandEvent, "on_released", "*B", HoEventBlocks::cmdOnReleased},
+    {kCommandEvent, "on_hover", "B", HoEventBlocks::cmdOnHover},
+    {kCommandEvent, "on_hovering", "B", HoEventBlocks::cmdOnHovering},
+    {kCommandEvent, "on_mouse_out", "B", HoEventBlocks::cmdOnMouseOut},
+    {kCommandEvent, "on_slide", "****B", HoEventBlocks::cmdOnSlide},
     {kCommandPlain, "nuv_ads", "**", cmdNothing},
     {kCommandPlain, "nuv_rate", "*", HoPlatformCommands::cmdNuvRate},
     {kCommandPlain, "nuv_give_feedback", "", cmdNothing},

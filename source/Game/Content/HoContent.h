@@ -4,6 +4,7 @@
 #include "Core/Base/EArray.h"
 #include "Core/Base/EProducer.h"
 #include "Core/Base/EValue.h"
+#include "Game/Commands/HoEventHost.h"
 #include "Game/Content/EContentType.h"
 #include "Game/Content/EMiniSceneInfo.h"
 #include "Game/Content/HoInterfaceBindings.h"
@@ -51,7 +52,7 @@ class ESceneElement;
 // and its content type. Every HoScene*, ESceneElement*, EValue* cell and HoScriptFunction* it
 // hands out is borrowed from a scene and stays valid while the set lives (lazy scenes: until
 // they are torn down). Layers and hooks are null when the data has none.
-class HoContent : public HoContentSet, public HoSceneHost, public HoScriptHost {
+class HoContent : public HoContentSet, public HoSceneHost, public HoScriptHost, public HoEventHost {
 public:
     HoContent(HoEngine* engine, const char* folder, const char* name);
     ~HoContent() override;
@@ -225,6 +226,20 @@ public:
     void updateSound();
     // The factor the last tick mixed with, shared by every set.
     static float lastMusicFactor();
+
+    // --- What the event blocks ask (HoEventHost, HoContentEvents.cpp) ---
+    // No hint search yet: no candidate is forced and none is kept.
+    int addHintTarget(ESceneElement* element, HoInventoryItem* item) override;
+    bool leftButtonHeld() const override;
+    bool leftButtonLatched() const override;
+    bool hasLocalizedText(const char* key) const override;
+    // No inventory yet: items take no targets and are never hinted.
+    void addItemTarget(HoInventoryItem* item, ESceneElement* element) override;
+    bool itemHintable(HoInventoryItem* item, bool glitter) override;
+    void saveChangedScenesLater() override;
+    // Scenes to save at the deferred profile save, each once; the profiles write them.
+    std::vector<HoScene*> scenesToSave;
+    bool deferredSaveRequested = false;
 
     // Makes the game flow's content set; the factory the program installs.
     static std::unique_ptr<HoContentSet> create(HoEngine* engine, const char* folder, const char* name);

@@ -113,6 +113,8 @@ struct ESceneElementFields {
     bool takeable = false;
     ESceneElement* useTarget = nullptr; // null until "on_use" names one
     bool movable = false;
+    ESceneElement* dropTarget = nullptr; // where "on_move" lets it be dropped; null for anywhere
+    uint8_t dropMode = 0;
     bool rotatable = false;
     bool clickable = false;
     bool slidable = false;

@@ -83,6 +83,12 @@ struct HoSceneInputRecord {
     // Elements a carried element may be dropped on (game flow's list).
     EArray<ESceneElement*, 0> dropTargets;
 
+    // Written by the event blocks: the item the use target under the pointer takes, and the
+    // element whose "on_pressed" ran, kept until its "on_released" sees the release (not the
+    // drag's pressedElement, which the drag ends before the script pass).
+    HoInventoryItem* useHoverItem = nullptr;
+    ESceneElement* eventPressElement = nullptr;
+
     // Click handling of hidden-object scenes: a click on a target clears both.
     int32_t missClickCount = 0;
     int32_t penaltyCountdown = 0;

@@ -17,13 +17,18 @@ SceneStage::SceneStage(const char* sceneName) {
     scripttest::registerTestCommands();
     scripttest::recorded.clear();
     KResource::setBaseFolder(testsupport::sourceDir().string());
-    scene = std::make_unique<HoScene>(this);
-    scene->localName = gameNames().intern(sceneName);
-    scene->fullName = scene->localName;
-    scene->folder = gameNames().intern((std::string("tests/Game/Commands/fixtures/") + sceneName).c_str());
-    scene->isGameplay = true;
-    scene->setupBackdrop();
-    scene->applySettings();
+    scene = makeScene(sceneName);
+}
+
+std::unique_ptr<HoScene> SceneStage::makeScene(const char* sceneName) {
+    auto made = std::make_unique<HoScene>(this);
+    made->localName = gameNames().intern(sceneName);
+    made->fullName = made->localName;
+    made->folder = gameNames().intern((std::string("tests/Game/Commands/fixtures/") + sceneName).c_str());
+    made->isGameplay = true;
+    made->setupBackdrop();
+    made->applySettings();
+    return made;
 }
 
 SceneStage::~SceneStage() = default;

@@ -25,6 +25,8 @@ public:
     explicit SceneStage(const char* sceneName = "room");
     ~SceneStage() override;
 
+    // Another scene of tests/Game/Commands/fixtures under this host, set up.
+    std::unique_ptr<HoScene> makeScene(const char* sceneName);
     // Parses, binds and initialises text in the scene's context.
     void run(const std::string& text);
     // The same, with the init blocks of earlier runs dropped first, so they do not run again.

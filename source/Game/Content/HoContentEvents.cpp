@@ -1,0 +1,43 @@
+// What the content set offers the event blocks of its tasks.
+#include "Core/App/HoEngine.h"
+#include "Core/Text/HoLocalization.h"
+#include "Game/Content/HoContent.h"
+#include "SceneObjects/Scene/HoScene.h"
+
+#include <algorithm>
+
+int HoContent::addHintTarget(ESceneElement* element, HoInventoryItem* item) {
+    (void)element;
+    (void)item;
+    return 0;
+}
+
+bool HoContent::leftButtonHeld() const {
+    return engine && engine->input.buttonHeld[0];
+}
+
+bool HoContent::leftButtonLatched() const {
+    return engine && engine->input.buttonLatched[0];
+}
+
+bool HoContent::hasLocalizedText(const char* key) const {
+    return engine && engine->localization && key && engine->localization->findText(key);
+}
+
+void HoContent::addItemTarget(HoInventoryItem* item, ESceneElement* element) {
+    (void)item;
+    (void)element;
+}
+
+bool HoContent::itemHintable(HoInventoryItem* item, bool glitter) {
+    (void)item;
+    (void)glitter;
+    return false;
+}
+
+void HoContent::saveChangedScenesLater() {
+    for (const std::unique_ptr<HoScene>& scene : scenes_)
+        if (scene->changed && std::find(scenesToSave.begin(), scenesToSave.end(), scene.get()) == scenesToSave.end())
+            scenesToSave.push_back(scene.get());
+    deferredSaveRequested = true;
+}
