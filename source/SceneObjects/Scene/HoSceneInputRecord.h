@@ -21,7 +21,7 @@ struct HoSceneInputRecord {
     void clearPointerRecords() {
         lookElement = lookClick = pickElement = pickClick = nullptr;
         useHoverElement = useClickElement = useTargetElement = useTargetClick = nullptr;
-        usedItem = nullptr;
+        usedItem = useHoverItem = nullptr;
         gotoElement = gotoClick = slideElement = slideClick = nullptr;
         moveElement = dragPress = hoverElement = clickElement = nullptr;
         startMoveElement = endMoveElement = hoverEnterElement = mouseOutElement = nullptr;
@@ -83,9 +83,9 @@ struct HoSceneInputRecord {
     // Elements a carried element may be dropped on (game flow's list).
     EArray<ESceneElement*, 0> dropTargets;
 
-    // Written by the event blocks: the item the use target under the pointer takes, and the
-    // element whose "on_pressed" ran, kept until its "on_released" sees the release (not the
-    // drag's pressedElement, which the drag ends before the script pass).
+    // Written by the event blocks: the item the use target under the pointer takes (per tick),
+    // and the element whose "on_pressed" ran, kept until its "on_released" sees the release (not
+    // the drag's pressedElement, which the drag ends before the script pass).
     HoInventoryItem* useHoverItem = nullptr;
     ESceneElement* eventPressElement = nullptr;
 

@@ -94,6 +94,7 @@ public:
     void runPass() {
         scene->scriptContext()->run();
         useHandled = input.useHandled;
+        hoverItem = input.useHoverItem;
         input.clearPointerRecords();
         input.click = false;
     }
@@ -125,7 +126,9 @@ public:
     bool held = false, latched = false, lazy = false;
     int hintAnswer = 1;
     int saveRequests = 0;
-    bool useHandled = false; // the record's flag after the last run pass
+    // The record's use slots after the last run pass.
+    bool useHandled = false;
+    HoInventoryItem* hoverItem = nullptr;
     std::set<std::string> localized;
     Lines hints;
     Lines itemTargets;
@@ -233,7 +236,7 @@ TEST(HoEventBlocks, usingItemsAndToolsAndTheDummyUse) {
     stage.input.heldItem = fakeItem();
     stage.input.useHoverElement = door;
     stage.runPass();
-    EXPECT_EQ(stage.input.useHoverItem, fakeItem());
+    EXPECT_EQ(stage.hoverItem, fakeItem());
     EXPECT_FALSE(stage.useHandled);
     EXPECT_TRUE(stage.taken().empty());
 
