@@ -85,7 +85,8 @@ std::vector<std::string> SceneStage::taken() {
 }
 
 HoScene* SceneStage::findScene(const char* name) const {
-    return name && scene->fullName && std::strcmp(name, scene->fullName) == 0 ? scene.get() : nullptr;
+    // Null while the scene itself is being set up (its default tasks look scenes up).
+    return name && scene && scene->fullName && std::strcmp(name, scene->fullName) == 0 ? scene.get() : nullptr;
 }
 
 HoScriptScene* SceneStage::findScriptScene(const char* name) {
