@@ -13,18 +13,6 @@
 
 namespace {
 
-std::string recordsFile(const uint8_t* data, size_t size) {
-    HoBinaryArchive writer(nullptr);
-    writer.beginWrite();
-    for (size_t i = 0; i < size;) {
-        size_t length = data[i++];
-        length = length < size - i ? length : size - i;
-        writer.transferBytes(const_cast<uint8_t*>(data + i), static_cast<int>(length));
-        i += length;
-    }
-    return writer.bytes();
-}
-
 void readRecords(HoBinaryArchive& archive) {
     for (bool ok = true; ok;) {
         uint8_t tag = 0;
@@ -61,8 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KLog::setEcho(false);
     if (size == 0)
         return 0;
-    std::string file = data[0] & 1 ? std::string(reinterpret_cast<const char*>(data + 1), size - 1)
-                                   : recordsFile(data + 1, size - 1);
+    std::string file = saveFileFromInput(data, size);
     SaveFuzzResolver resolver;
     HoBinaryArchive archive(&resolver);
     if (archive.openReadBytes(std::move(file)))

@@ -3,8 +3,10 @@
 #include "Core/App/HoContentSet.h"
 #include "Game/Content/HoContent.h"
 #include "Game/Content/SceneTypeResolver.h"
+#include "Game/HiddenObject/HoSceneHo.h"
 
 void installGameLayer() {
     installContentFactory(&HoContent::create);
     installEngineEndHook(&SceneTypeResolver::dropForEngine);
+    SceneTypeResolver::registerCreator("HoSceneHo", &HoSceneHo::create);
 }

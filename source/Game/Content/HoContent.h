@@ -119,6 +119,11 @@ public:
     void unloadItemResources(HoInventoryItem* item) override;
     bool isItemPicked(HoInventoryItem* item) override;
     bool hoItemTextPosition(const HoSceneHOItem* item, float& x, float& y) override;
+    bool isHoItemComplete(const HoSceneHOItem* item) override;
+    bool hoItemHasTarget(const HoSceneHOItem* item) override;
+    bool isHoItemListed(const HoScene* scene, const HoSceneHOItem* item) override;
+    bool isHoItemPickable(const HoSceneHOItem* item) override;
+    int32_t noteHoItemFound(HoSceneHOItem* item) override;
     HoScriptHost* scriptHost() override { return this; }
     HoInventoryItem* inventoryItemAt(int index) override;
     bool isItemUsed(HoInventoryItem* item) override;

@@ -36,7 +36,7 @@ void ESceneElement::pickOrTake() {
     if (!input || !hoInfo || !hoInfo->item || !host->isHoItemPickable(hoInfo->item))
         return;
     input->missClickCount = 0;
-    if (!hoInfo->take) {
+    if (!hoInfo->target) {
         pick();
         return;
     }
@@ -59,9 +59,9 @@ void ESceneElement::pick() {
     HoSceneElementHoInfo* record = hoInfo;
     if (!host || !record || !record->item || record->found)
         return;
-    record->picked = true;
-    if (host->hoItemCompletesOnFind(record->item)) {
-        host->noteHoItemCompleted(record->item);
+    record->foundTriggered = true;
+    if (ESceneElement* target = record->target; target && target->visible) {
+        // Used on its target: placed, not found.
         host->releaseCarriedImage();
         if (HoSceneInputRecord* input = host->inputRecord())
             input->carriedElement = nullptr;
@@ -69,23 +69,25 @@ void ESceneElement::pick() {
         scene->callHoFunction("ho_placed", this);
         return;
     }
-    if (!record->found && record->foundSlot == 0)
-        record->foundSlot = host->noteHoItemFound(record->item);
     record->found = true;
-    if (ESceneElement* target = record->target; target && target != this) {
-        target->setVisible(true, kFoundFadeTicks, true, nullptr);
-        if (HoSceneElementHoInfo* flight = target->hoInfo) {
-            // The found image flies out from in front of everything.
-            flight->picked = true;
-            flight->flyDistance = -70;
-            flight->flightEndX = screenWidth;
-            flight->flightEndY = screenHeight;
-            target->savedZ = EValue::readNumber(&target->z);
-            const EArray<ESceneElement*, 0>& elements = scene->elements();
-            const float front = elements.count() > 0 ? elements[0]->getZ() : 0;
-            target->forcedZ = true;
-            target->forcedZValue = front - 1;
-        }
+    if (record->foundIndex == 0)
+        record->foundIndex = host->noteHoItemFound(record->item);
+    ESceneElement* picked = record->picked ? record->picked : this;
+    if (picked != this)
+        picked->setVisible(true, kFoundFadeTicks, true, nullptr);
+    if (HoSceneElementHoInfo* flight = picked->hoInfo) {
+        // The found image plays its animation from in front of everything.
+        flight->disappearing = true;
+        flight->timer = -70;
+        flight->sweep = 0;
+        flight->minX = flight->minY = 0;
+        flight->maxX = screenWidth;
+        flight->maxY = screenHeight;
+        picked->savedZ = EValue::readNumber(&picked->z);
+        const EArray<ESceneElement*, 0>& elements = scene->elements();
+        const float front = elements.count() > 0 ? elements[0]->getZ() : 0;
+        picked->forcedZ = true;
+        picked->forcedZValue = front - 1;
     }
     scene->callHoFunction("ho_found", this);
     touched = true;

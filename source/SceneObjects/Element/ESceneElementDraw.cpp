@@ -196,7 +196,7 @@ void ESceneElement::drawImageQuad(float sceneAlpha) {
     HoSceneHost* host = scene ? scene->host() : nullptr;
     if (hoInfo && hoInfo->mode == 1) {
         if (EValue* low = cropCell(false, 0)) {
-            low->setNumber(hoInfo->foundFraction);
+            low->setNumber(hoInfo->sweepFraction());
             cropCell(false, 1)->setNumber(1);
         }
     }
@@ -223,7 +223,7 @@ void ESceneElement::drawImageQuad(float sceneAlpha) {
     } else {
         drawImage(renderable, alphaNow, quad, source);
     }
-    if (hoInfo && hoInfo->picked)
+    if (hoInfo && hoInfo->disappearing)
         HoQuadBatch::instance().flushBatch();
     DrawState& state = drawState();
     if (host && host->isMarkedElement(this)) {

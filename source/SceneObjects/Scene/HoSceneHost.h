@@ -140,9 +140,6 @@ public:
     virtual void releaseCarriedImage() {}
     // Called by untake of an element without a hidden-object record.
     virtual void untakeHook(ESceneElement* element) { (void)element; }
-    // A find of the item completes it at once (it is noted by noteHoItemCompleted).
-    virtual bool hoItemCompletesOnFind(const HoSceneHOItem* item) { (void)item; return false; }
-    virtual void noteHoItemCompleted(HoSceneHOItem* item) { (void)item; }
-    // The item's found count rises by one; the result is the slot the find takes (1 up).
+    // The item's picked count rises by one; the result is the found index of the find (1 up).
     virtual int32_t noteHoItemFound(HoSceneHOItem* item) { (void)item; return 0; }
 };

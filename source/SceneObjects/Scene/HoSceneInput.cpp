@@ -54,8 +54,9 @@ void HoScene::markUsableElements() {
         return;
     for (ESceneElement* element : mainGroup.members) {
         const HoSceneElementHoInfo* record = element->hoInfo;
-        const HoSceneElementHoInfo* linked = record && record->linked ? record->linked->hoInfo : nullptr;
-        if (linked && linked->item && !host_->isHoItemComplete(linked->item))
+        // A target is usable while the object it takes is not complete.
+        const HoSceneElementHoInfo* taken = record && record->source ? record->source->hoInfo : nullptr;
+        if (taken && taken->item && !host_->isHoItemComplete(taken->item))
             element->usable = true;
     }
     for (int i = 0; HoInventoryItem* item = host_->inventoryItemAt(i); ++i) {

@@ -106,7 +106,7 @@ TEST_F(DefaultTasks, HiddenObjectElementsGetRecordsAndNeedTheirTexts) {
     attic.isHo = true;
     ESceneElement& cup = generate(attic, "ho_cup");
     EXPECT_NE(cup.hoInfo, nullptr);
-    EXPECT_EQ(cup.hoInfo->element, &cup);
+    EXPECT_EQ(cup.hoInfo->picked, &cup);
     EXPECT_NE(KLog::contents().find("Missing localization for ho_cup"), std::string::npos);
     EXPECT_NE(generate(attic, "picked_ho_cup").hoInfo, nullptr);
     EXPECT_NE(generate(attic, "target_cup").hoInfo, nullptr);

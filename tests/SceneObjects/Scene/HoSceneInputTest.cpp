@@ -243,7 +243,7 @@ TEST_F(SceneInput, hiddenObjectElementsArePickedOrTaken) {
     cupRecord.init(&cup, 100, 100);
     pickedRecord.init(&picked, 100, 100);
     cupRecord.item = fakeHoItem(3);
-    cupRecord.target = &picked;
+    cupRecord.picked = &picked;
     cup.hoInfo = &cupRecord;
     picked.hoInfo = &pickedRecord;
     scene_->sortByZ();
@@ -257,12 +257,13 @@ TEST_F(SceneInput, hiddenObjectElementsArePickedOrTaken) {
     host_.pickableHoItems.insert(cupRecord.item);
     cup.pickOrTake();
     EXPECT_EQ(in_.missClickCount, 0);
-    EXPECT_TRUE(cupRecord.found && cupRecord.picked);
-    EXPECT_EQ(cupRecord.foundSlot, 1);
+    EXPECT_TRUE(cupRecord.found && cupRecord.foundTriggered);
+    EXPECT_EQ(cupRecord.foundIndex, 1);
     EXPECT_TRUE(cup.touched);
     EXPECT_TRUE(picked.visible); // shows over 20 ticks
     EXPECT_EQ(picked.fadeLength, 20);
-    EXPECT_EQ(pickedRecord.flyDistance, -70);
+    EXPECT_TRUE(pickedRecord.disappearing);
+    EXPECT_EQ(pickedRecord.timer, -70);
     EXPECT_TRUE(picked.forcedZ);
     EXPECT_FLOAT_EQ(picked.forcedZValue, -4);
     ASSERT_NE(scene_->findVariable("#ho_found_object"), nullptr);
@@ -276,10 +277,17 @@ TEST_F(SceneInput, hiddenObjectElementsArePickedOrTaken) {
     HoSceneElementHoInfo toolRecord;
     toolRecord.init(&tool, 100, 100);
     toolRecord.item = fakeHoItem(3);
-    toolRecord.take = true;
+    ESceneElement& slot = element("target_ho_tool");
+    toolRecord.target = &slot;
     tool.hoInfo = &toolRecord;
     tool.pickOrTake();
     EXPECT_EQ(in_.carriedElement, &tool);
+    EXPECT_FALSE(toolRecord.found);
+    // Picked while its target shows, it is placed there: hidden, dropped, not found.
+    tool.pick();
+    EXPECT_EQ(in_.carriedElement, nullptr);
+    EXPECT_FALSE(tool.visible);
+    EXPECT_TRUE(toolRecord.foundTriggered);
     EXPECT_FALSE(toolRecord.found);
 }
 

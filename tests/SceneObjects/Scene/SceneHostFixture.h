@@ -60,8 +60,6 @@ public:
     void acquireCarriedImage() override { calls.push_back("acquire"); }
     void releaseCarriedImage() override { calls.push_back("release"); }
     void untakeHook(ESceneElement*) override { calls.push_back("untake hook"); }
-    bool hoItemCompletesOnFind(const HoSceneHOItem* item) override { return completingHoItems.count(item) > 0; }
-    void noteHoItemCompleted(HoSceneHOItem*) override { calls.push_back("completed"); }
     int32_t noteHoItemFound(HoSceneHOItem*) override { return ++foundCount; }
 
     // The lifecycle.
@@ -107,8 +105,7 @@ public:
     std::vector<HoInventoryItem*> items;
     std::set<HoInventoryItem*> usedItems;
     std::map<HoInventoryItem*, EArray<ESceneElement*, 0>> targets;
-    std::set<const HoSceneHOItem*> completeHoItems, hoItemsWithTarget, listedHoItems, pickableHoItems,
-        completingHoItems;
+    std::set<const HoSceneHOItem*> completeHoItems, hoItemsWithTarget, listedHoItems, pickableHoItems;
     int32_t foundCount = 0;
     std::vector<std::string> calls; // carrying calls, in order
 };

@@ -1,0 +1,168 @@
+#pragma once
+
+#include "Core/Base/EArray.h"
+#include "Core/Base/EValue.h"
+#include "Game/HiddenObject/HoSceneHOItem.h"
+#include "SceneObjects/Scene/HoScene.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class HoBinaryArchive;
+class HoContent;
+class HoXmlArchive;
+class HoParticleSystemInstance;
+class HoScriptCommand;
+class KTrueText;
+struct HoSceneElementHoInfo;
+
+// A hidden-object scene ("ho", "ho_*", "mho", "mho_*"): the player looks for the scene's "ho_"
+// elements, listed by name in a grid that the interface draws in place of the inventory bar.
+//
+// Scripts drive a search through the native functions the scene binds ("ho_do_init",
+// "ho_reset", "ho_find_random_item", "ho_pick_next_item", "e_ho_get_item") and hear about it
+// through the signals "ho_init" and "ho_finish" and the scene functions it calls ("ho_found",
+// "ho_placed", "ho_take", "ho_untake", "ho_finished", "ho_init_iteration",
+// "ho_riddle_activated", "ho_on_find_random_item", "init_<item>").
+//
+// Ownership: the scene owns its items (deleted by reset, a new search, clear and the
+// destructor); items and element records borrow the scene's elements. The content set is
+// borrowed and outlives the scene.
+class HoSceneHo : public HoScene {
+public:
+    // content: null for a scene outside any content set (tests, tools).
+    explicit HoSceneHo(HoContent* content);
+    ~HoSceneHo() override;
+    // The factory's creator for the class key "HoSceneHo".
+    static std::unique_ptr<HoScene> create(HoContent* content);
+
+    // HoScene: the tick adds the search's steps from the scene's third tick on; members
+    // "total_items" and "current_iteration"; settings bind the script interface.
+    void tick() override;
+    EValue* getMember(const char* member) override;
+    void clear() override;
+    void applySettings() override;
+    void onContentInit() override;
+    void drawItemList() override;
+
+    // --- The search ---
+    // "ho_do_init": a (and b) choose iterations, then start; "#DEBUG_MODE", "#NUM_OBJECTS" and
+    // "#TOTAL_ITERATIONS" are set and "ho_init" is raised.
+    void doInit(bool debug, int count, int a, int b);
+    // A new search: collect, count, cut down or select the iteration, order, lay out.
+    void start(bool debug, int count);
+    // Forgets the items and which elements earlier searches used.
+    void reset();
+    // Picks an element of a random unfinished item for the player (a hint).
+    void findRandomItem();
+    // Picks the next element not yet found, in list order.
+    void pickNextItem();
+    // Items neither complete nor struck out.
+    int countRemainingItems() const;
+    // The item's first element, or null when index is out of range.
+    ESceneElement* getItemElement(int index) const;
+
+    // --- Steps of the search (public for the list code and tests) ---
+    void collectItems(bool debug);
+    void chooseItems(bool debug, int count);
+    void nextIteration();
+    void checkFinished();
+    void applyItemBlock();
+
+    // --- Saves (HoSceneHoSave.cpp): the search after the scene's own state. Binary: tagged
+    // records, false when a read fails (what was read stays). XML: nodes below the current one.
+    bool serializeHoBinary(HoBinaryArchive& archive);
+    bool serializeHoXml(HoXmlArchive& archive);
+
+    // --- The item list on screen (HoSceneHoList.cpp) ---
+    void layoutItems();
+    void bindMhoBackground();
+    void updateItemTexts();
+    void updateDisappear();
+    void updateStrikeOut();
+    // The label of an item: its localized name (or the name less "ho_"), with " (n)" while
+    // more than one of its objects is missing.
+    std::string labelText(const HoSceneHOItem& item) const;
+    // The label's width in the label font at scale 1 over the global text scale; 0 without font.
+    float labelWidth(const std::string& text) const;
+    // The localization key of an item name: "<parent>_<name>" in a child scene.
+    std::string labelKey(const std::string& itemName) const;
+    // Where the list's cells go: false in a zoom-zone scene without its background element.
+    bool listCentre(float& x, float& y);
+    // Cell size; zoomZone takes the zoom-zone relayout's variables.
+    float cellWidth(bool zoomZone);
+    float cellHeight(bool zoomZone);
+    // The list shows one riddle text: one item and "#ho_is_riddle" the number 1.
+    bool riddleMode() const;
+
+    // A scene variable's number, or fallback when it holds none (or does not exist).
+    float variableNumber(const char* variableName, float fallback) const;
+    // A scene variable's text; null when it holds none.
+    const char* variableText(const char* variableName) const;
+    // The element's property is a number above 0.
+    static bool propertyAbove0(const ESceneElement* element, const char* propertyName);
+
+    const std::vector<std::unique_ptr<HoSceneHOItem>>& itemList() const { return items_; }
+    HoSceneHOItem* findItem(const std::string& itemName) const;
+
+    bool started = false;
+    bool finished = false;
+    int totalIterations = 0;
+    int currentIteration = 0;
+    int shownCount = 12;
+    EValue currentIterationValue;
+    int iterationTimer = 0;
+    bool silhouetteMode = false;
+    EValue totalItems;
+    int iterationsCounted = 0;
+    bool totalItemsPending = true;
+    float counterOffsetX = 0, counterOffsetY = 0;
+    ESceneElement* mhoBackground = nullptr; // null outside zoom-zone scenes or when missing
+
+private:
+    void deleteItems();
+    void removeItemAt(int index);
+    // The order of step 7 of a new search.
+    void orderItems();
+    void shuffleItems();
+    void startRiddle(ESceneElement* reward);
+    // After a load: each "ho_" element joins the item of its name again, with its target and
+    // found image, hidden when it was found or clicked.
+    void relinkLoadedElements();
+    HoSceneElementHoInfo* recordOf(ESceneElement* element);
+    bool writeHoBinary(HoBinaryArchive& archive);
+    bool readHoBinary(HoBinaryArchive& archive);
+    void endSearch();
+    // Finishes and forgets the record's running effects.
+    void dropParticles(HoSceneElementHoInfo& record);
+    void finishEffect(HoParticleSystemInstance*& instance);
+    // A running effect of the particles layer's template, in scene (null: attached to no
+    // scene); null when there is no template or no pools.
+    HoParticleSystemInstance* startEffect(const char* templateName, HoScene* inScene, ESceneElement* anchor,
+                                          float x, float y);
+    // The instance when it still runs in the content set's pools; null otherwise.
+    HoParticleSystemInstance* liveEffect(HoParticleSystemInstance* instance) const;
+    // Calls a scene function with "#ho_found_object" set.
+    void callWithFoundObject(const char* functionName, ESceneElement* element);
+    // The label font ("hud.ho.inventory_font"); null when not loaded.
+    KTrueText* labelFont() const;
+    void drawLabelStrike(ESceneElement* element, HoSceneElementHoInfo& record, KTrueText* font);
+    void drawListOverride(ESceneElement* element);
+
+    static void nativeDoInit(void* scene, HoScriptCommand* command);
+    static void nativeReset(void* scene, HoScriptCommand* command);
+    static void nativeFindRandomItem(void* scene, HoScriptCommand* command);
+    static void nativePickNextItem(void* scene, HoScriptCommand* command);
+    static void nativeGetItem(void* scene, HoScriptCommand* command);
+    void initFromCommand(HoScriptCommand* command);
+
+    HoContent* content_; // null outside a content set
+    std::vector<std::unique_ptr<HoSceneHOItem>> items_;
+    EArray<HoSceneHOItem*, 0> silhouettes_; // borrowed from items_
+    // Settings cells bound by applySettings (borrowed from the variable table); null before.
+    EValue* blockRender_ = nullptr;
+    EValue* overridePick_ = nullptr;
+    EValue* disableItems_ = nullptr;
+    EValue* silhouetteSwitch_ = nullptr;
+};
