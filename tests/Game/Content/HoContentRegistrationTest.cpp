@@ -92,7 +92,7 @@ TEST(ContentRegistration, FlagsParentsAndLazinessFollowTheSceneList) {
         "room_ho <room gameplay ho lazy",
         "child - gameplay top lazy", // listed before its parent: none
         "late - gameplay top lazy",
-        "ho_lamp - gameplay top lazy", // the name rules are for child scenes
+        "ho_lamp - gameplay ho top lazy", // the child rules are for child scenes; the class marks itself
         "coin_plus - zoom_zone plus",
         "intro - gameplay cutscene top lazy",
         "particles - system top",
