@@ -54,4 +54,9 @@ public:
     int32_t foundCount = 0;
     bool shownThisFrame = false;
     float alpha = 0;
+    // The label as last made and its width, kept so that ticks and frames do not build it anew;
+    // made again when the found count has changed since (-1: never made).
+    std::string label;
+    float labelWidth = 0;
+    int32_t labelFoundCount = -1;
 };

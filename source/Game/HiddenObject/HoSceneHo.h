@@ -84,6 +84,8 @@ public:
     // The label of an item: its localized name (or the name less "ho_"), with " (n)" while
     // more than one of its objects is missing.
     std::string labelText(const HoSceneHOItem& item) const;
+    // The item's kept label and width, made again when its found count changed.
+    void refreshLabel(HoSceneHOItem& item) const;
     // The label's width in the label font at scale 1 over the global text scale; 0 without font.
     float labelWidth(const std::string& text) const;
     // The localization key of an item name: "<parent>_<name>" in a child scene.

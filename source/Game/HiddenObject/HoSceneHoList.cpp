@@ -75,8 +75,9 @@ void endPickDrawing(ESceneElement* picked) {
     picked->setVisible(false, 0, false, nullptr);
 }
 
-bool hasProperty(ESceneElement* element, const char* name) {
-    return element->findProperty(HoEngine::intern(name), false) != nullptr;
+bool hasSubzone(ESceneElement* element) {
+    static const char* const subzone = HoEngine::intern("subzone");
+    return element->findProperty(subzone, false) != nullptr;
 }
 
 HoTextColor colourOf(ESceneElement* element, const HoSceneHOItem& item, float alpha) {
@@ -90,7 +91,7 @@ HoTextColor colourOf(ESceneElement* element, const HoSceneHOItem& item, float al
             colour = engine->hoColorHidden;
         else
             colour = subzone ? engine->hoColorSubzone : engine->hoColorNormal;
-        if (hasProperty(element, "subzone"))
+        if (hasSubzone(element))
             colour = engine->hoColorSubzone;
     }
     return HoTextColor{colour.r, colour.g, colour.b, alpha};
@@ -119,6 +120,14 @@ std::string HoSceneHo::labelText(const HoSceneHOItem& item) const {
     if (count > 1 && item.foundCount < count)
         text += " (" + std::to_string(count - item.foundCount) + ")";
     return text;
+}
+
+void HoSceneHo::refreshLabel(HoSceneHOItem& item) const {
+    if (item.labelFoundCount == item.foundCount)
+        return;
+    item.label = labelText(item);
+    item.labelWidth = labelWidth(item.label);
+    item.labelFoundCount = item.foundCount;
 }
 
 KTrueText* HoSceneHo::labelFont() const {
@@ -234,7 +243,8 @@ void HoSceneHo::updateItemTexts() {
         if (!silhouetteMode && !item->shownThisFrame &&
             (item->foundCount == 0 || record->foundIndex == item->pickedCount))
             item->shownThisFrame = true;
-        if (record->strikeWidth >= labelWidth(labelText(*item)) + kLineOverhang)
+        refreshLabel(*item);
+        if (record->strikeWidth >= item->labelWidth + kLineOverhang)
             record->strikeWidth = -1;
     }
 }
@@ -412,8 +422,9 @@ void HoSceneHo::drawItemList() {
         HoSceneHOItem* item = record ? record->item : nullptr;
         if (!item || item->index >= shownCount)
             continue;
-        const std::string text = labelText(*item);
-        const float width = labelWidth(text);
+        refreshLabel(*item);
+        const std::string& text = item->label;
+        const float width = item->labelWidth;
         const float x = std::round(item->x - width * 0.5f);
         const float y = item->y - 10;
         const HoTextColor none{0, 0, 0, 0};
