@@ -2,7 +2,11 @@
 
 #include "Game/Commands/HoCommandArguments.h"
 #include "SceneObjects/Effects/HoEffectBlackHole.h"
+#include "SceneObjects/Effects/HoEffectBrushCpu.h"
+#include "SceneObjects/Effects/HoEffectChangePage.h"
 #include "SceneObjects/Effects/HoEffectExplode.h"
+#include "SceneObjects/Effects/HoEffectGhost.h"
+#include "SceneObjects/Effects/HoEffectGradient.h"
 #include "SceneObjects/Effects/HoEffectHover.h"
 #include "SceneObjects/Effects/HoEffectMove.h"
 #include "SceneObjects/Effects/HoEffectRope.h"
@@ -19,6 +23,8 @@
 #include "SceneObjects/Renderables/HoRenderable.h"
 #include "SceneObjects/Scene/HoScene.h"
 
+#include <algorithm>
+#include <climits>
 #include <functional>
 
 using namespace HoCommandArguments;
@@ -84,6 +90,43 @@ void startHover(HoScriptContext& context, HoScriptCommand& command, bool hoverIn
     const float time = number(context, command, 1);
     const float target = number(context, command, 2, hoverIn ? 1 : 0);
     HoEffect::attach(new HoEffectHover(element, hoverIn, !fx, target, time), 3, context, command);
+}
+
+void startGhost(HoScriptContext& context, HoScriptCommand& command, bool ghostIn, bool fx) {
+    // A group's members are not marked touched here.
+    ESceneElement* element = elementArgument(context, command, 0);
+    const EValue* first = read(context, command, 0);
+    ESceneGroup* group = !element && first ? first->asGroup() : nullptr;
+    if (!element && !group) {
+        context.reportError("ERROR: First parameter is not element or group");
+        return;
+    }
+    const float time = number(context, command, 1);
+    const auto start = [&](ESceneElement* target) {
+        if (target->hasParticles || target->video) {
+            const int32_t ticks = int32_t(std::min<uint32_t>(effectSteps(time), INT32_MAX));
+            target->setVisible(ghostIn, ticks, true, nullptr);
+            return;
+        }
+        HoEffectGhost* ghost = HoEffectGhost::create(target, ghostIn ? HoEffectGhost::kAppear : HoEffectGhost::kVanish,
+                                                     time, !fx);
+        if (!ghost) {
+            context.reportError(ghostIn ? "ERROR: effect_ghostin it is not created, make sure that element or "
+                                          "elements having an image"
+                                        : "ERROR: effect_ghostout it is not created, make sure that element or "
+                                          "elements having an image");
+            return;
+        }
+        HoEffect::attach(ghost, 2, context, command);
+    };
+    HoElementTargets targets;
+    targets.element = element;
+    targets.group = group;
+    targets.forEach(start);
+}
+
+bool hasGraphic(const ESceneElement* element) {
+    return element && element->renderable && element->renderable->getGraphic();
 }
 
 } // namespace
@@ -234,6 +277,43 @@ void cmdEffectExplode(HoScriptContext& context, HoScriptCommand& command) {
                      context, command);
 }
 
+void cmdEffectChangepage(HoScriptContext& context, HoScriptCommand& command) {
+    ESceneElement* element = elementArgument(context, command, 0);
+    ESceneElement* front = elementArgument(context, command, 1);
+    ESceneElement* back = elementArgument(context, command, 2);
+    if (!element || !hasGraphic(front) || !hasGraphic(back))
+        return;
+    const float direction = number(context, command, 3);
+    HoEffect::attach(new HoEffectChangePage(element, front->renderable, back->renderable, direction != 0 ? 1 : 0), 4,
+                     context, command);
+}
+
+void cmdEffectGradient(HoScriptContext& context, HoScriptCommand& command) {
+    ESceneElement* element = elementIn(context, command, 0);
+    if (!element)
+        return;
+    float colors[2][4];
+    for (int c = 0; c < 2; ++c) {
+        for (int channel = 0; channel < 3; ++channel)
+            colors[c][channel] = number(context, command, 1 + c * 4 + channel, 255) / 255;
+        colors[c][3] = number(context, command, 4 + c * 4, 1);
+    }
+    HoEffect::attach(new HoEffectGradient(element, colors[0], colors[1]), 9, context, command);
+}
+
+void cmdEffectBrush(HoScriptContext& context, HoScriptCommand& command) {
+    ESceneElement* element = elementArgument(context, command, 0);
+    ESceneElement* brush = elementArgument(context, command, 1);
+    if (!element || !brush)
+        return;
+    HoEffectBrushCpu* effect = HoEffectBrushCpu::create(element, brush);
+    if (!effect) {
+        context.reportError("effect_brush don't created");
+        return;
+    }
+    HoEffect::attach(effect, 2, context, command);
+}
+
 void cmdEffectFinish(HoScriptContext& context, HoScriptCommand& command) {
     if (HoEffect* effect = findEffect(context, command))
         effect->finished = true;
@@ -265,6 +345,22 @@ void cmdEffectHoverinFx(HoScriptContext& context, HoScriptCommand& command) {
 
 void cmdEffectHoveroutFx(HoScriptContext& context, HoScriptCommand& command) {
     startHover(context, command, false, true);
+}
+
+void cmdEffectGhostin(HoScriptContext& context, HoScriptCommand& command) {
+    startGhost(context, command, true, false);
+}
+
+void cmdEffectGhostout(HoScriptContext& context, HoScriptCommand& command) {
+    startGhost(context, command, false, false);
+}
+
+void cmdEffectGhostinFx(HoScriptContext& context, HoScriptCommand& command) {
+    startGhost(context, command, true, true);
+}
+
+void cmdEffectGhostoutFx(HoScriptContext& context, HoScriptCommand& command) {
+    startGhost(context, command, false, true);
 }
 
 } // namespace HoEffectCommands

@@ -22,6 +22,10 @@ void cmdEffectStretch(HoScriptContext& context, HoScriptCommand& command);
 void cmdEffectRope(HoScriptContext& context, HoScriptCommand& command);
 void cmdEffectSand(HoScriptContext& context, HoScriptCommand& command);
 void cmdEffectExplode(HoScriptContext& context, HoScriptCommand& command);
+// Page turn, gradient fill and moving hole: on one element each.
+void cmdEffectChangepage(HoScriptContext& context, HoScriptCommand& command);
+void cmdEffectGradient(HoScriptContext& context, HoScriptCommand& command);
+void cmdEffectBrush(HoScriptContext& context, HoScriptCommand& command);
 void cmdEffectFinish(HoScriptContext& context, HoScriptCommand& command);
 void cmdEffectFinishOnElement(HoScriptContext& context, HoScriptCommand& command);
 void cmdEffectRemove(HoScriptContext& context, HoScriptCommand& command);
@@ -32,5 +36,13 @@ void cmdEffectHoverin(HoScriptContext& context, HoScriptCommand& command);
 void cmdEffectHoverout(HoScriptContext& context, HoScriptCommand& command);
 void cmdEffectHoverinFx(HoScriptContext& context, HoScriptCommand& command);
 void cmdEffectHoveroutFx(HoScriptContext& context, HoScriptCommand& command);
+
+// "effect_ghostin" and the rest, on an element or each member of a group: a ghost appears or
+// vanishes over the duration; elements with particles or a video fade instead (as fx). The
+// plain forms keep the content set busy meanwhile.
+void cmdEffectGhostin(HoScriptContext& context, HoScriptCommand& command);
+void cmdEffectGhostout(HoScriptContext& context, HoScriptCommand& command);
+void cmdEffectGhostinFx(HoScriptContext& context, HoScriptCommand& command);
+void cmdEffectGhostoutFx(HoScriptContext& context, HoScriptCommand& command);
 
 } // namespace HoEffectCommands

@@ -3,7 +3,6 @@
 #include "Platform/System/KLog.h"
 #include "Platform/Graphics/KRenderer.h"
 #include "Platform/Graphics/RenderQueue.h"
-#include "Platform/Files/KResource.h"
 
 #include <epoxy/gl.h>
 
@@ -81,13 +80,12 @@ KGraphic::KGraphic() = default;
 KGraphic::~KGraphic() { freePicture(); }
 
 bool KGraphic::loadPicture(const std::string& name) {
-    std::string bytes;
-    if (!KResource::loadFile(name, bytes)) {
-        KLog::print("Graphic: cannot open %s", name.c_str());
+    KImage image;
+    if (!loadImageFile(name, image)) {
         freePicture();
         return false;
     }
-    return loadPictureFromMemory(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), name);
+    return makePicture(std::move(image));
 }
 
 bool KGraphic::loadPictureFromMemory(const unsigned char* data, size_t size, const std::string& name) {

@@ -1,5 +1,6 @@
 #include "Platform/Images/KImage.h"
 
+#include "Platform/Files/KResource.h"
 #include "Platform/Images/ImageDecoders.h"
 #include "Platform/Images/KImageHandlerBID.h"
 #include "Platform/System/KLog.h"
@@ -70,4 +71,14 @@ bool decodeImage(const unsigned char* data, size_t size, const std::string& name
         return false;
     }
     return true;
+}
+
+bool loadImageFile(const std::string& name, KImage& out) {
+    out = KImage();
+    std::string bytes;
+    if (!KResource::loadFile(name, bytes)) {
+        KLog::print("Graphic: cannot open %s", name.c_str());
+        return false;
+    }
+    return decodeImage(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), name, out);
 }

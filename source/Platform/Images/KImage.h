@@ -22,3 +22,7 @@ constexpr int kMaxImageSide = 16384;
 // The format comes from the data's signature (TGA, which has none, from the name's extension).
 // Failures are logged with the name and leave `out` empty.
 bool decodeImage(const unsigned char* data, size_t size, const std::string& name, KImage& out);
+
+// Reads an image file through the file layer and decodes it on the calling thread (any thread).
+// A file that cannot be read is logged as "Graphic: cannot open <name>"; `out` is then empty.
+bool loadImageFile(const std::string& name, KImage& out);

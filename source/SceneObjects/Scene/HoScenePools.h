@@ -7,6 +7,8 @@
 #include "SceneObjects/Element/ESceneElementHotspot.h"
 #include "SceneObjects/Element/HoSceneElementHoInfo.h"
 #include "SceneObjects/Renderables/HoAnimatedImage.h"
+#include "SceneObjects/Renderables/HoCustomImage.h"
+#include "SceneObjects/Renderables/HoDrawableImage.h"
 #include "SceneObjects/Renderables/HoSceneImage.h"
 #include "SceneObjects/Scene/ESceneGroup.h"
 
@@ -22,6 +24,8 @@ struct HoScenePools {
     EProducer<ESceneElement> elements;
     EProducer<HoSceneImage> images;
     EProducer<HoAnimatedImage> animatedImages;
+    EProducer<HoDrawableImage> drawableImages; // "draw_init" copies
+    EProducer<HoCustomImage> customImages;     // "render" targets
     EProducer<ESceneElementProperty> tracks;
     EProducer<HoSceneElementHoInfo> hoInfos;
     EProducer<ESceneElementHotspot> hotspots;

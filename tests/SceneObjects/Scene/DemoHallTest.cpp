@@ -17,7 +17,7 @@ TEST(DemoHall, LoadsWithItsImagesGroupsAndMotion) {
     hall.folder = gameNames().intern("data/scenes/hall");
     hall.setupBackdrop();
     hall.applySettings();
-    ASSERT_EQ(hall.elements().count(), 12) << "10 from the file, CAMERA and CAMERA_IGNORE";
+    ASSERT_EQ(hall.elements().count(), 13) << "11 from the file, CAMERA and CAMERA_IGNORE";
     ESceneElement* door = hall.findElement("door");
     ASSERT_NE(door, nullptr);
     ASSERT_NE(door->renderable, nullptr);
@@ -31,7 +31,8 @@ TEST(DemoHall, LoadsWithItsImagesGroupsAndMotion) {
     EXPECT_EQ(glow->parent, hall.findElement("crop_niche"));
     EXPECT_EQ(glow->cropElement, hall.findElement("crop_niche"));
     EXPECT_NE(hall.findElement("portal_library"), nullptr);
-    EXPECT_EQ(hall.updateList().count(), 11) << "and CAMERA_IGNORE; the camera updates CAMERA itself";
+    EXPECT_NE(hall.findElement("scratch"), nullptr) << "a picture for scratching off";
+    EXPECT_EQ(hall.updateList().count(), 12) << "and CAMERA_IGNORE; the camera updates CAMERA itself";
     // The window shimmers through its shader; its light shows through the "mask_" group's mask.
     ESceneElement* window = hall.findElement("shimmer");
     ASSERT_NE(window, nullptr);

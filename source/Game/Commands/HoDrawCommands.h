@@ -1,0 +1,23 @@
+#pragma once
+
+class HoScriptCommand;
+class HoScriptContext;
+
+// Painting away an element's image and rendering elements into one.
+namespace HoDrawCommands {
+
+// "draw_init": the element's image becomes a paintable copy (its own image is kept as the
+// saved one); an element without an image, or already paintable, is left alone.
+void cmdDrawInit(HoScriptContext& context, HoScriptCommand& command);
+// "draw_restore": the copy gets its captured alpha back.
+void cmdDrawRestore(HoScriptContext& context, HoScriptCommand& command);
+// "draw_eraser": x, y, radius (element units), strength (1 = full), hardness (1).
+void cmdDrawEraser(HoScriptContext& context, HoScriptCommand& command);
+// "draw_total_alpha": the copy's remaining alpha sum into the target.
+void cmdDrawTotalAlpha(HoScriptContext& context, HoScriptCommand& command);
+// "render": a group (or one element) of a scene drawn into the element's own render target,
+// of which the element shows its own rectangle. Main thread only; an element showing an
+// ordinary image is left alone.
+void cmdRender(HoScriptContext& context, HoScriptCommand& command);
+
+} // namespace HoDrawCommands
