@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 
 namespace {
@@ -88,14 +89,17 @@ void HoEffectBrushCpu::cut() {
     const double dy = brushQuad[1] - elementQuad[1], dyb = brushQuad[7] - elementQuad[7];
     const double x0 = dx >= 0 ? dx * kx : 0;
     const int firstColumn = toInt(x0);
-    const int columns = toInt((now.elementW + std::min(dxr, 0.0)) * kx) - firstColumn;
+    const int64_t columns = int64_t(toInt((now.elementW + std::min(dxr, 0.0)) * kx)) - firstColumn;
     const int y0 = dy >= 0 ? toInt(dy * ky) : 0;
-    const int rows = toInt((now.elementH + std::min(dyb, 0.0)) * ky) - y0;
+    const int64_t rows = int64_t(toInt((now.elementH + std::min(dyb, 0.0)) * ky)) - y0;
     if (columns <= 0 || rows <= 0)
         return;
     const double bx = dx < 0 ? std::trunc(-dx) : 0, by = dy < 0 ? std::trunc(-dy) : 0;
     const double brushScaleX = kx * now.brushW / brushWidth, brushScaleY = ky * now.brushH / brushHeight;
-    const int lastRow = std::min(y0 + rows, elementHeight), lastColumn = std::min(columns, elementWidth - firstColumn);
+    const int lastRow = int(std::min<int64_t>(y0 + rows, elementHeight));
+    const int lastColumn = int(std::min<int64_t>(columns, int64_t(elementWidth) - firstColumn));
+    if (lastColumn <= 0)
+        return;
     for (int r = std::max(y0, 0); r < lastRow; ++r) {
         // Scaled brushes can reach past their own image: held at its edge.
         const int brushRow = std::clamp(toInt((by + r - y0) / brushScaleY), 0, brushHeight - 1);
