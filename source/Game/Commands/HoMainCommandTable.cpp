@@ -17,6 +17,7 @@
 #include "Game/Commands/HoPlatformCommands.h"
 #include "Game/Commands/HoSignalCommands.h"
 #include "Game/Commands/HoSoundCommands.h"
+#include "Game/Commands/HoSpineCommands.h"
 #include "Game/Commands/HoStringCommands.h"
 #include "Game/Commands/HoTaskCommands.h"
 #include "Game/Commands/HoTestCommands.h"
@@ -308,23 +309,23 @@ HoScriptCommandDescription gRows[] = {
     {kCommandPlain, "get_local_time", "***", cmdNothing},
     {kCommandPlain, "new_untangle_string", "ee", cmdNotBuilt},
     {kCommandPlain, "clear_untangle_strings", "", cmdNotBuilt},
-    {kCommandPlain, "sp_animate", "e****", cmdNotBuilt},
-    {kCommandPlain, "sp_set_mix", "e***", cmdNotBuilt},
-    {kCommandPlain, "sp_mix_all", "e*", cmdNotBuilt},
-    {kCommandPlain, "sp_set_skin", "e*", cmdNotBuilt},
-    {kCommandPlain, "sp_show_slot", "e**", cmdNotBuilt},
-    {kCommandPlain, "sp_after_animate", "eb", cmdNotBuilt},
-    {kCommandPlain, "sp_after_loop", "e*", cmdNotBuilt},
-    {kCommandPlain, "sp_after_event", "e**", cmdNotBuilt},
-    {kCommandPlain, "sp_rotate_slot", "e**", cmdNotBuilt},
-    {kCommandPlain, "sp_copy_animation", "e**", cmdNotBuilt},
-    {kCommandPlain, "sp_show_parent_slot", "e**", cmdNotBuilt},
-    {kCommandPlain, "sp_seek", "e*", cmdNotBuilt},
-    {kCommandPlain, "sp_attach_element", "ee*", cmdNotBuilt},
-    {kCommandPlain, "sp_dettach_element", "ee", cmdNotBuilt},
-    {kCommandPlain, "sp_set_speed", "e*", cmdNotBuilt},
-    {kCommandPlain, "sp_load", "e*b", cmdNotBuilt},
-    {kCommandPlain, "sp_unload", "e", cmdNotBuilt},
+    {kCommandPlain, "sp_animate", "e****", HoSpineCommands::cmdSPAnimate},
+    {kCommandPlain, "sp_set_mix", "e***", HoSpineCommands::cmdSPSetMix},
+    {kCommandPlain, "sp_mix_all", "e*", HoSpineCommands::cmdSPMixAll},
+    {kCommandPlain, "sp_set_skin", "e*", HoSpineCommands::cmdSPSetSkin},
+    {kCommandPlain, "sp_show_slot", "e**", HoSpineCommands::cmdSPShowSlot},
+    {kCommandPlain, "sp_after_animate", "eb", HoSpineCommands::cmdSPAfterAnimate},
+    {kCommandPlain, "sp_after_loop", "e*", HoSpineCommands::cmdSPAfterLoop},
+    {kCommandPlain, "sp_after_event", "e**", HoSpineCommands::cmdSPAfterEvent},
+    {kCommandPlain, "sp_rotate_slot", "e**", HoSpineCommands::cmdSPRotateSlot},
+    {kCommandPlain, "sp_copy_animation", "e**", HoSpineCommands::cmdSPCopyAnimation},
+    {kCommandPlain, "sp_show_parent_slot", "e**", HoSpineCommands::cmdSPShowParentSlot},
+    {kCommandPlain, "sp_seek", "e*", HoSpineCommands::cmdSPSeek},
+    {kCommandPlain, "sp_attach_element", "ee*", HoSpineCommands::cmdSPAttachElement},
+    {kCommandPlain, "sp_dettach_element", "ee", HoSpineCommands::cmdSPDettachElement},
+    {kCommandPlain, "sp_set_speed", "e*", HoSpineCommands::cmdSPSetSpeed},
+    {kCommandPlain, "sp_load", "e*b", HoSpineCommands::cmdSPLoad},
+    {kCommandPlain, "sp_unload", "e", HoSpineCommands::cmdSPUnload},
     {kCommandPlain, "dump", "*", HoObjectCommands::cmdDump},
     {kCommandPlain, "obj_to_store", "****", HoObjectCommands::cmdObjToStore},
     {kCommandPlain, "store_to_obj", "***", HoObjectCommands::cmdStoreToObj},

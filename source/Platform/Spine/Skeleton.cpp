@@ -21,7 +21,7 @@ bool Bone::isYDown() { return yDownSwitch; }
 void Bone::setToSetupPose() {
     x = data_->x;
     y = data_->y;
-    rotation = data_->rotation;
+    rotation = setupRotation();
     scaleX = data_->scaleX;
     scaleY = data_->scaleY;
     shearX = data_->shearX;

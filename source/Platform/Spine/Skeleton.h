@@ -21,6 +21,11 @@ public:
     Skeleton& skeleton() const { return *skeleton_; }
     Bone* parent() const { return parent_; }
 
+    // This skeleton's own change to the shared setup rotation (the data is shared by every
+    // skeleton of that file, so one skeleton must not turn the others).
+    float setupRotationOffset = 0;
+    float setupRotation() const { return data_->rotation + setupRotationOffset; }
+
     // Local pose, as the animations leave it.
     float x = 0, y = 0, rotation = 0;
     float scaleX = 1, scaleY = 1;

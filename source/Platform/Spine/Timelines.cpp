@@ -88,7 +88,7 @@ void BoneTimeline::setTo(Skeleton& skeleton, const float* v, float alpha) const 
     const BoneData& setup = bone.data();
     // Rotation, translation and shear keys are offsets from the setup pose; scale keys factors.
     switch (property_) {
-    case BoneProperty::Rotate: mixAngle(bone.rotation, setup.rotation + v[0], alpha); break;
+    case BoneProperty::Rotate: mixAngle(bone.rotation, bone.setupRotation() + v[0], alpha); break;
     case BoneProperty::Translate:
         mix(bone.x, setup.x + v[0], alpha);
         mix(bone.y, setup.y + v[1], alpha);

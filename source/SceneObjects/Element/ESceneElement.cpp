@@ -11,6 +11,7 @@
 #include "SceneObjects/Renderables/HoRenderable.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "SceneObjects/Scene/HoSceneHost.h"
+#include "SceneObjects/Spine/SpineAnimation.h"
 
 #include <cmath>
 #include <cstring>
@@ -49,6 +50,7 @@ void ESceneElement::copyFrom(const ESceneElement& source) {
     hitMask.clear();
     textInput = source.textInput ? source.textInput->copyFor(this) : nullptr;
     copyParticlesFrom(source);
+    copySpineFrom(source);
 }
 
 void ESceneElement::splitName(const char* fullName, std::string& elementName, std::string& shortImageName) {
@@ -333,6 +335,7 @@ void ESceneElement::loadResources() {
     loadParticleResources();
     if (video && engine && engine->resources)
         engine->resources->addRef(video);
+    loadSpineResources();
     HoSceneHost* host = scene ? scene->host() : nullptr;
     if (HoInventoryItem* item = inventory.asInventoryItem(); item && host)
         host->loadItemResources(item);
@@ -363,4 +366,5 @@ void ESceneElement::unloadResources() {
         engine->useFont(font, false);
         fontInUse = false;
     }
+    unloadSpineResources();
 }

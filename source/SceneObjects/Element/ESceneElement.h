@@ -18,6 +18,7 @@ class HoScriptSignal;
 
 class HoEffect;
 class HoParticleSystemInstance;
+class SpineAnimation;
 
 // The unit of a scene: a named, placed thing that draws an image, text, video, particles or
 // nothing, hangs under a parent element and answers the scripts' member access.
@@ -70,7 +71,8 @@ public:
     virtual void update();
     // The absolute placement from the local cells and the parent's (already current) placement.
     virtual void updateTransform();
-    virtual void updateSkeleton() {}
+    // A loaded, visible skeleton takes the current placement (no time passes).
+    virtual void updateSkeleton();
     // The hover-sound level falls to the target set this tick (resetHover) or rises to 1.
     virtual void resetHover() { hoverTargetLevel = 0; }
     virtual void updateHoverSound();
@@ -145,6 +147,12 @@ public:
     HoParticleSystemInstance* extraParticles = nullptr;   // the "particles" command's; null when none
     float extraParticlesFadeStep = 0;                     // taken off its alpha factor each tick
 
+    // The skeletal animation (ESceneElementSpine.cpp): owned; null for none. spineLoaded is set
+    // once it loaded (an unloaded one stays after a failed "sp_load"). A copy gets its own
+    // animation of the same skeleton, loaded when the source's is.
+    std::unique_ptr<SpineAnimation> spine;
+    bool spineLoaded = false;
+
     // HoParticleOwner
     void readParticleState(HoParticleOwnerState& state) const override;
     HoParticleSystem* particleDefinition() const override { return particleSystem; }
@@ -209,6 +217,13 @@ private:
     void unloadParticleResources();
     void copyParticlesFrom(const ESceneElement& source);
     void giveBackParticles();
+    // The skeleton's steps (ESceneElementSpine.cpp).
+    void loadSpineResources();
+    void unloadSpineResources();
+    void copySpineFrom(const ESceneElement& source);
+    void placeSpine();
+    void advanceSpine();
+    void drawSpine(float sceneAlpha);
 
     EValue* cropCell(bool vertical, int which);
     // Hides the element onto the pointer and gives back the one carried before.

@@ -161,6 +161,10 @@ void ESceneElement::draw(float sceneAlpha, bool loadOnDemand, int mode) {
     }
     if (shader)
         shader->begin();
+    // A masked skeleton is also cut to its mask's quad, from its first frame on.
+    if (maskElement && !cropElement && spine && spineLoaded && !(drawOverride && scene) && !video && !hasParticles &&
+        !renderable)
+        cropElement = maskElement;
     if (cropElement != drawState().cropElement)
         setCrop();
     if (drawOverride && scene)
@@ -179,7 +183,8 @@ void ESceneElement::draw(float sceneAlpha, bool loadOnDemand, int mode) {
             drawImageQuad(std::fabs(level) * sceneAlpha);
             renderable->blendMode = blend;
         }
-    }
+    } else if (spine && spineLoaded)
+        drawSpine(sceneAlpha);
     if (textInput)
         textInput->draw(numberOr(alpha, 1) * sceneAlpha);
     drawText(sceneAlpha);
@@ -236,7 +241,7 @@ void ESceneElement::drawImageQuad(float sceneAlpha) {
 }
 
 void ESceneElement::advanceSkeletonAndShader() {
-    // The skeleton's half comes with skeletal elements.
+    advanceSpine();
     if (!shader)
         return;
     HoSceneHost* host = scene ? scene->host() : nullptr;

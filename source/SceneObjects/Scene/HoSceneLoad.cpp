@@ -7,6 +7,7 @@
 #include "Platform/System/KLog.h"
 #include "SceneObjects/Scene/ESceneLoader.h"
 #include "SceneObjects/Scene/HoScene.h"
+#include "SceneObjects/Spine/SpineAnimation.h"
 
 #include <algorithm>
 #include <cctype>
@@ -96,6 +97,18 @@ HoVideo* findVideo(const char* folder, const char* shortName) {
     return engine->resources->getVideo(gameNames().intern(path.c_str()));
 }
 
+// The skeleton of a ".spine" element, named after the element (less its "_NN" when it has an
+// index); not loaded yet.
+std::unique_ptr<SpineAnimation> makeSpineAnimation(const ESceneElement& element, const char* sceneName) {
+    std::string name = element.name ? element.name : "";
+    if (EValue::readNumber(&element.index) != 0 && name.size() >= 3)
+        name.resize(name.size() - 3);
+    if (name.size() > 99)
+        name.resize(99);
+    const std::string folder = "data/spine/" + name + "/" + name;
+    return std::make_unique<SpineAnimation>(folder + ".atlas", folder + ".json", sceneName ? sceneName : "");
+}
+
 // "name_NN": NN; -1 for any other name.
 int nameIndex(const char* name) {
     size_t length = std::strlen(name);
@@ -176,6 +189,8 @@ void HoScene::walkRecords(ESceneLoader& loader, const char* fileFolder, const ch
                 element->video = findVideo(fileFolder, element->shortName);
                 element->active.setNumber(1);
             }
+            if (std::strlen(element->shortName) > 7 && endsWith(element->shortName, ".spine"))
+                element->spine = makeSpineAnimation(*element, fullName);
             if (std::strlen(element->shortName) > 8 && endsWith(element->shortName, ".shader")) {
                 auto shader = std::make_unique<HoShader>();
                 if (shader->load("data/shaders/" + std::string(element->name) + ".shader"))
