@@ -21,17 +21,6 @@ constexpr int kTaskGrowStep = 50;
 constexpr int kSignalGrowStep = 10;
 constexpr int kObjectGrowStep = 10;
 
-// "name_07": the item number 7, or -1 when the name has no such suffix.
-int itemSuffix(const char* name) {
-    size_t length = std::strlen(name);
-    if (length <= 3)
-        return -1;
-    const char* tail = name + length - 3;
-    if (tail[0] != '_' || tail[1] < '0' || tail[1] > '9' || tail[2] < '0' || tail[2] > '9')
-        return -1;
-    return (tail[1] - '0') * 10 + (tail[2] - '0');
-}
-
 } // namespace
 
 HoScriptContext::HoScriptContext(HoScriptHost* host, HoScriptScene* scene) : host_(host), scene_(scene) {
@@ -95,7 +84,7 @@ HoScriptVariable* HoScriptContext::findOrCreateVariable(const char* name, EValue
     }
     HoScriptVariable* variable = table->find(interned);
     // "score_03" is also item 3 of "score": the two share one cell, whichever came first.
-    const int item = itemSuffix(interned);
+    const int item = HoScriptVariable::arrayItemSuffix(interned);
     EValueArray* items = nullptr;
     if (item >= 0) {
         std::string baseName(interned, std::strlen(interned) - 3);

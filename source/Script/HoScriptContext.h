@@ -120,6 +120,10 @@ public:
     void addDelayedClosure(HoScriptClosure* closure, int32_t delayTicks);
     void addWaitingClosure(HoScriptClosure* closure, HoScriptSignal* signal);
     int delayedCount() const { return delayed_.count(); }
+    // The delayed closures in list order; taking one removes it (the rest keep their order)
+    // and hands it to the caller, who runs or deletes it.
+    const EArray<HoScriptClosure*, 0>& delayedClosures() const { return delayed_; }
+    HoScriptClosure* takeDelayedClosure(int index) { return delayed_.removeAt(index); }
     // Sets the delay of every delayed closure from position first on ("execute_immediately").
     void setDelaysFrom(int first, int32_t delayTicks);
     int waitingCount() const { return waiting_.count(); }

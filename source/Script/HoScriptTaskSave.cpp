@@ -1,25 +1,7 @@
 #include "Core/Saves/HoBinaryArchive.h"
 #include "Core/Saves/HoXmlArchive.h"
+#include "Core/Saves/HoXmlCurrentNode.h"
 #include "Script/HoScriptTask.h"
-
-namespace {
-
-// Makes a node current while a nested record transfers, then puts the previous one back.
-class CurrentNode {
-public:
-    CurrentNode(HoXmlArchive& archive, pugi::xml_node node) : archive_(archive), saved_(archive.currentNode()) {
-        archive.setCurrentNode(node);
-    }
-    ~CurrentNode() { archive_.setCurrentNode(saved_); }
-    CurrentNode(const CurrentNode&) = delete;
-    CurrentNode& operator=(const CurrentNode&) = delete;
-
-private:
-    HoXmlArchive& archive_;
-    pugi::xml_node saved_;
-};
-
-} // namespace
 
 int32_t HoScriptTask::savedState() const {
     return temporarilyDisabled && state == kTaskDisabled ? kTaskEnabled : state;
@@ -78,7 +60,7 @@ bool HoScriptTask::serializeXml(HoXmlArchive& archive) {
     if (writing) {
         pugi::xml_node list = node.append_child("SUB_TASKS");
         for (HoScriptTask* sub : subTasks) {
-            CurrentNode entry(archive, list.append_child("SubTask"));
+            HoXmlCurrentNode entry(archive, list.append_child("SubTask"));
             ESceneElement* bound = sub->element;
             int32_t subState = sub->savedState();
             archive.transferElementRef(bound, "Element");
@@ -88,7 +70,7 @@ bool HoScriptTask::serializeXml(HoXmlArchive& archive) {
         for (ENamedValue* property : properties.values()) {
             if (!property)
                 continue;
-            CurrentNode entry(archive, list.append_child("PROPERTY"));
+            HoXmlCurrentNode entry(archive, list.append_child("PROPERTY"));
             archive.transferString(property->name, "PropertyName");
             archive.transferValue(property->value, "PropertyValue");
         }
@@ -97,14 +79,14 @@ bool HoScriptTask::serializeXml(HoXmlArchive& archive) {
 
     // Sub-tasks of elements that are gone are skipped, as in the binary form.
     for (pugi::xml_node child : node.child("SUB_TASKS").children()) {
-        CurrentNode entry(archive, child);
+        HoXmlCurrentNode entry(archive, child);
         ESceneElement* bound = nullptr;
         archive.transferElementRef(bound, "Element");
         if (bound)
             archive.transferInt(findOrCreateSubTask(bound)->state, "State");
     }
     for (pugi::xml_node child : node.child("PROPERTIES").children()) {
-        CurrentNode entry(archive, child);
+        HoXmlCurrentNode entry(archive, child);
         const char* propertyName = nullptr;
         archive.transferString(propertyName, "PropertyName");
         if (ENamedValue* property = propertyName ? properties.findOrCreate(propertyName, true) : nullptr)

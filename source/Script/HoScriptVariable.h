@@ -13,6 +13,11 @@ class HoScriptVariable {
 public:
     // The value, in files of version 10 and later; false when its record fails.
     bool serializeBinary(HoBinaryArchive& archive);
+    // It holds a function named "__hash__...": its script makes it again, so XML saves skip it.
+    bool holdsHashFunction() const;
+    // "name_07": the item number 7 of the array "name"; -1 when the name (null never) has no
+    // "_" and two digits after at least one other character.
+    static int arrayItemSuffix(const char* name);
 
     const char* name = nullptr; // interned
     EValue* value = nullptr;    // null only for a record not yet made by findOrCreateVariable

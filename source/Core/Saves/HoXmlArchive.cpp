@@ -313,6 +313,14 @@ void HoXmlArchive::transferReference(EValueKind kind, T*& object, const char* ke
 }
 
 void HoXmlArchive::transferElementRef(ESceneElement*& element, const char* key) { transferReference(vtElement, element, key); }
+
+ESceneElement* HoXmlArchive::readElementRef(pugi::xml_node node) {
+    HoSaveReference names;
+    names.name = textOf(node, "name");
+    names.scene = textOf(node, "scene");
+    return static_cast<ESceneElement*>(names.resolve(resolver_, vtElement));
+}
+
 void HoXmlArchive::transferGroupRef(ESceneGroup*& group, const char* key) { transferReference(vtGroup, group, key); }
 void HoXmlArchive::transferSceneRef(HoScene*& scene, const char* key) { transferReference(vtScene, scene, key); }
 void HoXmlArchive::transferInventoryItemRef(HoInventoryItem*& item, const char* key) {

@@ -77,6 +77,9 @@ public:
     void transferString(const char*& text, const char* key = nullptr);
     // Nothing is written for a null element.
     void transferElementRef(ESceneElement*& element, const char* key = nullptr);
+    // The element a reference node names (any node written by transferElementRef), resolved
+    // like a read reference; null when nothing has it. Lists of references read with it.
+    ESceneElement* readElementRef(pugi::xml_node node);
     void transferGroupRef(ESceneGroup*& group, const char* key = nullptr);
     void transferSceneRef(HoScene*& scene, const char* key = nullptr);
     void transferInventoryItemRef(HoInventoryItem*& item, const char* key = nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Base/EPropertiesArray.h"
+#include "Core/Saves/HoSaveObject.h"
 #include "SceneObjects/Animation/HoElementMotion.h"
 #include "SceneObjects/Drawing/HoShader.h"
 #include "SceneObjects/Effects/HoEffectList.h"
@@ -34,7 +35,7 @@ struct EScriptEvent {
     HoScriptSignal* signal = nullptr; // the scene context's; null never listed
 };
 
-class ESceneElement : public ERenderable, public ESceneElementFields, public HoParticleOwner {
+class ESceneElement : public ERenderable, public ESceneElementFields, public HoParticleOwner, public HoSaveObject {
 public:
     ESceneElement();
     // A copy of every field except the named properties (none) and the element's own objects;
@@ -82,6 +83,8 @@ public:
     void setVisible(bool target, int32_t length, bool fx, HoScriptClosure* closure);
     // Ends the show or hide at once.
     void endFade();
+    // Ends the show or hide at once but keeps its closure (pending actions hand it on).
+    void settleFade();
     // One update step of the element's effects (right after its tick).
     void updateEffects() { effects.update(); }
 
@@ -113,12 +116,25 @@ public:
     // frame's crop and marked-element record are forgotten.
     static void endSceneDrawing(HoScene& scene);
 
+    // Save games (ESceneElementSave.cpp): what the scripts can change, both directions as the
+    // archive's mode says; each marks the element touched, so a loaded element saves again.
+    // Binary files before version 10 carry nothing; false as soon as a record fails. Reading
+    // a particles element starts that element's particles here; reading an image element
+    // shows its image (the own one is kept to come back).
+    bool serializeBinary(HoBinaryArchive& archive) override;
+    bool serializeXml(HoXmlArchive& archive) override;
+    // Shows source's particle definition through a fresh looping instance anchored here.
+    void showParticlesOf(ESceneElement* source);
+    // Shows source's image in place of the own one, which is kept (once) to come back.
+    void showImageOf(ESceneElement* source);
+
     // The named property (interned name), made (kind 0) when create is set; else null.
     ENamedValue* findProperty(const char* propertyName, bool create);
     // Selects the animation of an animated image by number or by name (see HoAnimatedImage);
     // any other kind of value changes nothing and succeeds. False without an animated image.
     bool setSpriteAnimation(const EValue& value);
     const EPropertiesArray& properties() const { return properties_; }
+    EPropertiesArray& properties() { return properties_; }
 
     // Signals raised whenever the frame animation shows their frame. Owned; a copy starts
     // with none.
@@ -211,6 +227,12 @@ public:
     static void sortHotspotPoints(ESceneElementHotspot& hotspot);
 
 private:
+    // The saved fields in their order, through the binary or XML field form.
+    template <class Fields>
+    bool transferState(Fields& fields);
+    // The element whose particle instance this one shows; null when none.
+    ESceneElement* particlesOwner() const;
+
     // The element's particle steps (ESceneElementParticles.cpp).
     void setupParticles();
     void loadParticleResources();

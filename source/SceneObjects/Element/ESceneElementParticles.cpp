@@ -52,6 +52,20 @@ void ESceneElement::giveBackParticles() {
     }
 }
 
+void ESceneElement::showParticlesOf(ESceneElement* source) {
+    HoParticlePools* pools = particlePools();
+    if (!source || !pools)
+        return;
+    if (particleInstance)
+        pools->giveInstance(particleInstance);
+    particleInstance = pools->takeInstance(nullptr);
+    particleInstance->start(source, true, nullptr, this, 0, 0, -1);
+}
+
+ESceneElement* ESceneElement::particlesOwner() const {
+    return particleInstance ? dynamic_cast<ESceneElement*>(particleInstance->owner) : nullptr;
+}
+
 void ESceneElement::copyParticlesFrom(const ESceneElement& source) {
     giveBackParticles();
     particleSystem = source.particleSystem;

@@ -266,11 +266,15 @@ void ESceneElement::setVisible(bool target, int32_t length, bool fx, HoScriptClo
         endFade();
 }
 
-void ESceneElement::endFade() {
+void ESceneElement::settleFade() {
     fadeCounter = 0;
     fadeLength = 0;
     if (!fadeTarget)
         visible = false;
+}
+
+void ESceneElement::endFade() {
+    settleFade();
     if (HoScriptClosure* closure = fadeClosure) {
         fadeClosure = nullptr;
         if (scene)

@@ -13,10 +13,32 @@ void ESceneGroup::init(HoScene* owner, const char* groupName) {
     changed = false;
 }
 
+namespace {
+
+bool cropsMembers(const char* name) { return name && std::strncmp(name, "crop_", 5) == 0; }
+
+} // namespace
+
+void ESceneGroup::beginRestore() {
+    if (cropsMembers(name))
+        for (ESceneElement* member : members)
+            member->cropElement = nullptr;
+    members.clear();
+    changed = true;
+}
+
+void ESceneGroup::restoreMember(ESceneElement* element) {
+    if (!element)
+        return;
+    members.append(element);
+    if (cropsMembers(name) && scene)
+        element->cropElement = scene->findElement(name);
+}
+
 void ESceneGroup::linkCropAndMask() {
     if (!scene || !name)
         return;
-    bool crop = std::strncmp(name, "crop_", 5) == 0;
+    bool crop = cropsMembers(name);
     bool mask = !crop && std::strncmp(name, "mask_", 5) == 0;
     if (!crop && !mask)
         return;

@@ -22,6 +22,11 @@ public:
     // A "crop_" group clips its members by the scene's element of the group's name; a "mask_"
     // group masks them by it when that element has an image. Other groups link nothing.
     void linkCropAndMask();
+    // A saved membership replaces the current one: a "crop_" group's members lose their crop
+    // link, the list empties and the group is marked changed (so it saves again).
+    void beginRestore();
+    // Appends a restored member; a "crop_" group clips it by the group's element.
+    void restoreMember(ESceneElement* element);
 
     HoScene* scene = nullptr; // null until init
     const char* name = nullptr;

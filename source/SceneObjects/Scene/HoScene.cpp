@@ -1,4 +1,5 @@
 #include "SceneObjects/Scene/HoScene.h"
+#include "SceneObjects/Scene/HoSceneValueNames.h"
 #include "Script/HoScriptContext.h"
 #include "Script/HoScriptReferenceLink.h"
 
@@ -49,6 +50,7 @@ bool holdsNumber(const EValue* cell, float number) {
 
 HoScene::HoScene(HoSceneHost* host)
     : host_(host), pools_(std::make_unique<HoScenePools>()) {
+    installSceneValueNames();
     context_ = std::make_unique<HoScriptContext>(host ? host->scriptHost() : nullptr, this);
     groups_.setGrowStep(10);
     tracks_.setGrowStep(10);

@@ -4,6 +4,7 @@
 #include "Core/Base/ENamedArray.h"
 #include "Core/Base/EPropertiesArray.h"
 #include "Core/Base/EValue.h"
+#include "Core/Saves/HoSaveObject.h"
 #include "SceneObjects/Camera/HoSceneCamera.h"
 #include "SceneObjects/Scene/ERenderable.h"
 #include "SceneObjects/Scene/ESceneGroup.h"
@@ -11,6 +12,7 @@
 #include "Script/HoScriptScene.h"
 #include "Script/HoScriptVariable.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,7 +40,7 @@ using HoSceneVariable = HoScriptVariable;
 // The host (the content set) and the parent scene are borrowed.
 // Scenes are used on one thread at a time: the content-change thread while it builds a set,
 // the main thread after that.
-class HoScene : public ERenderable, public HoScriptScene {
+class HoScene : public ERenderable, public HoScriptScene, public HoSaveObject {
 public:
     // host: null for a scene outside any content set (tests, tools).
     explicit HoScene(HoSceneHost* host);
@@ -95,9 +97,32 @@ public:
     // Only for a set-up scene: other trees' references into it are detached, its children are
     // torn down, it is deactivated and cleared: registered again, not set up.
     virtual void teardown();
-    // A saved game's state of the scene, applied at the end of setupTree; nothing until saves
-    // restore scenes.
-    virtual void restoreSavedState() {}
+    // Only when the host saves in XML: reads the scene's own document "<profile>/<full
+    // name>.sav" through the host's archive, then empties the document. Run at the end of
+    // setupTree, so a lazy scene set up after a profile load gets its saved state.
+    virtual void restoreSavedState();
+
+    // --- Save games (HoSceneSave.cpp) ---
+    // What play changed: the touched elements whose "no_serialize" is the number 0, the saved
+    // variables (not those holding a "__hash__" function), every task, the pending or delayed
+    // signals and the changed groups. Each operation writes or reads as the archive's mode
+    // says; the hidden-object, untangle and mahjong kinds override them and call these.
+    // XML: below the archive's current node (the scene's "Scene" node); reading never fails:
+    // unknown elements and groups are skipped, variables, tasks and signals made.
+    bool serializeXml(HoXmlArchive& archive) override;
+    // Binary: tagged records from "S" and the full name to "X". Reading starts after the name
+    // (the content set read it to find the scene) and gives false on a failed record, an
+    // unknown element or an unknown tag; what was read before stays.
+    bool serializeBinary(HoBinaryArchive& archive) override;
+    // Timed actions waiting to finish: an element's frame-animation, end-of-cycle or show/hide
+    // closure.
+    bool hasPendingActions() const;
+    // Before a save: completes the pending timed actions at once, nearest first (delayed
+    // closures, frame-animation and show/hide closures), one per round; the number of rounds
+    // that completed one. At most kMaxPendingRounds rounds (a closure that keeps scheduling
+    // another is cut, logged).
+    int finishPendingActions();
+    static constexpr int kMaxPendingRounds = 10000;
     // Loads resources when the scene loads them on activation, or when it is locked on open.
     virtual void activate();
     // Unloads what activate loaded; under run-time loading ("#runtime_loading" 1 or forced)
@@ -319,6 +344,8 @@ public:
     bool settingsApplied = false;
     bool parallaxEnabled = false;
     bool changed = false;
+    // Set by the save writer's thread while this scene's save file is written; loaders poll it.
+    std::atomic<bool> saving{false};
     bool firstTickPending = true;
     bool stencilUsed = false;
     // Initialised by applySettings; a scene not set up yet shows the identity view.
@@ -342,6 +369,12 @@ protected:
     void bindSettings();
 
 private:
+    // Save parts (HoSceneSave.cpp).
+    bool readBinary(HoBinaryArchive& archive);
+    bool writeBinary(HoBinaryArchive& archive);
+    void readXml(HoXmlArchive& archive);
+    void writeXml(HoXmlArchive& archive);
+
     // Lifecycle parts: the tree below this scene in pre-order (through the host's scenes), the
     // children, a lazy scene's set-up on first use, the element closures an event settles.
     void collectTree(std::vector<HoScene*>& tree);

@@ -13,6 +13,7 @@ class HoParticlePools;
 class HoScene;
 class HoSceneHOItem;
 class HoScriptHost;
+class HoXmlArchive;
 struct HoSceneInputRecord;
 
 // What a scene asks of the content set that owns it. The game flow implements it (HoContent)
@@ -58,6 +59,9 @@ public:
     virtual float animationClock() { return 0; }
     // What the scene's script context runs under (the same content set); null when none.
     virtual HoScriptHost* scriptHost() { return nullptr; }
+    // The set's XML save archive when it saves in XML (a lazy scene restores itself from it
+    // when it is set up); null when it saves in binary or has no archive.
+    virtual HoXmlArchive* xmlSaveArchive() { return nullptr; }
     // The set's particle storage and running effects (particles, instances, the multiplier);
     // null when the set has none, and then nothing emits.
     virtual HoParticlePools* particlePools() { return nullptr; }

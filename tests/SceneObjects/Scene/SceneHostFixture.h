@@ -39,6 +39,7 @@ public:
     HoScene* currentScene() const override { return current; }
     float miniSceneFade(const HoScene* scene) const override { return scene == current ? fade : 0; }
     HoParticlePools* particlePools() override { return &pools; }
+    HoXmlArchive* xmlSaveArchive() override { return xmlArchive; }
 
     // The input pass and carrying.
     HoSceneInputRecord* inputRecord() override { return &input; }
@@ -89,6 +90,7 @@ public:
     float pointerX = 0;
     float pointerY = 0;
     HoScene* pointers = nullptr;
+    HoXmlArchive* xmlArchive = nullptr; // null: the set saves in binary
     std::unique_ptr<HoConfiguration> config;
     EProducer<EValue> values;
     HoParticlePools pools; // before the scenes: their elements give instances back as they go

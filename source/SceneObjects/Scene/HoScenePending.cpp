@@ -1,0 +1,88 @@
+// Before a save, the scene's timed actions complete at once, nearest first, so that no
+// closure is lost with the state a save cannot hold.
+#include "Platform/System/KLog.h"
+#include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Scene/HoScene.h"
+#include "Script/HoScriptClosure.h"
+#include "Script/HoScriptContext.h"
+
+#include <cmath>
+
+namespace {
+
+// The action of one round: a delayed closure (by index), or an element's closure.
+struct PendingAction {
+    int64_t distance = 9999999;
+    int delayedIndex = -1;
+    ESceneElement* element = nullptr;
+    HoScriptClosure** slot = nullptr; // the element's closure field; null for a delayed closure
+
+    // A later candidate must be strictly nearer to win.
+    void offer(int64_t candidate, int index, ESceneElement* owner, HoScriptClosure** field) {
+        if (candidate >= distance)
+            return;
+        distance = candidate;
+        delayedIndex = index;
+        element = owner;
+        slot = field;
+    }
+    bool found() const { return delayedIndex >= 0 || slot; }
+};
+
+} // namespace
+
+bool HoScene::hasPendingActions() const {
+    for (const ESceneElement* element : elements())
+        if (element && (element->completionClosure || element->afterAnimateClosure || element->fadeClosure))
+            return true;
+    return false;
+}
+
+int HoScene::finishPendingActions() {
+    HoScriptContext& context = *scriptContext();
+    int completed = 0;
+    for (int round = 0;; ++round) {
+        if (round == kMaxPendingRounds) {
+            KLog::print("Pending actions of scene %s keep coming back: stopped after %d rounds",
+                        fullName ? fullName : "", round);
+            return completed;
+        }
+        PendingAction next;
+        const EArray<HoScriptClosure*, 0>& delayed = context.delayedClosures();
+        for (int i = delayed.count() - 1; i >= 0; --i)
+            if (delayed[i])
+                next.offer(delayed[i]->delay, i, nullptr, nullptr);
+        for (ESceneElement* element : elements()) {
+            if (!element)
+                continue;
+            if (element->completionClosure)
+                next.offer(static_cast<int64_t>(std::fabs(float(element->animateTo) - element->currentTime)), -1,
+                           element, &element->completionClosure);
+            if (element->fadeCounter < element->fadeLength || element->fadeClosure) {
+                if (!element->fadeClosure)
+                    element->settleFade(); // nothing waits on it: it simply ends
+                else
+                    next.offer(int64_t(element->fadeLength) - element->fadeCounter, -1, element, &element->fadeClosure);
+            }
+        }
+        if (!next.found())
+            return completed;
+        ++completed;
+        if (next.element && next.slot == &next.element->fadeClosure) {
+            // The transition ends now; its closure runs in a later round, with the delayed ones.
+            next.element->settleFade();
+            HoScriptClosure* closure = next.element->fadeClosure;
+            next.element->fadeClosure = nullptr;
+            context.addDelayedClosure(closure, 0);
+            continue;
+        }
+        HoScriptClosure* closure = nullptr;
+        if (next.slot) {
+            closure = *next.slot;
+            *next.slot = nullptr;
+        } else {
+            closure = context.takeDelayedClosure(next.delayedIndex);
+        }
+        runClosure(closure);
+    }
+}

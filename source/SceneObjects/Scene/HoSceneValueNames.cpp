@@ -1,0 +1,40 @@
+#include "SceneObjects/Scene/HoSceneValueNames.h"
+
+#include "Core/Base/EValue.h"
+#include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Scene/ESceneGroup.h"
+#include "SceneObjects/Scene/HoScene.h"
+
+#include <mutex>
+
+namespace {
+
+template <class T>
+const char* nameOf(const void* object) {
+    return static_cast<const T*>(object)->name;
+}
+
+template <class T>
+const char* sceneNameOf(const void* object) {
+    const HoScene* scene = static_cast<const T*>(object)->scene;
+    return scene ? scene->fullName : nullptr;
+}
+
+} // namespace
+
+void installSceneValueNames() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        EValueObjectNames element;
+        element.name = nameOf<ESceneElement>;
+        element.sceneName = sceneNameOf<ESceneElement>;
+        EValue::setObjectNames(vtElement, element);
+        EValueObjectNames group;
+        group.name = nameOf<ESceneGroup>;
+        group.sceneName = sceneNameOf<ESceneGroup>;
+        EValue::setObjectNames(vtGroup, group);
+        EValueObjectNames scene;
+        scene.name = [](const void* object) { return static_cast<const HoScene*>(object)->fullName; };
+        EValue::setObjectNames(vtScene, scene);
+    });
+}
