@@ -8,6 +8,7 @@
 #include "Core/Resources/HoConfiguration.h"
 #include "Core/Resources/HoConfigurationValue.h"
 #include "Core/Resources/HoResourceManager.h"
+#include "Core/Saves/HoXmlArchive.h"
 #include "Game/Commands/HoMainCommandTable.h"
 #include "Platform/System/KInput.h"
 #include "SceneObjects/Scene/HoScene.h"
@@ -40,6 +41,8 @@ HoContent::HoContent(HoEngine* owner, const char* contentFolder, const char* con
 }
 
 HoContent::~HoContent() {
+    // Queued scene files point at their scenes: all are written before anything goes.
+    saveWriter.stop();
     if (mainScene) {
         if (mainScene->isSystem)
             mainScene->pauseVideos();

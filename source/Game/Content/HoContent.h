@@ -7,7 +7,10 @@
 #include "Game/Commands/HoEventHost.h"
 #include "Game/Content/EContentType.h"
 #include "Game/Content/EMiniSceneInfo.h"
+#include "Game/Content/HoContentSaveResolver.h"
 #include "Game/Content/HoInterfaceBindings.h"
+#include "Game/Content/HoProfileVariables.h"
+#include "Game/Content/HoSaveWriter.h"
 #include "SceneObjects/Scene/HoSceneHost.h"
 #include "SceneObjects/Scene/HoSceneInputRecord.h"
 #include "Game/Inventory/HoInventoryBar.h"
@@ -32,6 +35,7 @@ class HoScene;
 class HoScriptContext;
 class HoSound;
 class HoScriptFunction;
+class HoXmlArchive;
 class ESceneElement;
 
 // One playable body of game data: the scenes of one content folder under "data", the interface
@@ -246,6 +250,17 @@ public:
     std::vector<HoScene*> scenesToSave;
     bool deferredSaveRequested = false;
 
+    // --- Save games ---
+    // The XML archive while the set saves in XML (made with the save writer); null otherwise.
+    HoXmlArchive* xmlSaveArchive() override { return xmlArchive_.get(); }
+    // The writer thread of XML saves: started by init in XML mode, stopped (every queued file
+    // written) first thing in the destructor, before any scene goes.
+    HoSaveWriter saveWriter;
+    HoContentSaveResolver saveResolver{*this};
+    // The profile slots' variable stores: slot 0 (outside the list) and profiles 1 to 10.
+    static constexpr int kProfileSlots = 11;
+    HoProfileVariables profileVariables[kProfileSlots];
+
     // Makes the game flow's content set; the factory the program installs.
     static std::unique_ptr<HoContentSet> create(HoEngine* engine, const char* folder, const char* name);
 
@@ -370,7 +385,7 @@ private:
     void readProfiles() {}
     void bindProfileVariables(int slot) { (void)slot; }
     void loadCursors() {}
-    void startSaveWriter() {}
+    void startSaveWriter();
     void readTaskData() {}
 
     void fillPools();
@@ -471,4 +486,5 @@ private:
     std::string startSceneName_; // game.cfg "startup"
     // Scenes marked for unloading by the unload helper, torn down at the next location switch.
     std::vector<HoScene*> unloadMarks_;
+    std::unique_ptr<HoXmlArchive> xmlArchive_;
 };

@@ -1,0 +1,51 @@
+#include "Game/Content/HoContentSaveResolver.h"
+
+#include "Game/Content/HoContent.h"
+#include "SceneObjects/Scene/HoScene.h"
+#include "Script/HoScriptContext.h"
+
+HoScene* HoContentSaveResolver::findScene(const char* fullName) {
+    return fullName ? content_.findScene(fullName) : nullptr;
+}
+
+std::vector<const char*> HoContentSaveResolver::sceneNames() {
+    std::vector<const char*> names;
+    for (const auto& scene : content_.scenes())
+        names.push_back(scene->fullName);
+    return names;
+}
+
+bool HoContentSaveResolver::maySaveScene(HoScene* scene) { return scene && (!scene->lazy || scene->setUp); }
+
+ESceneElement* HoContentSaveResolver::findElement(HoScene* scene, const char* name) {
+    return scene ? scene->findElement(name) : nullptr;
+}
+
+ESceneGroup* HoContentSaveResolver::findGroup(HoScene* scene, const char* name) {
+    return scene ? scene->findGroup(name) : nullptr;
+}
+
+HoScriptFunction* HoContentSaveResolver::findOrCreateFunction(HoScene* scene, const char* name) {
+    return scene ? scene->scriptContext()->findOrCreateFunction(name) : nullptr;
+}
+
+HoScriptTask* HoContentSaveResolver::findOrCreateTask(HoScene* scene, const char* name) {
+    return scene ? scene->scriptContext()->findOrCreateTask(name) : nullptr;
+}
+
+HoScriptSignal* HoContentSaveResolver::findOrCreateSignal(HoScene* scene, const char* name) {
+    return scene ? scene->scriptContext()->findOrCreateSignal(name) : nullptr;
+}
+
+HoInventoryItem* HoContentSaveResolver::findInventoryItem(const char* name) {
+    return name ? content_.findInventoryItem(name) : nullptr;
+}
+
+EValue* HoContentSaveResolver::newValue() { return content_.values.allocate(); }
+
+EValueArray* HoContentSaveResolver::newArray() {
+    HoScriptContext* game = content_.gameContext();
+    return game ? game->newArray() : nullptr;
+}
+
+void HoContentSaveResolver::queueSave(std::unique_ptr<HoSaveJob> job) { content_.saveWriter.queue(std::move(job)); }
