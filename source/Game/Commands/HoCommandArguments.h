@@ -2,6 +2,7 @@
 
 #include "Core/Base/EValue.h"
 #include "SceneObjects/Scene/ESceneGroup.h"
+#include "SceneObjects/Scene/HoScene.h"
 #include "Script/HoScriptCommand.h"
 #include "Script/HoScriptContext.h"
 #include "Script/HoScriptScene.h"
@@ -47,6 +48,12 @@ inline int truncated(double x) {
 
 inline int roundedInt(float x) {
     return truncated(rounded(x));
+}
+
+// The scene layer's scene behind a script scene; null for none or for a script scene of
+// another kind (hosts that run scripts without scenes).
+inline HoScene* sceneOf(HoScriptScene* scene) {
+    return dynamic_cast<HoScene*>(scene);
 }
 
 // The current scene's changed flag, which saving reads.

@@ -2,6 +2,7 @@
 
 #include "Game/Commands/HoCommandArguments.h"
 #include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Element/ETextInput.h"
 #include "SceneObjects/Scene/HoScene.h"
 
 #include <string>
@@ -22,6 +23,14 @@ void showOrHide(HoScriptContext& context, HoScriptCommand& command, bool shown) 
         return;
     markChanged(context);
     targets.forEach([shown](ESceneElement* element) { setShown(element, shown); });
+    // Only an element named alone turns its text field on or off, not a group's members.
+    if (ETextInput* field = targets.element ? targets.element->textInput.get() : nullptr) {
+        field->enabled = shown;
+        if (shown)
+            field->focus();
+        else
+            field->focused = false;
+    }
 }
 
 // Parameter position as a colour channel: number / 255, or current when it holds no number or -1.

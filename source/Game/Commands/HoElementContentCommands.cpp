@@ -3,9 +3,13 @@
 #include "Core/App/HoEngine.h"
 #include "Core/Text/HoFontList.h"
 #include "Game/Commands/HoCommandArguments.h"
+#include "Game/Commands/HoTextCommands.h"
 #include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Element/ETextInput.h"
 #include "SceneObjects/Renderables/HoRenderable.h"
 #include "SceneObjects/Scene/HoScene.h"
+
+#include <string>
 
 using namespace HoCommandArguments;
 
@@ -69,6 +73,25 @@ void cmdSetSpriteAnimation(HoScriptContext& context, HoScriptCommand& command) {
     const EValue* animation = read(context, command, 1);
     if (element && animation)
         element->setSpriteAnimation(*animation);
+}
+
+void cmdSetInputText(HoScriptContext& context, HoScriptCommand& command) {
+    ESceneElement* element = elementArgument(context, command, 0);
+    ETextInput* field = element ? element->textInput.get() : nullptr;
+    if (!field)
+        return;
+    field->focus();
+    field->setText(HoTextCommands::joinParameters(context, command, 1, 8, false).c_str());
+    // The field's own text (after its byte cut), so the next "text_changed" sees it as the old text.
+    if (element->scene && element->name)
+        element->scene->findOrCreateVariable((std::string("#") + element->name).c_str())
+            ->value->setText(HoEngine::intern(field->text.c_str()));
+}
+
+void cmdClearFocus(HoScriptContext& context, HoScriptCommand& command) {
+    ESceneElement* element = elementArgument(context, command, 0);
+    if (element && element->textInput)
+        element->textInput->focused = false;
 }
 
 } // namespace HoElementContentCommands

@@ -4,7 +4,7 @@ class HoScriptCommand;
 class HoScriptContext;
 
 // What an element shows: another element's image in place of its own (and back), the animation
-// of its animated image and the font of its text.
+// of its animated image, the font of its text and the text of its text field.
 namespace HoElementContentCommands {
 
 // "set_image": with run-time loading ("#runtime_loading" 1) the image shown takes and drops
@@ -14,5 +14,11 @@ void cmdSetImage(HoScriptContext& context, HoScriptCommand& command);
 void cmdSetFont(HoScriptContext& context, HoScriptCommand& command);
 // "set_sprite_animation": an animated image's animation by index or name.
 void cmdSetSpriteAnimation(HoScriptContext& context, HoScriptCommand& command);
+
+// "set_input_text": parameters 1-8 joined become the field's text (no "text_changed") and the
+// scene variable "#" + element name; the field takes the focus. Other elements are only touched.
+void cmdSetInputText(HoScriptContext& context, HoScriptCommand& command);
+// "clear_focus": the element's text field loses the focus.
+void cmdClearFocus(HoScriptContext& context, HoScriptCommand& command);
 
 } // namespace HoElementContentCommands

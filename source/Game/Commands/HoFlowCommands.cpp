@@ -1,8 +1,11 @@
 #include "Game/Commands/HoFlowCommands.h"
 
 #include "Game/Commands/HoCommandArguments.h"
-#include "Script/HoScriptFunction.h"
 #include "SceneObjects/Scene/ESceneGroup.h"
+#include "SceneObjects/Scene/HoScene.h"
+#include "SceneObjects/Scene/HoSceneHost.h"
+#include "Script/HoScriptFunction.h"
+#include "Script/HoScriptReferenceLink.h"
 
 #include <cstdint>
 #include <string>
@@ -49,6 +52,24 @@ void scheduleDelayedBlock(HoScriptContext& context, HoScriptCommand& command, bo
     context.addDelayedClosure(closure, roundedInt(numberOr(read(context, command, 0), 0) * 100));
     if (!nonBlocking)
         raiseActivity(context);
+}
+
+// A function reference the caller's code holds as a placeholder number since the function's
+// scene was torn down: that scene is set up again, which puts the function back into the
+// parameter. The parameter read again; null when no record has the number.
+const EValue* setUpDetachedReference(HoScriptContext& context, const HoScriptCommand& command, HoScene& caller,
+                                     float placeholder) {
+    const EArray<HoScriptReferenceLink*, 0>* links = caller.referenceLinks();
+    for (int i = 0; i < links->count(); ++i) {
+        const HoScriptReferenceLink* link = (*links)[i];
+        if (!link || !link->parameter || link->parameter->kind() != vtNumber ||
+            link->parameter->number() != placeholder)
+            continue;
+        if (HoScene* scene = sceneOf(link->scene))
+            scene->setupTree();
+        return read(context, command, 0);
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -127,8 +148,19 @@ void cmdForEach(HoScriptContext& context, HoScriptCommand& command) {
 void cmdCall(HoScriptContext& context, HoScriptCommand& command) {
     const EValue* target = read(context, command, 0);
     HoScriptFunction* function = target ? target->asFunction() : nullptr;
+    HoScene* caller = sceneOf(context.scene());
+    const bool lazy = caller && caller->host() && caller->host()->lazyLoading();
+    if (!function && lazy && target && target->kind() == vtNumber) {
+        target = setUpDetachedReference(context, command, *caller, target->number());
+        function = target ? target->asFunction() : nullptr;
+    }
     if (!function)
         return;
+    if (lazy && function->owner) {
+        HoScene* owner = sceneOf(function->owner->scene());
+        if (owner && owner != caller && owner->lazy && !owner->setUp)
+            owner->findRootScene()->setupTree();
+    }
     if (function->nativeCallback)
         function->call(false, &command);
     else if (function->funStatement)

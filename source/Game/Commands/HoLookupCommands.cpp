@@ -1,9 +1,12 @@
 #include "Game/Commands/HoLookupCommands.h"
 
+#include "Core/App/HoContentSet.h"
 #include "Core/App/HoEngine.h"
 #include "Game/Commands/HoCommandArguments.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
+#include "SceneObjects/Scene/HoSceneHost.h"
+#include "SceneObjects/Scene/HoSceneInputRecord.h"
 #include "Script/HoScriptHost.h"
 
 #include <cstring>
@@ -102,6 +105,26 @@ void cmdGetScene(HoScriptContext& context, HoScriptCommand& command) {
         target->setScene(found->scriptScene());
     else
         target->setNumber(-1);
+}
+
+void cmdGetSceneState(HoScriptContext& context, HoScriptCommand& command) {
+    EValue* target = write(context, command, 0);
+    auto* content = dynamic_cast<HoContentSet*>(context.host());
+    if (target && content)
+        target->setNumber(static_cast<float>(content->transitionState));
+}
+
+void cmdGetPickedElement(HoScriptContext& context, HoScriptCommand& command) {
+    EValue* target = write(context, command, 0);
+    if (!target)
+        return;
+    HoScene* scene = sceneOf(context.scene());
+    HoSceneHost* host = scene ? scene->host() : nullptr;
+    HoSceneInputRecord* input = host ? host->inputRecord() : nullptr;
+    if (input && input->carriedElement)
+        target->setElement(input->carriedElement);
+    else
+        target->setNone();
 }
 
 } // namespace HoLookupCommands

@@ -1,6 +1,8 @@
+#include "Core/Base/HoNames.h"
 #include "SceneCommandsFixture.h"
 #include "SceneObjects/Animation/ESceneElementProperty.h"
 #include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Element/ETextInput.h"
 #include "SceneObjects/Scene/ESceneGroup.h"
 #include "Script/HoScriptContext.h"
 
@@ -150,6 +152,51 @@ TEST(HoElementCommands, showAndHideMarkTheSceneChanged) {
         EXPECT_EQ(cup.visible, c.cupVisible) << c.script;
         EXPECT_EQ(cup.alpha.number(), c.cupVisible ? 1 : 0.5f) << c.script;
     }
+}
+
+TEST(HoElementCommands, textFieldCommandsReachTheField) {
+    SceneStage stage;
+    ETextInput& field = *stage.element("KUIEdit_name").textInput;
+    field.blinkCounter = 40;
+    stage.run("fun text_changed {\n record changed\n}\n" + init("set_input_text $KUIEdit_name ab 12"));
+    EXPECT_EQ(field.text, "ab12");
+    EXPECT_EQ(field.caret, 4);
+    EXPECT_TRUE(field.focused);
+    EXPECT_EQ(field.blinkCounter, 1);
+    EXPECT_STREQ(stage.variable("#KUIEdit_name")->text(), "ab12");
+    stage.step(2);
+    EXPECT_TRUE(stage.taken().empty()) << "a scripted text is no edit";
+
+    struct Case {
+        const char* script;
+        bool enabled;
+        bool focused;
+    };
+    const Case cases[] = {
+        {"hide $KUIEdit_name", false, false},
+        {"show $KUIEdit_name", true, true},
+        {"clear_focus $KUIEdit_name", true, false},
+    };
+    for (const Case& c : cases) {
+        stage.runAlone(init(c.script));
+        EXPECT_EQ(field.enabled, c.enabled) << c.script;
+        EXPECT_EQ(field.focused, c.focused) << c.script;
+    }
+
+    // The variable holds what the field kept of a text past its size, so later edits compare
+    // against the field's own text.
+    stage.variable("$long")->setText(gameNames().intern(std::string(200, 'x').c_str()));
+    stage.runAlone(init("set_input_text $KUIEdit_name $long $long"));
+    EXPECT_EQ(field.text.size(), size_t(ETextInput::kMaxBytes));
+    EXPECT_EQ(stage.variable("#KUIEdit_name")->text(), field.text);
+
+    // Elements without a field are only touched.
+    ESceneElement& lamp = stage.element("lamp");
+    lamp.touched = false;
+    stage.runAlone(init("set_input_text $lamp words\nclear_focus $lamp"));
+    EXPECT_TRUE(lamp.touched);
+    EXPECT_EQ(stage.scene->findVariable("#lamp"), nullptr);
+    EXPECT_TRUE(stage.takeErrors().empty());
 }
 
 TEST(HoElementCommands, setParentRefusesCycles) {

@@ -5,6 +5,7 @@
 #include "SceneCommandsFixture.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/ESceneGroup.h"
+#include "SceneObjects/Scene/HoSceneInputRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,30 @@ TEST(HoLookupCommands, namesGroupsAndLookups) {
     EXPECT_EQ(stage.variable("$s")->asScene(), stage.scene.get());
     EXPECT_EQ(stage.variable("$u")->number(), -1);
     EXPECT_NE(stage.variable("$f")->asFunction(), nullptr);
+}
+
+// A stage whose content set has an input record, so the pointer can carry an element.
+struct CarryStage : SceneStage {
+    CarryStage() : SceneStage("lookup") {}
+    HoSceneInputRecord* inputRecord() override { return &input; }
+    HoSceneInputRecord input;
+};
+
+TEST(HoLookupCommands, pickedElementIsWhatThePointerCarries) {
+    CarryStage stage;
+    stage.input.carriedElement = &stage.element("keyhole");
+    stage.run(init("get_picked_element $p"));
+    EXPECT_EQ(stage.variable("$p")->asElement(), &stage.element("keyhole"));
+
+    stage.input.carriedElement = nullptr;
+    stage.runAlone(init("get_picked_element $p"));
+    EXPECT_TRUE(stage.variable("$p")->isNone());
+
+    SceneStage alone("lookup"); // no input record: nothing is carried
+    alone.variable("$p")->setNumber(3);
+    alone.run(init("get_picked_element $p\nget_scene_state $s"));
+    EXPECT_TRUE(alone.variable("$p")->isNone());
+    EXPECT_TRUE(alone.variable("$s")->isNone()) << "no content set, no transition state";
 }
 
 TEST(HoLookupCommands, groupChangesLinkCropAndMask) {

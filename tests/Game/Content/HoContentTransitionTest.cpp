@@ -75,6 +75,23 @@ TEST_F(TransitionTest, HooksComeInTheirOrder) {
     EXPECT_EQ(content->activeScene(), garden);
 }
 
+TEST_F(TransitionTest, ScriptsReadTheTransitionState) {
+    HoScriptContext* context = hall->scriptContext();
+    context->parseText("init {\n get_scene_state $state\n}\n", context->topBlock(), "probe", false);
+    context->bind();
+    std::vector<int> seen;
+    content->gotoScene(garden, nullptr);
+    for (int tick = 0; tick < 400 && (seen.empty() || seen.back() != kTransitionNone); ++tick) {
+        context->runInit();
+        const int state = static_cast<int>(context->findOrCreateVariable("$state")->value->number());
+        EXPECT_EQ(state, content->transitionState);
+        if (seen.empty() || seen.back() != state)
+            seen.push_back(state);
+        content->tick();
+    }
+    EXPECT_EQ(seen, (std::vector<int>{kTransitionFadeOut, kTransitionSwitch, kTransitionFadeIn, kTransitionNone}));
+}
+
 TEST_F(TransitionTest, CloseTimeGivesTheFadeOutTicks) {
     const struct {
         float closeTime;
