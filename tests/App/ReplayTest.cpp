@@ -99,7 +99,14 @@ TEST(DemoGame, ShowsItsFirstSplashPicture) {
     testsupport::IsolatedHome home;
     ReplayScript script;
     std::string error;
-    ASSERT_TRUE(script.parse("at 10 brightness 0 3\nat 2000 brightness 30 200\nend 2100\n", error)) << error;
+    // Presses cut the splash pictures' holds short; then the main set's game scene computes
+    // 2 + 3 * 4 in its init and reports it once its 0.2 s signal fires.
+    ASSERT_TRUE(script.parse("at 10 brightness 0 3\nat 2000 brightness 30 200\n"
+                             "at 2050 press\nat 2100 release\nat 4200 press\nat 4250 release\n"
+                             "at 6300 press\nat 6350 release\nat 8400 press\nat 8450 release\n"
+                             "at 10500 log scripts ready 14\nend 10600\n",
+                             error))
+        << error;
     ReplayResult result = runReplay(script, testsupport::sourceDir().string());
     for (const std::string& failure : result.failures)
         ADD_FAILURE() << failure;

@@ -168,18 +168,8 @@ namespace {
 
 void cmdNothing(HoScriptContext&, HoScriptCommand&) {}
 
-// "record": the text of every given parameter, joined by blanks.
 void cmdRecord(HoScriptContext& context, HoScriptCommand& command) {
-    std::string line;
-    for (int i = 0; i < command.parameterCount(); ++i) {
-        if (command.parameters[i].isNone())
-            continue;
-        const EValue* value = context.resolveValue(&command.parameters[i], kResolveRead);
-        if (!line.empty())
-            line += ' ';
-        line += value ? value->toText() : "null";
-    }
-    recorded.push_back(line);
+    recorded.push_back(parameterLine(context, command));
 }
 
 void cmdSet(HoScriptContext& context, HoScriptCommand& command) {
@@ -303,6 +293,19 @@ HoScriptCommandDescription gTestRows[] = {
 };
 
 } // namespace
+
+std::string parameterLine(HoScriptContext& context, const HoScriptCommand& command) {
+    std::string line;
+    for (int i = 0; i < command.parameterCount(); ++i) {
+        if (command.parameters[i].isNone())
+            continue;
+        const EValue* value = context.resolveValue(&command.parameters[i], kResolveRead);
+        if (!line.empty())
+            line += ' ';
+        line += value ? value->toText() : "null";
+    }
+    return line;
+}
 
 void FakeHost::tick() {
     // As the content set does at the start of each tick.

@@ -151,6 +151,10 @@ extern int clicks;
 // Registers the test command table once per process.
 void registerTestCommands();
 
+// The text of every parameter command gives, joined by blanks ("null" for one that resolves to
+// nothing): what "record" writes.
+std::string parameterLine(HoScriptContext& context, const HoScriptCommand& command);
+
 // A program folder holding the committed fixture data (tests/Script/fixtures) plus what a
 // test writes.
 class ScriptFolder : public testsupport::GameFolder {

@@ -1,5 +1,6 @@
 #include "ReplayDriver.h"
 
+#include "Core/App/HoEngine.h"
 #include "Core/App/HoGame.h"
 #include "Game/GameLayer.h"
 #include "Platform/System/KInputInjector.h"
@@ -41,6 +42,7 @@ public:
             if (now_ > end)
                 window.setQuit(true);
             injectDue(inject);
+            hearScripts(*game);
             running = game->frame();
             ++result_.frames;
             collectLog();
@@ -58,6 +60,14 @@ public:
     }
 
 private:
+    // The program installs no message callback, so script messages ("print", script errors)
+    // would be silent; a replay listens, which puts them into the log its checkpoints read.
+    static void hearScripts(HoGame& game) {
+        if (game.engine && !game.engine->messageCallback)
+            game.engine->messageCallback = [](const char*, void*, HoEngine*) {};
+    }
+
+
     // Input due before this frame: every action timed before its end.
     void injectDue(KInputInjector& inject) {
         using Kind = ReplayAction::Kind;

@@ -8,6 +8,7 @@
 #include "Platform/Files/KResource.h"
 #include "Platform/System/KLog.h"
 #include "SceneObjects/Scene/HoScene.h"
+#include "ScriptHostFixture.h"
 #include "Script/HoScriptCommand.h"
 #include "Script/HoScriptCommandDescription.h"
 #include "Script/HoScriptContext.h"
@@ -15,6 +16,8 @@
 
 #include <filesystem>
 #include <mutex>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -22,18 +25,9 @@ std::mutex printedLock;
 std::vector<std::string> printedLines;
 
 void cmdPrint(HoScriptContext& context, HoScriptCommand& command) {
-    std::string line;
-    for (int i = 0; i < command.parameterCount(); ++i) {
-        if (command.parameters[i].isNone())
-            continue;
-        const EValue* value = context.resolveValue(&command.parameters[i], kResolveRead);
-        if (!line.empty())
-            line += ' ';
-        if (value)
-            value->appendText(line);
-    }
+    std::string line = scripttest::parameterLine(context, command);
     std::lock_guard guard(printedLock);
-    printedLines.push_back(line);
+    printedLines.push_back(std::move(line));
 }
 
 HoScriptCommandDescription gPrintRows[] = {
@@ -67,6 +61,15 @@ ContentFixture::~ContentFixture() {
 
 void ContentFixture::write(const std::string& path, const std::string& text) {
     testsupport::writeFile(home_.path() / path, text);
+}
+
+void ContentFixture::writeSet(const std::string& gameConfig, const std::vector<std::string>& scenePaths) {
+    write("data/content.cfg", "main=c\n");
+    write("data/game.cfg", gameConfig);
+    std::string list;
+    for (const std::string& path : scenePaths)
+        list += path + "\n";
+    write("data/c/scenes.cfg", list);
 }
 
 void ContentFixture::useDemoData() {

@@ -21,6 +21,9 @@ public:
 
     // Writes the file under the game folder (creating folders).
     void write(const std::string& path, const std::string& text);
+    // A single content set "c": data/content.cfg, data/game.cfg with gameConfig, and
+    // data/c/scenes.cfg listing the scene paths (without extension, children after parents).
+    void writeSet(const std::string& gameConfig, const std::vector<std::string>& scenePaths);
     // A game folder copied from the repository's data (game.xml and data/).
     void useDemoData();
 

@@ -1,0 +1,81 @@
+#include "ContentFixture.h"
+
+#include "Game/Content/HoContent.h"
+#include "SceneObjects/Scene/HoScene.h"
+#include "Script/HoScriptBlock.h"
+#include "Script/HoScriptCommand.h"
+#include "Script/HoScriptContext.h"
+#include "Script/HoScriptFunction.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Two lazy locations: the hall's "knock" calls the office's "open".
+class LazyScenes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fixture.writeSet("lazy_load=1\nscenes.paths.gameplay=scenes/\n",
+                         {"data/c/scenes/hall/hall", "data/c/scenes/office/office"});
+        fixture.write("data/c/scenes/hall/hall.script", "fun knock {\n call office:open 1\n}\n");
+        fixture.write("data/c/scenes/office/office.script",
+                      "init {\n print office init\n}\nfun open %n {\n print office open %n\n}\n");
+        fixture.startEngine();
+        content = &fixture.current();
+        hall = content->findScene("hall");
+        office = content->findScene("office");
+        ASSERT_TRUE(hall && office && hall->lazy && office->lazy);
+        fixture.printed();
+    }
+
+    // The call statement in the hall's "knock" (set up first).
+    HoScriptCommand* callStatement() {
+        HoScriptFunction* knock = hall->scriptContext()->findOrCreateFunction("knock");
+        return knock->funStatement->parameters[9].asBlock()->commands[0];
+    }
+    void knock() { hall->scriptContext()->findOrCreateFunction("knock")->call(true, nullptr); }
+
+    ContentFixture fixture;
+    HoContent* content = nullptr;
+    HoScene* hall = nullptr;
+    HoScene* office = nullptr;
+};
+
+} // namespace
+
+TEST_F(LazyScenes, AReferenceIntoATornDownTreeWaitsAsAPlaceholderAndComesBackAtSetUp) {
+    hall->setupTree();
+    office->setupTree();
+    EValue& reference = callStatement()->parameters[0];
+    ASSERT_EQ(reference.asFunction(), office->scriptContext()->findOrCreateFunction("open"));
+
+    office->teardown();
+    EXPECT_EQ(reference.kind(), vtNumber);
+    EXPECT_EQ(hall->referenceLinks()->count(), 1);
+
+    office->setupTree();
+    EXPECT_EQ(reference.asFunction(), office->scriptContext()->findOrCreateFunction("open"));
+    EXPECT_NE(reference.asFunction()->funStatement, nullptr);
+    EXPECT_EQ(hall->referenceLinks()->count(), 0);
+}
+
+TEST_F(LazyScenes, ACallSetsUpTheScenesItReaches) {
+    hall->setupTree();
+    EXPECT_FALSE(office->setUp);
+    knock();
+    EXPECT_EQ(fixture.printed(), (Lines{"office init", "office open 1"})) << "the office was never set up";
+
+    knock();
+    EXPECT_EQ(fixture.printed(), (Lines{"office open 1"}));
+
+    office->teardown();
+    ASSERT_EQ(callStatement()->parameters[0].kind(), vtNumber);
+    knock();
+    EXPECT_EQ(fixture.printed(), (Lines{"office init", "office open 1"})) << "the placeholder set it up again";
+    EXPECT_NE(callStatement()->parameters[0].asFunction(), nullptr);
+}
