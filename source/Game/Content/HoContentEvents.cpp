@@ -2,6 +2,7 @@
 #include "Core/App/HoEngine.h"
 #include "Core/Text/HoLocalization.h"
 #include "Game/Content/HoContent.h"
+#include "Game/Inventory/HoInventoryItem.h"
 #include "SceneObjects/Scene/HoScene.h"
 
 #include <algorithm>
@@ -25,14 +26,19 @@ bool HoContent::hasLocalizedText(const char* key) const {
 }
 
 void HoContent::addItemTarget(HoInventoryItem* item, ESceneElement* element) {
-    (void)item;
-    (void)element;
+    if (item && element)
+        item->targetElements.addUnique(element);
 }
 
 bool HoContent::itemHintable(HoInventoryItem* item, bool glitter) {
-    (void)item;
-    (void)glitter;
-    return false;
+    if (!item)
+        return false;
+    if (item->kind == HoInventoryItem::kPlus) {
+        const EValue* disableScene = itemMember(item, "disable_scene", false);
+        if (!disableScene || disableScene->kind() != vtNumber || disableScene->number() != 1)
+            return false;
+    }
+    return glitter || (item->isPicked() && !item->isUsed() && item->getTotalCount() == item->getCount());
 }
 
 void HoContent::saveChangedScenesLater() {

@@ -54,7 +54,10 @@ protected:
                       "fun ho_punishment {\n print punished\n}\nfun pre_process_move %e {\n set #moved %e\n print pre move\n}\n"
                       "fun callback_send_pointer_index %i {\n print pointer %i\n}\n"
                       "on mouse_wheel_up {\n print wheel up\n}\non mouse_wheel_down {\n print wheel down\n}\n"
-                      "on dummy_click {\n print dummy_click\n}\n");
+                      "on dummy_click {\n print dummy_click\n}\n"
+                      "action take_coin $coin {\n on_pick 0 {\n print coin picked\n }\n}\n"
+                      "init {\n enable @take_coin\n}\n");
+        fixture.write("data/c/scenes/hall/hall.scene", "O coin\nW 10\nH 10\nX 1\nK 0 20\nY 1\nK 0 20\n");
         fixture.write("data/c/scenes.cfg", list);
         fixture.startEngine();
         content = &fixture.current();
@@ -165,6 +168,18 @@ TEST_F(InputTest, AClickCountsOnceInAFrameAndTheHoverElementIsEnteredAndLeftOnce
     EXPECT_EQ(in().hoverElement, nullptr);
     content->tick();
     EXPECT_EQ(in().mouseOutElement, nullptr);
+}
+
+TEST_F(InputTest, AClickOnAPickElementRunsItsOnPickBodyInTheSameTick) {
+    ESceneElement* coin = hall->findElement("coin");
+    ASSERT_NE(coin, nullptr);
+    point(20, 20);
+    content->tick();
+    EXPECT_EQ(in().pickElement, coin);
+    EXPECT_EQ(fixture.printed(), Lines{}) << "hovering picks nothing";
+    click();
+    EXPECT_EQ(in().pickClick, coin);
+    EXPECT_EQ(fixture.printed(), (Lines{"generic", "hud dummy", "coin picked"})) << "the hall took it: no dummy there";
 }
 
 TEST_F(InputTest, WhileWaitingAClickIsADummyClickAndEscapeWaitsForTheScenes) {

@@ -26,7 +26,7 @@ protected:
                                        "scenes.paths.inventory=inventory/\n" + config);
         const char* scenes[] = {"data/c/scenes/hall/hall", "data/c/scenes/hall/zz_desk/zz_desk",
                                 "data/c/scenes/hall/zz_box/zz_box", "data/c/inventory/bag_plus/bag_plus",
-                                "data/c/common/menu/menu"};
+                                "data/c/common/menu/menu", "data/c/scenes/garden/garden"};
         std::string list;
         for (const char* path : scenes) {
             list += std::string(path) + "\n";
@@ -37,6 +37,7 @@ protected:
             fixture.write(std::string(path) + ".script", script);
         }
         fixture.write("data/c/common/menu/menu.scene", "");
+        fixture.write("data/c/scenes/hall/zz_desk/zz_desk.scene", "O WINDOW_ZONE\nW 600\nH 200\n");
         fixture.write("data/c/scenes.cfg", list);
         fixture.startEngine();
         content = &fixture.current();
@@ -50,6 +51,10 @@ protected:
 
     void ticks(int count) {
         for (int i = 0; i < count; ++i)
+            content->tick();
+    }
+    void settle() {
+        for (int i = 0; i < 1000 && content->transitionState != kTransitionNone; ++i)
             content->tick();
     }
 
@@ -167,6 +172,9 @@ TEST_F(MiniSceneTest, CameraKindsPlaceTheSceneHalfwayOpen) {
         {0, (1 - 0.875f) * 0 + 500, 300},
         {1, 200 + (500 - 200) * 0.5f, 400 + (300 - 400) * 0.5f},
         {2, 1000 - 800 - 30, 600 - 200},
+        // Kept on the screen: the 600 x 200 window zone goes no further left than half its width
+        // and no higher than half its height plus the inventory margin (310).
+        {3, 200 + (300 - 200) * 0.5f, 400 + (410 - 400) * 0.5f},
         {4, 200 + (500 - 200) * 0.5f, 400 + (300 - 400) * 0.5f},
     };
     for (const auto& c : cases) {
@@ -183,6 +191,22 @@ TEST_F(MiniSceneTest, CameraKindsPlaceTheSceneHalfwayOpen) {
         content->updateMiniScenes();
         content->updateMiniScenes();
     }
+}
+
+TEST_F(MiniSceneTest, ARecordedZoomZoneReopensAfterTheFadeInToItsParent) {
+    HoScene* garden = content->findScene("garden");
+    ESceneElement element;
+    content->zoomZoneToReopen = desk;
+    content->zoomZoneElementToReopen = &element;
+    content->gotoScene(garden, nullptr);
+    settle();
+    EXPECT_EQ(record(desk), nullptr);
+    EXPECT_EQ(content->zoomZoneToReopen, desk) << "kept for a fade-in to the hall";
+    content->gotoScene(hall, nullptr);
+    settle();
+    ASSERT_NE(record(desk), nullptr);
+    EXPECT_EQ(record(desk)->element, &element);
+    EXPECT_EQ(content->zoomZoneToReopen, nullptr);
 }
 
 namespace {
@@ -229,4 +253,23 @@ TEST_F(MiniSceneTest, PausedAndNonBlockingChooseWhatTicks) {
         << "the main script keeps running under a non-blocking scene";
     content->cells.paused->setNumber(1);
     EXPECT_EQ(liveScenes(), (std::vector<HoScene*>{game, box})) << "paused: the front mini scene only";
+}
+
+namespace {
+
+class NoReopenMiniSceneTest : public MiniSceneTest {
+protected:
+    NoReopenMiniSceneTest() { config = "scenes.zoom_zones.reopen=0\n"; }
+};
+
+} // namespace
+
+TEST_F(NoReopenMiniSceneTest, TheRecordIsDroppedWithoutReopening) {
+    content->zoomZoneToReopen = desk;
+    content->gotoScene(content->findScene("garden"), nullptr);
+    settle();
+    content->gotoScene(hall, nullptr);
+    settle();
+    EXPECT_EQ(record(desk), nullptr);
+    EXPECT_EQ(content->zoomZoneToReopen, nullptr);
 }

@@ -4,7 +4,11 @@
 #include "Core/Media/HoSound.h"
 #include "Core/Resources/HoResourceManager.h"
 #include "Game/Content/HoContent.h"
+#include "Platform/Audio/KSound.h"
+#include "Platform/Audio/KSoundDevice.h"
 #include "SceneObjects/Scene/HoScene.h"
+
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -99,4 +103,50 @@ TEST_F(MusicTest, ALinkedChangeCrossFadesOverThreeSeconds) {
     EXPECT_TRUE(content->music.overlap);
     EXPECT_NEAR(content->music.fadeInStep, 0.8f / 300, 1e-6);
     EXPECT_NEAR(content->music.fadeOutStep, 0.8f / 300, 1e-6);
+}
+
+namespace {
+
+// A voice line that really plays, on the loopback device (the engine closes it at its end).
+class VoiceTest : public MusicTest {
+protected:
+    void SetUp() override {
+        fixture.write("data/voice/hello.ogg",
+                      testsupport::readFile(testsupport::sourceDir() / "tests/Platform/fixtures/sound/tone.ogg"));
+        MusicTest::SetUp();
+        ASSERT_TRUE(KSoundDevice::openLoopback(44100));
+        voice = fixture.game().engine->resources->getSound("data/voice/hello!", true);
+        ASSERT_TRUE(voice && voice->kitSound);
+        fixture.game().options.voice.setNumber(0.5f);
+        content->changeMusic(theme, 1, false, 0, 0, false);
+        sounds(3);
+    }
+
+    HoSound* voice = nullptr;
+};
+
+} // namespace
+
+TEST_F(VoiceTest, APlayingVoiceHoldsTheMusicAtAFifthOfTheVoiceOption) {
+    hall->findOrCreateVariable("#voice_affect_music")->value->setNumber(1);
+    voice->play(1, false, false, 0, 1);
+    sounds(1);
+    EXPECT_TRUE(content->music.voicePlaying);
+    sounds(200); // a settled track moves 0.005 a tick
+    EXPECT_FLOAT_EQ(content->music.currentLevel, 0.1f);
+
+    voice->kitSound->stop();
+    sounds(200);
+    EXPECT_FALSE(content->music.voicePlaying);
+    EXPECT_FLOAT_EQ(content->music.currentLevel, 0.8f) << "back once the voice ends";
+
+    // Not asked by the scene, or voices turned off: no ducking.
+    for (float affect : {0.0f, 1.0f}) {
+        hall->findOrCreateVariable("#voice_affect_music")->value->setNumber(affect);
+        fixture.game().options.voice.setNumber(affect == 1 ? 0.005f : 0.5f);
+        voice->play(1, false, false, 0, 1);
+        sounds(20);
+        EXPECT_FLOAT_EQ(content->music.currentLevel, 0.8f) << affect;
+        voice->kitSound->stop();
+    }
 }

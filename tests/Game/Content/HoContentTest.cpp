@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -45,6 +48,23 @@ private:
 
 std::unique_ptr<HoScene> makeProbe(HoContent* content) {
     return std::make_unique<ProbeScene>(content);
+}
+
+// Holds the build of a scene on the content thread until the test lets it go (or 20 s pass).
+std::atomic<bool> gHoldBuild{false};
+
+class SlowScene : public HoScene {
+public:
+    using HoScene::HoScene;
+    void setupBackdrop() override {
+        for (int i = 0; i < 20000 && gHoldBuild; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        HoScene::setupBackdrop();
+    }
+};
+
+std::unique_ptr<HoScene> makeSlow(HoContent* content) {
+    return std::make_unique<SlowScene>(content);
 }
 
 HoScriptVariable* gameVariable(HoContent& content, const char* name) {
@@ -169,4 +189,57 @@ TEST(HoContent, AChapterBuildsOnTheContentThreadWhileMainTicksThenOpensItsStart)
     fixture.frame(1);
     ASSERT_NE(chapter->mainScene, nullptr);
     EXPECT_STREQ(chapter->mainScene->fullName, "start");
+}
+
+// A content change with the loading scene: main keeps ticking and shows the loading scene's
+// fade and the build's progress while the new set is held back, then swaps at its switch.
+TEST(HoContent, MainKeepsTickingWhileASlowSetBuilds) {
+    ContentFixture fixture;
+    SceneTypeResolver::registerCreator("HoSceneZuma", &makeSlow);
+    fixture.write("data/content.cfg", "main=m\nc=c\n");
+    fixture.write("data/game.cfg", "startup=start\nscenes.paths.gameplay=scenes/\nscenes.paths.common=common/\n"
+                                   "scenes.transition.on_content_change=1\n");
+    fixture.write("data/m/scenes.cfg", "data/m/common/loading/loading\ndata/m/scenes/start/start\n");
+    fixture.write("data/m/common/loading/loading.script",
+                  "init {\n set ##transition_scene #scene\n set #transition_scene_time 0.1\n}\n");
+    fixture.write("data/m/scenes/start/start.script", "on content_loaded {\n print loaded\n goto\n}\n");
+    fixture.write("data/c/scenes.cfg", "data/c/scenes/zuma/zuma\ndata/c/scenes/start/start\n");
+    fixture.write("data/c/scenes/start/start.script", "init {\n print chapter start\n}\n");
+    HoEngine& engine = fixture.startEngine();
+    HoContent& main = fixture.current();
+    for (int i = 0; i < 200 && !main.mainScene; ++i)
+        fixture.frame(1);
+    ASSERT_NE(main.mainScene, nullptr);
+    fixture.printed();
+
+    gHoldBuild = true;
+    engine.startContentThread("c");
+    EXPECT_EQ(main.transitionState, kTransitionContentChange);
+    const int32_t before = main.tickCounter;
+    std::vector<float> alphas;
+    for (int i = 0; i < 30; ++i) {
+        fixture.frame(1);
+        alphas.push_back(main.fadeAlpha);
+    }
+    EXPECT_TRUE(engine.buildingContent()) << "still held";
+    EXPECT_EQ(engine.current(), &main);
+    EXPECT_EQ(main.tickCounter - before, 30) << "no frame waited for the build";
+    EXPECT_FLOAT_EQ(alphas[0], 1);
+    EXPECT_EQ(main.transitionState, kTransitionNone) << "the loading scene's 0.1 s fade is over";
+    EXPECT_TRUE(fixture.printed().empty());
+
+    gHoldBuild = false;
+    for (int i = 0; i < 2000 && engine.current() == &main; ++i) {
+        fixture.frame(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    SceneTypeResolver::registerCreator("HoSceneZuma", nullptr);
+    auto* chapter = static_cast<HoContent*>(engine.current());
+    ASSERT_NE(chapter, &main);
+    EXPECT_STREQ(chapter->name, "c");
+    fixture.frame(1);
+    ASSERT_NE(chapter->mainScene, nullptr);
+    EXPECT_STREQ(chapter->mainScene->fullName, "start");
+    const std::vector<std::string> printed = fixture.printed();
+    EXPECT_NE(std::find(printed.begin(), printed.end(), "loaded"), printed.end());
 }
