@@ -2,6 +2,7 @@
 #include "Core/Text/HoFont.h"
 #include "Core/Text/HoFontList.h"
 #include "Platform/Files/KResource.h"
+#include "Platform/Text/KTrueText.h"
 #include "SceneCommandsFixture.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Renderables/HoSceneImage.h"
@@ -13,6 +14,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 using scenecommands::SceneStage;
 
@@ -128,6 +130,17 @@ TEST_F(FontRoom, setFontKeepsOneUseOfTheElementsFontAndFallsBackToFontOne) {
     EXPECT_EQ(uses(1), 1);
     lamp.unloadResources();
     EXPECT_EQ(uses(1) + uses(2) + uses(3), 0);
+}
+
+TEST_F(FontRoom, textWidthIsTheFacesOwnMeasureOfTheElementsText) {
+    stage->element("lamp").text.setText(HoEngine::intern("Hello hall"));
+    stage->run(init("set_font $lamp 2\nset_font $box 2\ntext_width $lamp $w\nset $none 7\ntext_width $box $none"));
+    const KTrueText* face = engine->getFont(2);
+    ASSERT_NE(face, nullptr);
+    EXPECT_GT(stage->variable("$w")->number(), 0);
+    EXPECT_FLOAT_EQ(stage->variable("$w")->number(), face->getStringWidth("Hello hall"));
+    EXPECT_EQ(stage->variable("$none")->number(), 7) << "left alone";
+    EXPECT_EQ(stage->takeErrors(), std::vector<std::string>{"Error: Element doesn't have text key in localization"});
 }
 
 } // namespace
