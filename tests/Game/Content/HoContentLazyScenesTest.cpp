@@ -21,8 +21,11 @@ class LazyScenes : public ::testing::Test {
 protected:
     void SetUp() override {
         fixture.writeSet("lazy_load=1\nscenes.paths.gameplay=scenes/\n",
-                         {"data/c/scenes/hall/hall", "data/c/scenes/office/office"});
-        fixture.write("data/c/scenes/hall/hall.script", "fun knock {\n call office:open 1\n}\n");
+                         {"data/c/scenes/hall/hall", "data/c/scenes/hall/ho_attic/ho_attic",
+                          "data/c/scenes/office/office", "data/c/scenes/garden/garden"});
+        fixture.write("data/c/unload_helper.cfg", "garden=hall_ho_attic\n");
+        fixture.write("data/c/scenes/hall/hall.script",
+                      "init {\n print hall init\n}\nfun knock {\n call office:open 1\n}\n");
         fixture.write("data/c/scenes/office/office.script",
                       "init {\n print office init\n}\nfun open %n {\n print office open %n\n}\n");
         fixture.startEngine();
@@ -66,6 +69,7 @@ TEST_F(LazyScenes, AReferenceIntoATornDownTreeWaitsAsAPlaceholderAndComesBackAtS
 
 TEST_F(LazyScenes, ACallSetsUpTheScenesItReaches) {
     hall->setupTree();
+    fixture.printed();
     EXPECT_FALSE(office->setUp);
     knock();
     EXPECT_EQ(fixture.printed(), (Lines{"office init", "office open 1"})) << "the office was never set up";
@@ -78,4 +82,23 @@ TEST_F(LazyScenes, ACallSetsUpTheScenesItReaches) {
     knock();
     EXPECT_EQ(fixture.printed(), (Lines{"office init", "office open 1"})) << "the placeholder set it up again";
     EXPECT_NE(callStatement()->parameters[0].asFunction(), nullptr);
+}
+
+TEST_F(LazyScenes, ALocationIsSetUpAtItsFirstSwitchAndItsMarkedSceneGoesWhenTheMarkerIsEntered) {
+    HoScene* attic = content->findScene("hall_ho_attic");
+    HoScene* garden = content->findScene("garden");
+    ASSERT_TRUE(attic && garden);
+    EXPECT_FALSE(hall->setUp) << "nothing at start";
+    auto enter = [this](HoScene* scene) {
+        content->gotoScene(scene, nullptr);
+        for (int i = 0; i < 1000 && content->transitionState != kTransitionNone; ++i)
+            content->tick();
+    };
+    enter(hall);
+    EXPECT_TRUE(hall->setUp && attic->setUp);
+    EXPECT_EQ(fixture.printed(), Lines{"hall init"});
+    enter(garden);
+    EXPECT_TRUE(garden->setUp);
+    EXPECT_FALSE(attic->setUp) << "unload_helper.cfg marks it for the garden";
+    EXPECT_TRUE(hall->setUp) << "not marked";
 }
