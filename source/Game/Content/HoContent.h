@@ -431,8 +431,9 @@ private:
     void animateInventoryBar(int32_t fromFrame, int32_t toFrame);
     // The scroll arrows: hidden every tick, shown when the settled bar can scroll their way.
     void updateInventoryArrows();
-    // A focused text-input field of the active scene lets go of the focus (text input fills it).
-    void dropTextInputFocus() {}
+    // A focused text-input field of the active scene lets go of the focus (a click on the field
+    // gives it back in the scene's own update).
+    void dropTextInputFocus();
     // The interface update; of it only the content-level effects step runs yet.
     void updateInterface() { particles.stepEffects(); }
     void scrollInventory() {}

@@ -279,3 +279,9 @@ void HoContent::resetHovers() {
             element->resetHover();
     });
 }
+
+void HoContent::dropTextInputFocus() {
+    ESceneElement* focused = activeScene_ ? activeScene_->findFocusedTextInput() : nullptr;
+    if (focused && focused->textInput)
+        focused->textInput->focused = false;
+}

@@ -7,12 +7,14 @@
 #include "Game/Content/HoContent.h"
 #include "SceneObjects/Animation/ESceneElementProperty.h"
 #include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Element/ETextInput.h"
 #include "SceneObjects/Scene/ERenderable.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/HoScriptContext.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -180,6 +182,16 @@ TEST_F(InputTest, AClickOnAPickElementRunsItsOnPickBodyInTheSameTick) {
     click();
     EXPECT_EQ(in().pickClick, coin);
     EXPECT_EQ(fixture.printed(), (Lines{"generic", "hud dummy", "coin picked"})) << "the hall took it: no dummy there";
+}
+
+TEST_F(InputTest, AClickTakesTheFocusFromTheActiveScenesTextField) {
+    ESceneElement* field = addElement("KUIEdit_name", 100, 100, 40, 40, false);
+    field->textInput = std::make_unique<ETextInput>(field);
+    field->textInput->focus();
+    ticks(1);
+    EXPECT_TRUE(field->textInput->focused) << "no click, no change";
+    click();
+    EXPECT_FALSE(field->textInput->focused);
 }
 
 TEST_F(InputTest, WhileWaitingAClickIsADummyClickAndEscapeWaitsForTheScenes) {
