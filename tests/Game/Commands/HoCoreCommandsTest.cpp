@@ -57,6 +57,7 @@ struct Room {
 // An array of count numbered cells held by variable name.
 EValueArray* numberedArray(Room& room, const char* name, int count) {
     EValueArray* array = room.context->newArray();
+    array->setGrowStep(count); // one allocation: appending 40000 cells in steps of 10 is quadratic
     for (int i = 0; i < count; ++i) {
         EValue* cell = room.context->newValueCell();
         cell->setNumber(static_cast<float>(i));
