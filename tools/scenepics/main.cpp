@@ -1,5 +1,6 @@
 // scenepics <game folder>: draws the pictures of the demo's first location, the hall
-// (data/scenes/hall): the room, a door with its hover twin, a 4 x 2 lamp sheet and a portal arch.
+// (data/scenes/hall): the room, a door with its hover twin, a 4 x 2 lamp sheet and a portal arch;
+// the chapter's inventory pictures (64 x 64) and the hud's inventory bar with its arrows.
 #include "Platform/Images/KPngWriter.h"
 
 #include <algorithm>
@@ -80,6 +81,77 @@ Color portal(float x, float y) {
     return {0, 0, 0, 0};
 }
 
+Color key(float x, float y) {
+    const Color brass{0.85f, 0.68f, 0.22f, 1};
+    if (std::hypot(x - 0.3f, y - 0.5f) < 0.2f && std::hypot(x - 0.3f, y - 0.5f) > 0.09f)
+        return brass;
+    if (x > 0.45f && x < 0.9f && std::fabs(y - 0.5f) < 0.05f)
+        return brass;
+    if ((std::fabs(x - 0.75f) < 0.04f || std::fabs(x - 0.86f) < 0.04f) && y > 0.5f && y < 0.68f)
+        return brass;
+    return {0, 0, 0, 0};
+}
+
+// One coin of a pair: part 1 on the left, part 2 on the right; 0 draws both.
+Color coin(float x, float y, int part) {
+    const float centres[] = {0.32f, 0.68f};
+    for (int i = 0; i < 2; ++i) {
+        if (part != 0 && part != i + 1)
+            continue;
+        const float r = std::hypot(x - centres[i], y - 0.5f);
+        if (r < 0.2f)
+            return r > 0.16f ? Color{0.70f, 0.55f, 0.15f, 1} : Color{0.95f, 0.80f, 0.30f, 1};
+    }
+    return {0, 0, 0, 0};
+}
+
+Color lens(float x, float y) {
+    const float r = std::hypot(x - 0.42f, y - 0.42f);
+    if (r < 0.26f)
+        return r > 0.21f ? Color{0.25f, 0.25f, 0.3f, 1} : Color{0.65f, 0.85f, 0.95f, 0.6f};
+    if (x > 0.58f && y > 0.58f && std::fabs((x - 0.58f) - (y - 0.58f)) < 0.06f && x < 0.9f)
+        return {0.35f, 0.22f, 0.12f, 1};
+    return {0, 0, 0, 0};
+}
+
+// A box, shut (state 1) or open (state 2).
+Color box(float x, float y, int state) {
+    const float lid = state == 1 ? 0.35f : 0.2f;
+    if (x > 0.15f && x < 0.85f && y > 0.45f && y < 0.85f)
+        return {0.55f, 0.35f, 0.18f, 1};
+    if (x > 0.12f && x < 0.88f && y > lid && y < lid + 0.1f)
+        return {0.45f, 0.28f, 0.14f, 1};
+    return {0, 0, 0, 0};
+}
+
+Color bar(float x, float y) {
+    const float edge = std::min({x * 640, (1 - x) * 640, y * 96, (1 - y) * 96});
+    if (edge < 4)
+        return {0.55f, 0.42f, 0.25f, 1};
+    return {0.16f, 0.12f, 0.10f, 0.85f};
+}
+
+Color arrow(float x, float y, bool left) {
+    const float tip = left ? x : 1 - x;
+    return std::fabs(y - 0.5f) < tip * 0.5f ? Color{0.85f, 0.72f, 0.40f, 1} : Color{0, 0, 0, 0};
+}
+
+bool drawInventory(const fs::path& game) {
+    const fs::path items = game / "data/chapter1/inventory";
+    const fs::path hud = game / "data/shared/common/hud";
+    auto icon = [&items](const char* name, const std::function<Color(float, float)>& shade) {
+        return draw(items / (std::string(name) + ".png"), 64, 64, shade);
+    };
+    return icon("key", key) && icon("coin", [](float x, float y) { return coin(x, y, 0); }) &&
+           icon("coin_01", [](float x, float y) { return coin(x, y, 1); }) &&
+           icon("coin_02", [](float x, float y) { return coin(x, y, 2); }) && icon("lens", lens) &&
+           icon("box_s01", [](float x, float y) { return box(x, y, 1); }) &&
+           icon("box_s02", [](float x, float y) { return box(x, y, 2); }) &&
+           draw(hud / "inventory_bar.png", 640, 96, bar) &&
+           draw(hud / "arrow_left.png", 32, 48, [](float x, float y) { return arrow(x, y, true); }) &&
+           draw(hud / "arrow_right.png", 32, 48, [](float x, float y) { return arrow(x, y, false); });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -91,6 +163,7 @@ int main(int argc, char** argv) {
     bool ok = draw(hall / "hall.png", 1024, 768, room) &&
               draw(hall / "door.png", 160, 300, [](float x, float y) { return door(x, y, false); }) &&
               draw(hall / "door_h.png", 160, 300, [](float x, float y) { return door(x, y, true); }) &&
-              draw(hall / "lamp.png", 128, 64, lamp) && draw(hall / "portal.png", 120, 200, portal);
+              draw(hall / "lamp.png", 128, 64, lamp) && draw(hall / "portal.png", 120, 200, portal) &&
+              drawInventory(argv[1]);
     return ok ? 0 : 1;
 }

@@ -10,11 +10,13 @@
 #include "Core/Resources/HoResourceManager.h"
 #include "Core/Saves/HoXmlArchive.h"
 #include "Game/Commands/HoMainCommandTable.h"
+#include "Platform/Files/KResource.h"
 #include "Platform/System/KInput.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/HoScriptContext.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -50,6 +52,8 @@ HoContent::~HoContent() {
             mainScene->unloadResources();
     }
     stopMusic();
+    // Flights still under way credit nothing while the set goes.
+    endPickAnimations(false);
     clearTransientEffects();
     if (systemResourcesLocked)
         releaseSystemResources();
@@ -89,6 +93,7 @@ void HoContent::init() {
     }
     engine->loadingPercentage = 100;
     readContentSettings();
+    loadCursors();
     // The input settings belong to the kit and the main thread: a set built on the
     // content-change thread gets them when the engine swaps it in.
     if (engine->isMainThread())
@@ -100,19 +105,25 @@ void HoContent::init() {
     ready = true;
 }
 
+namespace {
+
+// Takes count objects and gives them back, so the pool holds them before the first use.
+template <class Take, class Give>
+void prefill(int count, Take take, Give give) {
+    std::vector<decltype(take())> made;
+    for (int i = 0; i < count; ++i)
+        made.push_back(take());
+    for (auto* object : made)
+        give(object);
+}
+
+} // namespace
+
 void HoContent::fillPools() {
-    constexpr int kParticles = 1000;
-    constexpr int kInstances = 100;
-    std::vector<HoParticle*> made;
-    for (int i = 0; i < kParticles; ++i)
-        made.push_back(particles.takeParticle());
-    for (HoParticle* particle : made)
-        particles.giveParticle(particle);
-    std::vector<HoParticleSystemInstance*> instances;
-    for (int i = 0; i < kInstances; ++i)
-        instances.push_back(particles.takeInstance(nullptr));
-    for (HoParticleSystemInstance* instance : instances)
-        particles.giveInstance(instance);
+    prefill(1000, [this] { return particles.takeParticle(); }, [this](HoParticle* p) { particles.giveParticle(p); });
+    prefill(100, [this] { return particles.takeInstance(nullptr); },
+            [this](HoParticleSystemInstance* instance) { particles.giveInstance(instance); });
+    prefill(10, [this] { return pickPool_.take(); }, [this](HoPickingAnimation* pick) { pickPool_.give(pick); });
 }
 
 void HoContent::addLoadingShare(float share) {
@@ -143,7 +154,23 @@ void HoContent::readSettings() {
 void HoContent::applyInputSettings() {
     engine->setMouseEnabled(engine->configFloat("disable_mouse", 0) == 0);
     KInput::setCursorSpeed(engine->configFloat("cursor_speed", 1));
-    loadCursors();
+    for (const auto& cursor : cursors_)
+        if (cursor)
+            cursor->makeSystemCursor();
+}
+
+void HoContent::loadCursors() {
+    for (int kind = 0; kind < HoInterfaceBindings::kPointerCount; ++kind) {
+        char name[32];
+        std::snprintf(name, sizeof name, "cursors\\pointer_%.2d.cur", kind);
+        cursors_[kind] = KResource::exists(name) ? KCursor::decode(name) : nullptr;
+    }
+}
+
+const KCursor* HoContent::cursorFor(int kind) const {
+    if (kind >= 0 && kind < HoInterfaceBindings::kPointerCount && cursors_[kind])
+        return cursors_[kind].get();
+    return cursors_[0].get();
 }
 
 void HoContent::readContentSettings() {

@@ -15,6 +15,11 @@
 #include "SceneObjects/Scene/HoSceneInputRecord.h"
 #include "Game/Inventory/HoInventoryBar.h"
 #include "Game/Inventory/HoInventoryItem.h"
+#include "Core/Base/ERecycler.h"
+#include "Game/Inventory/HoPickingAnimation.h"
+#include "Core/Text/HoTextDrawing.h"
+#include "SceneObjects/Element/ESceneElementDrawHook.h"
+#include "Platform/System/KCursor.h"
 #include "Script/HoScriptHost.h"
 #include "SceneObjects/Camera/HoCameraPlacement.h"
 #include "SceneObjects/Particles/HoParticlePools.h"
@@ -36,7 +41,10 @@ class HoScriptContext;
 class HoSound;
 class HoScriptFunction;
 class HoXmlArchive;
+class HoScriptSignal;
 class ESceneElement;
+class HoParticleSystemInstance;
+struct HoPickingAnimation;
 
 // One playable body of game data: the scenes of one content folder under "data", the interface
 // layers, the scene transition and the input record.
@@ -67,7 +75,12 @@ public:
     void init() override;
     void update() override;
     void tick() override;
+    // The engine's frame draws the set (render).
     void renderHud() override;
+    // The main scene (cross-fading into its linked scene), the bottom mini scenes over their
+    // backdrops, the hud, the top mini scenes, "over_hud" and "system_messages", the set's
+    // renderables, then the transition fade.
+    void render();
     void readSettings() override;
     // Mouse, cursor speed and cursors: main thread only (init there, or the engine's swap).
     void applyInputSettings() override;
@@ -184,6 +197,10 @@ public:
     // The first of the look, pick, held-use target, use, hover and goto records; null when
     // the pointer is over nothing interactive.
     ESceneElement* hoverTarget() const;
+    // Tick step after the scripts: a click that hit nothing while an item is held or an
+    // element carried sends the item flying back, gives "on_invalid_use" the miss key and
+    // ends the hold (HoContentMissClick.cpp).
+    void handleMissClick();
     // Puts a carried element back (no longer carried).
     void putBackCarriedElement();
     // The selected inventory item is no longer held.
@@ -203,6 +220,94 @@ public:
     bool isPointerInInventoryZone() const;
     // Every item of the set, in list order (owned).
     const std::vector<std::unique_ptr<HoInventoryItem>>& inventoryItems() const { return inventoryItems_; }
+    // Once a tick after the scenes: the scroll toward firstVisible (revealing a newly picked
+    // item), the bar items' updates and the "inventory_scene" layer.
+    void scrollInventory();
+    // Once a tick: picked items fade in, the others out.
+    void fadeInventoryItems();
+    // At a scene switch: the hud's elements follow the new main scene's kind and the bar is
+    // put at once on its open or closed frame.
+    void resetInventoryBar();
+    // The game-scene hook (HoInventoryHook) with one argument or none; nothing when the game
+    // data does not define it.
+    void callInventoryHook(int hook, const EValue* argument);
+    // Starts the particle effect of that element of the "particles" layer at (x, y) in the
+    // hud; retained effects join the set's running effects, the others are the caller's to
+    // step and give back. Null without such an element.
+    HoParticleSystemInstance* emitEffectByName(const char* effectName, float x, float y, bool retain);
+    // HoSceneHost: the bar's drawing.
+    bool inventoryItemPlacement(HoInventoryItem* item, InventoryItemPlacement& placement) override;
+    void drawInventoryItem(HoInventoryItem* item, float scale) override;
+    void drawInventoryItemParticles(HoInventoryItem* item) override;
+
+    // --- Picking animations (Game/Inventory/HoContentPicking.cpp) ---
+    // Starts a flight of kind (HoPickingAnimation::Kind): 1 the element's picture flies into
+    // the item's slot and the item gets pick(1, part of the element's "_NN" name ending) on
+    // landing; 3 it flies to the journal button; 4 the held item flies from the pointer back
+    // into its slot without a second credit. item and signal may be null; element may be null
+    // for kind 4. A used item is not credited again. The item joins the bar at once (kinds 1
+    // and 3) and the next scroll step reveals it. The record is the set's (pooled); it stays
+    // valid until the tick after it ended.
+    HoPickingAnimation* startPickAnimation(int32_t kind, ESceneElement* element, HoInventoryItem* item,
+                                           HoScriptSignal* signal);
+    // Once a tick from the interface update: every flight advances.
+    void updatePickAnimations();
+    // The flights over the bar (the scene's inventory drawing calls it).
+    void renderPickAnimations() override;
+    // A running flight carries an item (the bar stays open meanwhile).
+    bool itemFlying() const;
+    // Running flights, in start order (a finished one leaves by taking the last one's place).
+    EArray<HoPickingAnimation*, 0> runningPicks;
+
+    // --- Hud messages and pointer effects (Game/Inventory/HoContentMessages.cpp) ---
+    // Shows text in "msg_text" for durationSteps ticks, fading in and out over
+    // "hud.msg.fade_time"; a duration no longer than the fade fades the shown message out.
+    void showMessage(const char* text, int32_t durationSteps);
+    // Once a tick: the message's time and the alpha of "msg_back", "msg_text" and "face_icon".
+    void updateMessage();
+    // Once a tick after the scroll: the pointer light's timer and the carried offset's ease.
+    void updatePointerEffects();
+    float messageAlpha() const;
+    bool messageShowing = false;
+    int32_t messageDuration = 0;
+    int32_t messageTick = 0;
+    int32_t pointerKind = 0;  // the pointer shape shown, 0..15
+    int32_t lightIndex = -1;  // the shape whose light plays; -1 for none
+    float lightTimer = 0;
+    float carriedOffsetX = 0, carriedOffsetY = 0;
+    // Steps of the carried offset's ease; shared by every set.
+    static float carriedEaseStep;
+
+    // --- Pointer and tooltips (HoContentPointer.cpp) ---
+    // The pointer shape (0..15) and alpha for what lies under the pointer: the held or hovered
+    // item, the look, pick, use, goto, use-target, drag, hover and slide records, with
+    // "##pointer_take", "##pointers_disabled" and the active scene's forced pointer; 14 while
+    // the over-click penalty runs, 0 at alpha 0.33 while input waits.
+    void choosePointer();
+    // The pointer, what it carries and the pointer tooltip (render step 9).
+    void drawPointer();
+    // A tooltip's alpha: typed in over 25 ticks, faded out over the last 25 fade ticks.
+    static float tooltipAlpha(int32_t typingTicks, float fadeTicks);
+    // How many characters a tooltip of kind shows after ticks (texts under ten characters
+    // type at the pace of ten; kinds other than 0 and 1 show the whole text).
+    int typedCharacters(const std::string& text, float ticks, float alpha, int kind) const;
+    float pointerAlpha = 1;
+    // The system cursor the pointer shows under "hardware_cursor"; -1 before the first.
+    int32_t selectedCursor = -1;
+    // The cursor of a pointer shape: its own file's, else shape 0's; null without either.
+    const KCursor* cursorFor(int kind) const;
+    // The pointer tooltip: its text, whether it shows, ticks since it changed and fade ticks left.
+    bool tooltipShowing = false;
+    std::string tooltipText;
+    int32_t tooltipTypingTicks = 0;
+    int32_t tooltipFadeTicks = 0;
+
+    // --- Item tooltip (the pick of an item shows its name for a while) ---
+    void showItemTooltip(HoInventoryItem* item);
+    void endItemTooltip() { itemTooltipTimer = 0; }
+    float itemTooltipTimer = 0;         // ticks left
+    int32_t itemTooltipTicks = 0;       // ticks since it started
+    const char* itemTooltipItem = nullptr; // interned item name; null for none
 
     // --- Transitions ---
     // Starts the transition to scene (none: the start scene of "data/game.cfg"); element is what
@@ -380,11 +485,14 @@ public:
 
 private:
     // Steps of init that later features fill; each does nothing yet.
-    void startPenaltyEffect() {}
+    // The over-click penalty effect on the pointer ("ho_punishment" of the "particles" layer).
+    void startPenaltyEffect();
     void setupInventoryBar() { refreshInventoryItems(); }
     void readProfiles() {}
     void bindProfileVariables(int slot) { (void)slot; }
-    void loadCursors() {}
+    // Decodes "cursors\pointer_NN.cur" (on the thread that builds the set); the system
+    // cursors are made on the main thread by applyInputSettings.
+    void loadCursors();
     void startSaveWriter();
     void readTaskData() {}
 
@@ -424,7 +532,6 @@ private:
     void moveInsideArea(ESceneElement& element, const ESceneElement& area);
 
     // Steps of the tick that later features fill; each does nothing yet.
-    void handleMissClick() {}
     // The bar slides in while the pointer is near it and out once it has left for a while
     // (Game/Inventory/HoContentInventorySlide.cpp).
     void updateInventorySlide();
@@ -435,19 +542,40 @@ private:
     // gives it back in the scene's own update).
     void dropTextInputFocus();
     // The interface update; of it only the content-level effects step runs yet.
-    void updateInterface() { particles.stepEffects(); }
-    void scrollInventory() {}
-    void updatePointerLights() {}
-    void updateHoverSounds() {}
+    void updateInterface();
+    // Tick step: the hover sound of every element the pointer can reach.
+    void updateHoverSounds();
     void runDeferredSave() {}
-    void clearTooltipTime() {}
+    void clearTooltipTime() { endItemTooltip(); }
     void autosave() {}
-    void resetInventoryBar() {}
     bool spotOfPlusScene(HoScene* scene, float& x, float& y) {
         (void)scene;
         x = y = 0;
         return false;
     }
+
+    void resetView();
+    void drawCarried();
+    // The light element still plays its frames (a frame rate of 0 plays none).
+    bool lightPlaying(ESceneElement& light) const;
+    // The pointer image; the anchor becomes its top-left corner (the pointer without one).
+    bool drawPointerImage(float& anchorX, float& anchorY);
+    std::string pointerTooltipText() const;
+    void updatePointerTooltip();
+    static size_t codePointCount(const std::string& text);
+    // The "tooltip_left", "tooltip_back" and "tooltip_right" pictures of set around the text.
+    void drawTooltipPanel(int set, float x, float y, float height, float right, bool leftOnly, const float colour[3],
+                          float alpha);
+    void drawTooltip(float anchorX, float anchorY);
+    HoTextColor tooltipColour(float alpha) const;
+    void drawItemTooltip();
+    // The "white" image of the "images" layer over the whole game screen in that colour.
+    void drawScreenTint(float r, float g, float b, float alpha);
+    void drawTransitionFade();
+    // The hud's "inventory_background" draws the inventory bar in its place.
+    struct InventoryDrawHook : ESceneElementDrawHook {
+        bool beforeDraw(ESceneElement& element, float alpha) override;
+    } inventoryDrawHook_;
 
     // False while the switch waits (transition scene, a set still being built).
     bool switchScene();
@@ -462,6 +590,15 @@ private:
     // Sets up every scene an element of scene leads to (portals, zoom zones).
     void setUpLinkedScenes(HoScene* scene);
     void clearTransientEffects();
+    int32_t messageFadeSteps() const;
+    // Flights (HoContentPicking.cpp). update: false once the record may leave the list.
+    bool updatePickAnimation(HoPickingAnimation& pick);
+    void finishPickAnimation(HoPickingAnimation& pick);
+    void endPickAnimation(HoPickingAnimation& pick);
+    void startArrivalEffect(const HoPickingAnimation& pick);
+    // Every flight ends (credited when asked) and goes back to the pool.
+    void endPickAnimations(bool credit);
+    ERecycler<HoPickingAnimation> pickPool_;
     HoCameraBounceSettings bounceSettings() const;
     // Closes every mini scene at once, top list first.
     void closeEveryMiniScene();
@@ -478,6 +615,9 @@ private:
     HoScriptState scriptState_;
     HoSceneInputRecord input_;
     std::vector<std::unique_ptr<HoInventoryItem>> inventoryItems_;
+    std::unique_ptr<KCursor> cursors_[HoInterfaceBindings::kPointerCount];
+    // Moved, stepped and drawn by the interface itself; null without "ho_punishment".
+    HoParticleSystemInstance* penaltyEffect_ = nullptr;
     HoScene* activeScene_ = nullptr;
     std::string recodeBuffer_;
     // "##music_fade_off": the game keeps no such option, so the set holds the cell.

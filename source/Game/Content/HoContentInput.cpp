@@ -43,7 +43,8 @@ void HoContent::routeInput() {
     in.clearPointerRecords();
     in.click = false;
     in.dropTargets.clear();
-    inventoryBar.hoveredItem = nullptr;
+    inventoryBar.hoveredItem = inventoryBar.clickableItem = nullptr;
+    inventoryBar.pointerOverItem = false;
     readPointer();
     updateInventorySlide();
     HoInputState& keys = engine->input;
@@ -165,10 +166,28 @@ void HoContent::handleInventoryBarInput() {
     const bool shown = bar.shown() || isNonZero(cells.overrideInventoryAnim);
     if (!shown || !background || !pointerInViewport() || !background->hitTest(pointerX, pointerY))
         return;
-    // The bar's items join with the inventory; until then nothing on the bar is clickable.
-    bar.pointerOverItem = false;
-    if (input_.click)
+    HoInventoryItem* hovered = nullptr;
+    for (HoInventoryItem* item : bar.items)
+        if (item->x <= pointerX && pointerX < item->x + item->width && item->y <= pointerY &&
+            pointerY < item->y + item->height) {
+            hovered = item->isUsed() || item->edgeAlpha == 0 ? nullptr : item;
+            break;
+        }
+    bar.hoveredItem = hovered;
+    bar.pointerOverItem = hovered != nullptr;
+    HoInventoryItem* clickable = hovered && hovered->isPicked() && hovered->flightsInProgress == 0 ? hovered : nullptr;
+    bar.clickableItem = clickable;
+    if (!input_.click)
+        return;
+    if (!clickable || clickable == input_.heldItem) {
         deselectInventoryItem();
+        return;
+    }
+    putBackCarriedElement();
+    input_.heldItem = clickable;
+    EValue taken;
+    taken.setInventoryItem(clickable);
+    callInventoryHook(kHookTakeInventoryItem, &taken);
 }
 
 void HoContent::handleScrollArrows() {
@@ -180,22 +199,18 @@ void HoContent::handleScrollArrows() {
     if (!left && clicked != interfaceBindings.hudInventoryRight)
         return;
     clearTooltipTime();
-    auto hook = [this](int index) {
-        if (inventoryHooks[index])
-            inventoryHooks[index]->call(false, nullptr);
-    };
-    constexpr int kScroll = 8, kScrollBegin = 9, kScrollEnd = 10; // kInventoryHookNames
-    hook(kScroll);
+    auto hook = [this](int index) { callInventoryHook(index, nullptr); };
+    hook(kHookScrollInventory);
     const int32_t count = bar.items.count();
     if (left) {
         bar.firstVisible = std::max(bar.firstVisible - 1, 0);
         if (bar.firstVisible == 0)
-            hook(kScrollBegin);
+            hook(kHookScrollInventoryBegin);
         return;
     }
     bar.firstVisible = std::max(std::min(bar.firstVisible + 1, count - bar.visibleItems), 0);
     if (bar.firstVisible + bar.visibleItems == count)
-        hook(kScrollEnd);
+        hook(kHookScrollInventoryEnd);
 }
 
 ESceneElement* HoContent::hoverTarget() const {
@@ -271,6 +286,13 @@ void HoContent::forEachHoverScene(const std::function<void(HoScene&)>& operation
     apply(overHudLayer);
     apply(systemMessagesLayer);
     apply(pointersLayer);
+}
+
+void HoContent::updateHoverSounds() {
+    forEachHoverScene([](HoScene& scene) {
+        for (ESceneElement* element : scene.elements())
+            element->updateHoverSound();
+    });
 }
 
 void HoContent::resetHovers() {

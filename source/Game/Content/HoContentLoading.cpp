@@ -12,6 +12,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -200,6 +201,8 @@ void HoContent::bindInterfaceElements() {
         ui.hudInventoryLeft = hudLayer->findElement("_hud_inventory_left");
         ui.hudInventoryRight = hudLayer->findElement("_hud_inventory_right");
         if (ESceneElement* bar = ui.inventoryBackground) {
+            if (std::find(bar->drawHooks.begin(), bar->drawHooks.end(), &inventoryDrawHook_) == bar->drawHooks.end())
+                bar->drawHooks.append(&inventoryDrawHook_);
             ui.inventoryLeft = EValue::readNumber(&bar->cx) - bar->baseWidth / 2;
             ui.inventoryTop = EValue::readNumber(&bar->cy) - bar->baseHeight / 2;
         }

@@ -49,7 +49,7 @@ void HoContent::tick() {
     updateInterface();
     forEachLiveScene([](HoScene& scene) { scene.tick(); });
     scrollInventory();
-    updatePointerLights();
+    updatePointerEffects();
     updateHoverSounds();
     updateSound();
     raiseWheelSignals();
@@ -148,6 +148,3 @@ void HoContent::forEachLiveScript(const std::function<void(HoScriptContext&)>& o
     apply(pointersLayer);
 }
 
-void HoContent::renderHud() {
-    // The scenes, overlays, interface and pointer are drawn here once the interface drawing exists.
-}

@@ -242,7 +242,7 @@ bool HoContent::isMarkedForUnload(HoScene* scene) const {
 }
 
 void HoContent::clearTransientEffects() {
-    // Picking animations join with the interface.
+    endPickAnimations(true);
     particles.clearEffects();
     engine->resources->stopLoopingSounds();
 }

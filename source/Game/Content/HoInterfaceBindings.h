@@ -6,6 +6,21 @@ class ESceneElement;
 // Game-scene functions the inventory bar calls, in this order (names in kInventoryHookNames).
 constexpr int kInventoryHookCount = 13;
 extern const char* const kInventoryHookNames[kInventoryHookCount];
+enum HoInventoryHook : int {
+    kHookUntakeElement,
+    kHookTakeInventoryItem,
+    kHookPickInventoryItem,
+    kHookPickedInventoryItem,
+    kHookInventoryScrolling,
+    kHookUseInventory,
+    kHookDiaryPicked,
+    kHookHoverInventoryItem,
+    kHookScrollInventory,
+    kHookScrollInventoryBegin,
+    kHookScrollInventoryEnd,
+    kHookInventorySlideIn,
+    kHookInventorySlideOut,
+};
 
 // Cells of system variables a content set keeps (in the game scene's context unless noted).
 // Borrowed from the scenes' variables; null until initSystemVariables binds them.

@@ -92,6 +92,23 @@ void HoContent::refreshInventoryItems() {
     if (inventoryItems_.empty())
         return;
     inventoryBar.visibleItems = engine->configInt("hud.inventory.visible_items", 8);
+    for (const auto& item : inventoryItems_)
+        item->refresh();
+    HoScriptContext* layer = inventoryScene ? inventoryScene->scriptContext() : nullptr;
+    if (!layer)
+        return;
+    const struct {
+        const char* function;
+        EValue HoInventoryItem::*member;
+    } defaults[] = {{"s_inventory_item_hover", &HoInventoryItem::onHover},
+                    {"s_inventory_item_hovering", &HoInventoryItem::onHovering},
+                    {"s_inventory_item_mouse_out", &HoInventoryItem::onMouseOut}};
+    for (const auto& row : defaults) {
+        HoScriptFunction* function = layer->findOrCreateFunction(row.function);
+        for (const auto& item : inventoryItems_)
+            if (!((*item).*row.member).asFunction())
+                ((*item).*row.member).setFunction(function);
+    }
 }
 
 void HoContent::addToInventoryBar(HoInventoryItem* item) {
@@ -113,6 +130,7 @@ void HoContent::addToInventoryBar(HoInventoryItem* item) {
     item->position = float(item->slot);
     item->indexValue.setNumber(item->position);
     item->placeDirectly = item->multi ? item->getTotalCount() < 1 : true;
+    item->update();
     publishBarCount();
 }
 

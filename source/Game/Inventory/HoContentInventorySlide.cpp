@@ -12,13 +12,6 @@
 
 using namespace HoSceneValues;
 
-namespace {
-
-constexpr int kOnInventorySlideIn = 11; // kInventoryHookNames
-constexpr int kOnInventorySlideOut = 12;
-
-} // namespace
-
 bool HoContent::isPointerInInventoryZone() const {
     const bool hidden = inventoryBar.slideState == 0;
     const float marginIn = engine->configFloat("hud.inventory.x_range_in", 0);
@@ -51,7 +44,7 @@ void HoContent::updateInventorySlide() {
         --bar.slideOutSteps;
     if (!activeScene_)
         return;
-    const bool flying = false; // no picking animation flies yet
+    const bool flying = itemFlying();
     const bool inRange = isPointerInInventoryZone();
     const bool disabled = numberOr(cell(activeScene_, "#disable_inventory"), 0) > 0;
     bool wantOpen = true;
@@ -69,13 +62,9 @@ void HoContent::updateInventorySlide() {
     ESceneElement* background = interfaceBindings.inventoryBackground;
     const int32_t from = engine->configInt("hud.inventory.animate_from", 70);
     const int32_t to = engine->configInt("hud.inventory.animate_to", 0);
-    auto hook = [this](int index) {
-        if (inventoryHooks[index])
-            inventoryHooks[index]->call(false, nullptr);
-    };
     if (bar.slideState == 0 && wantOpen) {
         bar.slideState = 1;
-        hook(kOnInventorySlideIn);
+        callInventoryHook(kHookInventorySlideIn, nullptr);
         if (background)
             animateInventoryBar(-from, -to);
         else
@@ -90,7 +79,7 @@ void HoContent::updateInventorySlide() {
             bar.hideDelay = 0;
         } else if (bar.hideDelay-- == 1 && !disabled) {
             bar.slideState = 3;
-            hook(kOnInventorySlideOut);
+            callInventoryHook(kHookInventorySlideOut, nullptr);
             if (background)
                 animateInventoryBar(-to, -from);
             else

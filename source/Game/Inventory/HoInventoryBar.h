@@ -15,6 +15,9 @@ struct HoInventoryBar {
     float scrollPosition = 0;  // animated index of the first visible slot
     int32_t firstVisible = 0;  // the first visible slot the scroll moves to
     int32_t removedSlot = -1;  // the slot of the item removed last; -1 for none
+    float scrollStep = 0;      // speed of the scroll under way; 0: the configured speed
+    // The item the next scroll step brings into view; null for none.
+    HoInventoryItem* revealItem = nullptr;
     // 0 closed, 1 sliding in, 2 open, 3 sliding out.
     int32_t slideState = 0;
     int32_t hideDelay = 0;     // ticks before the open bar slides out
@@ -23,6 +26,8 @@ struct HoInventoryBar {
     // The pointer is over an item of the bar this tick, and which one (null for none).
     bool pointerOverItem = false;
     HoInventoryItem* hoveredItem = nullptr;
+    // The hovered item when a click would take it (picked, no flight of it under way).
+    HoInventoryItem* clickableItem = nullptr;
 
     bool shown() const { return slideState == 1 || slideState == 2; }
 };

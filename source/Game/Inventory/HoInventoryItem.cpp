@@ -1,12 +1,24 @@
 #include "Game/Inventory/HoInventoryItem.h"
 
 #include "Core/App/HoEngine.h"
+#include "Core/App/HoScreen.h"
 #include "Core/Base/ENumbers.h"
 #include "Core/Base/HoNames.h"
+#include "Core/Graphics/HoTexture.h"
+#include "Core/Resources/HoResourceManager.h"
+#include "Core/Saves/HoBinaryArchive.h"
+#include "Core/Saves/HoXmlArchive.h"
 #include "Game/Content/HoContent.h"
+#include "Game/Content/HoQuadDrawing.h"
+#include "SceneObjects/Drawing/HoTransform.h"
+#include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Particles/HoParticleSystemInstance.h"
+#include "SceneObjects/Scene/HoScene.h"
 #include "Script/HoScriptFunction.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -14,15 +26,24 @@ int32_t rounded(const EValue& value) {
     return roundToInt(value.number());
 }
 
-// Game-scene hooks of the bar, by their place in kInventoryHookNames.
-constexpr int kOnPickedInventoryItem = 3;
-constexpr int kOnUseInventory = 5;
-
 void callHook(HoContent* content, int hook, float argument) {
-    if (HoScriptFunction* function = content ? content->inventoryHooks[hook] : nullptr) {
-        EValue value;
-        value.setNumber(argument);
-        function->callWith(&value);
+    EValue value;
+    value.setNumber(argument);
+    if (content)
+        content->callInventoryHook(hook, &value);
+}
+
+// Moves value toward 0 by step from either side, stopping at 0.
+float towardZero(float value, float step) {
+    return value > 0 ? std::max(value - step, 0.0f) : std::min(value + step, 0.0f);
+}
+
+// A script hook held in an item member, called with the item.
+void callMember(const EValue& member, HoInventoryItem* item) {
+    if (HoScriptFunction* function = member.asFunction()) {
+        EValue self;
+        self.setInventoryItem(item);
+        function->callWith(&self);
     }
 }
 
@@ -36,6 +57,238 @@ HoInventoryItem::HoInventoryItem(HoContent* owner, const char* itemName, int32_t
         cell->setNumber(0);
     const HoEngine* engine = owner ? owner->engine : nullptr;
     hoverPointerValue.setNumber(float(engine ? engine->configInt("hud.inventory.item.hover_pointer", 4) : 4));
+    update();
+}
+
+HoInventoryItem::~HoInventoryItem() {
+    unload();
+}
+
+std::string HoInventoryItem::pictureName(int part) const {
+    const HoEngine* engine = content ? content->engine : nullptr;
+    std::string path = std::string("data/") + (content && content->folder ? content->folder : "") + "/" +
+                       (engine ? engine->configText("scenes.paths.inventory", "data/interface/inventory/")
+                               : "data/interface/inventory/") +
+                       name;
+    if (part > 0) {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "_%.2d", part);
+        path += digits;
+    }
+    return path + ".png";
+}
+
+void HoInventoryItem::refresh() {
+    loadPending = true;
+    HoEngine* engine = content ? content->engine : nullptr;
+    if (!engine)
+        return;
+    if (!hoverParticles && content->particlesLayer && content->particlesLayer->findElement("inventory_hover"))
+        hoverParticles = content->emitEffectByName("inventory_hover", x + width / 2, y + height / 2, false);
+    image = engine->getTexture(gameNames().intern(pictureName(0).c_str()), true);
+    if (multi)
+        for (int n = 1; n <= std::min(getTotalCount(), int32_t(kPartCount)); ++n)
+            partImages[n - 1] = engine->getTexture(gameNames().intern(pictureName(n).c_str()), true);
+}
+
+void HoInventoryItem::referencePictures(bool take) {
+    HoResourceManager& resources = *content->engine->resources;
+    auto apply = [&resources, take](HoTexture* picture) {
+        if (take)
+            resources.addRef(picture);
+        else
+            resources.release(picture);
+    };
+    apply(image);
+    if (multi)
+        for (HoTexture* part : partImages)
+            apply(part);
+    loaded = take;
+}
+
+void HoInventoryItem::load() {
+    if (!loaded && content)
+        referencePictures(true);
+}
+
+void HoInventoryItem::unload() {
+    if (loaded && content)
+        referencePictures(false);
+}
+
+void HoInventoryItem::collectFiles(std::vector<const char*>& files) {
+    auto add = [&files](const std::string& file) {
+        const char* interned = gameNames().intern(file.c_str());
+        if (std::find(files.begin(), files.end(), interned) == files.end())
+            files.push_back(interned);
+    };
+    add(pictureName(0));
+    if (multi)
+        for (int n = 1; n <= std::min(getTotalCount(), int32_t(kPartCount)); ++n)
+            add(pictureName(n));
+}
+
+void HoInventoryItem::update() {
+    if (!loaded && loadPending)
+        load();
+    if (!content)
+        return;
+    updateHover();
+    layout();
+}
+
+void HoInventoryItem::updateHover() {
+    if (content->inventoryBar.hoveredItem == this) {
+        if (hovered) {
+            callMember(onHovering, this);
+            return;
+        }
+        hovered = true;
+        if (onHover.asFunction()) {
+            callMember(onHover, this);
+            content->endItemTooltip();
+        }
+    } else if (hovered && !content->sceneChanging) {
+        hovered = false;
+        callMember(onMouseOut, this);
+    }
+}
+
+void HoInventoryItem::layout() {
+    const HoEngine& engine = *content->engine;
+    const HoInventoryBar& bar = content->inventoryBar;
+    const ESceneElement* background = content->interfaceBindings.inventoryBackground;
+    const float w = engine.configFloat("hud.inventory.w", 76), h = engine.configFloat("hud.inventory.h", 76);
+    const float dx = engine.configFloat("hud.inventory.dx", 76);
+    const float bound1 = engine.configFloat("hud.inventory.bound1", 10);
+    const float bound2 = engine.configFloat("hud.inventory.bound2", 11);
+    const float innerW = w - bound1 - bound2, innerH = h - bound1 - bound2;
+    const float bx = background ? EValue::readNumber(&background->cx) - background->baseWidth / 2 : 0;
+    const float by = background ? EValue::readNumber(&background->cy) - background->baseHeight / 2 : 0;
+    const float barLeft = content->interfaceBindings.inventoryLeft, barTop = content->interfaceBindings.inventoryTop;
+    const HoInventoryItem* hoveredItem = bar.hoveredItem;
+
+    position = position < slot ? std::min(position + 0.04f, float(slot)) : std::max(position - 0.04f, float(slot));
+    indexValue.setNumber(position);
+    y = by + bound1;
+    width = innerW;
+    height = innerH;
+    const float d = position - bar.scrollPosition;
+    slotX = bound1 + dx * float(slot - bar.firstVisible) + barLeft;
+    slotY = barTop + bound1;
+
+    const bool wobble = engine.configInt("hud.inventory.wooble", 0) == 1;
+    const float upscaleSpeed = engine.configFloat("hud.inventory.upscale_speed", 3);
+    if (wobble) {
+        const float step = upscaleSpeed * 0.1f, intensity = engine.configFloat("hud.inventory.wooble_intensity", 10);
+        if (hoveredItem && bar.pointerOverItem && hoveredItem != this) {
+            if (position > float(hoveredItem->slot)) {
+                wobbleOffset = std::min(wobbleOffset + step, intensity);
+                wobbleRight = true;
+            } else {
+                wobbleRight = false;
+                wobbleOffset = std::max(wobbleOffset - step, -intensity);
+            }
+        } else {
+            wobbleOffset = wobbleRight ? std::max(wobbleOffset - step, 0.0f) : std::min(wobbleOffset + step, 0.0f);
+        }
+    }
+
+    const float plain = dx * d + bx + bound1 + wobbleOffset;
+    const int32_t count = bar.items.count();
+    if (engine.configFloat("hud.inventory.center_pick", 0) == 0 || count > bar.visibleItems) {
+        x = plain;
+    } else if (count == bar.visibleItems) {
+        x = d == float(bar.visibleItems - 1) ? plain : std::max(x - 3, plain);
+    } else {
+        const float cx = background ? EValue::readNumber(&background->cx) : 0;
+        if (count == 1) {
+            x = cx - innerW / 2 + bound2 + wobbleOffset;
+        } else {
+            const float target = float(slot) * dx + cx - (innerW / 2 + bound2) * float(count) + wobbleOffset;
+            const bool after = slot >= bar.removedSlot;
+            if (relayout) {
+                relayout = false;
+                slideFrom = x;
+                slideTo = after ? x - innerW / 2 : x + innerW / 2;
+            }
+            slideDistance = std::fabs(slideTo - slideFrom);
+            const bool sliding = !placeDirectly && (after ? slideFrom > slideTo : slideFrom < slideTo);
+            if (sliding && slideDistance > 3) {
+                slideFrom += after ? -3 : 3;
+                x = slideFrom;
+            } else if (sliding) {
+                x = target;
+                content->inventoryBar.removedSlot = -1;
+            } else {
+                x = target;
+            }
+        }
+        slotX = x;
+    }
+
+    const float lastSlot = float(bar.visibleItems - 1);
+    if (d >= 0 && d <= lastSlot)
+        edgeAlpha = 1;
+    else if (d >= -0.5f && d < 0)
+        edgeAlpha = (d + 0.5f) * 2;
+    else if (d > lastSlot && d <= float(bar.visibleItems) - 0.5f)
+        edgeAlpha = (float(bar.visibleItems) - 0.5f - d) * 2;
+    else
+        edgeAlpha = 0;
+
+    const float z = upscaleSpeed * 0.01f;
+    if (hoveredItem == this) {
+        zoom = std::min(zoom + z, 1.0f);
+        highlighted = zoom >= engine.configFloat("hud.inventory.upscale_ps_factor", 0.5f);
+    } else {
+        if (content->inputRecord()->heldItem == this) {
+            zoom = std::min(zoom + engine.configFloat("hud.inventory.taken_upscale_speed", 1) * 0.01f, 1.0f);
+            if (zoom >= 1)
+                zoom = -1;
+        } else if (wobble && hoveredItem && bar.pointerOverItem) {
+            if (position < 0) {
+                // keeps its zoom
+            } else if (std::fabs(position - hoveredItem->position) == 1) {
+                zoom = std::max(zoom - z, -0.6f);
+            } else {
+                zoom = towardZero(zoom, z);
+            }
+        } else {
+            zoom = towardZero(zoom, z);
+        }
+        highlighted = false;
+    }
+    if (hoverParticles) {
+        hoverParticles->offsetX = x + innerW / 2;
+        hoverParticles->offsetY = y + innerH / 2;
+        hoverParticles->update(highlighted ? 2 : 0);
+    }
+    xValue.setNumber(x + innerW / 2);
+    yValue.setNumber(float(screenHeight) - h / 2);
+}
+
+void HoInventoryItem::drawImage(HoTexture* texture, const float quad[8], float alpha) {
+    drawTexturedQuad(texture, nullptr, quad, 1, 1, 1, alpha);
+}
+
+void HoInventoryItem::drawPartImages(const float quad[8], float alpha) const {
+    if (!multi)
+        return;
+    for (int n = 0; n < std::min(getTotalCount(), int32_t(kPartCount)); ++n)
+        if (partPicked[n])
+            drawImage(partImages[n], quad, alpha);
+}
+
+void HoInventoryItem::render(float zoomFactor) {
+    const float s = zoom * zoomFactor + 1;
+    const float cx = x + width / 2, cy = y + height / 2;
+    const ESceneElement* background = content ? content->interfaceBindings.inventoryBackground : nullptr;
+    const float alpha = edgeAlpha * fadeAlpha * (background ? EValue::readNumber(&background->alpha) : 1);
+    float quad[8];
+    rotatedQuad(cx, cy, width * s, height * s, 0.5f, 0.5f, 0, quad);
+    drawImage(image, quad, alpha);
+    drawPartImages(quad, alpha);
 }
 
 EValue* HoInventoryItem::getMember(const char* internedName) {
@@ -97,7 +350,9 @@ void HoInventoryItem::pick(int32_t amount, int32_t part) {
     if (!content)
         return;
     content->addToInventoryBar(this);
-    callHook(content, kOnPickedInventoryItem, position - content->inventoryBar.scrollPosition);
+    callHook(content, kHookPickedInventoryItem, position - content->inventoryBar.scrollPosition);
+    if (content->engine->configFloat("item_tooltip.visible", 0) != 0)
+        content->showItemTooltip(this);
 }
 
 void HoInventoryItem::leaveBar() {
@@ -117,7 +372,8 @@ void HoInventoryItem::onUsedUp() {
     if (!content)
         return;
     leaveBar();
-    callHook(content, kOnUseInventory, float(content->inventoryBar.items.count()));
+    callHook(content, kHookUseInventory, float(content->inventoryBar.items.count()));
+    unload();
 }
 
 void HoInventoryItem::use(int32_t amount) {
@@ -128,4 +384,46 @@ void HoInventoryItem::use(int32_t amount) {
         onUsedUp();
     else if (getCount() == 0)
         onEmptied();
+}
+
+void HoInventoryItem::reloadAfterRead(bool wasLoaded) {
+    // Whatever it held before goes first, so a second read never takes a second reference.
+    if (wasLoaded) {
+        unload();
+        load();
+    }
+}
+
+bool HoInventoryItem::serializeBinary(HoBinaryArchive& archive) {
+    if (archive.version() < 10)
+        return true;
+    for (EValue* cell : {&pickedValue, &usedValue, &countValue, &maxCountValue})
+        if (!archive.transferValue(*cell))
+            return false;
+    uint8_t flags[kPartCount + 1];
+    for (int i = 0; i < kPartCount; ++i)
+        flags[i] = partPicked[i] ? 1 : 0;
+    flags[kPartCount] = loaded ? 1 : 0;
+    if (!archive.transferBytes(flags, sizeof flags))
+        return false;
+    if (archive.isWriting())
+        return true;
+    for (int i = 0; i < kPartCount; ++i)
+        partPicked[i] = flags[i] != 0;
+    reloadAfterRead(flags[kPartCount] != 0);
+    return true;
+}
+
+bool HoInventoryItem::serializeXml(HoXmlArchive& archive) {
+    archive.transferValue(pickedValue, "_PickedValue");
+    archive.transferValue(usedValue, "_UsedValue");
+    archive.transferValue(countValue, "_CountValue");
+    archive.transferValue(maxCountValue, "_MaxCountValue");
+    for (int i = 0; i < kPartCount; ++i)
+        archive.transferBool(partPicked[i], ("_ComplexItemsPicked" + std::to_string(i)).c_str());
+    bool wasLoaded = loaded;
+    archive.transferBool(wasLoaded, "_Loaded");
+    if (!archive.isWriting())
+        reloadAfterRead(wasLoaded);
+    return true;
 }

@@ -3,12 +3,16 @@
 #include "Core/Base/EArray.h"
 #include "Core/Base/EPropertiesArray.h"
 #include "Core/Base/EValue.h"
+#include "Core/Saves/HoSaveObject.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class ESceneElement;
 class HoContent;
+class HoParticleSystemInstance;
+class HoTexture;
 
 // One inventory item of a content set: what the player can hold, with its counters and its
 // place in the bar. The content set owns its items (made by the list loader, deleted with the
@@ -18,17 +22,37 @@ class HoContent;
 // Counters: total_count is how many exist, max_count how many are still to be used, count how
 // many the player holds (never above max_count); picked is 1 while the item is in the bar and
 // used 1 once every instance has been used (the item never returns to the bar).
-class HoInventoryItem {
+class HoInventoryItem : public HoSaveObject {
 public:
     // Kinds by the list line that made the item.
     enum Kind : int32_t { kPlain = 0, kAparatus = 1, kPieces = 2, kPlus = 3, kGroup = 4 };
     static constexpr int kPartCount = 16;
 
+    // Sets the fields, takes "hud.inventory.item.hover_pointer" and runs one update.
     HoInventoryItem(HoContent* content, const char* name, int32_t kind);
-    virtual ~HoInventoryItem() = default;
+    // Unloads (the image references go back).
+    virtual ~HoInventoryItem();
     HoInventoryItem(const HoInventoryItem&) = delete;
     HoInventoryItem& operator=(const HoInventoryItem&) = delete;
 
+    // Resolves the pictures ("<folder><name>.png", parts "<name>_NN.png") and the hover
+    // particles; loading waits for the next update.
+    virtual void refresh();
+    // Takes the picture references (the first one loads the file).
+    virtual void load();
+    // Gives the references back.
+    virtual void unload();
+    // One tick in the bar: pending load, hover hooks, then the bar layout.
+    virtual void update();
+    // Draws the picture (and the picked parts) zoomed about its centre.
+    virtual void render(float zoomFactor);
+    // Saves: picked, used, count, max_count, the part flags and whether the pictures were
+    // loaded (binary archives from version 10 on; older ones leave the item as the lists
+    // made it). A save that says loaded references the pictures again.
+    bool serializeBinary(HoBinaryArchive& archive) override;
+    bool serializeXml(HoXmlArchive& archive) override;
+    // Appends the picture files, each name once (interned, compared by pointer).
+    virtual void collectFiles(std::vector<const char*>& files);
     // The cell of a script member ("name", "picked", "used", "count", "max_count",
     // "total_count", "index", "x", "y", "on_hover", "on_hovering", "on_mouse_out",
     // "hover_pointer") by interned name; null for any other name.
@@ -44,6 +68,12 @@ public:
     // used up or emptied when they reach 0.
     void use(int32_t amount);
 
+    // A picture stretched over quad (corners TL, TR, BR, BL), white at alpha, blended by its
+    // alpha. Nothing for a texture without a picture.
+    static void drawImage(HoTexture* texture, const float quad[8], float alpha);
+    // The picked part pictures of a multi item over quad.
+    void drawPartImages(const float quad[8], float alpha) const;
+
     bool isPicked() const;
     bool isUsed() const;
     int32_t getCount() const;
@@ -57,6 +87,21 @@ public:
     EValue indexValue; // the animated bar position
     float position = -1;
     int32_t slot = -1; // -1 while not in the bar
+    float x = 0, y = 0;          // top-left corner of the item's box on screen
+    float width = 0, height = 0; // inner size of the box
+    float slotX = 0, slotY = 0;  // top-left corner of the slot a flight lands in
+    float slideDistance = 0, slideFrom = 0, slideTo = 0; // recentring slide of a centred bar
+    float wobbleOffset = 0;
+    bool wobbleRight = false;
+    float zoom = 0; // hover zoom; the held item runs -1..1
+    float edgeAlpha = 0, fadeAlpha = 0, fadeTarget = 0;
+    int32_t flightsInProgress = 0;
+    bool highlighted = false;
+    HoParticleSystemInstance* hoverParticles = nullptr; // from the set's pools; null for none
+    HoTexture* image = nullptr;                         // null before refresh
+    HoTexture* partImages[kPartCount] = {};
+    bool loadPending = false;
+    bool loaded = false; // the pictures are referenced
     EValue xValue, yValue;
     bool hovered = false;
     bool relayout = false;
@@ -74,4 +119,11 @@ public:
 private:
     // Out of the bar, and no longer held.
     void leaveBar();
+    void updateHover();
+    void reloadAfterRead(bool wasLoaded);
+    // Takes or gives back the references on the picture and the part pictures.
+    void referencePictures(bool take);
+    void layout();
+    // The name of part n (1-based) or of the whole picture (0).
+    std::string pictureName(int part) const;
 };

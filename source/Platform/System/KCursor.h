@@ -7,16 +7,21 @@
 
 struct SDL_Cursor;
 
-// A hardware cursor made from an image file of the game data ("cursors/pointer_00.cur"). The
-// file is read by the image layer like any picture, whatever its extension; a Windows cursor
-// resource, which the image layer does not read, is refused with a log line.
+// A hardware cursor made from an image file of the game data ("cursors/pointer_00.cur"): a
+// Windows icon or cursor container (its first picture, BMP or PNG, and the cursor's own hot
+// spot) or any picture the image layer reads, whatever its extension.
 //
-// The system cursor is made when the video driver offers cursors; without one (headless) the
-// cursor keeps its picture and showing it changes nothing. Made and used on the main thread.
+// decode reads and decodes the file on any thread; makeSystemCursor (main thread) then makes the
+// system cursor when the video driver offers cursors; without one (headless) the cursor keeps its
+// picture and showing it changes nothing.
 class KCursor {
 public:
-    // Null (logged) when the file is missing or is no picture the image layer reads. The hot
-    // spot is the pixel that points, clamped to the picture.
+    // Null (logged) when the file is missing or holds no readable picture. The hot spot is the
+    // pixel that points (a cursor container's own replaces the one given), clamped to the picture.
+    static std::unique_ptr<KCursor> decode(const std::string& name, int hotX = 0, int hotY = 0);
+    // Main thread: the system cursor of the picture (logged when the system makes none).
+    void makeSystemCursor();
+    // decode, then makeSystemCursor (main thread).
     static std::unique_ptr<KCursor> load(const std::string& name, int hotX = 0, int hotY = 0);
     ~KCursor();
     KCursor(const KCursor&) = delete;

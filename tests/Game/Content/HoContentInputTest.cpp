@@ -230,7 +230,8 @@ TEST_F(InputTest, ARightClickPutsBackTheCarriedElementAndACarriedClickIsSpent) {
     HoInputState& keys = content->engine->input;
     click();
     EXPECT_FALSE(in().click) << "the click was spent on carrying";
-    EXPECT_EQ(in().carriedElement, box);
+    EXPECT_EQ(in().carriedElement, nullptr) << "a click on nothing is a miss: it goes back";
+    box->take();
     fixture.printed();
     keys.buttonPressed[1] = true;
     content->tick();

@@ -3,6 +3,9 @@
 
 #include "Core/App/HoEngine.h"
 #include "Game/Content/HoContent.h"
+#include "Core/Graphics/HoTexture.h"
+#include "Core/Saves/HoBinaryArchive.h"
+#include "Core/Saves/HoXmlArchive.h"
 #include "Game/Inventory/HoInventoryItem.h"
 #include "Platform/Files/KResource.h"
 #include "SceneObjects/Scene/HoScene.h"
@@ -23,16 +26,17 @@ class InventoryTest : public ::testing::Test {
 protected:
     void TearDown() override { KResource::dropArchives(); }
     // A fresh game folder and engine each time.
-    void start(bool lazy, bool packed = false) {
+    void start(bool lazy, bool packed = false, const std::string& settings = "") {
         content = nullptr;
         fixture.reset();
         fixture.emplace();
         fixture->write("data/content.cfg", "main=c\n");
         fixture->write("data/game.cfg", std::string("startup=hall\nscenes.paths.gameplay=scenes/\n"
                                                    "scenes.paths.inventory=inventory/\nlazy_load=") +
-                                           (lazy ? "1" : "0") + "\n");
+                                           (lazy ? "1" : "0") + "\n" + settings);
         fixture->write("data/game.script", "fun on_use_inventory %n {\n print used up %n\n}\n"
-                                          "fun on_picked_inventory_item %p {\n print picked %p\n}\n");
+                                          "fun on_picked_inventory_item %p {\n print picked %p\n}\n"
+                                          "fun on_pick_inventory_item %p {\n print revealed %p\n}\n");
         fixture->write("data/c/scenes.cfg", "data/c/scenes/hall/hall\ndata/c/inventory/box/box\n");
         fixture->write("data/c/inventory/inventory.cfg",
                       "key\ncoin\nlens:aparatus\nlamp:group\nbox_s01\nbox_s02\nbag\ntool:x\nodd:\nmug_s03\n");
@@ -49,6 +53,17 @@ protected:
         }
         fixture->startEngine();
         content = &fixture->current();
+        for (int i = 0; i < 200 && content->transitionState != kTransitionNone; ++i)
+            content->tick();
+    }
+    // Picks each item, in order.
+    void pickAll(std::initializer_list<const char*> names) {
+        for (const char* name : names)
+            item(name).pick(1, 0);
+    }
+    void scrollSteps(int count) {
+        for (int i = 0; i < count; ++i)
+            content->scrollInventory();
     }
     HoInventoryItem& item(const char* name) {
         HoInventoryItem* found = content->findInventoryItem(name);
@@ -216,4 +231,127 @@ TEST_F(InventorySlideTest, TheBarOpensNearThePointerAndClosesAfterTheTimeout) {
     ticks(300);
     EXPECT_EQ(state(), 2) << "#force_inventory keeps it open";
     EXPECT_EQ(fixture.printed(), Lines{"in"});
+}
+
+TEST_F(InventoryTest, APickedItemBeyondTheViewScrollsInAsTheLastVisibleSlot) {
+    start(true, false, "hud.inventory.visible_items=2\n");
+    pickAll({"key", "coin", "lens", "tool"});
+    HoInventoryBar& bar = content->inventoryBar;
+    fixture->printed();
+    bar.revealItem = &item("tool");
+    content->scrollInventory();
+    EXPECT_EQ(bar.firstVisible, 2);
+    EXPECT_EQ(fixture->printed(), Lines{"revealed 1"});
+    EXPECT_FLOAT_EQ(bar.scrollStep, 0.05f) << "0.025 slots a tick per slot of distance";
+    EXPECT_FLOAT_EQ(bar.scrollPosition, 0.05f);
+    EXPECT_FLOAT_EQ(content->gameScene->findVariable("##inventory_index")->value->number(), 0.05f);
+    scrollSteps(45);
+    EXPECT_EQ(bar.scrollPosition, 2);
+    EXPECT_EQ(bar.scrollStep, 0) << "settled";
+
+    // Taking out the last visible item of the scrolled bar scrolls back one slot; the others
+    // slide to their new slots, their index fractional meanwhile.
+    item("tool").use(1);
+    EXPECT_EQ(bar.firstVisible, 1);
+    item("key").use(1);
+    scrollSteps(5);
+    EXPECT_EQ(item("lens").slot, 1);
+    EXPECT_NEAR(item("lens").indexValue.number(), 1.8f, 1e-4);
+}
+
+TEST_F(InventoryTest, TheLayoutCentresFadesAtTheEndsAndWobbles) {
+    // No background: the bar's centre is x 0; slots are 55 wide inside their 76-pixel step.
+    start(true, false, "hud.inventory.center_pick=1\nhud.inventory.wooble=1\n");
+    HoInventoryBar& bar = content->inventoryBar;
+    HoInventoryItem& key = item("key");
+    pickAll({"key"});
+    scrollSteps(1);
+    EXPECT_FLOAT_EQ(key.x, -16.5f) << "one item: centred";
+    pickAll({"coin", "lens"});
+    scrollSteps(30);
+    std::vector<float> xs;
+    for (HoInventoryItem* entry : bar.items)
+        xs.push_back(entry->x);
+    EXPECT_EQ(xs, (std::vector<float>{-115.5f, -39.5f, 36.5f})) << "three items slide to their centred places";
+
+    const struct {
+        float scroll, alpha;
+    } edges[] = {{0.25f, 0.5f}, {-7.25f, 0.5f}, {0, 1}, {0.75f, 0}};
+    for (const auto& edge : edges) {
+        bar.scrollPosition = edge.scroll;
+        key.update();
+        EXPECT_FLOAT_EQ(key.edgeAlpha, edge.alpha) << "scroll " << edge.scroll;
+    }
+    bar.scrollPosition = 0;
+
+    bar.hoveredItem = &item("coin");
+    bar.pointerOverItem = true;
+    scrollSteps(50);
+    EXPECT_FLOAT_EQ(item("lens").wobbleOffset, 10) << "the right-hand neighbour moves right";
+    EXPECT_FLOAT_EQ(key.wobbleOffset, -10);
+    EXPECT_FLOAT_EQ(key.zoom, -0.6f) << "the two beside shrink";
+    EXPECT_FLOAT_EQ(item("lens").zoom, -0.6f);
+    EXPECT_FLOAT_EQ(item("coin").zoom, 1);
+    bar.hoveredItem = nullptr;
+    scrollSteps(50);
+    EXPECT_FLOAT_EQ(key.wobbleOffset, 0) << "back in place";
+    EXPECT_FLOAT_EQ(key.zoom, 0);
+}
+
+TEST_F(InventoryTest, ItemsGoThroughBothSaveFormsAndReferenceTheirPicturesAgain) {
+    start(true);
+    HoInventoryItem& coin = item("coin");
+    coin.pick(1, 2);
+    ASSERT_TRUE(coin.loaded) << "its first update in the bar loads it";
+    EXPECT_EQ(coin.image->useCount, 1);
+
+    // Written from the coin, read into the key (same fields, nothing of its own yet).
+    HoBinaryArchive writer(nullptr);
+    ASSERT_TRUE(writer.beginWrite());
+    ASSERT_TRUE(coin.serializeBinary(writer));
+    HoInventoryItem& key = item("key");
+    HoBinaryArchive reader(nullptr);
+    ASSERT_TRUE(reader.openReadBytes(writer.bytes()));
+    ASSERT_TRUE(key.serializeBinary(reader));
+    EXPECT_TRUE(key.isPicked());
+    EXPECT_EQ(key.getCount(), 1);
+    EXPECT_EQ(key.getMaxCount(), 2);
+    EXPECT_TRUE(key.partPicked[1]);
+    EXPECT_FALSE(key.partPicked[0]);
+    EXPECT_TRUE(key.loaded);
+    EXPECT_EQ(key.image->useCount, 1);
+    HoBinaryArchive again(nullptr);
+    ASSERT_TRUE(again.openReadBytes(writer.bytes()));
+    ASSERT_TRUE(key.serializeBinary(again));
+    EXPECT_EQ(key.image->useCount, 1) << "a second read takes no second reference";
+    HoBinaryArchive cut(nullptr);
+    ASSERT_TRUE(cut.openReadBytes(writer.bytes().substr(0, writer.bytes().size() - 1)));
+    EXPECT_FALSE(key.serializeBinary(cut));
+
+    // Before version 10 items were not saved: the item stays as the lists made it.
+    HoBinaryArchive old(nullptr);
+    ASSERT_TRUE(old.beginWrite(9));
+    ASSERT_TRUE(coin.serializeBinary(old));
+    HoBinaryArchive oldReader(nullptr);
+    ASSERT_TRUE(oldReader.openReadBytes(old.bytes()));
+    ASSERT_TRUE(item("tool").serializeBinary(oldReader));
+    EXPECT_FALSE(item("tool").isPicked());
+
+    testsupport::TempDir dir;
+    HoXmlArchive xmlWriter(nullptr);
+    xmlWriter.beginSave(dir.path().string());
+    xmlWriter.setCurrentNode(xmlWriter.globalDocument().append_child("Game"));
+    ASSERT_TRUE(xmlWriter.serializeInventoryItem(coin, coin.name));
+    HoInventoryItem& lens = item("lens");
+    HoXmlArchive xmlReader(nullptr);
+    xmlReader.globalDocument().reset(xmlWriter.globalDocument());
+    pugi::xml_node node = xmlReader.globalDocument().child("Game").child("item");
+    ASSERT_TRUE(node);
+    xmlReader.setCurrentNode(node);
+    ASSERT_TRUE(xmlReader.serializeInventoryItem(lens, lens.name));
+    EXPECT_TRUE(lens.isPicked());
+    EXPECT_EQ(lens.getCount(), 1);
+    EXPECT_TRUE(lens.partPicked[1]);
+    EXPECT_TRUE(lens.loaded) << "_Loaded true references the picture again";
+    EXPECT_EQ(lens.image->useCount, 1);
 }

@@ -1,0 +1,108 @@
+// Drawing a content set each frame: the main scene, the mini scenes over their backdrops, the
+// interface layers, the set's own renderables and the transition fade.
+#include "Game/Content/HoContent.h"
+
+#include "Core/App/HoEngine.h"
+#include "Core/App/HoGame.h"
+#include "Core/App/HoScreen.h"
+#include "Core/Graphics/HoTexture.h"
+#include "Game/Content/HoQuadDrawing.h"
+#include "Game/Content/HoSceneValues.h"
+#include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Renderables/HoRenderable.h"
+#include "SceneObjects/Scene/ERenderable.h"
+#include "SceneObjects/Scene/HoScene.h"
+
+using namespace HoSceneValues;
+
+void HoContent::renderHud() {
+    render();
+}
+
+bool HoContent::InventoryDrawHook::beforeDraw(ESceneElement& element, float alpha) {
+    (void)alpha;
+    if (element.visible && element.scene)
+        element.scene->drawInventory();
+    return false;
+}
+
+void HoContent::resetView() {
+    if (engine->game)
+        engine->game->setWorldView(0, 0, 0, 1);
+}
+
+void HoContent::drawScreenTint(float r, float g, float b, float alpha) {
+    HoTexture* white = interfaceBindings.white && interfaceBindings.white->renderable
+                           ? interfaceBindings.white->renderable->getTexture()
+                           : nullptr;
+    if (!white || !white->graphic || white->width <= 0 || white->height <= 0)
+        return;
+    resetView();
+    // A pixel inside the picture, so the filtering never reaches its edge.
+    const float u = white->width / 2, v = white->height / 2;
+    const float source[8] = {u, v, u, v, u, v, u, v};
+    const float quad[8] = {0, 0, screenWidth, 0, screenWidth, screenHeight, 0, screenHeight};
+    drawTexturedQuad(white, source, quad, r, g, b, alpha);
+    engine->flushBatch();
+}
+
+void HoContent::render() {
+    resetView();
+    if (mainScene) {
+        if (crossFadesToTarget()) {
+            transitionTarget->render(1);
+            mainScene->render(fadeAlpha);
+        } else {
+            mainScene->render(1);
+        }
+    }
+    for (const auto& record : bottomScenes) {
+        if (!record->scene || record->progress <= 0)
+            continue;
+        if (!record->transparent) {
+            HoScene* scene = record->scene;
+            auto shade = [this, scene](const char* variable, const char* key, float fallback) {
+                return numberOr(cell(scene, variable), engine->configFloat(key, fallback));
+            };
+            drawScreenTint(shade("#e_background_r", "mini.scenes.background_r", 0),
+                           shade("#e_background_g", "mini.scenes.background_g", 0),
+                           shade("#e_background_b", "mini.scenes.background_b", 0),
+                           shade("#e_background_a", "mini.scenes.background_a", 0.75f) * record->progress *
+                               numberOr(cell(scene, "#background_fade"), 0));
+        }
+        record->scene->render(record->alpha);
+    }
+    if (mainScene && hudLayer && !isNonZero(cell(mainScene, "#no_hud")))
+        hudLayer->render(1);
+    for (const auto& record : topScenes) {
+        if (!record->scene || record->progress <= 0)
+            continue;
+        if (!record->transparent)
+            drawScreenTint(0, 0, 0, record->progress * 0.75f * numberOr(cell(record->scene, "#background_fade"), 0));
+        record->scene->render(record->alpha);
+    }
+    for (HoScene* layer : {overHudLayer, systemMessagesLayer})
+        if (layer)
+            layer->render(1);
+    for (ERenderable* renderable : renderables)
+        if (renderable)
+            renderable->render(1);
+    drawPointer();
+    // The fade covers the pointer; the item tooltip stays over the fade.
+    drawTransitionFade();
+    drawItemTooltip();
+    engine->flushBatch();
+}
+
+void HoContent::drawTransitionFade() {
+    if (fadeAlpha >= 1)
+        return;
+    if (HoScene* scene = cells.transitionScene ? cells.transitionScene->asScene() : nullptr) {
+        scene->render(1 - fadeAlpha);
+        return;
+    }
+    // A direct cross-fade fades the main scene by itself.
+    if ((transitionState == kTransitionFadeOut || transitionState == kTransitionSwitch) && crossFadesToTarget())
+        return;
+    drawScreenTint(0, 0, 0, 1 - fadeAlpha);
+}

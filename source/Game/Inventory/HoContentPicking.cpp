@@ -1,0 +1,388 @@
+// Picked pictures fly into the inventory bar and the item is credited when they land.
+#include "Game/Content/HoContent.h"
+
+#include "Core/App/HoEngine.h"
+#include "Core/Base/ENumbers.h"
+#include "Core/Base/HoNames.h"
+#include "Core/Graphics/HoTexture.h"
+#include "Core/Resources/HoResourceManager.h"
+#include "Game/Inventory/HoInventoryItem.h"
+#include "Game/Inventory/HoPickingAnimation.h"
+#include "Platform/Files/KResource.h"
+#include "SceneObjects/Drawing/HoTransform.h"
+#include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Particles/HoParticleSystemInstance.h"
+#include "SceneObjects/Renderables/HoRenderable.h"
+#include "SceneObjects/Scene/HoScene.h"
+#include "Script/HoScriptSignal.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr const char* kFoundEffectNames[HoPickingAnimation::kFoundEffects] = {"object_found", "object_found2",
+                                                                                "object_found3", "object_found4"};
+
+// The part number of a name ending in "_" and two digits; 0 for any other name.
+int32_t partOfName(const char* name) {
+    const size_t length = name ? std::strlen(name) : 0;
+    if (length < 3 || name[length - 3] != '_' || !std::isdigit(static_cast<unsigned char>(name[length - 2])) ||
+        !std::isdigit(static_cast<unsigned char>(name[length - 1])))
+        return 0;
+    return (name[length - 2] - '0') * 10 + (name[length - 1] - '0');
+}
+
+HoTexture* shownTexture(const ESceneElement* element) {
+    return element && element->renderable ? element->renderable->getTexture() : nullptr;
+}
+
+void raise(HoScriptSignal*& signal) {
+    if (signal)
+        signal->pending = 1;
+    signal = nullptr;
+}
+
+// Stops emitting; what is out fades as usual.
+void stopEmitting(HoParticleSystemInstance* instance) {
+    if (instance)
+        instance->emissionDone = true;
+}
+
+} // namespace
+
+HoPickingAnimation::Pose HoPickingAnimation::pose() const {
+    Pose at;
+    const float g = duration > 0 ? std::min(float(tick) / float(duration), 1.0f) : 1.0f;
+    const float arc = g - g * g;
+    at.x = startX + (endX - startX) * g;
+    at.y = startY + (endY - startY) * g - arc * 400;
+    // A start box of 0 x 0 has no shape to keep: nothing is drawn for it.
+    if (startWidth > startHeight) {
+        at.width = startWidth + (endWidth - startWidth) * g;
+        at.height = at.width * startHeight / startWidth;
+    } else if (startHeight > 0) {
+        at.height = startHeight + (endHeight - startHeight) * g;
+        at.width = at.height * startWidth / startHeight;
+    }
+    if (kind != kBackToBar) {
+        at.width *= 1 + 4 * arc;
+        at.height *= 1 + 4 * arc;
+    }
+    const float e = 2 * g - g * g;
+    at.pivotX = startPivotX + (endPivotX - startPivotX) * e;
+    at.pivotY = startPivotY + (endPivotY - startPivotY) * e;
+    at.angle = startAngle + (endAngle - startAngle) * e;
+    at.alpha = kind == kIntoBar ? 1 : std::clamp((1 - g) * 6.6666665f, 0.0f, 1.0f);
+    return at;
+}
+
+HoParticleSystemInstance* HoContent::emitEffectByName(const char* effectName, float x, float y, bool retain) {
+    ESceneElement* source = particlesLayer ? particlesLayer->findElement(effectName) : nullptr;
+    if (!source)
+        return nullptr;
+    return particlePools()->emitEffect(source, false, hudLayer, nullptr, x, y, -1, retain);
+}
+
+HoPickingAnimation* HoContent::startPickAnimation(int32_t kind, ESceneElement* element, HoInventoryItem* item,
+                                                  HoScriptSignal* signal) {
+    using Pick = HoPickingAnimation;
+    Pick* pick = pickPool_.take();
+    *pick = Pick{};
+    runningPicks.append(pick);
+    // At least one tick: a zero time still lands and credits.
+    pick->duration = std::max(1, roundToInt(engine->configFloat("hud.inventory.picking_anim_time", 1.5f) * 100));
+    pick->kind = kind;
+    pick->item = item;
+    pick->element = element;
+    pick->signal = signal;
+    if (item) {
+        if (!item->isUsed()) {
+            ++item->flightsInProgress;
+            if (kind != Pick::kBackToBar)
+                addToInventoryBar(item);
+            inventoryBar.revealItem = item;
+        } else {
+            pick->granted = true;
+        }
+    }
+    HoTexture* shown = shownTexture(element);
+    if (!element || !shown || (item && item->isUsed())) {
+        if (kind == Pick::kBackToBar && item) {
+            pick->image = item->image;
+            engine->resources->addRef(pick->image);
+            pick->startX = pointerX;
+            pick->startY = pointerY;
+            pick->startWidth = pick->endWidth = item->width;
+            pick->startHeight = pick->endHeight = item->height;
+            pick->startPivotX = pick->startPivotY = pick->endPivotX = pick->endPivotY = 0.5f;
+            pick->endX = item->slotX + item->width / 2;
+            pick->endY = item->slotY + item->height / 2;
+            pick->phase = Pick::kFlying;
+        } else {
+            endPickAnimation(*pick);
+        }
+        return pick;
+    }
+    const std::string elementName = element->name ? element->name : "";
+    bool fromScene = true;
+    pick->image = element->scene ? element->scene->findElementTexture((elementName + "_picked").c_str()) : nullptr;
+    const int scaling = engine->configInt("inventory.pickup.scale.allowed", 0);
+    const bool shrink = kind == Pick::kIntoBar && scaling == 1;
+    if (shrink) {
+        pick->elementScaleX = EValue::readNumber(&element->sx);
+        pick->elementScaleY = EValue::readNumber(&element->sy);
+        element->forcedScale = true;
+        element->forcedScaleX = pick->elementScaleX;
+        element->forcedScaleY = pick->elementScaleY;
+        pick->shrinkSteps = pick->shrinkLength =
+            int32_t(engine->configFloat("hud_inventory_scale_anim_time", 0.2f) * 100);
+        if (!pick->image && item && item->getTotalCount() < 2) {
+            const std::string file = std::string("data/") + (folder ? folder : "") + "/" +
+                                     engine->configText("scenes.paths.inventory", "data/inventory/") + elementName +
+                                     ".png";
+            pick->image = KResource::exists(file) ? engine->getTexture(gameNames().intern(file.c_str()), true)
+                                                  : item->image;
+            fromScene = false;
+        }
+    }
+    if (!pick->image)
+        pick->image = shown;
+    engine->resources->addRef(pick->image);
+    const HoTransform& place = element->transform;
+    pick->startX = EValue::readNumber(&place.x);
+    pick->startY = EValue::readNumber(&place.y);
+    if (element->scene)
+        element->scene->camera.sceneToScreen(pick->startX, pick->startY);
+    if (shrink)
+        pick->clickParticles = emitEffectByName("object_pick_click", pick->startX, pick->startY, false);
+    pick->startWidth = EValue::readNumber(&place.width);
+    pick->startHeight = EValue::readNumber(&place.height);
+    if (scaling == 1 && !fromScene && item) {
+        pick->startWidth = item->width;
+        pick->startHeight = item->height;
+    }
+    pick->startPivotX = EValue::readNumber(&place.pivotX);
+    pick->startPivotY = EValue::readNumber(&place.pivotY);
+    pick->startAngle = scaling != 0 && scaling != 1 ? EValue::readNumber(&place.angle) : 0;
+    pick->endPivotX = pick->endPivotY = 0.5f;
+    pick->endAngle = pick->startAngle;
+    if (kind == Pick::kIntoBar && item) {
+        pick->endX = item->slotX + item->width / 2;
+        pick->endY = item->slotY + item->height / 2;
+        pick->endWidth = item->width;
+        pick->endHeight = item->height;
+    } else if (kind == Pick::kToJournal) {
+        pick->endX = engine->configFloat("journal.pick_to_x", 60);
+        pick->endY = engine->configFloat("journal.pick_to_y", 673);
+        pick->endWidth = pick->endHeight = 60;
+        callInventoryHook(kHookDiaryPicked, nullptr);
+    }
+    pick->phase = Pick::kFlying;
+    for (int i = 0; i < Pick::kFoundEffects; ++i)
+        pick->foundParticles[i] = emitEffectByName(kFoundEffectNames[i], pick->startX, pick->startY, false);
+    if (item && item->kind == HoInventoryItem::kPieces)
+        pick->pieceParticles = emitEffectByName("iho_start_pick", pick->startX, pick->startY, false);
+    ++animationCounter;
+    return pick;
+}
+
+void HoContent::finishPickAnimation(HoPickingAnimation& pick) {
+    if (pick.finished)
+        return;
+    HoInventoryItem* item = pick.item;
+    if (item) {
+        if (!pick.granted && pick.kind != HoPickingAnimation::kBackToBar) {
+            item->pick(1, partOfName(pick.element ? pick.element->name : nullptr));
+            pick.granted = true;
+        }
+        if (!pick.released) {
+            --item->flightsInProgress;
+            pick.released = true;
+        }
+    }
+    for (HoParticleSystemInstance* effect : pick.foundParticles)
+        stopEmitting(effect);
+    stopEmitting(pick.pieceParticles);
+    if (item && pick.kind != HoPickingAnimation::kBackToBar)
+        emitEffectByName("item_in_inventory", item->x + item->width / 2, item->y + item->height / 2, true);
+    raise(pick.signal);
+    pick.finished = true;
+}
+
+void HoContent::endPickAnimation(HoPickingAnimation& pick) {
+    if (pick.kind == HoPickingAnimation::kEnded)
+        return;
+    engine->resources->release(pick.image);
+    pick.image = nullptr;
+    finishPickAnimation(pick);
+    pick.phase = HoPickingAnimation::kNone;
+    if (pick.item)
+        inventoryBar.keepOpenSteps = 200;
+    for (ESceneElement* effect : {interfaceBindings.pickupBack, interfaceBindings.pickupFront})
+        if (effect)
+            effect->visible = false;
+    pick.kind = HoPickingAnimation::kEnded;
+    pick.item = nullptr;
+}
+
+void HoContent::startArrivalEffect(const HoPickingAnimation& pick) {
+    HoInventoryItem* item = pick.item;
+    if (!item)
+        return;
+    const float x = item->x + item->width / 2, y = item->y + item->height / 2;
+    const struct {
+        ESceneElement* element;
+        int32_t from;
+    } effects[] = {{interfaceBindings.pickupBack, -25}, {interfaceBindings.pickupFront, 0}};
+    for (const auto& effect : effects)
+        if (ESceneElement* element = effect.element) {
+            element->x.setNumber(x);
+            element->y.setNumber(y);
+            element->animateFrames(1, effect.from, std::max(element->animationLength, 0), true, nullptr);
+            // The back shows from its frame 0 on, 25 ticks later.
+            element->visible = effect.from >= 0;
+        }
+}
+
+bool HoContent::updatePickAnimation(HoPickingAnimation& pick) {
+    using Pick = HoPickingAnimation;
+    if (pick.shrinkSteps > 0) {
+        ESceneElement* element = pick.element;
+        --pick.shrinkSteps;
+        const float f = float(pick.shrinkSteps) / float(pick.shrinkLength);
+        element->visible = true;
+        element->forcedScaleX = pick.elementScaleX * f;
+        element->forcedScaleY = pick.elementScaleY * f;
+        if (f <= 0.2f) {
+            element->visible = false;
+            pick.shrinkSteps = 0;
+        }
+        if (pick.clickParticles && pick.clickParticles->alive)
+            pick.clickParticles->update(0);
+        return true;
+    }
+    if (pick.kind == Pick::kIntoBar && pick.item) {
+        pick.endX = pick.item->slotX + pick.item->width / 2;
+        pick.endY = pick.item->slotY + pick.item->height / 2;
+        pick.endWidth = pick.item->width;
+        pick.endHeight = pick.item->height;
+    }
+    if (pick.kind != Pick::kEnded && pick.phase == Pick::kFlying) {
+        ++pick.tick;
+        if (pick.tick < pick.duration) {
+            if (pick.tick >= pick.duration - 5) {
+                for (HoParticleSystemInstance* effect : pick.foundParticles)
+                    stopEmitting(effect);
+                stopEmitting(pick.pieceParticles);
+            }
+            ++animationCounter;
+        } else if (pick.kind == Pick::kIntoBar) {
+            raise(pick.signal);
+            stopEmitting(pick.clickParticles);
+            finishPickAnimation(pick);
+            pick.phase = Pick::kArrival;
+            pick.tick = 0;
+            pick.duration = Pick::kArrivalTicks;
+            startArrivalEffect(pick);
+            ++animationCounter;
+        } else {
+            endPickAnimation(pick);
+        }
+    } else if (pick.kind != Pick::kEnded && pick.phase == Pick::kArrival) {
+        if (++pick.tick < Pick::kArrivalTicks) {
+            if (ESceneElement* back = interfaceBindings.pickupBack; back && pick.item)
+                back->visible = back->visible || EValue::readNumber(&back->currentFrame) >= 0;
+            ++animationCounter;
+        } else {
+            endPickAnimation(pick);
+        }
+    }
+    auto step = [this, &pick](HoParticleSystemInstance*& effect) {
+        if (!effect)
+            return;
+        effect->update(pick.particleMode);
+        if (!effect->alive) {
+            particles.giveInstance(effect);
+            effect = nullptr;
+        }
+    };
+    for (HoParticleSystemInstance*& effect : pick.foundParticles)
+        step(effect);
+    step(pick.pieceParticles);
+    step(pick.clickParticles);
+    return pick.kind != Pick::kEnded || pick.foundParticles[0];
+}
+
+void HoContent::updatePickAnimations() {
+    for (int i = 0; i < runningPicks.count();) {
+        HoPickingAnimation* pick = runningPicks[i];
+        if (updatePickAnimation(*pick)) {
+            ++i;
+            continue;
+        }
+        runningPicks[i] = runningPicks[runningPicks.count() - 1];
+        runningPicks.removeAt(runningPicks.count() - 1);
+        pickPool_.give(pick);
+    }
+}
+
+void HoContent::renderPickAnimations() {
+    using Pick = HoPickingAnimation;
+    for (Pick* pick : runningPicks) {
+        if (pick->shrinkSteps > 0) {
+            if (pick->clickParticles)
+                pick->clickParticles->render(1, false);
+            continue;
+        }
+        for (HoParticleSystemInstance* effect : pick->foundParticles)
+            if (effect)
+                effect->render(1, false);
+        if (pick->clickParticles)
+            pick->clickParticles->render(1, false);
+        if (pick->kind != Pick::kEnded && pick->phase == Pick::kFlying && pick->image) {
+            const Pick::Pose at = pick->pose();
+            float quad[8];
+            rotatedQuad(at.x, at.y, at.width, at.height, at.pivotX, at.pivotY, at.angle, quad);
+            if (at.width > 0 && at.height > 0) {
+                HoInventoryItem::drawImage(pick->image, quad, at.alpha);
+                if (pick->kind == Pick::kBackToBar && pick->item)
+                    pick->item->drawPartImages(quad, at.alpha);
+            }
+            for (HoParticleSystemInstance* effect : pick->foundParticles)
+                if (effect) {
+                    effect->offsetX = at.x;
+                    effect->offsetY = at.y;
+                }
+            pick->particleMode = 2;
+        }
+        if (pick->pieceParticles)
+            pick->pieceParticles->render(1, false);
+    }
+    engine->flushBatch();
+}
+
+bool HoContent::itemFlying() const {
+    for (const HoPickingAnimation* pick : runningPicks)
+        if (pick->item)
+            return true;
+    return false;
+}
+
+void HoContent::endPickAnimations(bool credit) {
+    for (HoPickingAnimation* pick : runningPicks) {
+        if (!credit) {
+            pick->finished = true;
+            pick->signal = nullptr;
+        }
+        endPickAnimation(*pick);
+        for (HoParticleSystemInstance* effect : pick->foundParticles)
+            particles.giveInstance(effect);
+        particles.giveInstance(pick->pieceParticles);
+        particles.giveInstance(pick->clickParticles);
+        pickPool_.give(pick);
+    }
+    runningPicks.clear();
+}

@@ -1,0 +1,212 @@
+#include "ContentFixture.h"
+#include "PointerFixture.h"
+#include "support/CursorMaker.h"
+
+#include "Core/App/HoEngine.h"
+#include "Core/App/HoTrig.h"
+#include "Game/Content/HoContent.h"
+#include "Game/Inventory/HoInventoryItem.h"
+#include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Scene/HoScene.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The hall under a hud whose bar background covers the lowest 40 pixels of the 320 x 240
+// screen; the hall has a "drawer" and the game a "key". Only "key_miss_drawer" is localized.
+class PointerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { buildTrigTables(); }
+    void SetUp() override {
+        ASSERT_TRUE(pointer.ready());
+        fixture.write("data/content.cfg", "main=c\n");
+        fixture.write("data/game.cfg", "startup=hall\nscenes.paths.gameplay=scenes/\nscenes.paths.common=common/\n"
+                                       "scenes.paths.inventory=inventory/\nlazy_load=1\n");
+        fixture.write("data/game.script", "fun on_invalid_use %k {\n print invalid %k\n}\n");
+        fixture.write("data/texts/Localization.xml",
+                      "<Workbook><Worksheet><Table><Row><Cell><Data>key_miss_drawer</Data></Cell><Cell><Data>Not "
+                      "there</Data></Cell></Row></Table></Worksheet></Workbook>");
+        fixture.write("data/c/scenes.cfg", "data/c/common/hud/hud\ndata/c/scenes/hall/hall\n");
+        fixture.write("data/c/common/hud/hud.scene",
+                      "O inventory_background\nW 320\nH 40\nX 1\nK 0 160\nY 1\nK 0 220\nZ 1\nK 0 10\n");
+        fixture.write("data/c/scenes/hall/hall.scene", "O drawer\nW 40\nH 40\nX 1\nK 0 100\nY 1\nK 0 100\n");
+        fixture.write("data/c/inventory/inventory.cfg", "key\n");
+        fixture.startEngine();
+        content = &fixture.current();
+        for (int i = 0; i < 200 && content->transitionState != kTransitionNone; ++i)
+            content->tick();
+        hall = content->findScene("hall");
+        ASSERT_NE(hall, nullptr);
+        drawer = hall->findElement("drawer");
+        ASSERT_NE(drawer, nullptr);
+        key = content->findInventoryItem("key");
+        ASSERT_NE(key, nullptr);
+        fixture.printed();
+    }
+    HoSceneInputRecord& in() { return *content->inputRecord(); }
+    // The shape now, with input not waiting unless the test says so.
+    int kind(bool waiting = false) {
+        content->waiting = waiting;
+        content->choosePointer();
+        return content->pointerKind;
+    }
+    void setGame(const char* name, float value) {
+        content->gameScene->findOrCreateVariable(name)->value->setNumber(value);
+    }
+
+    PointerFixture pointer;
+    ContentFixture fixture;
+    HoContent* content = nullptr;
+    HoScene* hall = nullptr;
+    ESceneElement* drawer = nullptr;
+    HoInventoryItem* key = nullptr;
+};
+
+} // namespace
+
+TEST_F(PointerTest, ThePointerShowsWhatLiesUnderIt) {
+    const struct {
+        const char* what;
+        ESceneElement* HoSceneInputRecord::*record;
+        int pointerIndex; // 255: none of its own
+        bool held;
+        int expected;
+    } rows[] = {
+        {"look", &HoSceneInputRecord::lookElement, 255, false, 1},
+        {"pick", &HoSceneInputRecord::pickElement, 255, false, 4},
+        {"use", &HoSceneInputRecord::useHoverElement, 255, false, 5},
+        {"portal of its own index", &HoSceneInputRecord::gotoElement, 9, false, 9},
+        {"use target with the key held", &HoSceneInputRecord::useTargetElement, 255, true, 5},
+        {"use target with nothing held", &HoSceneInputRecord::useTargetElement, 255, false, 0},
+        {"hover of its own index", &HoSceneInputRecord::hoverElement, 3, false, 3},
+    };
+    for (const auto& row : rows) {
+        in().clearPointerRecords();
+        in().heldItem = row.held ? key : nullptr;
+        drawer->pointerIndex = uint8_t(row.pointerIndex);
+        in().*row.record = drawer;
+        EXPECT_EQ(kind(), row.expected) << row.what;
+        EXPECT_FLOAT_EQ(content->pointerAlpha, 1) << row.what;
+    }
+
+    // "##pointers_disabled": only the shapes 2, 3, 6 and 7 stay.
+    setGame("##pointers_disabled", 1);
+    in().clearPointerRecords();
+    in().heldItem = nullptr;
+    drawer->pointerIndex = 255;
+    in().pickElement = drawer;
+    EXPECT_EQ(kind(), 0);
+    drawer->pointerIndex = 3;
+    EXPECT_EQ(kind(), 3);
+    setGame("##pointers_disabled", 0);
+
+    EXPECT_EQ(kind(true), 0) << "input waits on an animation";
+    EXPECT_FLOAT_EQ(content->pointerAlpha, 0.33f);
+    in().penaltyCountdown = 10;
+    EXPECT_EQ(kind(), 14) << "over-click penalty";
+    in().penaltyCountdown = 0;
+
+    // An item in the bar: its hover pointer, faint until it can be taken.
+    in().clearPointerRecords();
+    key->pick(1, 0);
+    content->inventoryBar.hoveredItem = key;
+    EXPECT_EQ(kind(), 4);
+    EXPECT_FLOAT_EQ(content->pointerAlpha, 0.33f);
+    content->inventoryBar.clickableItem = key;
+    EXPECT_EQ(kind(), 4);
+    EXPECT_FLOAT_EQ(content->pointerAlpha, 1);
+}
+
+TEST_F(PointerTest, TooltipsTypeAtTheirPaceAndFadeWhenTheTextGoes) {
+    drawer->tooltip = "drawer_tip";
+    drawer->tooltipActive.setNumber(1);
+    in().lookElement = drawer;
+    content->drawPointer();
+    EXPECT_TRUE(content->tooltipShowing);
+    EXPECT_EQ(content->tooltipText, "drawer_tip") << "an untranslated key shows itself";
+    // Texts under ten characters type at the pace of ten: five ticks a character.
+    for (const char* text : {"abcd", "abcdefghij"})
+        EXPECT_EQ(content->typedCharacters(text, 20, 1, 0), 4) << text;
+    EXPECT_EQ(content->typedCharacters("abcdefghij", 50, 1, 0), 10);
+    EXPECT_EQ(content->typedCharacters("abcdefghij", 50, 0.5f, 1), 5) << "kind 1 types with its alpha";
+    EXPECT_EQ(content->typedCharacters("abcd", 0, 0, 2), 1000000) << "other kinds show the whole text";
+    content->tooltipTypingTicks = 10;
+    content->drawPointer();
+    EXPECT_EQ(content->tooltipTypingTicks, 10) << "the same text keeps its ticks";
+    drawer->tooltipActive.setNumber(0);
+    content->drawPointer();
+    EXPECT_FALSE(content->tooltipShowing);
+    EXPECT_EQ(content->tooltipFadeTicks, 25);
+    EXPECT_FLOAT_EQ(HoContent::tooltipAlpha(10, 12), 0.4f * 0.48f) << "fading while still typing";
+    for (int i = 0; i < 25; ++i)
+        content->tick();
+    EXPECT_EQ(content->tooltipFadeTicks, 0);
+}
+
+TEST_F(PointerTest, AMissClickSendsTheHeldItemBackAndNamesTheMiss) {
+    key->pick(1, 0);
+    const struct {
+        const char* what;
+        ESceneElement* clicked;
+        const char* expected;
+    } rows[] = {{"a use element with its own miss text", drawer, "invalid key_miss_drawer"},
+                {"nothing in particular", nullptr, "invalid key_miss"}};
+    for (const auto& row : rows) {
+        in().clearPointerRecords();
+        in().heldItem = key;
+        in().outsideClick = true;
+        in().useClickElement = row.clicked;
+        content->handleMissClick();
+        EXPECT_EQ(fixture.printed(), Lines{row.expected}) << row.what;
+        EXPECT_EQ(in().heldItem, nullptr);
+        ASSERT_GT(content->runningPicks.count(), 0);
+        EXPECT_EQ(content->runningPicks[content->runningPicks.count() - 1]->kind, HoPickingAnimation::kBackToBar);
+    }
+    for (int i = 0; i < 400; ++i)
+        content->updatePickAnimations();
+    EXPECT_EQ(key->getCount(), 1) << "flying back credits nothing";
+    EXPECT_EQ(key->flightsInProgress, 0);
+
+    // On the shown bar's background a click is no miss; with the bar slid out it is.
+    pointer.moveTo(160, 230);
+    content->tick();
+    for (int slideState : {2, 0}) {
+        content->inventoryBar.slideState = slideState;
+        in().clearPointerRecords();
+        in().heldItem = key;
+        in().outsideClick = true;
+        content->handleMissClick();
+        EXPECT_EQ(fixture.printed().size(), slideState == 2 ? 0u : 1u) << "slide state " << slideState;
+    }
+}
+
+TEST(PointerCursors, CursorFilesLoadWithTheirHotSpotAndMissingShapesUseCursorZero) {
+    for (bool withFiles : {true, false}) {
+        ContentFixture fixture;
+        fixture.write("data/content.cfg", "main=c\n");
+        fixture.write("data/game.cfg", "startup=hall\nscenes.paths.gameplay=scenes/\n");
+        fixture.write("data/c/scenes.cfg", "data/c/scenes/hall/hall\n");
+        if (withFiles) {
+            fixture.write("cursors/pointer_00.cur", testsupport::makeCursorFile(32, 32, 5, 7, 0xFF000000u));
+            fixture.write("cursors/pointer_02.cur", testsupport::makeCursorFile(16, 16, 1, 2, 0xFFFFFFFFu));
+        }
+        fixture.startEngine();
+        HoContent& content = fixture.current();
+        if (!withFiles) {
+            EXPECT_EQ(content.cursorFor(5), nullptr) << "no files: the system arrow";
+            continue;
+        }
+        const KCursor* first = content.cursorFor(0);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->hotX(), 5);
+        EXPECT_EQ(first->hotY(), 7);
+        EXPECT_EQ(content.cursorFor(2)->hotY(), 2);
+        EXPECT_EQ(content.cursorFor(3), first) << "a shape without a file uses cursor 0";
+    }
+}

@@ -1,0 +1,64 @@
+#include "../Content/ContentFixture.h"
+
+#include "Core/App/HoEngine.h"
+#include "Core/App/HoScreen.h"
+#include "Game/Content/HoContent.h"
+#include "Game/Inventory/HoInventoryItem.h"
+#include "Platform/System/KWindow.h"
+#include "SceneObjects/Scene/HoScene.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+// The demo's first chapter: once in the hall, a picked key shows in the opened bar.
+TEST(InventoryDemo, APickedKeyIsDrawnInTheOpenBar) {
+    // A window of the demo's size for the engine to draw into and the test to read back.
+    screenLeft = screenTop = 0;
+    screenWidth = 1024;
+    screenHeight = 768;
+    KWindow window;
+    ASSERT_TRUE(window.createGameWindow(1024, 768, 32, true, "demo"));
+    ContentFixture fixture;
+    fixture.useDemoData();
+    HoEngine& engine = fixture.startEngine();
+    HoContent& main = fixture.current();
+    engine.startContentThread("chapter1");
+    for (int i = 0; i < 300 && main.contentLoadedCount == 0; ++i)
+        fixture.frame(1);
+    engine.joinContentThread();
+    for (int i = 0; i < 1000 && engine.current() == &main; ++i)
+        fixture.frame(1);
+    auto* chapter = static_cast<HoContent*>(engine.current());
+    ASSERT_NE(chapter, &main);
+    for (int i = 0; i < 1000 && !(chapter->mainScene && chapter->mainScene->fullName == std::string("hall") &&
+                                  chapter->transitionState == kTransitionNone);
+         ++i)
+        fixture.frame(1);
+    ASSERT_NE(chapter->mainScene, nullptr);
+    ASSERT_STREQ(chapter->mainScene->fullName, "hall");
+
+    HoInventoryItem* key = chapter->findInventoryItem("key");
+    ASSERT_NE(key, nullptr);
+    key->pick(1, 0);
+    chapter->gameScene->findOrCreateVariable("#force_inventory")->value->setNumber(1);
+    for (int i = 0; i < 150; ++i)
+        fixture.frame(1);
+    EXPECT_EQ(chapter->inventoryBar.slideState, 2);
+    EXPECT_TRUE(key->loaded);
+
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    ASSERT_TRUE(window.readPixels(rgba, width, height));
+    auto at = [&](float x, float y) {
+        const size_t offset = (size_t(y) * size_t(width) + size_t(x)) * 4;
+        return std::vector<int>{rgba[offset], rgba[offset + 1], rgba[offset + 2]};
+    };
+    // The key's shaft runs across the middle of its picture; the bar's inside is dark.
+    const std::vector<int> shaft = at(key->x + key->width * 0.7f, key->y + key->height * 0.5f);
+    EXPECT_GT(shaft[0], 150) << key->x << "," << key->y;
+    EXPECT_GT(shaft[0], shaft[2] + 40) << "brass, not grey: " << shaft[1] << " " << shaft[2];
+    const std::vector<int> bar = at(512 + 250, 740);
+    EXPECT_LT(bar[0], 80);
+}
