@@ -5,6 +5,13 @@ function(ho_layer target folder)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${PROJECT_SOURCE_DIR}/source/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/source/${folder}/*.c)
   add_library(${target} SHARED ${sources})
+  # The standard headers nearly every file parses, precompiled once per layer: a quarter of a
+  # typical file's compile time.
+  target_precompile_headers(${target} PRIVATE
+    <algorithm> <atomic> <cmath> <cstdint> <cstring> <functional> <map> <memory> <mutex> <set>
+    <string> <string_view> <unordered_map> <vector>)
+  list(FILTER sources INCLUDE REGEX "\\.c$")
+  set_source_files_properties(${sources} PROPERTIES SKIP_PRECOMPILE_HEADERS ON) # C sources
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/source)
   target_link_libraries(${target} PUBLIC ${ARGN})
 endfunction()
