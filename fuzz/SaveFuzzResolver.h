@@ -1,36 +1,11 @@
 #pragma once
 
 #include "Core/Saves/HoBinaryArchive.h"
-#include "Core/Saves/HoSaveJob.h"
-#include "Core/Saves/HoSaveResolver.h"
+#include "PoolSaveResolver.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
-
-// A content set with no scenes, for the save archive fuzz targets: every reference reads as
-// null, and read values and arrays come from pools that live for one input.
-class SaveFuzzResolver : public HoSaveResolver {
-public:
-    HoScene* findScene(const char*) override { return nullptr; }
-    std::vector<const char*> sceneNames() override { return {}; }
-    bool maySaveScene(HoScene*) override { return false; }
-    ESceneElement* findElement(HoScene*, const char*) override { return nullptr; }
-    ESceneGroup* findGroup(HoScene*, const char*) override { return nullptr; }
-    HoScriptFunction* findOrCreateFunction(HoScene*, const char*) override { return nullptr; }
-    HoScriptTask* findOrCreateTask(HoScene*, const char*) override { return nullptr; }
-    HoScriptSignal* findOrCreateSignal(HoScene*, const char*) override { return nullptr; }
-    HoInventoryItem* findInventoryItem(const char*) override { return nullptr; }
-    HoSound* findSound(const char*) override { return nullptr; }
-    EValue* newValue() override { return &values_.emplace_back(); }
-    EValueArray* newArray() override { return &arrays_.emplace_back(); }
-    void queueSave(std::unique_ptr<HoSaveJob>) override {}
-
-private:
-    std::deque<EValue> values_;
-    std::deque<EValueArray> arrays_;
-};
 
 // The save file a fuzz input stands for. Random bytes almost never pass the check bytes, so an
 // input whose first byte is even is not taken as the file itself: its bytes are cut into records

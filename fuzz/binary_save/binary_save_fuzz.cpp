@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0)
         return 0;
     std::string file = saveFileFromInput(data, size);
-    SaveFuzzResolver resolver;
+    PoolSaveResolver resolver;
     HoBinaryArchive archive(&resolver);
     if (archive.openReadBytes(std::move(file)))
         readRecords(archive);

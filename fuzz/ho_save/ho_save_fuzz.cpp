@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string file = saveFileFromInput(data, size);
     HoSceneHo scene(nullptr);
     addElements(scene);
-    SaveFuzzResolver resolver;
+    PoolSaveResolver resolver;
     HoBinaryArchive archive(&resolver);
     if (archive.openReadBytes(std::move(file)))
         scene.serializeHoBinary(archive);

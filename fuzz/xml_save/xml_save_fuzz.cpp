@@ -43,7 +43,7 @@ void readEverything(HoXmlArchive& archive) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KLog::setEcho(false);
-    SaveFuzzResolver resolver;
+    PoolSaveResolver resolver;
     HoXmlArchive archive(&resolver);
     archive.load("/nonexistent", false); // reading mode, nothing loaded
     if (!parseSaveDocument(archive.globalDocument(),

@@ -2,38 +2,16 @@
 
 #include "Core/Base/HoNames.h"
 #include "Core/Saves/HoBinaryArchive.h"
-#include "Core/Saves/HoSaveJob.h"
-#include "Core/Saves/HoSaveResolver.h"
 #include "Core/Saves/HoXmlArchive.h"
 #include "Script/HoScriptFunction.h"
 
+#include "support/PoolSaveResolver.h"
+
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 
 namespace {
-
-// What the archives need to read arrays and fresh cells; nothing else resolves.
-class ArrayResolver : public HoSaveResolver {
-public:
-    HoScene* findScene(const char*) override { return nullptr; }
-    std::vector<const char*> sceneNames() override { return {}; }
-    bool maySaveScene(HoScene*) override { return false; }
-    ESceneElement* findElement(HoScene*, const char*) override { return nullptr; }
-    ESceneGroup* findGroup(HoScene*, const char*) override { return nullptr; }
-    HoScriptFunction* findOrCreateFunction(HoScene*, const char*) override { return nullptr; }
-    HoScriptTask* findOrCreateTask(HoScene*, const char*) override { return nullptr; }
-    HoScriptSignal* findOrCreateSignal(HoScene*, const char*) override { return nullptr; }
-    HoInventoryItem* findInventoryItem(const char*) override { return nullptr; }
-    EValue* newValue() override { return &values_.emplace_back(); }
-    EValueArray* newArray() override { return &arrays_.emplace_back(); }
-    void queueSave(std::unique_ptr<HoSaveJob>) override {}
-
-private:
-    std::deque<EValue> values_;
-    std::deque<EValueArray> arrays_;
-};
 
 EValue* valueOf(HoProfileVariables& store, const char* name) {
     HoScriptVariable* variable = store.variables().find(gameNames().intern(name));
@@ -89,7 +67,7 @@ TEST(ProfileVariables, TwoDigitSuffixesAreItemsOfOneArray) {
 
 TEST(ProfileVariables, BothFormsCarryTheStoreAndOnlyBinaryKeepsHashFunctions) {
     Store saved;
-    ArrayResolver resolver;
+    PoolSaveResolver resolver;
     // Binary.
     HoBinaryArchive writer(nullptr);
     writer.beginWrite();
@@ -124,7 +102,7 @@ TEST(ProfileVariables, BothFormsCarryTheStoreAndOnlyBinaryKeepsHashFunctions) {
 
 TEST(ProfileVariables, OldOrDamagedBinaryStores) {
     Store saved;
-    ArrayResolver resolver;
+    PoolSaveResolver resolver;
     {
         // Version 29: the name only, and the records after it are not the store's.
         HoBinaryArchive writer(nullptr);
