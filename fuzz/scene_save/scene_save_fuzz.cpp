@@ -16,19 +16,17 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 
 namespace {
 
 // The one scene "fuzz" and what names in it resolve to.
-class SceneResolver : public HoSaveResolver {
+class SceneResolver : public PoolSaveResolver {
 public:
     explicit SceneResolver(HoScene& scene) : scene_(scene) {}
     HoScene* findScene(const char* name) override { return name && std::string_view(name) == "fuzz" ? &scene_ : nullptr; }
     std::vector<const char*> sceneNames() override { return {scene_.fullName}; }
-    bool maySaveScene(HoScene*) override { return false; }
     ESceneElement* findElement(HoScene* scene, const char* name) override { return scene->findElement(name); }
     ESceneGroup* findGroup(HoScene* scene, const char* name) override { return scene->findGroup(name); }
     HoScriptFunction* findOrCreateFunction(HoScene* scene, const char* name) override {
@@ -40,16 +38,9 @@ public:
     HoScriptSignal* findOrCreateSignal(HoScene* scene, const char* name) override {
         return scene->scriptContext()->findOrCreateSignal(name);
     }
-    HoInventoryItem* findInventoryItem(const char*) override { return nullptr; }
-    HoSound* findSound(const char*) override { return nullptr; }
-    EValue* newValue() override { return &values_.emplace_back(); }
-    EValueArray* newArray() override { return &arrays_.emplace_back(); }
-    void queueSave(std::unique_ptr<HoSaveJob>) override {}
 
 private:
     HoScene& scene_;
-    std::deque<EValue> values_;
-    std::deque<EValueArray> arrays_;
 };
 
 } // namespace
