@@ -3,11 +3,11 @@
 #include "Core/App/HoScreen.h"
 #include "Platform/System/KInput.h"
 
-PointerFixture::PointerFixture() {
+PointerFixture::PointerFixture(int width, int height) {
     screenLeft = screenTop = 0;
-    screenWidth = 320;
-    screenHeight = 240;
-    ready_ = window_.createGameWindow(320, 240, 32, true, "pointer");
+    screenWidth = width;
+    screenHeight = height;
+    ready_ = window_.createGameWindow(width, height, 32, true, "pointer");
     window_.processEvents();
     KInput::reset();
     KInput::setMouseEnabled(true);

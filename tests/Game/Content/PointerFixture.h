@@ -3,11 +3,11 @@
 #include "Platform/System/KInputInjector.h"
 #include "Platform/System/KWindow.h"
 
-// A 320 x 240 game screen with a window of its own through which tests move the pointer the
-// content set reads (KInput). Creating one sets the screen globals and resets the input.
+// A game screen (320 x 240 unless told) with a window of its own through which tests move the
+// pointer the content set reads (KInput). Creating one sets the screen globals and resets the input.
 class PointerFixture {
 public:
-    PointerFixture();
+    explicit PointerFixture(int width = 320, int height = 240);
     bool ready() const { return ready_; }
     // Moves the pointer to the game position at once.
     void moveTo(float x, float y);

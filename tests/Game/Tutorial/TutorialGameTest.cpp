@@ -1,0 +1,114 @@
+#include "Content/ContentFixture.h"
+#include "Content/PointerFixture.h"
+
+#include "Core/App/HoEngine.h"
+#include "Core/App/HoTrig.h"
+#include "Game/Content/HoContent.h"
+#include "SceneObjects/Scene/HoScene.h"
+#include "Script/HoScriptContext.h"
+#include "Script/HoScriptState.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The game folder that docs/tutorial.md builds, file by file.
+fs::path tutorialFolder() {
+    return testsupport::sourceDir() / "tests/Game/Tutorial/game";
+}
+
+// The fenced code blocks of a Markdown text, less shell commands ("```sh").
+std::vector<std::string> snippets(const std::string& markdown) {
+    std::vector<std::string> blocks;
+    std::string block;
+    bool inside = false, kept = false;
+    size_t start = 0;
+    while (start < markdown.size()) {
+        size_t end = markdown.find('\n', start);
+        if (end == std::string::npos)
+            end = markdown.size();
+        const std::string line = markdown.substr(start, end - start);
+        start = end + 1;
+        if (line.rfind("```", 0) == 0) {
+            if (inside && kept)
+                blocks.push_back(block);
+            kept = !inside && line != "```sh";
+            inside = !inside;
+            block.clear();
+        } else if (inside) {
+            block += line + "\n";
+        }
+    }
+    return blocks;
+}
+
+} // namespace
+
+TEST(Tutorial, EverySnippetIsTakenFromTheGameFolder) {
+    std::vector<std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(tutorialFolder()))
+        if (entry.is_regular_file())
+            files.push_back(testsupport::readFile(entry.path()));
+    const std::vector<std::string> blocks = snippets(testsupport::readFile(testsupport::sourceDir() / "docs/tutorial.md"));
+    EXPECT_GE(blocks.size(), 8u);
+    for (const std::string& block : blocks) {
+        bool found = false;
+        for (const std::string& file : files)
+            found = found || file.find(block) != std::string::npos;
+        EXPECT_TRUE(found) << "not in tests/Game/Tutorial/game:\n" << block;
+    }
+}
+
+// The tutorial's game, played as a player would: the locked door, the drawer's close-up, the
+// key taken and used on the lock, the close-up closed and the door opened.
+TEST(Tutorial, TheGamePlaysToTheOpenDoorWithoutAScriptError) {
+    buildTrigTables(); // the hit test turns points by the elements' angles
+    ContentFixture fixture;
+    fs::copy(tutorialFolder(), fixture.folder(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    // After the fixture's game, which takes its own screen size: pointer positions are scene units.
+    PointerFixture pointer(1024, 768);
+    ASSERT_TRUE(pointer.ready());
+    HoEngine& engine = fixture.startEngine();
+    std::vector<std::string> errors;
+    engine.messageCallback = [](const char* text, void* user, HoEngine*) {
+        static_cast<std::vector<std::string>*>(user)->push_back(text);
+    };
+    engine.messageUserData = &errors;
+    HoContent& content = fixture.current();
+    auto ticks = [&content](int count) {
+        for (int i = 0; i < count; ++i)
+            content.tick();
+    };
+    auto click = [&](float x, float y) {
+        pointer.moveTo(x, y);
+        ticks(2);
+        engine.input.buttonPressed[0] = engine.input.buttonHeld[0] = true;
+        content.tick();
+        engine.input.buttonHeld[0] = false;
+        ticks(150);
+    };
+    ticks(200);
+    ASSERT_NE(content.mainScene, nullptr);
+    EXPECT_STREQ(content.mainScene->fullName, "room");
+
+    click(780, 400); // the door
+    click(300, 560); // the drawer
+    EXPECT_EQ(content.activeScene(), content.findScene("room_zz_drawer"));
+    click(400, 400); // the key
+    click(640, 400); // the lock
+    click(512, 540); // back
+    EXPECT_EQ(content.activeScene(), content.mainScene);
+    click(780, 400); // the door again
+
+    EXPECT_EQ(fixture.printed(), (std::vector<std::string>{"tutorial started", "room enter", "the door is locked",
+                                                           "lock opened", "the door opens"}));
+    EXPECT_FALSE(content.gameScene->scriptContext()->state().scriptErrorFlag);
+    for (const std::string& error : errors)
+        ADD_FAILURE() << error;
+}
