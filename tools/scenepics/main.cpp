@@ -1,6 +1,7 @@
 // scenepics <game folder>: draws the pictures of the demo's first location, the hall
 // (data/scenes/hall): the room, a door with its hover twin, a 4 x 2 lamp sheet and a portal arch;
-// the chapter's inventory pictures (64 x 64) and the hud's inventory bar with its arrows.
+// the chapter's inventory pictures (64 x 64), the hud's inventory bar with its arrows, and the
+// frames, decorations, lamp group and box close-up of the item kinds.
 #include "Platform/Images/KPngWriter.h"
 
 #include <algorithm>
@@ -152,6 +153,67 @@ bool drawInventory(const fs::path& game) {
            draw(hud / "arrow_right.png", 32, 48, [](float x, float y) { return arrow(x, y, false); });
 }
 
+// A square frame of the given thickness (in picture units) in colour c, empty inside.
+Color frame(float x, float y, float thickness, Color c) {
+    return std::min({x, 1 - x, y, 1 - y}) < thickness ? c : Color{0, 0, 0, 0};
+}
+
+// A round badge in the top-right corner of a picture.
+Color badge(float x, float y, Color c) {
+    return std::hypot(x - 0.5f, y - 0.5f) < 0.45f ? c : Color{0, 0, 0, 0};
+}
+
+// A ring between the radii r0 and r1 (picture units, about the centre).
+Color ring(float x, float y, float r0, float r1, Color c) {
+    const float r = std::hypot(x - 0.5f, y - 0.5f);
+    return r > r0 && r < r1 ? c : Color{0, 0, 0, 0};
+}
+
+Color boxInside(float x, float y) {
+    if (std::min({x, 1 - x, y, 1 - y}) < 0.06f)
+        return {0.40f, 0.25f, 0.12f, 1};
+    return {0.22f, 0.14f, 0.08f, 1};
+}
+
+Color lock(float x, float y) {
+    if (y < 0.45f)
+        return ring(x, y * 0.9f + 0.1f, 0.18f, 0.28f, {0.6f, 0.6f, 0.65f, 1});
+    if (x > 0.2f && x < 0.8f && y < 0.92f)
+        return std::hypot(x - 0.5f, y - 0.65f) < 0.07f ? Color{0.1f, 0.1f, 0.1f, 1} : Color{0.75f, 0.6f, 0.2f, 1};
+    return {0, 0, 0, 0};
+}
+
+// The parts of the lamp the inventory layer draws as one item: base, shade and glow.
+Color lampPart(float x, float y, int part) {
+    if (part == 0)
+        return y > 0.6f && std::fabs(x - 0.5f) < 0.35f * (y - 0.4f) ? Color{0.45f, 0.40f, 0.35f, 1} : Color{0, 0, 0, 0};
+    if (part == 1)
+        return y < 0.7f && std::fabs(x - 0.5f) < 0.2f + 0.3f * y ? Color{0.75f, 0.60f, 0.30f, 1} : Color{0, 0, 0, 0};
+    const float r = std::hypot(x - 0.5f, y - 0.5f);
+    return r < 0.5f ? Color{1.0f, 0.85f, 0.4f, 0.8f * (1 - r * 2)} : Color{0, 0, 0, 0};
+}
+
+// The plus items' template frame, the aparatus decorations of the hud, the lamp group of the
+// inventory layer and the box's close-up.
+bool drawItemKinds(const fs::path& game) {
+    const fs::path common = game / "data/shared/common";
+    const fs::path plus = common / "inventory_plus", hud = common / "hud", layer = common / "inventory_scene";
+    const fs::path closeUp = game / "data/chapter1/inventory/box";
+    const Color wood{0.45f, 0.30f, 0.15f, 1}, brass{0.85f, 0.68f, 0.22f, 1};
+    auto part = [](int n) { return [n](float x, float y) { return lampPart(x, y, n); }; };
+    return draw(plus / "plus_back.png", 76, 76, [&](float x, float y) { return frame(x, y, 0.08f, wood); }) &&
+           draw(plus / "plus_front_active.png", 16, 16,
+                [](float x, float y) { return badge(x, y, {0.3f, 0.9f, 0.3f, 1}); }) &&
+           draw(plus / "plus_front_inactive.png", 16, 16,
+                [](float x, float y) { return badge(x, y, {0.5f, 0.5f, 0.5f, 1}); }) &&
+           draw(hud / "aparatus_back.png", 80, 80, [&](float x, float y) { return ring(x, y, 0.38f, 0.48f, brass); }) &&
+           draw(hud / "aparatus_front.png", 16, 16,
+                [](float x, float y) { return badge(x, y, {1, 1, 1, 0.7f}); }) &&
+           draw(layer / "lamp_base.png", 40, 20, part(0)) && draw(layer / "lamp_shade.png", 40, 30, part(1)) &&
+           draw(layer / "lamp_glow.png", 24, 24, part(2)) && draw(closeUp / "box_inside.png", 480, 360, boxInside) &&
+           draw(closeUp / "lock.png", 64, 80, lock) && draw(closeUp / "lamp_inside.png", 64, 64, part(1));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -164,6 +226,6 @@ int main(int argc, char** argv) {
               draw(hall / "door.png", 160, 300, [](float x, float y) { return door(x, y, false); }) &&
               draw(hall / "door_h.png", 160, 300, [](float x, float y) { return door(x, y, true); }) &&
               draw(hall / "lamp.png", 128, 64, lamp) && draw(hall / "portal.png", 120, 200, portal) &&
-              drawInventory(argv[1]);
+              drawInventory(argv[1]) && drawItemKinds(argv[1]);
     return ok ? 0 : 1;
 }

@@ -57,6 +57,10 @@ HoContent::~HoContent() {
     clearTransientEffects();
     if (systemResourcesLocked)
         releaseSystemResources();
+    // Items hold figures and resources of scenes (frames, close-ups, groups): they let go first.
+    for (auto& item : inventoryItems_)
+        item->unload();
+    inventoryItems_.clear();
     // A scene's own unloading is virtual: deactivate before its destructor runs. The scenes go
     // before the state and the value pool their scripts point into.
     for (auto& scene : scenes_)

@@ -5,6 +5,7 @@
 #include "Core/App/HoScreen.h"
 #include "Core/Base/ENumbers.h"
 #include "Game/Content/HoSceneValues.h"
+#include "Game/Inventory/HoPlusInventoryItem.h"
 #include "Platform/System/KInput.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
@@ -188,6 +189,9 @@ void HoContent::handleInventoryBarInput() {
     EValue taken;
     taken.setInventoryItem(clickable);
     callInventoryHook(kHookTakeInventoryItem, &taken);
+    // A close-up item opens its scene rather than staying on the pointer.
+    if (HoPlusInventoryItem* plus = HoPlusInventoryItem::of(clickable); plus && plus->opensScene())
+        plus->openScene();
 }
 
 void HoContent::handleScrollArrows() {

@@ -6,28 +6,33 @@
 #include "Core/Resources/HoConfiguration.h"
 #include "Core/Resources/HoResourceManager.h"
 #include "Game/Content/HoSceneValues.h"
+#include "Game/Inventory/HoAparatusInventoryItem.h"
+#include "Game/Inventory/HoGroupInventoryItem.h"
 #include "Game/Inventory/HoInventoryItem.h"
+#include "Game/Inventory/HoPlusInventoryItem.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "Script/HoScriptFunction.h"
 #include "Platform/Files/KResource.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/HoScriptContext.h"
 
-#include <cctype>
 #include <cstring>
 #include <string>
 
 namespace {
 
-// The state number of a name ending in "_s" and two digits; -1 for any other name.
-int stateSuffix(const std::string& text) {
-    const size_t underscore = text.rfind('_');
-    if (underscore == std::string::npos || text.size() - underscore != 4 || text[underscore + 1] != 's')
-        return -1;
-    const char tens = text[underscore + 2], ones = text[underscore + 3];
-    if (!std::isdigit(static_cast<unsigned char>(tens)) || !std::isdigit(static_cast<unsigned char>(ones)))
-        return -1;
-    return (tens - '0') * 10 + (ones - '0');
+// The item of its kind, as the list line asked for it.
+std::unique_ptr<HoInventoryItem> makeItem(HoContent* content, const std::string& name, int32_t kind) {
+    switch (kind) {
+    case HoInventoryItem::kPlus:
+        return std::make_unique<HoPlusInventoryItem>(content, name.c_str());
+    case HoInventoryItem::kAparatus:
+        return std::make_unique<HoAparatusInventoryItem>(content, name.c_str());
+    case HoInventoryItem::kGroup:
+        return std::make_unique<HoGroupInventoryItem>(content, name.c_str());
+    default:
+        return std::make_unique<HoInventoryItem>(content, name.c_str(), kind);
+    }
 }
 
 } // namespace
@@ -45,32 +50,30 @@ void HoContent::loadInventory() {
         std::unique_ptr<HoInventoryItem> item;
         if (const size_t colon = line.find(':'); colon != std::string::npos) {
             const bool group = line.compare(colon, std::string::npos, ":group") == 0;
-            item = std::make_unique<HoInventoryItem>(this, line.substr(0, colon).c_str(),
-                                                     group ? HoInventoryItem::kGroup : HoInventoryItem::kAparatus);
+            item = makeItem(this, line.substr(0, colon), group ? HoInventoryItem::kGroup : HoInventoryItem::kAparatus);
         } else {
-            const int state = stateSuffix(line);
+            const int state = HoPlusInventoryItem::stateSuffix(line.c_str());
             const std::string itemName = state < 0 ? line : line.substr(0, line.size() - 4);
             // Archives first, then the folder, so packed and loose data give the same items.
             std::string sceneFile = base + itemName + "/" + itemName + ".sceneb";
             if (!KResource::exists(sceneFile))
                 sceneFile.resize(sceneFile.size() - 1);
             if (KResource::exists(sceneFile)) {
-                if (HoInventoryItem* known = findInventoryItem(itemName.c_str())) {
-                    if (known->kind == HoInventoryItem::kPlus && state >= 0)
-                        known->states.push_back(state);
+                if (HoPlusInventoryItem* known = HoPlusInventoryItem::of(findInventoryItem(itemName.c_str()))) {
+                    if (state >= 0)
+                        known->stateNumbers.push_back(state);
                     continue;
                 }
-                if (!findScene(itemName.c_str()))
+                if (findInventoryItem(itemName.c_str()) || !findScene(itemName.c_str()))
                     continue;
-                item = std::make_unique<HoInventoryItem>(this, itemName.c_str(), HoInventoryItem::kPlus);
+                item = makeItem(this, itemName, HoInventoryItem::kPlus);
                 if (state >= 0)
-                    item->states.push_back(state);
+                    HoPlusInventoryItem::of(item.get())->stateNumbers.push_back(state);
             } else {
-                item = std::make_unique<HoInventoryItem>(this, line.c_str(), HoInventoryItem::kPlain);
+                const bool aparatus = engine->configInt("hud.inventory.aparatus_background", 0) == 1;
+                item = makeItem(this, line, aparatus ? HoInventoryItem::kAparatus : HoInventoryItem::kPlain);
             }
         }
-        if (item->kind == HoInventoryItem::kPlain && engine->configInt("hud.inventory.aparatus_background", 0) == 1)
-            item->kind = HoInventoryItem::kAparatus;
         if (gameScene)
             gameScene->findOrCreateVariable((std::string("#^") + item->name).c_str())->value->setInventoryItem(item.get());
         if (lazyLoad) {

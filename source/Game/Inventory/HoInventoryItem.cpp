@@ -5,11 +5,15 @@
 #include "Core/Base/ENumbers.h"
 #include "Core/Base/HoNames.h"
 #include "Core/Graphics/HoTexture.h"
+#include "Core/Resources/HoConfiguration.h"
 #include "Core/Resources/HoResourceManager.h"
 #include "Core/Saves/HoBinaryArchive.h"
 #include "Core/Saves/HoXmlArchive.h"
 #include "Game/Content/HoContent.h"
 #include "Game/Content/HoQuadDrawing.h"
+#include "Game/Inventory/HoItemFrame.h"
+#include "Platform/Text/KTrueText.h"
+#include "SceneObjects/Figures/HoFigure.h"
 #include "SceneObjects/Drawing/HoTransform.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Particles/HoParticleSystemInstance.h"
@@ -60,22 +64,35 @@ HoInventoryItem::HoInventoryItem(HoContent* owner, const char* itemName, int32_t
     update();
 }
 
+void HoInventoryItem::overrideHoverPointer(const char* key) {
+    const HoEngine* engine = content ? content->engine : nullptr;
+    if (engine && engine->gameConfig && engine->gameConfig->find(key))
+        hoverPointerValue.setNumber(float(engine->configInt(key, 0)));
+}
+
 HoInventoryItem::~HoInventoryItem() {
     unload();
 }
 
-std::string HoInventoryItem::pictureName(int part) const {
+std::string HoInventoryItem::picturePath(const std::string& suffix) const {
     const HoEngine* engine = content ? content->engine : nullptr;
-    std::string path = std::string("data/") + (content && content->folder ? content->folder : "") + "/" +
-                       (engine ? engine->configText("scenes.paths.inventory", "data/interface/inventory/")
-                               : "data/interface/inventory/") +
-                       name;
-    if (part > 0) {
-        char digits[16];
-        std::snprintf(digits, sizeof digits, "_%.2d", part);
-        path += digits;
-    }
-    return path + ".png";
+    return std::string("data/") + (content && content->folder ? content->folder : "") + "/" +
+           (engine ? engine->configText("scenes.paths.inventory", "data/interface/inventory/")
+                   : "data/interface/inventory/") +
+           name + suffix + ".png";
+}
+
+std::string HoInventoryItem::pictureName(int part) const {
+    if (part <= 0)
+        return picturePath("");
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "_%.2d", part);
+    return picturePath(digits);
+}
+
+void HoInventoryItem::startHoverParticles() {
+    if (!hoverParticles && content && content->particlesLayer && content->particlesLayer->findElement("inventory_hover"))
+        hoverParticles = content->emitEffectByName("inventory_hover", x + width / 2, y + height / 2, false);
 }
 
 void HoInventoryItem::refresh() {
@@ -83,8 +100,7 @@ void HoInventoryItem::refresh() {
     HoEngine* engine = content ? content->engine : nullptr;
     if (!engine)
         return;
-    if (!hoverParticles && content->particlesLayer && content->particlesLayer->findElement("inventory_hover"))
-        hoverParticles = content->emitEffectByName("inventory_hover", x + width / 2, y + height / 2, false);
+    startHoverParticles();
     image = engine->getTexture(gameNames().intern(pictureName(0).c_str()), true);
     if (multi)
         for (int n = 1; n <= std::min(getTotalCount(), int32_t(kPartCount)); ++n)
@@ -107,25 +123,42 @@ void HoInventoryItem::referencePictures(bool take) {
 }
 
 void HoInventoryItem::load() {
-    if (!loaded && content)
-        referencePictures(true);
+    if (loaded || !content)
+        return;
+    referencePictures(true);
+    frameScene = content->findScene("inventory_frame");
+    ESceneElement* root = frameScene ? frameScene->findElement("ROOT") : nullptr;
+    if (!root) {
+        frameScene = nullptr;
+        return;
+    }
+    frameScene->loadResources();
+    backFigure = HoItemFrame::build(*frameScene, *root, "back", nullptr, width, height);
+    countFigure = HoItemFrame::build(*frameScene, *root, "count", nullptr, width, height);
 }
 
 void HoInventoryItem::unload() {
-    if (loaded && content)
-        referencePictures(false);
+    if (!loaded || !content)
+        return;
+    referencePictures(false);
+    if (frameScene)
+        frameScene->unloadResources();
+    frameScene = nullptr;
+    backFigure.reset();
+    countFigure.reset();
+}
+
+void HoInventoryItem::addFileOnce(std::vector<const char*>& files, const std::string& file) {
+    const char* interned = gameNames().intern(file.c_str());
+    if (std::find(files.begin(), files.end(), interned) == files.end())
+        files.push_back(interned);
 }
 
 void HoInventoryItem::collectFiles(std::vector<const char*>& files) {
-    auto add = [&files](const std::string& file) {
-        const char* interned = gameNames().intern(file.c_str());
-        if (std::find(files.begin(), files.end(), interned) == files.end())
-            files.push_back(interned);
-    };
-    add(pictureName(0));
+    addFileOnce(files, pictureName(0));
     if (multi)
         for (int n = 1; n <= std::min(getTotalCount(), int32_t(kPartCount)); ++n)
-            add(pictureName(n));
+            addFileOnce(files, pictureName(n));
 }
 
 void HoInventoryItem::update() {
@@ -280,15 +313,30 @@ void HoInventoryItem::drawPartImages(const float quad[8], float alpha) const {
             drawImage(partImages[n], quad, alpha);
 }
 
+float HoInventoryItem::renderAlpha() const {
+    const ESceneElement* background = content ? content->interfaceBindings.inventoryBackground : nullptr;
+    return edgeAlpha * fadeAlpha * (background ? EValue::readNumber(&background->alpha) : 1);
+}
+
 void HoInventoryItem::render(float zoomFactor) {
     const float s = zoom * zoomFactor + 1;
     const float cx = x + width / 2, cy = y + height / 2;
-    const ESceneElement* background = content ? content->interfaceBindings.inventoryBackground : nullptr;
-    const float alpha = edgeAlpha * fadeAlpha * (background ? EValue::readNumber(&background->alpha) : 1);
+    const float alpha = renderAlpha();
+    HoEngine* engine = content ? content->engine : nullptr;
+    if (backFigure && engine) {
+        HoItemFrame::draw(backFigure.get(), cx, cy, s, alpha);
+        engine->flushBatch();
+    }
     float quad[8];
     rotatedQuad(cx, cy, width * s, height * s, 0.5f, 0.5f, 0, quad);
     drawImage(image, quad, alpha);
     drawPartImages(quad, alpha);
+    if (!countFigure || !engine || !(totalCountValue.number() > 1.5f))
+        return;
+    const KTrueText* font = engine->getFont(engine->configInt("hud.inventory.font", 0));
+    const float fontHalf = font ? float(font->getHeight()) / 2 : 0;
+    HoItemFrame::draw(countFigure.get(), x + width - 3 + engine->configFloat("hud.inventory.num.counter.x", 0),
+                      y + height - 23 + fontHalf + engine->configFloat("hud.inventory.num.counter.y", 0), 1, alpha);
 }
 
 EValue* HoInventoryItem::getMember(const char* internedName) {

@@ -6,11 +6,14 @@
 #include "Core/Saves/HoSaveObject.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class ESceneElement;
 class HoContent;
+class HoFigure;
+class HoScene;
 class HoParticleSystemInstance;
 class HoTexture;
 
@@ -38,13 +41,15 @@ public:
     // Resolves the pictures ("<folder><name>.png", parts "<name>_NN.png") and the hover
     // particles; loading waits for the next update.
     virtual void refresh();
-    // Takes the picture references (the first one loads the file).
+    // Takes the picture references (the first one loads the file) and builds the frame figures
+    // of the "inventory_frame" scene's groups "back" and "count" when it has a "ROOT".
     virtual void load();
-    // Gives the references back.
+    // Gives the references back and drops the frame figures.
     virtual void unload();
     // One tick in the bar: pending load, hover hooks, then the bar layout.
     virtual void update();
-    // Draws the picture (and the picked parts) zoomed about its centre.
+    // Draws the frame's back, the picture (and the picked parts) zoomed about its centre, then
+    // the counter's frame when more than one exists.
     virtual void render(float zoomFactor);
     // Saves: picked, used, count, max_count, the part flags and whether the pictures were
     // loaded (binary archives from version 10 on; older ones leave the item as the lists
@@ -111,10 +116,21 @@ public:
     EValue pickedValue, usedValue, countValue, maxCountValue, totalCountValue;
     EValue onHover, onHovering, onMouseOut, hoverPointerValue;
     EPropertiesArray properties;
+    HoScene* frameScene = nullptr;                    // "inventory_frame" while loaded with it; null otherwise
+    std::unique_ptr<HoFigure> backFigure, countFigure; // null without that scene or group
     // Elements the item may be used on this tick (filled by the "on_use" declarations).
     EArray<ESceneElement*, 0> targetElements;
-    // Plus items: the state numbers of their "_sNN" list lines, in file order.
-    std::vector<int32_t> states;
+protected:
+    // "data/<folder>/<inventory folder><name><suffix>.png".
+    std::string picturePath(const std::string& suffix) const;
+    // Appends file once (interned, compared by pointer).
+    static void addFileOnce(std::vector<const char*>& files, const std::string& file);
+    // The hover particles of "inventory_hover" at the item's centre, once.
+    void startHoverParticles();
+    // The hover pointer from game.cfg key, when the key is there.
+    void overrideHoverPointer(const char* key);
+    // The alpha the item draws with: its edge and bar fades times the bar background's alpha.
+    float renderAlpha() const;
 
 private:
     // Out of the bar, and no longer held.

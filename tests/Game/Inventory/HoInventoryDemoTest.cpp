@@ -3,7 +3,9 @@
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoScreen.h"
 #include "Game/Content/HoContent.h"
+#include "Game/Inventory/HoGroupInventoryItem.h"
 #include "Game/Inventory/HoInventoryItem.h"
+#include "Game/Inventory/HoPlusInventoryItem.h"
 #include "Platform/System/KWindow.h"
 #include "SceneObjects/Scene/HoScene.h"
 
@@ -42,11 +44,22 @@ TEST(InventoryDemo, APickedKeyIsDrawnInTheOpenBar) {
     HoInventoryItem* key = chapter->findInventoryItem("key");
     ASSERT_NE(key, nullptr);
     key->pick(1, 0);
+    // The box is a plus item with its two states, framed by the shared template once in the bar;
+    // the lamp is drawn from its group of the inventory layer, whose members all hang below the root.
+    HoPlusInventoryItem* box = HoPlusInventoryItem::of(chapter->findInventoryItem("box"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->stateNumbers, (std::vector<int32_t>{1, 2}));
+    box->pick(1, 0);
+    auto* lamp = dynamic_cast<HoGroupInventoryItem*>(chapter->findInventoryItem("lamp"));
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(lamp->groups.size(), 1u);
     chapter->gameScene->findOrCreateVariable("#force_inventory")->value->setNumber(1);
     for (int i = 0; i < 150; ++i)
         fixture.frame(1);
     EXPECT_EQ(chapter->inventoryBar.slideState, 2);
     EXPECT_TRUE(key->loaded);
+    EXPECT_TRUE(box->loaded);
+    EXPECT_NE(box->templateBackFigure, nullptr);
 
     std::vector<uint8_t> rgba;
     int width = 0, height = 0;

@@ -7,6 +7,7 @@
 #include "Core/Saves/HoBinaryArchive.h"
 #include "Core/Saves/HoXmlArchive.h"
 #include "Game/Inventory/HoInventoryItem.h"
+#include "Game/Inventory/HoPlusInventoryItem.h"
 #include "Platform/Files/KResource.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "support/ArchiveMaker.h"
@@ -81,10 +82,11 @@ protected:
     HoContent* content = nullptr;
 };
 
-std::string describe(const HoInventoryItem& item) {
+std::string describe(HoInventoryItem& item) {
     std::string text = std::to_string(item.kind) + " " + item.name;
-    for (size_t i = 0; i < item.states.size(); ++i)
-        text += (i ? "," : " ") + std::to_string(item.states[i]);
+    if (const HoPlusInventoryItem* plus = HoPlusInventoryItem::of(&item))
+        for (size_t i = 0; i < plus->stateNumbers.size(); ++i)
+            text += (i ? "," : " ") + std::to_string(plus->stateNumbers[i]);
     return text;
 }
 

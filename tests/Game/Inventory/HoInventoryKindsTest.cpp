@@ -1,0 +1,441 @@
+#include "../Content/ContentFixture.h"
+#include "../Content/PointerFixture.h"
+
+#include "Core/App/HoEngine.h"
+#include "Core/App/HoTrig.h"
+#include "Core/Graphics/HoTexture.h"
+#include "Core/Saves/HoBinaryArchive.h"
+#include "Core/Saves/HoXmlArchive.h"
+#include "Game/Content/EMiniSceneInfo.h"
+#include "Game/Content/HoContent.h"
+#include "Game/Inventory/HoAparatusInventoryItem.h"
+#include "Game/Inventory/HoGroupInventoryItem.h"
+#include "Game/Inventory/HoPlusInventoryItem.h"
+#include "Platform/Images/KPngWriter.h"
+#include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Figures/HoFigure.h"
+#include "SceneObjects/Scene/HoScene.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The lamp group of the inventory layer: three members hanging below its root, two levels deep.
+const char* const kLampScene = "O lamp_root:white.png\nI white.png\nW 40\nH 40\n"
+                               "O lamp_base:white.png\nI white.png\nP lamp_root\nW 20\nH 20\n"
+                               "O lamp_glass:white.png\nI white.png\nP lamp_base\nW 10\nH 10\n"
+                               "O lamp_flame:white.png\nI white.png\nP lamp_glass\nW 4\nH 4\n"
+                               "C lamp\nc lamp_root\nc lamp_base\nc lamp_glass\nc lamp_flame\n";
+
+Lines reports;
+void recordReport(const char* text, void*, HoEngine*) {
+    reports.emplace_back(text);
+}
+
+std::vector<uint32_t> solid(uint32_t argb) {
+    return std::vector<uint32_t>(64 * 64, argb);
+}
+
+// A 320 x 240 game: a hall under a hud whose bar background covers the lowest 40 pixels and which
+// holds the aparatus groups (a red 60 x 60 back, a blue 20 x 20 front); the template scene
+// "inventory_plus" (a 40 x 40 ROOT framed by a green 60 x 60 "back"); the plus items box (three
+// states) and jar (states 2 and 5) with their close-ups; the aparatus lens; the group item lamp.
+class ItemKindsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { buildTrigTables(); }
+    void SetUp() override { ASSERT_TRUE(pointer.ready()); }
+    void TearDown() override { reports.clear(); }
+
+    void start(const std::string& inventoryScene = kLampScene, const std::string& counts = "") {
+        content = nullptr;
+        fixture.reset();
+        fixture.emplace();
+        ContentFixture& f = *fixture;
+        f.write("data/content.cfg", "main=c\n");
+        f.write("data/game.cfg", "startup=hall\nscenes.paths.gameplay=scenes/\nscenes.paths.common=common/\n"
+                                 "scenes.paths.inventory=inventory/\nlazy_load=1\n");
+        f.write("data/game.script", "fun on_take_inventory_item %i {\n print took\n}\n");
+        f.write("data/c/scenes.cfg", "data/c/common/hud/hud\ndata/c/common/inventory_plus/inventory_plus\n"
+                                     "data/c/common/inventory_scene/inventory_scene\ndata/c/scenes/hall/hall\n"
+                                     "data/c/inventory/box/box\ndata/c/inventory/jar/jar\n");
+        f.write("data/c/common/hud/hud.scene",
+                "O inventory_background\nW 320\nH 40\nX 1\nK 0 160\nY 1\nK 0 220\nZ 1\nK 0 10\n"
+                "O ap_back:red.png\nI red.png\nW 60\nH 60\nX 1\nK 0 -100\n"
+                "O ap_front:blue.png\nI blue.png\nW 20\nH 20\nX 1\nK 0 -100\n"
+                "C inventory_aparatus_back\nc ap_back\nC inventory_aparatus_front\nc ap_front\n");
+        f.write("data/c/common/inventory_plus/inventory_plus.scene",
+                "O ROOT\nW 40\nH 40\nO frame_back:green.png\nI green.png\nW 60\nH 60\n"
+                "O frame_active:white.png\nI white.png\nW 10\nH 10\nO frame_inactive:white.png\nI white.png\nW 10\nH 10\n"
+                "C back\nc frame_back\nC front_active\nc frame_active\nC front_inactive\nc frame_inactive\n");
+        f.write("data/c/common/inventory_scene/inventory_scene.scene", inventoryScene);
+        f.write("data/c/scenes/hall/hall.scene", "O drawer\nW 40\nH 40\nX 1\nK 0 100\nY 1\nK 0 100\n");
+        f.write("data/c/inventory/inventory.cfg", "box_s01\nbox_s02\nbox_s03\njar_s02\njar_s05\nlens:aparatus\nlamp:group\n");
+        f.write("data/c/inventory/inventory_num.cfg", counts);
+        f.write("data/c/inventory/box/box.scene", "");
+        f.write("data/c/inventory/box/box.script",
+                "fun on_click_item {\n print clicked\n}\nfun always_check {\n print check\n}\n");
+        f.write("data/c/inventory/jar/jar.scene", "");
+        for (auto [path, colour] : {std::pair{"data/c/common/hud/red.png", 0xFFFF0000u},
+                                    std::pair{"data/c/common/hud/blue.png", 0xFF0000FFu},
+                                    std::pair{"data/c/common/inventory_plus/green.png", 0xFF00FF00u},
+                                    std::pair{"data/c/common/inventory_plus/white.png", 0xFFFFFFFFu},
+                                    std::pair{"data/c/common/inventory_scene/white.png", 0xFFFFFFFFu},
+                                    std::pair{"data/c/inventory/box_s01.png", 0xFF400000u},
+                                    std::pair{"data/c/inventory/box_s02.png", 0xFF004000u},
+                                    std::pair{"data/c/inventory/box_s03.png", 0xFF000040u}}) {
+            f.write(path, "");
+            ASSERT_TRUE(KPngWriter::writeFile(path, 64, 64, solid(colour).data()));
+        }
+        f.startEngine();
+        content = &f.current();
+        for (int i = 0; i < 200 && content->transitionState != kTransitionNone; ++i)
+            content->tick();
+        content->engine->messageCallback = recordReport;
+        f.printed();
+    }
+    HoInventoryItem& item(const char* name) {
+        HoInventoryItem* found = content->findInventoryItem(name);
+        EXPECT_NE(found, nullptr) << name;
+        return *found;
+    }
+    HoPlusInventoryItem& box() { return *HoPlusInventoryItem::of(&item("box")); }
+    // Picks the item and keeps the bar shown without its slide.
+    void pickIntoOpenBar(HoInventoryItem& picked) {
+        pointer.moveTo(300, 10); // away from the bar: nothing hovered, no hover zoom
+        picked.pick(1, 0);
+        content->gameScene->findOrCreateVariable("#e_override_inventory_anim")->value->setNumber(1);
+        content->inventoryBar.slideState = 2;
+        for (int i = 0; i < 5; ++i)
+            content->tick();
+    }
+    // One tick with a left click over the middle of the item.
+    void clickOn(const HoInventoryItem& target) {
+        pointer.moveTo(target.x + target.width / 2, target.y + 10);
+        HoInputState& keys = content->engine->input;
+        keys.buttonPressed[0] = keys.buttonHeld[0] = true;
+        content->tick();
+        keys.buttonHeld[0] = false;
+    }
+    const EMiniSceneInfo* record(const HoScene* scene) const {
+        for (const auto& open : content->bottomScenes)
+            if (open->scene == scene)
+                return open.get();
+        return nullptr;
+    }
+    // Draws only the item on black and reads the frame back.
+    std::vector<uint8_t> drawAlone(HoInventoryItem& drawn) {
+        pointer.window().setClearColor(0, 0, 0, 1);
+        pointer.window().clear();
+        drawn.edgeAlpha = drawn.fadeAlpha = 1;
+        drawn.render(0.3f);
+        content->engine->flushBatch();
+        std::vector<uint8_t> rgba;
+        int width = 0, height = 0;
+        EXPECT_TRUE(pointer.window().readPixels(rgba, width, height));
+        EXPECT_EQ(width, 320);
+        return rgba;
+    }
+    // How many pixels of row y are mostly the channel (0 red, 1 green, 2 blue).
+    static int extent(const std::vector<uint8_t>& rgba, int y, int channel) {
+        int count = 0;
+        for (int x = 0; x < 320; ++x) {
+            const uint8_t* pixel = &rgba[(size_t(y) * 320 + size_t(x)) * 4];
+            count += pixel[channel] > 200 && pixel[(channel + 1) % 3] < 60 && pixel[(channel + 2) % 3] < 60;
+        }
+        return count;
+    }
+
+    PointerFixture pointer;
+    std::optional<ContentFixture> fixture;
+    HoContent* content = nullptr;
+};
+
+} // namespace
+
+TEST_F(ItemKindsTest, ListLinesMakeTheSubclassesOfTheirKinds) {
+    start();
+    EXPECT_NE(HoPlusInventoryItem::of(&item("box")), nullptr);
+    EXPECT_EQ(box().itemScene, content->findScene("box"));
+    EXPECT_EQ(box().stateNumbers, (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_NE(dynamic_cast<HoAparatusInventoryItem*>(&item("lens")), nullptr);
+    EXPECT_NE(dynamic_cast<HoGroupInventoryItem*>(&item("lamp")), nullptr);
+    EXPECT_FLOAT_EQ(box().hoverPointerValue.number(), 1) << "plus items default to pointer 1";
+    HoPlusInventoryItem direct(content, "cup_s07");
+    EXPECT_STREQ(direct.name, "cup") << "the state ending is not part of the name";
+    EXPECT_EQ(direct.itemScene, nullptr);
+}
+
+TEST_F(ItemKindsTest, AClickOnAPlusItemOpensItsCloseUpAndASecondClickClosesIt) {
+    start();
+    HoPlusInventoryItem& plus = box();
+    pickIntoOpenBar(plus);
+    clickOn(plus);
+    EXPECT_EQ(fixture->printed(), (Lines{"took", "clicked"}));
+    EXPECT_EQ(content->inputRecord()->heldItem, nullptr) << "opening clears the selection";
+    const EMiniSceneInfo* open = record(plus.itemScene);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->state, EMiniSceneInfo::kOpening);
+    for (int i = 0; i < 100; ++i)
+        content->tick();
+    clickOn(plus);
+    open = record(plus.itemScene);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->state, EMiniSceneInfo::kClosing);
+}
+
+TEST_F(ItemKindsTest, DisableSceneMakesAPlusItemAPlainOneToTake) {
+    start();
+    HoPlusInventoryItem& plus = box();
+    pickIntoOpenBar(plus);
+    plus.disableSceneValue.setNumber(1);
+    plus.update();
+    EXPECT_FLOAT_EQ(plus.hoverPointerValue.number(), 4);
+    clickOn(plus);
+    EXPECT_EQ(fixture->printed(), (Lines{"took"}));
+    EXPECT_EQ(content->inputRecord()->heldItem, &plus);
+    EXPECT_EQ(record(plus.itemScene), nullptr);
+    plus.disableSceneValue.setNumber(0);
+    plus.update();
+    EXPECT_FLOAT_EQ(plus.hoverPointerValue.number(), 1);
+}
+
+TEST_F(ItemKindsTest, TheStateChoosesThePictureWithinTheStatesLoaded) {
+    start();
+    HoPlusInventoryItem& plus = box();
+    pickIntoOpenBar(plus);
+    ASSERT_TRUE(plus.loaded);
+    ASSERT_EQ(plus.stateImages.size(), 3u);
+    const struct {
+        float state;
+        size_t shown;
+    } rows[] = {{0, 0}, {1.7f, 1}, {2, 2}, {5, 2}, {-2, 0}};
+    for (const auto& row : rows) {
+        plus.stateValue.setNumber(row.state);
+        plus.update();
+        EXPECT_EQ(plus.image, plus.stateImages[row.shown]) << "state " << row.state;
+    }
+    plus.stateValue.setText("open");
+    plus.update();
+    EXPECT_EQ(plus.image, plus.stateImages[0]) << "a state that is no number";
+
+    // States 2 and 5: the pictures 1 and 2 are loaded, the file list names 2 and 5.
+    HoPlusInventoryItem* jar = HoPlusInventoryItem::of(&item("jar"));
+    ASSERT_NE(jar, nullptr);
+    pickIntoOpenBar(*jar);
+    ASSERT_EQ(jar->stateImages.size(), 2u);
+    std::vector<std::string> loadedNames, listed;
+    for (HoTexture* picture : jar->stateImages)
+        loadedNames.push_back(picture->name);
+    std::vector<const char*> files;
+    jar->collectFiles(files);
+    listed.assign(files.begin(), files.end());
+    EXPECT_EQ(loadedNames, (Lines{"data/c/inventory/jar_s01.png", "data/c/inventory/jar_s02.png"}));
+    EXPECT_EQ(listed, (Lines{"data/c/inventory/jar_s02.png", "data/c/inventory/jar_s05.png"}));
+}
+
+TEST_F(ItemKindsTest, TheTemplateFramesThePlusItemUnlessDisabled) {
+    start();
+    HoPlusInventoryItem& plus = box();
+    pickIntoOpenBar(plus);
+    ASSERT_NE(plus.templateBackFigure, nullptr);
+    ASSERT_EQ(plus.templateBackFigure->children.size(), 1u);
+    // The 60 x 60 back of a 40 x 40 ROOT is half as wide again as the item.
+    EXPECT_FLOAT_EQ(plus.templateBackFigure->children[0]->width, plus.width * 1.5f);
+    const int row = int(plus.y + plus.height / 2);
+    for (bool disabled : {false, true}) {
+        SCOPED_TRACE(disabled ? "disable_template 1" : "framed");
+        plus.disableTemplateValue.setNumber(disabled ? 1 : 0);
+        const float clock = plus.templateBackFigure->children[0]->frameTime;
+        plus.update();
+        EXPECT_EQ(plus.templateBackFigure->children[0]->frameTime != clock, !disabled) << "the frame takes its step";
+        plus.zoom = 0;
+        const std::vector<uint8_t> frame = drawAlone(plus);
+        EXPECT_NEAR(extent(frame, row, 1), disabled ? 0 : int(plus.width * 0.5f), 3) << "green beside the picture";
+    }
+}
+
+TEST_F(ItemKindsTest, AlwaysCheckRunsEveryTenthStep) {
+    start();
+    HoPlusInventoryItem& plus = box();
+    std::vector<uint32_t> checkedAt;
+    for (int i = 0; i < 35; ++i) {
+        plus.update();
+        if (!fixture->printed().empty())
+            checkedAt.push_back(plus.steps);
+    }
+    EXPECT_EQ(checkedAt, (std::vector<uint32_t>{10, 20, 30}));
+}
+
+TEST_F(ItemKindsTest, PlusValuesGoThroughBothSaveForms) {
+    start();
+    HoPlusInventoryItem& source = box();
+    source.pick(1, 0);
+    source.stateValue.setNumber(2);
+    source.markActiveValue.setNumber(1);
+    source.disableSceneValue.setNumber(1);
+    source.disableTemplateValue.setNumber(1);
+    auto expectCopied = [&](HoPlusInventoryItem& copy) {
+        for (auto cell : {&HoPlusInventoryItem::stateValue, &HoPlusInventoryItem::markActiveValue,
+                          &HoPlusInventoryItem::disableSceneValue, &HoPlusInventoryItem::disableTemplateValue})
+            EXPECT_FLOAT_EQ((copy.*cell).number(), (source.*cell).number());
+        EXPECT_TRUE(copy.isPicked()) << "the base fields follow";
+    };
+
+    HoPlusInventoryItem* jar = HoPlusInventoryItem::of(&item("jar"));
+    HoBinaryArchive writer(nullptr);
+    ASSERT_TRUE(writer.beginWrite());
+    ASSERT_TRUE(source.serializeBinary(writer));
+    HoBinaryArchive reader(nullptr);
+    ASSERT_TRUE(reader.openReadBytes(writer.bytes()));
+    ASSERT_TRUE(jar->serializeBinary(reader));
+    expectCopied(*jar);
+    // Cut inside the plus item's own values.
+    HoBinaryArchive header(nullptr);
+    ASSERT_TRUE(header.beginWrite());
+    HoBinaryArchive cut(nullptr);
+    ASSERT_TRUE(cut.openReadBytes(writer.bytes().substr(0, header.bytes().size() + 2)));
+    EXPECT_FALSE(jar->serializeBinary(cut));
+
+    testsupport::TempDir dir;
+    HoXmlArchive xmlWriter(nullptr);
+    xmlWriter.beginSave(dir.path().string());
+    xmlWriter.setCurrentNode(xmlWriter.globalDocument().append_child("Game"));
+    ASSERT_TRUE(xmlWriter.serializeInventoryItem(source, source.name));
+    HoPlusInventoryItem direct(content, "cup");
+    HoXmlArchive xmlReader(nullptr);
+    xmlReader.globalDocument().reset(xmlWriter.globalDocument());
+    xmlReader.setCurrentNode(xmlReader.globalDocument().child("Game").child("item"));
+    ASSERT_TRUE(xmlReader.serializeInventoryItem(direct, direct.name));
+    expectCopied(direct);
+}
+
+TEST_F(ItemKindsTest, TheHintSearchSeesAPickedUnusedPlusItemsCloseUp) {
+    start();
+    HoPlusInventoryItem& plus = box();
+    EXPECT_EQ(HoPlusInventoryItem::pendingHintScene(&plus), nullptr) << "not picked";
+    plus.pick(1, 0);
+    EXPECT_EQ(HoPlusInventoryItem::pendingHintScene(&plus), plus.itemScene);
+    EXPECT_FALSE(HoPlusInventoryItem::refusesItemHint(&plus));
+    plus.disableSceneValue.setNumber(1);
+    EXPECT_EQ(HoPlusInventoryItem::pendingHintScene(&plus), nullptr) << "opens no scene";
+    EXPECT_TRUE(HoPlusInventoryItem::refusesItemHint(&plus));
+    plus.disableSceneValue.setNumber(0);
+    plus.use(1);
+    EXPECT_TRUE(plus.isUsed());
+    EXPECT_EQ(HoPlusInventoryItem::pendingHintScene(&plus), nullptr) << "used";
+    item("lens").pick(1, 0);
+    EXPECT_EQ(HoPlusInventoryItem::pendingHintScene(&item("lens")), nullptr);
+    EXPECT_FALSE(HoPlusInventoryItem::refusesItemHint(&item("lens")));
+}
+
+TEST_F(ItemKindsTest, AparatusGroupsKeepTheirSizeWhateverTheZoom) {
+    start();
+    HoInventoryItem& lens = item("lens");
+    pickIntoOpenBar(lens);
+    const int row = int(lens.y + lens.height / 2);
+    std::vector<int> red, blue;
+    for (float zoom : {0.0f, 1.0f}) {
+        lens.zoom = zoom;
+        const std::vector<uint8_t> frame = drawAlone(lens);
+        red.push_back(extent(frame, row, 0));
+        blue.push_back(extent(frame, row, 2));
+    }
+    EXPECT_NEAR(red[0], 40, 2) << "the 60-pixel back around the 20-pixel front";
+    EXPECT_NEAR(blue[0], 20, 2);
+    EXPECT_EQ(red[1], red[0]);
+    EXPECT_EQ(blue[1], blue[0]);
+}
+
+TEST_F(ItemKindsTest, GroupItemsCheckTheirGroupsAndReportWhatIsWrong) {
+    const std::string second =
+        "ERROR: Inventory group item lamp: Element %s mora biti linkovan za root element u grupi ili neki drugi "
+        "plen koji je linkovan za root";
+    auto secondFor = [&](const std::string& member) {
+        std::string text = second;
+        return text.replace(text.find("%s"), 2, member);
+    };
+    // Part groups: lamp_01 with a member two levels below its root; lamp_03 with a direct child.
+    const std::string deepPart = "O r1:white.png\nI white.png\nW 8\nH 8\nO a1\nP r1\nO b1\nP a1\n"
+                                 "C lamp_01\nc lamp_root_01\nc a1\nc b1\n";
+    const std::string renamedRoot = "O lamp_root_01\nW 8\nH 8\nO a1\nP lamp_root_01\nO b1\nP a1\n"
+                                    "C lamp_01\nc lamp_root_01\nc a1\nc b1\n";
+    const std::string parts13 = "O lamp_root_01\nW 8\nH 8\nO a1\nP lamp_root_01\nC lamp_01\nc lamp_root_01\nc a1\n"
+                                "O lamp_root_03\nW 8\nH 8\nC lamp_03\nc lamp_root_03\n";
+    const struct {
+        const char* what;
+        std::string scene;
+        std::string counts;
+        Lines reported;
+        size_t groups;
+        bool multi;
+    } rows[] = {
+        {"members three levels below the main root", kLampScene, "", {}, 1, false},
+        {"the same depth in a part group", kLampScene + renamedRoot, "lamp=2\n", {secondFor("b1")}, 1, true},
+        {"a part group without its root", kLampScene + deepPart, "lamp=2\n",
+         {"ERROR: Inventory group item lamp: Missing element lamp_root in group lamp"}, 1, true},
+        {"no main root", "O lamp_base\nC lamp\nc lamp_base\n", "",
+         {"ERROR: Inventory group item lamp: Missing element lamp_root in group lamp"}, 0, false},
+        {"parts 1 and 3 of 3", kLampScene + parts13, "lamp=3\n", {}, 2, true},
+        {"no part group at all", kLampScene, "lamp=2\n", {}, 1, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        start(row.scene, row.counts);
+        auto& lamp = static_cast<HoGroupInventoryItem&>(item("lamp"));
+        lamp.refresh(); // again, now that the reports are recorded
+        EXPECT_EQ(reports, row.reported);
+        EXPECT_EQ(lamp.groups.size(), row.groups);
+        EXPECT_EQ(lamp.multi, row.multi);
+        reports.clear();
+    }
+
+    // A parent cycle among the members fails the check rather than walking forever.
+    start();
+    auto& lamp = static_cast<HoGroupInventoryItem&>(item("lamp"));
+    HoScene* layer = content->inventoryScene;
+    ESceneElement* base = layer->findElement("lamp_base");
+    ESceneElement* glass = layer->findElement("lamp_glass");
+    ESceneElement* oldParent = base->parent;
+    base->parent = glass;
+    lamp.refresh();
+    base->parent = oldParent;
+    EXPECT_EQ(reports, (Lines{secondFor("lamp_base")}));
+    EXPECT_TRUE(lamp.groups.empty());
+}
+
+TEST_F(ItemKindsTest, AGroupItemIsScaledIntoItsSlotAndDrawn) {
+    start();
+    auto& lamp = static_cast<HoGroupInventoryItem&>(item("lamp"));
+    pickIntoOpenBar(lamp);
+    ASSERT_EQ(lamp.roots.size(), 1u);
+    ESceneElement* root = lamp.roots[0];
+    lamp.zoom = 0;
+    lamp.update();
+    EXPECT_FLOAT_EQ(root->x.number(), lamp.x + lamp.width / 2);
+    EXPECT_FLOAT_EQ(root->sx.number(), lamp.width / 40);
+    lamp.zoom = 1;
+    lamp.update();
+    ASSERT_GT(lamp.zoom, 0.9f) << "the layout eases the zoom back a little";
+    EXPECT_FLOAT_EQ(root->sx.number(), lamp.width / 40 * (lamp.zoom * 0.3f + 1));
+    EXPECT_FLOAT_EQ(content->inventoryScene->findElement("lamp_flame")->highlightLevel, lamp.zoom);
+    lamp.zoom = 0;
+    const size_t centre = (size_t(lamp.y + lamp.height / 2) * 320 + size_t(lamp.x + lamp.width / 2)) * 4;
+    for (float rootWidth : {40.0f, 0.0f}) {
+        SCOPED_TRACE(rootWidth);
+        root->baseWidth = rootWidth;
+        content->tick();
+        if (rootWidth == 0) {
+            EXPECT_FLOAT_EQ(root->sx.number(), 1) << "no division by a width of 0";
+        }
+        const std::vector<uint8_t> frame = drawAlone(lamp);
+        EXPECT_EQ(frame[centre] > 200, rootWidth > 0) << "the white lamp over the slot, or nothing";
+    }
+}
