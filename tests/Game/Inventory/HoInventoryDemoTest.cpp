@@ -49,7 +49,6 @@ TEST(InventoryDemo, APickedKeyIsDrawnInTheOpenBar) {
     HoPlusInventoryItem* box = HoPlusInventoryItem::of(chapter->findInventoryItem("box"));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->stateNumbers, (std::vector<int32_t>{1, 2}));
-    box->pick(1, 0);
     auto* lamp = dynamic_cast<HoGroupInventoryItem*>(chapter->findInventoryItem("lamp"));
     ASSERT_NE(lamp, nullptr);
     EXPECT_EQ(lamp->groups.size(), 1u);
@@ -58,8 +57,6 @@ TEST(InventoryDemo, APickedKeyIsDrawnInTheOpenBar) {
         fixture.frame(1);
     EXPECT_EQ(chapter->inventoryBar.slideState, 2);
     EXPECT_TRUE(key->loaded);
-    EXPECT_TRUE(box->loaded);
-    EXPECT_NE(box->templateBackFigure, nullptr);
 
     std::vector<uint8_t> rgba;
     int width = 0, height = 0;
@@ -74,4 +71,10 @@ TEST(InventoryDemo, APickedKeyIsDrawnInTheOpenBar) {
     EXPECT_GT(shaft[0], shaft[2] + 40) << "brass, not grey: " << shaft[1] << " " << shaft[2];
     const std::vector<int> bar = at(512 + 250, 740);
     EXPECT_LT(bar[0], 80);
+
+    // Once in the bar the box loads with its frame from the shared template.
+    box->pick(1, 0);
+    fixture.frame(2);
+    EXPECT_TRUE(box->loaded);
+    EXPECT_NE(box->templateBackFigure, nullptr);
 }
