@@ -1,6 +1,7 @@
 #include "Platform/Images/KPngWriter.h"
 #include "ReplayDriver.h"
 #include "support/TestEnvironment.h"
+#include "support/ToneWav.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -12,10 +13,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void writeWhitePicture(const fs::path& path) {
+void writeWhitePicture(const fs::path& path, int width = 64, int height = 48) {
     fs::create_directories(path.parent_path());
-    std::vector<uint8_t> white(64 * 48 * 4, 255);
-    ASSERT_TRUE(KPngWriter::writeFile(path.string(), 64, 48, white.data()));
+    std::vector<uint8_t> white(static_cast<size_t>(width) * height * 4, 255);
+    ASSERT_TRUE(KPngWriter::writeFile(path.string(), width, height, white.data()));
+}
+
+size_t count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
 }
 
 // A small game folder: two white splash pictures, the second of the list missing.
@@ -45,6 +53,7 @@ protected:
 TEST_F(ReplayTest, SplashFadesHoldsSkipsAndClosingWritesTheOptions) {
     testsupport::TempDir out;
     testsupport::CurrentFolder inOut(out.path());
+    writeWhitePicture(out.path() / "white.png", 1024, 768);
     ReplayResult result = replay(R"(# fade in, hold, fade out; the missing picture is skipped
 frame 10
 at 100 brightness 15 40
@@ -52,6 +61,7 @@ at 500 brightness 115 140
 at 900 brightness 220 235
 at 2000 brightness 250 255
 at 2000 screenshot held.png
+at 2000 match white.png 3
 at 3500 brightness 115 140
 at 3990 brightness 0 10
 at 4100 brightness 15 40
@@ -82,12 +92,21 @@ end 7000
 }
 
 TEST_F(ReplayTest, FailedCheckpointsAreReported) {
-    ReplayResult result = replay("at 500 brightness 250 255\nat 600 log no such line\nnever ReplayTest\nend 700\n");
+    testsupport::TempDir out;
+    testsupport::CurrentFolder inOut(out.path());
+    writeWhitePicture(out.path() / "white.png", 1024, 768);
+    writeWhitePicture(out.path() / "small.png");
+    ReplayResult result = replay("at 500 brightness 250 255\nat 600 log no such line\nnever ReplayTest\n"
+                                 "at 500 match white.png 3\nat 500 match small.png 3\nat 500 match none.png 3\n"
+                                 "end 700\n");
     EXPECT_FALSE(result.passed());
-    ASSERT_EQ(result.failures.size(), 3u);
+    ASSERT_EQ(result.failures.size(), 6u);
     EXPECT_NE(result.failures[0].find("line 1"), std::string::npos) << result.failures[0];
-    EXPECT_NE(result.failures[1].find("no such line"), std::string::npos) << result.failures[1];
-    EXPECT_NE(result.failures[2].find("ReplayTest"), std::string::npos) << result.failures[2];
+    EXPECT_NE(result.failures[1].find("white.png by"), std::string::npos) << result.failures[1];
+    EXPECT_NE(result.failures[2].find("1024x768, the reference 64x48"), std::string::npos) << result.failures[2];
+    EXPECT_NE(result.failures[3].find("cannot read the reference"), std::string::npos) << result.failures[3];
+    EXPECT_NE(result.failures[4].find("no such line"), std::string::npos) << result.failures[4];
+    EXPECT_NE(result.failures[5].find("ReplayTest"), std::string::npos) << result.failures[5];
 
     ReplayResult early = replay("at 100 quit\nat 2000 brightness 0 255\n");
     EXPECT_FALSE(early.passed());
@@ -95,26 +114,49 @@ TEST_F(ReplayTest, FailedCheckpointsAreReported) {
     EXPECT_NE(early.failures[0].find("not reached"), std::string::npos);
 }
 
-TEST(DemoGame, ShowsItsFirstSplashPicture) {
-    testsupport::IsolatedHome home;
-    ReplayScript script;
-    std::string error;
-    // Presses cut the splash pictures' holds short; then the main set's game scene computes
-    // 2 + 3 * 4 in its init and reports it once its 0.2 s signal fires.
-    ASSERT_TRUE(script.parse("at 10 brightness 0 3\nat 2000 brightness 30 200\n"
-                             "at 2050 press\nat 2100 release\nat 4200 press\nat 4250 release\n"
-                             "at 6300 press\nat 6350 release\nat 8400 press\nat 8450 release\n"
-                             "at 10500 log scripts ready 14\nend 10600\n",
-                             error))
-        << error;
-    ReplayResult result = runReplay(script, testsupport::sourceDir().string());
+// The driver's own steps on a game without splash pictures: a game.cfg value replaced for the
+// run reaches the scripts, the loopback mix hears a looping tone, and a relaunch closes the game
+// (its options file appears) and starts it again on the same folders.
+TEST_F(ReplayTest, ConfigVariablesAudioFilesAndRelaunch) {
+    fs::remove_all(data_.path() / "splash");
+    fs::remove_all(data_.path() / "data/splash");
+    testsupport::writeFile(data_.path() / "data/game.cfg", "answer=1\n");
+    testsupport::writeFile(data_.path() / "data/game.script",
+                           "init {\n set ##answer #!answer\n set #own 7\n print started ##answer\n signal ring 0.1\n}\n"
+                           "on ring {\n sound tone 1 1\n}\n");
+    testsupport::writeFile(data_.path() / "data/sounds/tone.wav", testsupport::toneWav(2));
+    ReplayResult result = replay(R"(config answer 42
+config added words here
+at 1500 var ##answer 42.0005
+at 1500 var game::#own 7
+at 1500 audio 0.02 1
+at 1500 nofile options.cfg
+at 1600 relaunch
+at 1700 file options.cfg
+at 3000 var ##answer 42
+at 3000 audio 0.02 1
+never Error in script
+end 3100
+)");
+    EXPECT_TRUE(result.passed());
     for (const std::string& failure : result.failures)
         ADD_FAILURE() << failure;
-    EXPECT_NE(result.log.find("HiddenObjectDemo"), std::string::npos);
+    EXPECT_EQ(count(result.log, "started 42"), 2u) << result.log;
+
+    ReplayResult wrong = replay("at 1500 var ##answer 41\nat 1500 var ##nothing 1\nat 1500 audio 0.9 1\n"
+                                "at 1500 nofile options.cfg\nend 1600\n"); // the first run wrote it
+    EXPECT_EQ(wrong.failures.size(), 4u);
+    EXPECT_NE(wrong.failures[0].find("##answer is 1"), std::string::npos) << wrong.failures[0];
+    EXPECT_NE(wrong.failures[1].find("no such variable"), std::string::npos) << wrong.failures[1];
 }
 
 TEST(ReplayScript, BadLinesNameTheirLine) {
     const char* bad[] = {"bogus",
+                         "config",
+                         "at 10 var ##x",
+                         "at 10 match ref.png",
+                         "at 10 audio 0.5 0.1",
+                         "at 10 nofile",
                          "at x move 1 2",
                          "at 10 move 1",
                          "at 10 key NoSuchKey",

@@ -1,18 +1,54 @@
 #include "ReplayDriver.h"
 
+#include "Core/App/HoDriverHooks.h"
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoGame.h"
+#include "Game/Content/HoContent.h"
 #include "Game/GameLayer.h"
+#include "Platform/Audio/KSoundDevice.h"
+#include "Platform/Images/KImage.h"
 #include "Platform/System/KInputInjector.h"
 #include "Platform/System/KLog.h"
+#include "Platform/System/KRandom.h"
+#include "SceneObjects/Scene/HoScene.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr int kAudioRate = 44100;
+// The audio checkpoint hears this much of the mix, in stereo frames (200 ms).
+constexpr size_t kAudioWindow = kAudioRate / 5;
+constexpr uint32_t kSeed = 1;
+
+// The text of a script value as the checkpoints compare it.
+std::string describe(const EValue* value) {
+    if (!value)
+        return "(no such variable)";
+    if (value->kind() == vtNumber)
+        return std::to_string(value->number());
+    if (value->kind() == vtText && value->text())
+        return value->text();
+    return value->isNone() ? "(nothing)" : "(not a number or text)";
+}
+
+bool sameValue(const EValue* value, const std::string& expected) {
+    if (!value)
+        return false;
+    if (value->kind() == vtText)
+        return value->text() && expected == value->text();
+    char* end = nullptr;
+    double number = std::strtod(expected.c_str(), &end);
+    return value->kind() == vtNumber && end && *end == '\0' && std::fabs(value->number() - number) <= 0.001;
+}
 
 class Replay {
 public:
@@ -22,37 +58,35 @@ public:
     void run() {
         KLog::clear();
         installGameLayer();
-        auto game = std::make_unique<HoGame>();
-        game->makeStatePath();
-        result_.started = game->start();
-        collectLog();
-        if (!result_.started) {
-            result_.failures.push_back("the game did not start");
-            return;
+        HoDriverHooks::setConfigOverrides(script_.config);
+        // The program installs no message callback, so script messages ("print", script errors)
+        // would be silent; a replay listens, which puts them into the log its checkpoints read.
+        HoDriverHooks::setMessageCallback([](const char*, void*, HoEngine*) {});
+        result_.started = launch();
+        if (result_.started) {
+            const double end = script_.endTime();
+            bool running = true;
+            while (running) {
+                now_ = (result_.frames + 1) * script_.frameMilliseconds;
+                if (now_ > end)
+                    game_->getWindow()->setQuit(true);
+                bool relaunch = injectDue();
+                running = frame();
+                if (running && relaunch) {
+                    close();
+                    running = launch();
+                    if (!running)
+                        result_.failures.push_back("the game did not start again");
+                }
+            }
         }
-        KWindow& window = *game->getWindow();
-        window.setFixedFrameTime(script_.frameMilliseconds);
-        KInputInjector inject(window);
-        game->setFrameObserver([this, &window] { checkpoints(window); });
-
-        const double end = script_.endTime();
-        bool running = true;
-        while (running) {
-            now_ = (result_.frames + 1) * script_.frameMilliseconds;
-            if (now_ > end)
-                window.setQuit(true);
-            injectDue(inject);
-            hearScripts(*game);
-            running = game->frame();
-            ++result_.frames;
-            collectLog();
-        }
-        game.reset();
-        collectLog();
+        close();
+        HoDriverHooks::setConfigOverrides({});
+        HoDriverHooks::setMessageCallback(nullptr);
         for (const ReplayAction* action : pending_)
             fail(*action, "not reached: the game ended first");
         for (size_t i = next_; i < script_.actions.size(); ++i)
-            if (script_.actions[i].at <= end)
+            if (script_.actions[i].at <= script_.endTime())
                 fail(script_.actions[i], "not reached: the game ended first");
         for (const std::string& text : script_.forbidden)
             if (result_.log.find(text) != std::string::npos)
@@ -60,17 +94,77 @@ public:
     }
 
 private:
-    // The program installs no message callback, so script messages ("print", script errors)
-    // would be silent; a replay listens, which puts them into the log its checkpoints read.
-    static void hearScripts(HoGame& game) {
-        if (game.engine && !game.engine->messageCallback)
-            game.engine->messageCallback = [](const char*, void*, HoEngine*) {};
+    // A new application on the same folders, with seeded generators and the mix on the
+    // loopback device. False when it cannot run.
+    bool launch() {
+        KRandom::seed(kSeed);
+        KRandom::seedRand(kSeed);
+        KSoundDevice::openLoopback(kAudioRate);
+        game_ = std::make_unique<HoGame>();
+        game_->makeStatePath();
+        bool started = game_->start();
+        collectLog();
+        if (!started) {
+            if (result_.frames == 0)
+                result_.failures.push_back("the game did not start");
+            return false;
+        }
+        KWindow& window = *game_->getWindow();
+        window.setFixedFrameTime(script_.frameMilliseconds);
+        inject_ = std::make_unique<KInputInjector>(window);
+        game_->setFrameObserver([this, &window] { checkpoints(window); });
+        return true;
     }
 
+    // One frame of the game, then the mix of its time.
+    bool frame() {
+        // The engine closes the sound system with itself; the next one finds the loopback open.
+        if (!game_->engine && !KSoundDevice::isOpen())
+            KSoundDevice::openLoopback(kAudioRate);
+        bool running = game_->frame();
+        ++result_.frames;
+        listen();
+        collectLog();
+        return running;
+    }
 
-    // Input due before this frame: every action timed before its end.
-    void injectDue(KInputInjector& inject) {
+    // Closes as the player does: the window's close runs the game's cleanup.
+    void close() {
+        if (game_ && game_->getWindow()) {
+            game_->getWindow()->setQuit(true);
+            frame();
+        }
+        inject_.reset();
+        game_.reset();
+        collectLog();
+    }
+
+    void listen() {
+        size_t frames = static_cast<size_t>(std::lround(script_.frameMilliseconds * kAudioRate / 1000.0));
+        mixBuffer_.resize(frames * 2);
+        if (KSoundDevice::isOpen())
+            KSoundDevice::render(mixBuffer_.data(), static_cast<int>(frames));
+        else
+            std::fill(mixBuffer_.begin(), mixBuffer_.end(), 0.0f);
+        mix_.insert(mix_.end(), mixBuffer_.begin(), mixBuffer_.end());
+        if (mix_.size() > kAudioWindow * 2)
+            mix_.erase(mix_.begin(), mix_.end() - static_cast<std::ptrdiff_t>(kAudioWindow * 2));
+    }
+
+    double audioLevel() const {
+        if (mix_.empty())
+            return 0;
+        double sum = 0;
+        for (float sample : mix_)
+            sum += static_cast<double>(sample) * sample;
+        return std::sqrt(sum / static_cast<double>(mix_.size()));
+    }
+
+    // Input due before this frame: every action timed before its end. True when a relaunch is
+    // due after the frame; the actions after it wait for the next game.
+    bool injectDue() {
         using Kind = ReplayAction::Kind;
+        KInputInjector& inject = *inject_;
         for (; next_ < script_.actions.size() && script_.actions[next_].at < now_; ++next_) {
             const ReplayAction& a = script_.actions[next_];
             if (a.isCheckpoint()) {
@@ -113,37 +207,119 @@ private:
             case Kind::Quit:
                 inject.quit();
                 break;
+            case Kind::Relaunch:
+                ++next_;
+                return true;
             default:
                 break;
             }
         }
+        return false;
     }
 
     // Checkpoints run on the drawn frame whose time has reached them.
     void checkpoints(KWindow& window) {
-        using Kind = ReplayAction::Kind;
         std::vector<const ReplayAction*> later;
         for (const ReplayAction* a : pending_) {
-            if (a->at > now_) {
+            if (a->at > now_)
                 later.push_back(a);
-                continue;
-            }
-            collectLog();
-            if (a->kind == Kind::Log) {
-                if (result_.log.find(a->text) == std::string::npos)
-                    fail(*a, "no log line has \"" + a->text + "\"");
-            } else if (a->kind == Kind::Screenshot) {
-                fs::path path = fs::path(a->text).is_absolute() ? fs::path(a->text) : callerFolder_ / a->text;
-                if (!window.saveScreenshot(path.string()))
-                    fail(*a, "cannot write " + path.string());
-            } else if (a->kind == Kind::Brightness) {
-                double mean = brightness(window);
-                if (mean < a->x || mean > a->y)
-                    fail(*a, "brightness " + std::to_string(mean) + " is outside " + std::to_string(a->x) + " to " +
-                                 std::to_string(a->y));
-            }
+            else
+                check(*a, window);
         }
         pending_.swap(later);
+    }
+
+    void check(const ReplayAction& a, KWindow& window) {
+        using Kind = ReplayAction::Kind;
+        collectLog();
+        switch (a.kind) {
+        case Kind::Log:
+            if (result_.log.find(a.text) == std::string::npos)
+                fail(a, "no log line has \"" + a.text + "\"");
+            break;
+        case Kind::Screenshot:
+            if (!window.saveScreenshot(callerPath(a.text).string()))
+                fail(a, "cannot write " + callerPath(a.text).string());
+            break;
+        case Kind::Brightness:
+            expectRange(a, "brightness", brightness(window));
+            break;
+        case Kind::Audio:
+            expectRange(a, "audio RMS", audioLevel());
+            break;
+        case Kind::Var: {
+            const EValue* value = variable(a.text);
+            if (!sameValue(value, a.expected))
+                fail(a, a.text + " is " + describe(value) + ", not " + a.expected);
+            break;
+        }
+        case Kind::Match:
+            match(a, window);
+            break;
+        case Kind::File:
+        case Kind::NoFile: {
+            std::error_code error;
+            bool exists = fs::exists(fs::path(game_->getStatePath()) / a.text, error);
+            if (exists != (a.kind == Kind::File))
+                fail(a, a.text + (exists ? " is in the state folder" : " is not in the state folder"));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    void expectRange(const ReplayAction& a, const char* what, double measured) {
+        if (measured < a.x || measured > a.y)
+            fail(a, std::string(what) + " " + std::to_string(measured) + " is outside " + std::to_string(a.x) +
+                        " to " + std::to_string(a.y));
+    }
+
+    // "##name" in the game scene, "scene::#name" in that scene of the running content set.
+    const EValue* variable(const std::string& name) const {
+        HoContent* content = game_->engine ? dynamic_cast<HoContent*>(game_->engine->current()) : nullptr;
+        if (!content)
+            return nullptr;
+        size_t colons = name.find("::");
+        HoScene* scene = colons == std::string::npos ? content->gameScene
+                                                     : content->findScene(name.substr(0, colons).c_str());
+        std::string own = colons == std::string::npos ? name : name.substr(colons + 2);
+        HoSceneVariable* found = scene ? scene->findVariable(own.c_str()) : nullptr;
+        return found ? found->value : nullptr;
+    }
+
+    // Passes when the frame's mean absolute channel difference (red, green, blue) from the
+    // reference picture is at most the tolerance.
+    void match(const ReplayAction& a, KWindow& window) {
+        fs::path path = callerPath(a.text);
+        std::ifstream in(path, std::ios::binary);
+        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        KImage reference;
+        if (bytes.empty() || !decodeImage(bytes.data(), bytes.size(), path.string(), reference)) {
+            fail(a, "cannot read the reference " + path.string());
+            return;
+        }
+        std::vector<uint8_t> rgba;
+        int width = 0, height = 0;
+        if (!window.readPixels(rgba, width, height) || width != reference.width || height != reference.height) {
+            fail(a, "the frame is " + std::to_string(width) + "x" + std::to_string(height) + ", the reference " +
+                        std::to_string(reference.width) + "x" + std::to_string(reference.height));
+            return;
+        }
+        double sum = 0;
+        for (size_t i = 0; i < reference.pixels.size(); ++i) {
+            uint32_t pixel = reference.pixels[i];
+            const uint8_t* frame = &rgba[i * 4];
+            sum += std::abs(static_cast<int>((pixel >> 16) & 255) - frame[0]) +
+                   std::abs(static_cast<int>((pixel >> 8) & 255) - frame[1]) + std::abs(static_cast<int>(pixel & 255) - frame[2]);
+        }
+        double difference = sum / (3.0 * static_cast<double>(reference.pixels.size()));
+        if (difference > a.x)
+            fail(a, "the frame differs from " + a.text + " by " + std::to_string(difference));
+    }
+
+    fs::path callerPath(const std::string& name) const {
+        return fs::path(name).is_absolute() ? fs::path(name) : callerFolder_ / name;
     }
 
     static double brightness(KWindow& window) {
@@ -170,9 +346,13 @@ private:
     const ReplayScript& script_;
     ReplayResult& result_;
     fs::path callerFolder_;
+    std::unique_ptr<HoGame> game_;
+    std::unique_ptr<KInputInjector> inject_; // null between games
     double now_ = 0;
     size_t next_ = 0;
     std::vector<const ReplayAction*> pending_;
+    std::vector<float> mix_; // the last 200 ms of the mix, interleaved stereo
+    std::vector<float> mixBuffer_;
 };
 
 } // namespace

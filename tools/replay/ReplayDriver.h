@@ -15,8 +15,10 @@ struct ReplayResult {
 };
 
 // Runs the real game in dataFolder (its current folder for the run) with a fixed frame time,
-// feeding the script's input through the window's event queue and checking its checkpoints
-// between drawing and showing each frame. Relative screenshot paths are taken from the
-// current folder at the call. The window closes at the script's end, so the game shuts down
-// as it does when the player closes it.
+// seeded generators and the sound mix on the loopback device, feeding the script's input through
+// the window's event queue and checking its checkpoints between drawing and showing each frame.
+// The script's config values replace "data/game.cfg"'s for the run. Relative screenshot and
+// reference paths are taken from the current folder at the call; file checks from the game's
+// state folder. A relaunch and the script's end close the window, so the game shuts down as it
+// does when the player closes it; a relaunch then starts a new game on the same folders.
 ReplayResult runReplay(const ReplayScript& script, const std::string& dataFolder);

@@ -26,6 +26,16 @@ std::string rest(std::istringstream& in) {
     return text;
 }
 
+// Two numbers, lowest first, into the action's x and y.
+bool readRange(std::istringstream& in, ReplayAction& action) {
+    double low = 0, high = 0;
+    if (!readNumber(in, low) || !readNumber(in, high) || low < 0 || low > high)
+        return false;
+    action.x = static_cast<float>(low);
+    action.y = static_cast<float>(high);
+    return true;
+}
+
 bool readButton(std::istringstream& in, int& button) {
     std::string word;
     if (!(in >> word) || word == "left") {
@@ -63,6 +73,15 @@ bool ReplayScript::parse(const std::string& text, std::string& error) {
         if (command == "end") {
             if (!readNumber(in, end) || end < 0)
                 return fail("end needs a time in milliseconds");
+            continue;
+        }
+        if (command == "config") {
+            std::string key;
+            in >> key;
+            std::string value = rest(in);
+            if (key.empty() || key.find('=') != std::string::npos)
+                return fail("config needs a key and a value");
+            config.emplace_back(key, value);
             continue;
         }
         if (command == "never") {
@@ -115,6 +134,29 @@ bool ReplayScript::parse(const std::string& text, std::string& error) {
             action.value = state == "gained";
         } else if (verb == "quit") {
             action.kind = Kind::Quit;
+        } else if (verb == "relaunch") {
+            action.kind = Kind::Relaunch;
+        } else if (verb == "var") {
+            action.kind = Kind::Var;
+            in >> action.text;
+            action.expected = rest(in);
+            if (action.text.empty() || action.expected.empty())
+                return fail("var needs a variable and a value");
+        } else if (verb == "match") {
+            action.kind = Kind::Match;
+            in >> action.text;
+            if (action.text.empty() || !readNumber(in, a) || a < 0)
+                return fail("match needs a reference picture and a tolerance");
+            action.x = static_cast<float>(a);
+        } else if (verb == "file" || verb == "nofile") {
+            action.kind = verb == "file" ? Kind::File : Kind::NoFile;
+            action.text = rest(in);
+            if (action.text.empty())
+                return fail(verb + " needs a path under the state folder");
+        } else if (verb == "audio") {
+            action.kind = Kind::Audio;
+            if (!readRange(in, action))
+                return fail("audio needs the lowest and the highest RMS");
         } else if (verb == "screenshot") {
             action.kind = Kind::Screenshot;
             action.text = rest(in);
@@ -122,10 +164,8 @@ bool ReplayScript::parse(const std::string& text, std::string& error) {
                 return fail("screenshot needs a file name");
         } else if (verb == "brightness") {
             action.kind = Kind::Brightness;
-            if (!readNumber(in, a) || !readNumber(in, b) || a > b)
+            if (!readRange(in, action))
                 return fail("brightness needs the lowest and the highest mean (0-255)");
-            action.x = static_cast<float>(a);
-            action.y = static_cast<float>(b);
         } else if (verb == "log") {
             action.kind = Kind::Log;
             action.text = rest(in);

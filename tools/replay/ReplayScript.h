@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // A replay: timed input for the game and checkpoints on what it shows and logs.
@@ -16,16 +17,25 @@ struct ReplayAction {
         Key,
         Text,
         Focus,
-        Quit, // input
+        Quit,
+        Relaunch, // input and the driver's own steps
         Screenshot,
         Brightness,
-        Log, // checkpoints
+        Log,
+        Var,
+        Match,
+        File,
+        NoFile,
+        Audio, // checkpoints
     };
     double at = 0;
     Kind kind = Kind::Move;
-    float x = 0, y = 0; // move: game units; brightness: lowest and highest mean (0-255)
-    int value = 0;      // button (0 primary, 1 secondary), wheel notches, key, focus gained (1) or lost (0)
-    std::string text;   // typed text, screenshot path, expected log text
+    // move: game units; brightness: lowest and highest mean (0-255); audio: lowest and highest RMS;
+    // match: x is the largest mean channel difference
+    float x = 0, y = 0;
+    int value = 0;        // button (0 primary, 1 secondary), wheel notches, key, focus gained (1) or lost (0)
+    std::string text;     // typed text, screenshot or reference path, expected log text, variable, file
+    std::string expected; // var: the value the variable must hold
     int line = 0;
 
     bool isCheckpoint() const { return kind >= Kind::Screenshot; }
@@ -33,6 +43,8 @@ struct ReplayAction {
 
 struct ReplayScript {
     double frameMilliseconds = 10;
+    // "data/game.cfg" values that replace the file's for the run (key, text), in script order.
+    std::vector<std::pair<std::string, std::string>> config;
     double end = -1;                    // -1: one second after the last action
     std::vector<ReplayAction> actions;  // in time order
     std::vector<std::string> forbidden; // log texts no line of the run may contain

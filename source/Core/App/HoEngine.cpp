@@ -1,4 +1,5 @@
 #include "Core/App/HoEngine.h"
+#include "Core/App/HoDriverHooks.h"
 
 #include "Core/Base/ENotificationCenter.h"
 #include "Core/Resources/HoConfiguration.h"
@@ -68,6 +69,7 @@ private:
 
 HoEngine::HoEngine(HoGame* owner) : game(owner), mainThread_(std::this_thread::get_id()) {
     gEngine = this;
+    messageCallback = HoDriverHooks::messageCallback();
     resources = std::make_unique<HoResourceManager>(this);
     if (game)
         resources->setRuntimeSoundLoading(game->settings.RuntimeSoundLoading);
@@ -76,6 +78,7 @@ HoEngine::HoEngine(HoGame* owner) : game(owner), mainThread_(std::this_thread::g
     localization = std::make_unique<HoLocalization>();
     HoAtlases::setActive(atlases.get());
     gameConfig = resources->getConfiguration("data/game.cfg", true);
+    HoDriverHooks::applyConfigOverrides(gameConfig);
     linksConfig = resources->getConfiguration("links.cfg", true);
     KTrueText::setBreakMode(configInt("localization.charset", 0));
     readHoColors();

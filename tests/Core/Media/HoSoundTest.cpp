@@ -8,6 +8,7 @@
 #include "Platform/Audio/KSoundDevice.h"
 
 #include "support/TestEnvironment.h"
+#include "support/ToneWav.h"
 
 #include <gtest/gtest.h>
 
@@ -34,20 +35,7 @@ struct FakeHost : HoSoundHost {
 
 // A 0.2 s mono WAV sample of a steady tone.
 std::string toneWav() {
-    const int rate = 22050, frames = rate / 5;
-    std::string out = "RIFF";
-    auto put = [&](uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            out.push_back(static_cast<char>(v >> (8 * i)));
-    };
-    put(36 + frames * 2, 4);
-    out += "WAVEfmt ";
-    put(16, 4), put(1, 2), put(1, 2), put(rate, 4), put(rate * 2, 4), put(2, 2), put(16, 2);
-    out += "data";
-    put(frames * 2, 4);
-    for (int i = 0; i < frames; ++i)
-        put(static_cast<uint16_t>(static_cast<int16_t>(10000 * std::sin(i * 0.1))), 2);
-    return out;
+    return testsupport::toneWav(0.2);
 }
 
 // A small game folder: an Ogg door, a WAV knock, a voice, music, three step variants, a broken
