@@ -8,7 +8,11 @@ set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
 command -v ffmpeg >/dev/null || { echo "make_movies: needs the ffmpeg command (apt-get install ffmpeg)" >&2; exit 1; }
 
-ff() { ffmpeg -hide_banner -loglevel error -y "$@"; }
+# bitexact: no random stream serials or ids and no version strings, so runs give the same bytes.
+ff() {
+  local out=${*: -1}
+  ffmpeg -hide_banner -loglevel error -y "${@:1:$#-1}" -threads 1 -fflags +bitexact -flags +bitexact "$out"
+}
 theora=(-c:v libtheora -q:v 8 -pix_fmt yuv420p)
 h264=(-c:v libx264 -preset veryslow -crf 12 -pix_fmt yuv420p -g 10 -bf 0 -movflags +faststart)
 

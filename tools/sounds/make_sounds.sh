@@ -6,8 +6,10 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# Repeatable output: sox seeds its noise and dither (-R); the Ogg stream serial is fixed.
+sox() { command sox -R "$@"; }
 ogg() { # wav in, ogg out, quality
-  oggenc -Q -q "$3" -o "$2" "$1"
+  oggenc -Q -s 1 -q "$3" -o "$2" "$1"
 }
 
 mkdir -p "$root/data/sounds" "$root/data/music" "$root/data/voice" "$root/tests/Platform/fixtures/sound"

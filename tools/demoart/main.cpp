@@ -1,0 +1,405 @@
+// demoart <recipe> [repository root]: draws the demo game's pictures from a recipe file of
+// plain commands (see tools/demoart/demo.recipe): gradient and shape backdrops, plates, objects
+// made from font glyphs with their "picked_" and black "sil_" twins, and pointer sheets.
+// The same recipe always gives the same files.
+#include "Platform/Images/KPngWriter.h"
+#include "Platform/System/KUtf8.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Color {
+    float r = 0, g = 0, b = 0, a = 0;
+};
+
+// "#rrggbb" or "#rrggbbaa".
+bool parseColor(const std::string& text, Color& out) {
+    if ((text.size() != 7 && text.size() != 9) || text[0] != '#')
+        return false;
+    char* end = nullptr;
+    unsigned long value = std::strtoul(text.c_str() + 1, &end, 16);
+    if (!end || *end)
+        return false;
+    if (text.size() == 7)
+        value = value << 8 | 0xFF;
+    out = {float((value >> 24) & 255) / 255.0f, float((value >> 16) & 255) / 255.0f,
+           float((value >> 8) & 255) / 255.0f, float(value & 255) / 255.0f};
+    return true;
+}
+
+// A picture in straight (not premultiplied) float RGBA.
+struct Canvas {
+    int width = 0, height = 0;
+    std::vector<Color> pixels;
+
+    Canvas() = default;
+    Canvas(int w, int h) : width(w), height(h), pixels(size_t(w) * size_t(h)) {}
+
+    // Source-over with the colour's alpha scaled by coverage.
+    void blend(int x, int y, Color c, float coverage) {
+        if (x < 0 || y < 0 || x >= width || y >= height || coverage <= 0)
+            return;
+        Color& d = pixels[size_t(y) * size_t(width) + size_t(x)];
+        float a = c.a * std::min(coverage, 1.0f);
+        float out = a + d.a * (1 - a);
+        if (out <= 0)
+            return;
+        d.r = (c.r * a + d.r * d.a * (1 - a)) / out;
+        d.g = (c.g * a + d.g * d.a * (1 - a)) / out;
+        d.b = (c.b * a + d.b * d.a * (1 - a)) / out;
+        d.a = out;
+    }
+
+    bool write(const fs::path& file) const {
+        std::vector<uint32_t> argb(pixels.size());
+        auto byte = [](float v) { return uint32_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            const Color& c = pixels[i];
+            argb[i] = byte(c.a) << 24 | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
+        }
+        std::error_code ignored;
+        fs::create_directories(file.parent_path(), ignored);
+        return KPngWriter::writeFile(file.string(), width, height, argb.data());
+    }
+};
+
+// Coverage of a glyph: one float a pixel, rows top first.
+struct Mask {
+    int width = 0, height = 0;
+    std::vector<float> alpha;
+
+    float at(int x, int y) const {
+        return x < 0 || y < 0 || x >= width || y >= height ? 0 : alpha[size_t(y) * size_t(width) + size_t(x)];
+    }
+    // The mask grown by radius pixels (a disc), for outlines and silhouettes.
+    Mask grown(int radius) const {
+        Mask out{width, height, std::vector<float>(alpha.size())};
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                float best = 0;
+                for (int dy = -radius; dy <= radius; ++dy)
+                    for (int dx = -radius; dx <= radius; ++dx)
+                        if (dx * dx + dy * dy <= radius * radius)
+                            best = std::max(best, at(x + dx, y + dy));
+                out.alpha[size_t(y) * size_t(width) + size_t(x)] = best;
+            }
+        return out;
+    }
+};
+
+class Recipe {
+public:
+    explicit Recipe(fs::path root) : root_(std::move(root)) {}
+    ~Recipe() {
+        if (face_)
+            FT_Done_Face(face_);
+        if (library_)
+            FT_Done_FreeType(library_);
+    }
+
+    bool run(std::istream& in) {
+        std::string line;
+        while (std::getline(in, line)) {
+            ++line_;
+            std::istringstream words(line);
+            std::string command;
+            if (!(words >> command) || command[0] == '#')
+                continue;
+            if (!runCommand(command, words))
+                return false;
+        }
+        return save();
+    }
+
+private:
+    bool runCommand(const std::string& command, std::istringstream& in) {
+        if (command == "font")
+            return font(in);
+        if (command == "canvas")
+            return save() && canvas(in);
+        if (command == "glyph")
+            return save() && glyphObject(in);
+        if (command == "sheet")
+            return save() && sheet(in);
+        if (!open_)
+            return fail(command + " needs a canvas first");
+        if (command == "gradient")
+            return gradient(in);
+        if (command == "rect" || command == "frame" || command == "circle" || command == "text")
+            return shape(command, in);
+        return fail("unknown command " + command);
+    }
+
+    bool fail(const std::string& why) {
+        std::fprintf(stderr, "demoart: line %d: %s\n", line_, why.c_str());
+        return false;
+    }
+
+    bool font(std::istringstream& in) {
+        std::string file;
+        in >> file;
+        if (!library_ && FT_Init_FreeType(&library_))
+            return fail("no FreeType");
+        if (face_)
+            FT_Done_Face(face_);
+        face_ = nullptr;
+        if (FT_New_Face(library_, file.c_str(), 0, &face_))
+            return fail("cannot open the font " + file);
+        return true;
+    }
+
+    bool canvas(std::istringstream& in) {
+        int w = 0, h = 0;
+        if (!(in >> out_ >> w >> h) || w <= 0 || h <= 0 || w > 4096 || h > 4096)
+            return fail("canvas needs a file, a width and a height");
+        canvas_ = Canvas(w, h);
+        open_ = true;
+        return true;
+    }
+
+    bool save() {
+        if (!open_)
+            return true;
+        open_ = false;
+        return canvas_.write(root_ / out_) || fail("cannot write " + out_);
+    }
+
+    bool gradient(std::istringstream& in) {
+        std::string top, bottom;
+        Color a, b;
+        if (!(in >> top >> bottom) || !parseColor(top, a) || !parseColor(bottom, b))
+            return fail("gradient needs a top and a bottom colour");
+        for (int y = 0; y < canvas_.height; ++y) {
+            float t = canvas_.height > 1 ? float(y) / float(canvas_.height - 1) : 0;
+            Color c{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+            for (int x = 0; x < canvas_.width; ++x)
+                canvas_.blend(x, y, c, 1);
+        }
+        return true;
+    }
+
+    // rect X Y W H COLOUR; frame X Y W H THICKNESS COLOUR; circle X Y R COLOUR;
+    // text X Y SIZE COLOUR WORDS (centred on X, baseline-free: Y is the middle).
+    bool shape(const std::string& kind, std::istringstream& in) {
+        float x = 0, y = 0, w = 0, h = 0, t = 0;
+        std::string colorText;
+        Color c;
+        if (kind == "rect" && (in >> x >> y >> w >> h >> colorText) && parseColor(colorText, c)) {
+            fill(x, y, w, h, c);
+            return true;
+        }
+        if (kind == "frame" && (in >> x >> y >> w >> h >> t >> colorText) && parseColor(colorText, c)) {
+            fill(x, y, w, t, c);
+            fill(x, y + h - t, w, t, c);
+            fill(x, y + t, t, h - 2 * t, c);
+            fill(x + w - t, y + t, t, h - 2 * t, c);
+            return true;
+        }
+        if (kind == "circle" && (in >> x >> y >> w >> colorText) && parseColor(colorText, c)) {
+            for (int py = int(y - w) - 1; py <= int(y + w) + 1; ++py)
+                for (int px = int(x - w) - 1; px <= int(x + w) + 1; ++px) {
+                    float d = std::hypot(float(px) + 0.5f - x, float(py) + 0.5f - y);
+                    canvas_.blend(px, py, c, std::clamp(w - d + 0.5f, 0.0f, 1.0f));
+                }
+            return true;
+        }
+        if (kind == "text" && (in >> x >> y >> h >> colorText) && parseColor(colorText, c)) {
+            std::string words;
+            std::getline(in, words);
+            words.erase(0, words.find_first_not_of(' '));
+            Mask mask;
+            if (!render(codePoints(words), int(h), mask))
+                return false;
+            stamp(canvas_, mask, int(std::lround(x)) - mask.width / 2, int(std::lround(y)) - mask.height / 2, c);
+            return true;
+        }
+        return fail(kind + ": wrong arguments");
+    }
+
+    void fill(float x, float y, float w, float h, Color c) {
+        for (int py = int(std::floor(y)); py < int(std::floor(y + h)); ++py)
+            for (int px = int(std::floor(x)); px < int(std::floor(x + w)); ++px)
+                canvas_.blend(px, py, c, 1);
+    }
+
+    static void stamp(Canvas& canvas, const Mask& mask, int left, int top, Color c) {
+        for (int y = 0; y < mask.height; ++y)
+            for (int x = 0; x < mask.width; ++x)
+                canvas.blend(left + x, top + y, c, mask.at(x, y));
+    }
+
+    static std::vector<char32_t> codePoints(const std::string& text) {
+        std::vector<char32_t> codes;
+        for (size_t at = 0; at < text.size();)
+            codes.push_back(decodeUtf8At(text, at));
+        return codes;
+    }
+
+    // The glyphs side by side at a pixel size, trimmed to their ink.
+    bool render(const std::vector<char32_t>& codes, int size, Mask& out) {
+        if (!face_)
+            return fail("no font chosen");
+        if (FT_Set_Pixel_Sizes(face_, 0, FT_UInt(size)))
+            return fail("bad size");
+        const int ascent = int(face_->size->metrics.ascender >> 6);
+        const int height = int((face_->size->metrics.ascender - face_->size->metrics.descender) >> 6) + 2;
+        int width = 2;
+        for (char32_t code : codes)
+            if (!FT_Load_Char(face_, code, FT_LOAD_DEFAULT))
+                width += int(face_->glyph->advance.x >> 6) + 2;
+        Mask line{width, height, std::vector<float>(size_t(width) * size_t(height))};
+        int pen = 1;
+        for (char32_t code : codes) {
+            if (FT_Get_Char_Index(face_, code) == 0)
+                return fail("the font has no glyph " + std::to_string(uint32_t(code)));
+            if (FT_Load_Char(face_, code, FT_LOAD_RENDER))
+                continue;
+            const FT_GlyphSlot g = face_->glyph;
+            for (unsigned row = 0; row < g->bitmap.rows; ++row)
+                for (unsigned col = 0; col < g->bitmap.width; ++col) {
+                    int x = pen + g->bitmap_left + int(col), y = 1 + ascent - g->bitmap_top + int(row);
+                    if (x >= 0 && y >= 0 && x < width && y < height)
+                        line.alpha[size_t(y) * size_t(width) + size_t(x)] =
+                            float(g->bitmap.buffer[row * unsigned(g->bitmap.pitch) + col]) / 255.0f;
+                }
+            pen += int(g->advance.x >> 6) + 2;
+        }
+        out = trimmed(line);
+        return true;
+    }
+
+    static Mask trimmed(const Mask& m) {
+        int x0 = m.width, y0 = m.height, x1 = -1, y1 = -1;
+        for (int y = 0; y < m.height; ++y)
+            for (int x = 0; x < m.width; ++x)
+                if (m.at(x, y) > 0)
+                    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        if (x1 < 0)
+            return Mask{1, 1, {0.0f}};
+        Mask out{x1 - x0 + 1, y1 - y0 + 1, {}};
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                out.alpha.push_back(m.at(x, y));
+        return out;
+    }
+
+    static uint32_t codePoint(const std::string& text) {
+        return text.rfind("U+", 0) == 0 ? uint32_t(std::strtoul(text.c_str() + 2, nullptr, 16)) : 0;
+    }
+
+    // A glyph in a size x size square, its ink fitted to the square less a margin, filled with
+    // a top-lit colour and a dark outline.
+    bool drawGlyph(uint32_t code, int size, Color color, Canvas& into, int left, int top, bool picked) {
+        const int margin = std::max(2, size / 12);
+        Mask ink;
+        if (!render({code}, size, ink))
+            return false;
+        // Scale the glyph so that its larger side fills the square less the margins.
+        int fit = size - 2 * margin;
+        int pixelSize = std::max(4, int(std::floor(float(size) * float(fit) / float(std::max(ink.width, ink.height)))));
+        if (!render({code}, pixelSize, ink))
+            return false;
+        const int outline = std::max(1, size / 32);
+        Mask edge = ink.grown(outline);
+        int x = left + (size - ink.width) / 2, y = top + (size - ink.height) / 2;
+        Color dark{color.r * 0.3f, color.g * 0.3f, color.b * 0.3f, 1};
+        if (picked)
+            dark = {1, 0.95f, 0.6f, 1};
+        stamp(into, edge, x, y, dark);
+        for (int py = 0; py < ink.height; ++py) {
+            float light = 1.15f - 0.35f * float(py) / float(std::max(1, ink.height - 1));
+            if (picked)
+                light += 0.25f;
+            Color shaded{std::min(1.0f, color.r * light), std::min(1.0f, color.g * light), std::min(1.0f, color.b * light),
+                         color.a};
+            for (int px = 0; px < ink.width; ++px)
+                into.blend(x + px, y + py, shaded, ink.at(px, py));
+        }
+        return true;
+    }
+
+    // glyph OUT SIZE U+XXXX COLOUR: OUT, "picked_" OUT (lit) and "sil_" OUT (black shape).
+    bool glyphObject(std::istringstream& in) {
+        std::string out, codeText, colorText;
+        int size = 0;
+        Color color;
+        if (!(in >> out >> size >> codeText >> colorText) || size < 8 || size > 1024 || !codePoint(codeText) ||
+            !parseColor(colorText, color))
+            return fail("glyph needs a file, a size, a code point U+XXXX and a colour");
+        const uint32_t code = codePoint(codeText);
+        fs::path path(out);
+        Canvas plain(size, size), picked(size, size);
+        if (!drawGlyph(code, size, color, plain, 0, 0, false) || !drawGlyph(code, size, color, picked, 0, 0, true))
+            return false;
+        Canvas silhouette(size, size);
+        for (size_t i = 0; i < plain.pixels.size(); ++i)
+            silhouette.pixels[i] = {0, 0, 0, plain.pixels[i].a};
+        for (const auto& [name, canvas] : {std::pair{path.filename().string(), &plain},
+                                           std::pair{"picked_" + path.filename().string(), &picked},
+                                           std::pair{"sil_" + path.filename().string(), &silhouette}})
+            if (!canvas->write(root_ / path.parent_path() / name))
+                return fail("cannot write " + name);
+        return true;
+    }
+
+    // sheet OUT CELL COLOUR U+XXXX...: one cell a glyph, left to right (a pointer sheet).
+    bool sheet(std::istringstream& in) {
+        std::string out, colorText, codeText;
+        int cell = 0;
+        Color color;
+        if (!(in >> out >> cell >> colorText) || cell < 8 || cell > 512 || !parseColor(colorText, color))
+            return fail("sheet needs a file, a cell size and a colour");
+        std::vector<uint32_t> codes;
+        while (in >> codeText) {
+            if (!codePoint(codeText))
+                return fail("sheet: " + codeText + " is not U+XXXX");
+            codes.push_back(codePoint(codeText));
+        }
+        if (codes.empty())
+            return fail("sheet needs glyphs");
+        Canvas strip(cell * int(codes.size()), cell);
+        for (size_t i = 0; i < codes.size(); ++i)
+            if (!drawGlyph(codes[i], cell, color, strip, int(i) * cell, 0, false))
+                return false;
+        return strip.write(root_ / out) || fail("cannot write " + out);
+    }
+
+    fs::path root_;
+    int line_ = 0;
+    FT_Library library_ = nullptr;
+    FT_Face face_ = nullptr;
+    Canvas canvas_;
+    std::string out_;
+    bool open_ = false;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: demoart <recipe> [repository root]\n");
+        return 2;
+    }
+    std::ifstream in(argv[1]);
+    if (!in) {
+        std::fprintf(stderr, "demoart: cannot read %s\n", argv[1]);
+        return 2;
+    }
+    Recipe recipe(argc == 3 ? fs::path(argv[2]) : fs::current_path());
+    return recipe.run(in) ? 0 : 1;
+}
