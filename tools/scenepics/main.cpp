@@ -193,7 +193,7 @@ Color lampPart(float x, float y, int part) {
     return r < 0.5f ? Color{1.0f, 0.85f, 0.4f, 0.8f * (1 - r * 2)} : Color{0, 0, 0, 0};
 }
 
-// The plus items' template frame, the aparatus decorations of the hud, the lamp group of the
+// The plain items' frame and counter plate, the plus items' template frame, the aparatus decorations of the hud, the lamp group of the
 // inventory layer and the box's close-up.
 bool drawItemKinds(const fs::path& game) {
     const fs::path common = game / "data/shared/common";
@@ -201,7 +201,11 @@ bool drawItemKinds(const fs::path& game) {
     const fs::path closeUp = game / "data/chapter1/inventory/box";
     const Color wood{0.45f, 0.30f, 0.15f, 1}, brass{0.85f, 0.68f, 0.22f, 1};
     auto part = [](int n) { return [n](float x, float y) { return lampPart(x, y, n); }; };
-    return draw(plus / "plus_back.png", 76, 76, [&](float x, float y) { return frame(x, y, 0.08f, wood); }) &&
+    const fs::path frames = common / "inventory_frame";
+    return draw(frames / "frame_back.png", 72, 72,
+                [](float x, float y) { return frame(x, y, 0.05f, {0.55f, 0.42f, 0.25f, 0.8f}); }) &&
+           draw(frames / "frame_count.png", 32, 16, [](float, float) { return Color{0.1f, 0.08f, 0.06f, 0.85f}; }) &&
+           draw(plus / "plus_back.png", 76, 76, [&](float x, float y) { return frame(x, y, 0.08f, wood); }) &&
            draw(plus / "plus_front_active.png", 16, 16,
                 [](float x, float y) { return badge(x, y, {0.3f, 0.9f, 0.3f, 1}); }) &&
            draw(plus / "plus_front_inactive.png", 16, 16,

@@ -57,6 +57,7 @@ TEST(InventoryDemo, APickedKeyIsDrawnInTheOpenBar) {
         fixture.frame(1);
     EXPECT_EQ(chapter->inventoryBar.slideState, 2);
     EXPECT_TRUE(key->loaded);
+    EXPECT_NE(key->backFigure, nullptr) << "framed by the shared inventory_frame";
 
     std::vector<uint8_t> rgba;
     int width = 0, height = 0;

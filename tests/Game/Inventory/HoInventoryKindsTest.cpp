@@ -54,7 +54,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(pointer.ready()); }
     void TearDown() override { reports.clear(); }
 
-    void start(const std::string& inventoryScene = kLampScene, const std::string& counts = "") {
+    void start(const std::string& inventoryScene = kLampScene, const std::string& counts = "", bool framed = false) {
         content = nullptr;
         fixture.reset();
         fixture.emplace();
@@ -65,7 +65,12 @@ protected:
         f.write("data/game.script", "fun on_take_inventory_item %i {\n print took\n}\n");
         f.write("data/c/scenes.cfg", "data/c/common/hud/hud\ndata/c/common/inventory_plus/inventory_plus\n"
                                      "data/c/common/inventory_scene/inventory_scene\ndata/c/scenes/hall/hall\n"
-                                     "data/c/inventory/box/box\ndata/c/inventory/jar/jar\n");
+                                     "data/c/inventory/box/box\ndata/c/inventory/jar/jar\n" +
+                                     std::string(framed ? "data/c/common/inventory_frame/inventory_frame\n" : ""));
+        // The plain items' frame: a yellow 60 x 60 back and a magenta 20 x 20 counter plate.
+        f.write("data/c/common/inventory_frame/inventory_frame.scene",
+                "O ROOT\nW 40\nH 40\nO frame_b:yellow.png\nI yellow.png\nW 60\nH 60\n"
+                "O frame_c:magenta.png\nI magenta.png\nW 20\nH 20\nC back\nc frame_b\nC count\nc frame_c\n");
         f.write("data/c/common/hud/hud.scene",
                 "O inventory_background\nW 320\nH 40\nX 1\nK 0 160\nY 1\nK 0 220\nZ 1\nK 0 10\n"
                 "O ap_back:red.png\nI red.png\nW 60\nH 60\nX 1\nK 0 -100\n"
@@ -77,7 +82,7 @@ protected:
                 "C back\nc frame_back\nC front_active\nc frame_active\nC front_inactive\nc frame_inactive\n");
         f.write("data/c/common/inventory_scene/inventory_scene.scene", inventoryScene);
         f.write("data/c/scenes/hall/hall.scene", "O drawer\nW 40\nH 40\nX 1\nK 0 100\nY 1\nK 0 100\n");
-        f.write("data/c/inventory/inventory.cfg", "box_s01\nbox_s02\nbox_s03\njar_s02\njar_s05\nlens:aparatus\nlamp:group\n");
+        f.write("data/c/inventory/inventory.cfg", "box_s01\nbox_s02\nbox_s03\njar_s02\njar_s05\nlens:aparatus\nlamp:group\ncup\n");
         f.write("data/c/inventory/inventory_num.cfg", counts);
         f.write("data/c/inventory/box/box.scene", "");
         f.write("data/c/inventory/box/box.script",
@@ -88,6 +93,9 @@ protected:
                                     std::pair{"data/c/common/inventory_plus/green.png", 0xFF00FF00u},
                                     std::pair{"data/c/common/inventory_plus/white.png", 0xFFFFFFFFu},
                                     std::pair{"data/c/common/inventory_scene/white.png", 0xFFFFFFFFu},
+                                    std::pair{"data/c/common/inventory_frame/yellow.png", 0xFFFFFF00u},
+                                    std::pair{"data/c/common/inventory_frame/magenta.png", 0xFFFF00FFu},
+                                    std::pair{"data/c/inventory/cup.png", 0xFFFFFFFFu},
                                     std::pair{"data/c/inventory/box_s01.png", 0xFF400000u},
                                     std::pair{"data/c/inventory/box_s02.png", 0xFF004000u},
                                     std::pair{"data/c/inventory/box_s03.png", 0xFF000040u}}) {
@@ -438,4 +446,28 @@ TEST_F(ItemKindsTest, AGroupItemIsScaledIntoItsSlotAndDrawn) {
         const std::vector<uint8_t> frame = drawAlone(lamp);
         EXPECT_EQ(frame[centre] > 200, rootWidth > 0) << "the white lamp over the slot, or nothing";
     }
+}
+
+TEST_F(ItemKindsTest, PlainItemsDrawInsideTheFrameAndItsCounterPlate) {
+    start(kLampScene, "", true);
+    HoInventoryItem& cup = item("cup");
+    pickIntoOpenBar(cup);
+    ASSERT_NE(cup.backFigure, nullptr);
+    ASSERT_NE(cup.countFigure, nullptr);
+    auto colour = [](const std::vector<uint8_t>& rgba, float x, float y) {
+        const uint8_t* pixel = &rgba[(size_t(y) * 320 + size_t(x)) * 4];
+        return std::string(1, pixel[0] > 200 ? 'R' : '-') + (pixel[1] > 200 ? 'G' : '-') + (pixel[2] > 200 ? 'B' : '-');
+    };
+    for (float total : {1.0f, 2.0f}) {
+        SCOPED_TRACE(total);
+        cup.totalCountValue.setNumber(total);
+        const std::vector<uint8_t> frame = drawAlone(cup);
+        EXPECT_EQ(colour(frame, cup.x + cup.width + 5, cup.y + 10), "RG-") << "the back beyond the picture";
+        EXPECT_EQ(colour(frame, cup.x + cup.width / 2, cup.y + 10), "RGB") << "the picture over the back";
+        // The counter plate, centred where the counter text goes, only when more than one exists.
+        EXPECT_EQ(colour(frame, cup.x + cup.width - 3, cup.y + cup.height - 31), total > 1.5f ? "R-B" : "RGB");
+    }
+    cup.unload();
+    EXPECT_EQ(cup.backFigure, nullptr);
+    EXPECT_EQ(cup.frameScene, nullptr);
 }
