@@ -80,7 +80,9 @@ std::unique_ptr<HoScene> HoSceneHo::create(HoContent* content) {
 void HoSceneHo::clear() {
     HoScene::clear();
     deleteItems();
+    clearSilhouettes();
     blockRender_ = overridePick_ = disableItems_ = silhouetteSwitch_ = nullptr;
+    onEnableItem_ = onRemoveSilhouette_ = nullptr;
     mhoBackground = nullptr;
 }
 
@@ -119,6 +121,8 @@ void HoSceneHo::applySettings() {
             show(element, false);
     blockRender_ = findOrCreateVariable("#e_block_ho_inventory_render")->value;
     overridePick_ = findOrCreateVariable("#e_override_ho_pick")->value;
+    onEnableItem_ = context->findOrCreateFunction("e_on_enable_ho_item");
+    onRemoveSilhouette_ = context->findOrCreateFunction("e_on_remove_sil_ho_item");
 }
 
 void HoSceneHo::onContentInit() {
@@ -165,7 +169,7 @@ void HoSceneHo::removeItemAt(int index) {
     for (ESceneElement* element : item->elements)
         if (element->hoInfo && element->hoInfo->item == item)
             element->hoInfo->item = nullptr;
-    silhouettes_.remove(item);
+    silhouettes_.removeOrdered(item);
     items_.erase(items_.begin() + index);
 }
 
@@ -255,6 +259,7 @@ void HoSceneHo::start(bool debug, int count) {
     started = true;
     finished = false;
     deleteItems();
+    clearSilhouettes();
     collectItems(debug);
     // Counted once per search, over every iteration group.
     if (totalItemsPending && totalIterations >= 1) {
@@ -467,6 +472,7 @@ void HoSceneHo::orderItems() {
 
 void HoSceneHo::reset() {
     deleteItems();
+    clearSilhouettes();
     for (ESceneElement* element : elements()) {
         HoSceneElementHoInfo* record = element->hoInfo;
         if (!record)
@@ -576,6 +582,7 @@ void HoSceneHo::startRiddle(ESceneElement* reward) {
         if (element->hoInfo)
             element->hoInfo->init(element, screenWidth, screenHeight);
     deleteItems();
+    clearSilhouettes();
     items_.push_back(std::make_unique<HoSceneHOItem>(this, reward->name));
     HoSceneHOItem* item = items_.back().get();
     item->layout(0, 1);
@@ -623,9 +630,13 @@ void HoSceneHo::tick() {
         return;
     bindMhoBackground();
     updateItemTexts();
+    pruneFoundParticles();
+    syncSilhouetteMode();
     applyItemBlock();
     silhouetteMode = silhouetteSwitch_ && silhouetteSwitch_->kind() == vtNumber && silhouetteSwitch_->number() == 1;
-    if (!silhouetteMode)
+    if (silhouetteMode)
+        updateSilhouettes();
+    else
         layoutItems();
     updateDisappear();
     updateStrikeOut();

@@ -11,9 +11,11 @@
 
 class HoBinaryArchive;
 class HoContent;
+class HoEffect;
 class HoXmlArchive;
 class HoParticleSystemInstance;
 class HoScriptCommand;
+class HoScriptFunction;
 class KTrueText;
 struct HoSceneElementHoInfo;
 
@@ -98,6 +100,29 @@ public:
     // The list shows one riddle text: one item and "#ho_is_riddle" the number 1.
     bool riddleMode() const;
 
+    // --- The silhouette strip (HoSceneHoSilhouettes.cpp): with "#ho_is_siluete" 1 the items
+    // show as a row of their "sil_" images that slide into cells, pulse while an object is
+    // found and crumble to sand when the item is struck out; later items refill the row.
+    // Items leave the strip when their sand ends; an item without a silhouette switches the
+    // scene back to the name list.
+    void syncSilhouetteMode();
+    void pruneFoundParticles();
+    void updateSilhouettes();
+    void refillSilhouettes();
+    void fitSilhouette(HoSceneHOItem& item);
+    // Drawn before the list in silhouette mode: found effects, then each strip item's image
+    // (or its sand) and its "found/count" counter.
+    void drawSilhouettes();
+    // "found/count" beside an item of several objects; empty for one object (short: no heap).
+    static std::string silhouetteCounter(const HoSceneHOItem& item);
+    // Empties the strip, finishes the found effects and leaves silhouette mode.
+    void clearSilhouettes();
+    // The sand effect of a silhouette ended: its item leaves the strip.
+    void onSilhouetteSandFinished(HoEffect* effect);
+    const EArray<HoSceneHOItem*, 0>& silhouetteStrip() const { return silhouettes_; }
+    // Multiplies the element's size for this tick only (its transform made afresh first).
+    static void scaleForTick(ESceneElement* element, float factor);
+
     // A scene variable's number, or fallback when it holds none (or does not exist).
     float variableNumber(const char* variableName, float fallback) const;
     // A scene variable's text; null when it holds none.
@@ -120,6 +145,8 @@ public:
     int iterationsCounted = 0;
     bool totalItemsPending = true;
     float counterOffsetX = 0, counterOffsetY = 0;
+    int silhouetteTimer = 0; // tick at which a delayed page of silhouettes shows; 0: none
+    float silhouetteCellW = 300, silhouetteCellH = 300;
     ESceneElement* mhoBackground = nullptr; // null outside zoom-zone scenes or when missing
 
 private:
@@ -162,9 +189,21 @@ private:
     HoContent* content_; // null outside a content set
     std::vector<std::unique_ptr<HoSceneHOItem>> items_;
     EArray<HoSceneHOItem*, 0> silhouettes_; // borrowed from items_
+    // Running "ho_siluete_found" effects (the content set's pools own them).
+    EArray<HoParticleSystemInstance*, 0> foundParticles_;
     // Settings cells bound by applySettings (borrowed from the variable table); null before.
     EValue* blockRender_ = nullptr;
     EValue* overridePick_ = nullptr;
     EValue* disableItems_ = nullptr;
     EValue* silhouetteSwitch_ = nullptr;
+    // "e_on_enable_ho_item" and "e_on_remove_sil_ho_item"; null before applySettings.
+    HoScriptFunction* onEnableItem_ = nullptr;
+    HoScriptFunction* onRemoveSilhouette_ = nullptr;
+    // True while the element still crumbles under a sand effect.
+    static bool sandRunning(const ESceneElement* element);
+    bool inStrip(const HoSceneHOItem* item) const { return silhouettes_.indexOf(const_cast<HoSceneHOItem*>(item)) >= 0; }
+    void callWithItemName(HoScriptFunction* function, const HoSceneHOItem& item);
+    // Cell count and refill threshold from the settings and the scene's variables.
+    int silhouetteCells() const;
+    int silhouetteThreshold() const;
 };

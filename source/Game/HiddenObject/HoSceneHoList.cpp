@@ -61,13 +61,6 @@ float dissolveFactor(int timer) {
     return s;
 }
 
-// The size of this tick only: the transform is made afresh before the factor applies.
-void scaleSize(ESceneElement* element, float factor) {
-    element->updateTransform();
-    element->transform.width.setNumber(EValue::readNumber(&element->transform.width) * factor);
-    element->transform.height.setNumber(EValue::readNumber(&element->transform.height) * factor);
-}
-
 // Back to its own depth once the found image is done.
 void endPickDrawing(ESceneElement* picked) {
     picked->forcedZ = false;
@@ -269,7 +262,7 @@ void HoSceneHo::updateDisappear() {
             if (pickedShows)
                 element->setVisible(false, 0, false, nullptr);
             if (type == 2) {
-                scaleSize(picked, swellFactor(p->timer));
+                HoSceneHo::scaleForTick(picked, swellFactor(p->timer));
                 if (p->timer == kDisappearStart + 1)
                     for (int i = 0; i < HoSceneElementHoInfo::kDissolveCount; ++i)
                         p->dissolveParticles[i] = startEffect(kDissolveNames[i], nullptr, picked, 0, 0);
@@ -288,7 +281,7 @@ void HoSceneHo::updateDisappear() {
         if (p->disappearing) {
             ++p->timer;
             p->mode = 1;
-            scaleSize(picked, dissolveFactor(p->timer));
+            HoSceneHo::scaleForTick(picked, dissolveFactor(p->timer));
             if (pickedShows && element->visible && !(element->fadeRunning && !element->fadeTarget))
                 element->setVisible(false, 20, false, nullptr);
             if (p->timer == 0)
@@ -411,6 +404,8 @@ void HoSceneHo::drawItemList() {
         return;
     for (const auto& item : items_)
         item->shownThisFrame = false;
+    if (silhouetteMode)
+        drawSilhouettes();
     KTrueText* font = labelFont();
     HoEngine* engine = HoEngine::instance();
     if (!font || !engine)
