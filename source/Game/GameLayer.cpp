@@ -4,9 +4,11 @@
 #include "Game/Content/HoContent.h"
 #include "Game/Content/SceneTypeResolver.h"
 #include "Game/HiddenObject/HoSceneHo.h"
+#include "Game/HiddenObject/HoSceneIho.h"
 
 void installGameLayer() {
     installContentFactory(&HoContent::create);
     installEngineEndHook(&SceneTypeResolver::dropForEngine);
     SceneTypeResolver::registerCreator("HoSceneHo", &HoSceneHo::create);
+    SceneTypeResolver::registerCreator("HoSceneIho", &HoSceneIho::create);
 }

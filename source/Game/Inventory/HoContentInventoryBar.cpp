@@ -1,6 +1,7 @@
 // The inventory bar each tick: its scroll, the items' fade, the reset at a scene switch and
 // how the bar's items are drawn.
 #include "Game/Content/HoContent.h"
+#include "Game/HiddenObject/HoSceneIho.h"
 
 #include "Core/App/HoEngine.h"
 #include "Core/Base/ENumbers.h"
@@ -30,9 +31,12 @@ void HoContent::callInventoryHook(int hook, const EValue* argument) {
 void HoContent::scrollInventory() {
     HoInventoryBar& bar = inventoryBar;
     if (mainScene && !mainScene->isHo) {
-        // A piece-collecting scene scrolls its own strip.
-        if (mainScene->isIho)
+        // A piece-collecting scene moves its own strip instead.
+        if (mainScene->isIho) {
+            if (auto* pieces = dynamic_cast<HoSceneIho*>(mainScene))
+                pieces->updateItemStrip();
             return;
+        }
         const float speed = engine->configFloat("hud.inventory.scroll_speed", 0.04f);
         if (HoInventoryItem* item = bar.revealItem) {
             int32_t target = bar.firstVisible;

@@ -6,6 +6,7 @@
 #include "Core/Base/HoNames.h"
 #include "Core/Graphics/HoTexture.h"
 #include "Core/Resources/HoResourceManager.h"
+#include "Game/Inventory/HoInventoryIhoItem.h"
 #include "Game/Inventory/HoInventoryItem.h"
 #include "Game/Inventory/HoPickingAnimation.h"
 #include "Platform/Files/KResource.h"
@@ -98,12 +99,18 @@ HoPickingAnimation* HoContent::startPickAnimation(int32_t kind, ESceneElement* e
     pick->item = item;
     pick->element = element;
     pick->signal = signal;
+    auto* pieces = dynamic_cast<HoInventoryIhoItem*>(item);
     if (item) {
         if (!item->isUsed()) {
+            if (HoInventoryIhoItem::Piece* piece = pieces && element ? pieces->findPiece(element->name) : nullptr)
+                piece->inFlight = true;
             ++item->flightsInProgress;
-            if (kind != Pick::kBackToBar)
-                addToInventoryBar(item);
-            inventoryBar.revealItem = item;
+            // A piece-collecting item lives in its scene's strip, never in the bar.
+            if (!pieces) {
+                if (kind != Pick::kBackToBar)
+                    addToInventoryBar(item);
+                inventoryBar.revealItem = item;
+            }
         } else {
             pick->granted = true;
         }
@@ -160,7 +167,7 @@ HoPickingAnimation* HoContent::startPickAnimation(int32_t kind, ESceneElement* e
         pick->clickParticles = emitEffectByName("object_pick_click", pick->startX, pick->startY, false);
     pick->startWidth = EValue::readNumber(&place.width);
     pick->startHeight = EValue::readNumber(&place.height);
-    if (scaling == 1 && !fromScene && item) {
+    if (pieces || (scaling == 1 && !fromScene && item)) {
         pick->startWidth = item->width;
         pick->startHeight = item->height;
     }
@@ -194,13 +201,19 @@ void HoContent::finishPickAnimation(HoPickingAnimation& pick) {
         return;
     HoInventoryItem* item = pick.item;
     if (item) {
+        auto* pieces = dynamic_cast<HoInventoryIhoItem*>(item);
         if (!pick.granted && pick.kind != HoPickingAnimation::kBackToBar) {
-            item->pick(1, partOfName(pick.element ? pick.element->name : nullptr));
+            if (pieces)
+                pieces->takePiece(pick.element);
+            else
+                item->pick(1, partOfName(pick.element ? pick.element->name : nullptr));
             pick.granted = true;
         }
         if (!pick.released) {
             --item->flightsInProgress;
             pick.released = true;
+            if (pieces)
+                pieces->taken = false;
         }
     }
     for (HoParticleSystemInstance* effect : pick.foundParticles)
@@ -346,7 +359,9 @@ void HoContent::renderPickAnimations() {
             const Pick::Pose at = pick->pose();
             float quad[8];
             rotatedQuad(at.x, at.y, at.width, at.height, at.pivotX, at.pivotY, at.angle, quad);
-            if (at.width > 0 && at.height > 0) {
+            if (auto* pieces = dynamic_cast<HoInventoryIhoItem*>(pick->item)) {
+                pieces->drawFlyingPieces(quad, pick->kind == Pick::kBackToBar);
+            } else if (at.width > 0 && at.height > 0) {
                 HoInventoryItem::drawImage(pick->image, quad, at.alpha);
                 if (pick->kind == Pick::kBackToBar && pick->item)
                     pick->item->drawPartImages(quad, at.alpha);

@@ -251,6 +251,8 @@ void HoScene::applySettings() {
     applyingSettings = false;
     punishment_ = context_->findOrCreateFunction("ho_punishment");
     settingsApplied = true;
+    if (parent && parent->isIho)
+        parent->bindSceneItems(this);
 }
 
 void HoScene::setupElements() {

@@ -81,6 +81,9 @@ public:
     HoScriptFunction* punishmentFunction() const { return punishment_; }
     virtual void onContentInit() {}
     virtual void refreshInventory() {}
+    // A piece-collecting scene binds the pieces found in scene (itself or a close-up of it) to
+    // its items; applySettings of a scene whose parent collects pieces calls the parent's.
+    virtual void bindSceneItems(HoScene* /*scene*/) {}
 
     // --- Lifecycle (HoSceneLifecycle.cpp) ---
     // A scene is registered by the content set, then set up: at content start (non-lazy), or

@@ -1,0 +1,317 @@
+#include "Game/HiddenObject/HoSceneIho.h"
+
+#include "Core/App/HoEngine.h"
+#include "Core/App/HoScreen.h"
+#include "Core/Base/ENumbers.h"
+#include "Core/Base/HoNames.h"
+#include "Core/Saves/HoBinaryArchive.h"
+#include "Core/Saves/HoXmlArchive.h"
+#include "Game/Content/HoContent.h"
+#include "Game/Inventory/HoInventoryIhoItem.h"
+#include "Game/Inventory/HoPickingAnimation.h"
+#include "Platform/System/KLog.h"
+#include "SceneObjects/Element/ESceneElement.h"
+#include "Script/HoScriptContext.h"
+#include "Script/HoScriptFunction.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+float config(const char* key, float fallback) {
+    HoEngine* engine = HoEngine::instance();
+    return engine ? engine->configFloat(key, fallback) : fallback;
+}
+
+bool startsWith(const char* text, const char* prefix) {
+    return text && std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// The piece name without a trailing "_" and two digits.
+std::string pieceBaseName(const char* name) {
+    std::string n(name ? name : "");
+    const size_t length = n.size();
+    if (length >= 3 && n[length - 3] == '_' && std::isdigit(uint8_t(n[length - 2])) &&
+        std::isdigit(uint8_t(n[length - 1])))
+        n.resize(length - 3);
+    return n;
+}
+
+} // namespace
+
+HoSceneIho::HoSceneIho(HoContent* content) : HoScene(content), content_(content) {
+    isIho = true;
+}
+
+HoSceneIho::~HoSceneIho() {
+    deleteItems();
+}
+
+std::unique_ptr<HoScene> HoSceneIho::create(HoContent* content) {
+    return std::make_unique<HoSceneIho>(content);
+}
+
+void HoSceneIho::forgetItems(bool everywhere) {
+    if (!content_)
+        return;
+    HoSceneInputRecord& input = *content_->inputRecord();
+    HoInventoryBar& bar = content_->inventoryBar;
+    for (const auto& item : items_) {
+        const HoInventoryItem* gone = item.get();
+        HoInventoryItem** slots[] = {&bar.hoveredItem, &bar.clickableItem, &bar.revealItem,
+                                     &input.heldItem, &input.usedItem, &input.useHoverItem};
+        for (HoInventoryItem** slot : slots)
+            if (*slot == gone && (everywhere || slot == &bar.hoveredItem || slot == &bar.clickableItem))
+                *slot = nullptr;
+        if (!everywhere)
+            continue;
+        for (HoPickingAnimation* pick : content_->runningPicks)
+            if (pick->item == gone) {
+                pick->item = nullptr;
+                pick->granted = pick->released = true;
+            }
+    }
+}
+
+void HoSceneIho::deleteItems() {
+    // Nothing of the content set may keep pointing at an item that goes.
+    forgetItems(true);
+    items_.clear();
+}
+
+void HoSceneIho::clear() {
+    HoScene::clear();
+    deleteItems();
+    fnFinished = nullptr;
+    inputBlock = nullptr;
+}
+
+int HoSceneIho::scrollSteps() const {
+    // At least one step: the glide divides by it.
+    return std::max(1, roundToInt(config("hud.inventory_iho.scroll_time", 20)));
+}
+
+void HoSceneIho::applySettings() {
+    HoScene::applySettings();
+    fnFinished = scriptContext()->findOrCreateFunction("iho_finished");
+    inputBlock = findOrCreateVariable("#e_block_iho_inventory_input")->value;
+    // The full drawable width, wide-screen margins included.
+    const float fullWidth = wideScreenWidth > 0 ? wideScreenWidth : screenWidth;
+    stripW = config("hud.inventory_iho.w", fullWidth * 0.5f);
+    stripH = config("hud.inventory_iho.h", screenHeight * 0.2f);
+    const float x = config("hud.inventory_iho.x", -1);
+    stripX = x == -1 ? (fullWidth - stripW) * 0.5f : x;
+    stripY = screenHeight - config("hud.inventory_iho.y", 0) - stripH;
+    cellMargin = config("hud.inventory_iho.padding", 10);
+    visibleCells = std::max(1, roundToInt(config("hud.inventory_iho.visible_items", 5)));
+    cellW = stripW / float(visibleCells);
+    cellH = stripH;
+    shownCount = visibleCells;
+    scrollStep = 1;
+    scrollOffset = scrollLeft = 0;
+    stepCount = 0;
+    finished = false;
+    deleteItems();
+    for (ESceneElement* element : elements()) {
+        if (!startsWith(element->name, "sil_"))
+            continue;
+        element->setVisible(false, 0, false, nullptr);
+        items_.push_back(std::make_unique<HoInventoryIhoItem>(this, element));
+        items_.back()->position = 0;
+    }
+    bindSceneItems(this);
+    refreshInventory();
+}
+
+bool HoSceneIho::isScriptName(const std::string& name) {
+    if (name.empty())
+        return false;
+    for (char c : name)
+        if (!(std::isalnum(uint8_t(c)) || c == '_'))
+            return false;
+    return true;
+}
+
+HoInventoryIhoItem* HoSceneIho::findItem(const char* itemName) const {
+    const char* interned = itemName ? gameNames().findName(itemName) : nullptr;
+    if (!interned)
+        return nullptr;
+    for (const auto& item : items_)
+        if (item->name == interned)
+            return item.get();
+    return nullptr;
+}
+
+HoInventoryItem* HoSceneIho::findInventoryItem(const char* itemName) {
+    return findItem(itemName);
+}
+
+void HoSceneIho::bindSceneItems(HoScene* scene) {
+    if (!scene)
+        return;
+    const EArray<ESceneElement*, 0>& list = scene->elements();
+    for (int i = 0; i < list.count(); ++i) {
+        ESceneElement* element = list[i];
+        if (!startsWith(element->name, "iho_"))
+            continue;
+        const std::string n = pieceBaseName(element->name);
+        const std::string k = n.substr(4);
+        if (k.empty())
+            continue;
+        HoInventoryIhoItem* item = findItem(k.c_str());
+        if (!item)
+            continue;
+        bool hadPiece = false;
+        for (const HoInventoryIhoItem::Piece& piece : item->pieces)
+            hadPiece = hadPiece || (piece.source && piece.source->scene == scene);
+        item->addPiece(element);
+        element->inventory.setInventoryItem(item);
+        if (hadPiece)
+            continue;
+        // The names go into script text: only what the language reads as a name.
+        if (!isScriptName(k) || !isScriptName(n)) {
+            KLog::print("Piece %s of scene %s has a name no script can carry: no task made", element->name,
+                        scene->scriptName());
+            continue;
+        }
+        const std::string text = "task iho_" + k + " $" + n + " { include task_iho_inventory }";
+        HoScriptContext* context = scene->scriptContext();
+        context->parseText(text.c_str(), context->topBlock(), "inline task_inventory", true);
+    }
+}
+
+void HoSceneIho::sortItems() {
+    std::stable_sort(items_.begin(), items_.end(), [](const auto& a, const auto& b) {
+        return a->indexValue.number() < b->indexValue.number();
+    });
+    float index = 0;
+    for (const auto& item : items_)
+        if (!item->isUsed())
+            item->indexValue.setNumber(index++);
+}
+
+void HoSceneIho::refreshInventory() {
+    sortItems();
+    for (const auto& item : items_)
+        item->refresh();
+}
+
+void HoSceneIho::markUsableElements() {
+    for (const auto& item : items_) {
+        if (item->isUsed())
+            continue;
+        for (ESceneElement* target : item->targetElements)
+            if (target)
+                target->usable = true;
+    }
+}
+
+void HoSceneIho::updateItemStrip() {
+    if (finished)
+        return;
+    const int st = scrollSteps();
+    ++stepCount;
+    sortItems();
+    int remaining = 0;
+    for (const auto& item : items_) {
+        item->targetElements.clear();
+        if (!item->isUsed())
+            ++remaining;
+    }
+    // The items set them again below while the pointer is over one.
+    forgetItems(false);
+    if (remaining < shownCount) {
+        scrollLeft = float(shownCount - remaining) * 0.5f * cellW;
+        scrollStep = scrollLeft / float(st);
+        shownCount = remaining;
+    }
+    if (scrollLeft > 0) {
+        // The last step takes what is left, so float error never adds a step.
+        const float step = scrollLeft < scrollStep * 1.001f ? scrollLeft : scrollStep;
+        scrollOffset += step;
+        scrollLeft -= step;
+    } else if (remaining < visibleCells) {
+        scrollOffset = float(visibleCells - remaining) * 0.5f * cellW;
+    }
+    const bool inputAllowed = !(inputBlock && inputBlock->kind() == vtNumber && inputBlock->number() >= 1);
+    int k = 1;
+    HoInventoryIhoItem* previous = nullptr;
+    for (const auto& owned : items_) {
+        HoInventoryIhoItem* item = owned.get();
+        const bool open = !item->isUsed();
+        const bool closing = !open && stepCount < item->stripIndex + st;
+        if (open && k <= visibleCells) {
+            float cellX = scrollOffset + stripX;
+            if (previous) {
+                cellX = previous->x + cellW * 0.5f;
+                if (previous->isUsed())
+                    cellX -= float(stepCount - previous->stripIndex) * cellW / float(st);
+            }
+            item->updateInStrip(cellX, stripY, inputAllowed);
+            item->shown = true;
+        } else if (closing) {
+            item->x = previous ? previous->x + cellW : scrollOffset + stripX + cellW * 0.5f;
+        }
+        if (open || closing) {
+            ++k;
+            previous = item;
+        }
+    }
+    if (remaining == 0) {
+        finished = true;
+        if (fnFinished)
+            fnFinished->call(false, nullptr);
+    }
+}
+
+void HoSceneIho::drawItemStrip() {
+    for (const auto& item : items_)
+        item->render(1);
+    if (HoEngine* engine = HoEngine::instance())
+        engine->flushBatch();
+}
+
+bool HoSceneIho::serializeBinary(HoBinaryArchive& archive) {
+    if (!HoScene::serializeBinary(archive))
+        return false;
+    int32_t count = int32_t(items_.size());
+    if (!archive.transferInt(count))
+        return false;
+    if (!archive.isWriting() && count != int32_t(items_.size()))
+        return false;
+    for (int32_t i = 0; i < count; ++i) {
+        HoInventoryIhoItem* item = items_[size_t(i)].get();
+        const char* name = item->name;
+        if (!archive.transferString(name))
+            return false;
+        if (!archive.isWriting() && !(item = findItem(name)))
+            return false;
+        if (!item->serializeBinary(archive))
+            return false;
+    }
+    return true;
+}
+
+bool HoSceneIho::serializeXml(HoXmlArchive& archive) {
+    bool ok = HoScene::serializeXml(archive);
+    pugi::xml_node sceneNode = archive.currentNode();
+    if (!sceneNode)
+        return ok;
+    if (archive.isWriting()) {
+        archive.setCurrentNode(sceneNode.append_child("IHO_ITEMS"));
+        for (const auto& item : items_)
+            archive.serializeInventoryItem(*item, item->name);
+    } else {
+        for (pugi::xml_node node : sceneNode.child("IHO_ITEMS").children()) {
+            HoInventoryIhoItem* item = findItem(node.attribute("name").as_string());
+            if (!item)
+                continue;
+            archive.setCurrentNode(node);
+            ok = item->serializeXml(archive) && ok;
+        }
+    }
+    archive.setCurrentNode(sceneNode);
+    return ok;
+}
