@@ -28,5 +28,9 @@ struct HoScriptCommandDescription {
     // One letter per parameter position: a e c f g i m s t v x X b B * (see the compiler).
     const char* signature = "";
     HoScriptHandler handler = nullptr;
+    // Where the command reference (tools/commandref) lists the row, and one sentence of what
+    // the command does.
+    const char* topic = "";
+    const char* summary = "";
     int32_t signatureLength = 0;
 };
