@@ -78,6 +78,10 @@ void HoScriptBlock::run(HoScriptContext& context) {
     state.currentBlock = this;
     clearLocals();
     for (HoScriptCommand* command : commands) {
+        // A statement retired its own context (a clean reload of its scene): the rest of the
+        // block belongs to the code that went.
+        if (context.retired())
+            break;
         HoScriptTask* task;
         HoScriptBlock* block;
         if (taskStatement(command, task, block)) {
@@ -121,7 +125,7 @@ void HoScriptBlock::run(HoScriptContext& context) {
 
 void HoScriptBlock::execute(HoScriptContext& context) {
     for (HoScriptCommand* command : commands)
-        if (command->description->handler)
+        if (command->description->handler && !context.retired())
             runStatement(context, command);
 }
 

@@ -21,6 +21,7 @@
 #include "Platform/System/KLog.h"
 #include "Platform/System/KRandom.h"
 #include "Platform/Graphics/KRenderer.h"
+#include "Platform/Images/KPngWriter.h"
 #include "Platform/Audio/KSoundDevice.h"
 #include "Platform/System/KSystem.h"
 #include "Platform/Text/KTrueText.h"
@@ -33,6 +34,8 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -254,6 +257,7 @@ void HoEngine::frame() {
     if (!active)
         return;
     current_->renderHud();
+    writeCapture();
     if (!active)
         return;
     pollInput();
@@ -317,6 +321,24 @@ void HoEngine::resetFrameTiming() {
     if (KWindow* window = game->getWindow())
         window->resetFrameTimer();
     game->timeBalance = 0;
+}
+
+void HoEngine::requestCapture(std::string path, int width, int height) {
+    capture_ = {std::move(path), width, height};
+}
+
+void HoEngine::writeCapture() {
+    if (capture_.path.empty())
+        return;
+    Capture capture = std::move(capture_);
+    capture_ = {};
+    std::vector<uint32_t> pixels;
+    if (!KRenderer::readPixels(0, 0, capture.width, capture.height, pixels)) {
+        KLog::print("Screenshot: the frame could not be read");
+        return;
+    }
+    if (!KPngWriter::writeFile(capture.path, capture.width, capture.height, pixels.data()))
+        KLog::print("Screenshot: \"%s\" could not be written", capture.path.c_str());
 }
 
 // --- content changes ---
@@ -478,6 +500,13 @@ void HoEngine::addGeneratedContent(std::unique_ptr<EGeneratedContentInfo> info) 
     if (!info)
         return;
     std::lock_guard guard(contentLock_);
+    for (auto& generated : generatedContents_) {
+        if (generated->name == info->name) {
+            replacedContents_.push_back(std::move(generated));
+            generated = std::move(info);
+            return;
+        }
+    }
     generatedContents_.push_back(std::move(info));
 }
 

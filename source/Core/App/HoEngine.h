@@ -74,7 +74,9 @@ public:
     void contentThreadMain(const char* name);
     // Waits for the content-change thread, if one was started, and forgets it.
     void joinContentThread();
-    // A content set made at run time; searched after the listed ones. The engine owns it.
+    // A content set made at run time; searched after the listed ones. The engine owns it. One
+    // of a name already there takes that one's place (the old one is kept until the engine
+    // goes, as a set may be building from it).
     void addGeneratedContent(std::unique_ptr<EGeneratedContentInfo> info);
     const EContentInfo* findContent(const char* name) const;
     // The generated content of that interned name; null when none.
@@ -138,6 +140,11 @@ public:
 
     // Sets the frame timer and the game's time balance back, so the next frame owes no time.
     void resetFrameTiming();
+
+    // The next frame writes the top-left width x height of what it drew as a PNG file at path
+    // (a later request in the same frame replaces an earlier one). Main thread only; a failed
+    // read or write is logged.
+    void requestCapture(std::string path, int width, int height);
 
     // The scene a new engine opens first; empty at the first start. Written by "restart" and
     // "quit", it outlives the engine.
@@ -209,6 +216,7 @@ private:
     std::unique_ptr<HoContentSet> makeContentSet(const char* folder, const char* name);
     void runHandoffs();
     void swapInNext();
+    void writeCapture();
     void releaseConfigurations();
 
     HoContentSet* current_ = nullptr;
@@ -219,10 +227,16 @@ private:
     mutable std::mutex contentLock_;
     std::vector<std::unique_ptr<EContentInfo>> contentRecords_;
     std::vector<std::unique_ptr<EGeneratedContentInfo>> generatedContents_;
+    std::vector<std::unique_ptr<EGeneratedContentInfo>> replacedContents_;
     std::vector<std::function<void()>> handoffs_;
     std::thread contentThread_;
     std::atomic<bool> buildingContent_{false};
     std::thread::id mainThread_;
+    struct Capture {
+        std::string path; // empty: none asked
+        int width = 0;
+        int height = 0;
+    } capture_;
 };
 
 // True when the point lies inside the visible screen rectangle (left and top inclusive).

@@ -26,28 +26,33 @@ bool loadsAtRunTime(const HoScene* scene) {
 
 namespace HoElementContentCommands {
 
+void showImageOf(ESceneElement& element, ESceneElement* source) {
+    const bool runtime = loadsAtRunTime(element.scene);
+    if (runtime && element.imageElement && element.renderable)
+        element.renderable->release();
+    if (source) {
+        if (!element.imageElement && !element.savedRenderable)
+            element.savedRenderable = element.renderable;
+        element.imageElement = source;
+        element.renderable = source->renderable;
+        if (runtime && element.renderable)
+            element.renderable->acquire();
+        return;
+    }
+    element.imageElement = nullptr;
+    element.renderable = element.savedRenderable;
+    element.savedRenderable = nullptr;
+}
+
 void cmdSetImage(HoScriptContext& context, HoScriptCommand& command) {
     ESceneElement* element = elementArgument(context, command, 0);
     if (!element)
         return;
     const EValue* sourceValue = read(context, command, 1);
     ESceneElement* source = sourceValue ? sourceValue->asElement() : nullptr;
-    const bool runtime = loadsAtRunTime(element->scene);
-    if (runtime && element->imageElement && element->renderable)
-        element->renderable->release();
-    if (source) {
-        if (!element->imageElement && !element->savedRenderable)
-            element->savedRenderable = element->renderable;
-        element->imageElement = source;
-        element->renderable = source->renderable;
-        if (runtime && element->renderable)
-            element->renderable->acquire();
+    showImageOf(*element, source);
+    if (source)
         raiseActivity(context);
-        return;
-    }
-    element->imageElement = nullptr;
-    element->renderable = element->savedRenderable;
-    element->savedRenderable = nullptr;
 }
 
 void cmdSetFont(HoScriptContext& context, HoScriptCommand& command) {

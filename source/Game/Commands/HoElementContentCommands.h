@@ -1,5 +1,6 @@
 #pragma once
 
+class ESceneElement;
 class HoScriptCommand;
 class HoScriptContext;
 
@@ -7,6 +8,10 @@ class HoScriptContext;
 // of its animated image, the font of its text and the text of its text field.
 namespace HoElementContentCommands {
 
+// The element shows source's image (null: its own again). With run-time loading
+// ("#runtime_loading" 1) the image shown takes and drops its references; the own image waits in
+// the saved renderable.
+void showImageOf(ESceneElement& element, ESceneElement* source);
 // "set_image": with run-time loading ("#runtime_loading" 1) the image shown takes and drops
 // its references; the own image waits in the saved renderable and comes back without a source.
 void cmdSetImage(HoScriptContext& context, HoScriptCommand& command);

@@ -1,17 +1,22 @@
 #include "Game/Commands/HoMainCommandTable.h"
 
 #include "Game/Commands/HoAnimationCommands.h"
+#include "Game/Commands/HoAppCommands.h"
 #include "Game/Commands/HoArrayCommands.h"
 #include "Game/Commands/HoDrawCommands.h"
 #include "Game/Commands/HoEffectCommands.h"
 #include "Game/Commands/HoElementCommands.h"
 #include "Game/Commands/HoElementContentCommands.h"
 #include "Game/Commands/HoEventBlocks.h"
+#include "Game/Commands/HoExtrasCommands.h"
 #include "Game/Commands/HoFlowCommands.h"
 #include "Game/Commands/HoGeometryCommands.h"
+#include "Game/Commands/HoInventoryCommands.h"
 #include "Game/Commands/HoLinkCommands.h"
 #include "Game/Commands/HoLookupCommands.h"
 #include "Game/Commands/HoMathCommands.h"
+#include "Game/Commands/HoMessageCommands.h"
+#include "Game/Commands/HoNavigationCommands.h"
 #include "Game/Commands/HoObjectCommands.h"
 #include "Game/Commands/HoParticleCommands.h"
 #include "Game/Commands/HoPlatformCommands.h"
@@ -54,17 +59,17 @@ HoScriptCommandDescription gRows[] = {
     {kCommandInclude, "include", "x", cmdNothing},
     {kCommandInit, "init", "B", nullptr},
     {kCommandPlain, "do", "B", HoFlowCommands::cmdDo},
-    {kCommandPlain, "quit", "", cmdNotBuilt},
-    {kCommandPlain, "restart", "c", cmdNotBuilt},
-    {kCommandPlain, "survey", "", cmdNotBuilt},
-    {kCommandPlain, "open_link", "x", cmdNotBuilt},
-    {kCommandPlain, "change_content", "x", cmdNotBuilt},
-    {kCommandPlain, "generate_content", "xxv", cmdNotBuilt},
-    {kCommandPlain, "push_content", "x", cmdNotBuilt},
-    {kCommandPlain, "pop_content", "", cmdNotBuilt},
-    {kCommandPlain, "save_wallpapers", "***", cmdNotBuilt},
-    {kCommandPlain, "save_soundtrack", "", cmdNotBuilt},
-    {kCommandPlain, "screenshoot", "*", cmdNotBuilt},
+    {kCommandPlain, "quit", "", HoAppCommands::cmdQuit},
+    {kCommandPlain, "restart", "c", HoAppCommands::cmdRestart},
+    {kCommandPlain, "survey", "", HoAppCommands::cmdSurvey},
+    {kCommandPlain, "open_link", "x", HoAppCommands::cmdOpenLink},
+    {kCommandPlain, "change_content", "x", HoAppCommands::cmdChangeContent},
+    {kCommandPlain, "generate_content", "xxv", HoAppCommands::cmdGenerateContent},
+    {kCommandPlain, "push_content", "x", HoAppCommands::cmdPushContent},
+    {kCommandPlain, "pop_content", "", HoAppCommands::cmdPopContent},
+    {kCommandPlain, "save_wallpapers", "***", HoExtrasCommands::cmdSaveWallpapers},
+    {kCommandPlain, "save_soundtrack", "", HoExtrasCommands::cmdSaveSoundtrack},
+    {kCommandPlain, "screenshoot", "*", HoExtrasCommands::cmdScreenshoot},
     {kCommandPlain, "if", "*x*bxb", HoFlowCommands::cmdIf},
     {kCommandPlain, "while", "*x*b", HoFlowCommands::cmdWhile},
     {kCommandPlain, "for", "v***b", HoFlowCommands::cmdFor},
@@ -98,8 +103,8 @@ HoScriptCommandDescription gRows[] = {
     {kCommandPlain, "print", "xxxxxxxx", HoTextCommands::cmdPrint},
     {kCommandPlain, "call_stack", "", cmdNothing},
     {kCommandPlain, "breakpoint", "*", cmdNothing},
-    {kCommandPlain, "msg", "x**", cmdNotBuilt},
-    {kCommandPlain, "msg_top", "x***", cmdNotBuilt},
+    {kCommandPlain, "msg", "x**", HoMessageCommands::cmdMsg},
+    {kCommandPlain, "msg_top", "x***", HoMessageCommands::cmdMsgTop},
     {kCommandPlain, "after", "*b", HoFlowCommands::cmdAfter},
     {kCommandPlain, "after_fx", "*b", HoFlowCommands::cmdAfterFx},
     {kCommandPlain, "is_visible", "e*", HoElementCommands::cmdIsVisible},
@@ -234,18 +239,18 @@ HoScriptCommandDescription gRows[] = {
     {kCommandPlain, "video_seek", "e*", HoVideoCommands::cmdVideoSeek},
     {kCommandPlain, "video_play", "e**", HoVideoCommands::cmdVideoPlay},
     {kCommandPlain, "video_pause", "e", HoVideoCommands::cmdVideoPause},
-    {kCommandPlain, "pick", "vab", cmdNotBuilt},
-    {kCommandPlain, "use", "i*", cmdNotBuilt},
-    {kCommandPlain, "untake", "*", cmdNotBuilt},
-    {kCommandPlain, "inventory_state", "*", cmdNotBuilt},
+    {kCommandPlain, "pick", "vab", HoInventoryCommands::cmdPick},
+    {kCommandPlain, "use", "i*", HoInventoryCommands::cmdUse},
+    {kCommandPlain, "untake", "*", HoInventoryCommands::cmdUntake},
+    {kCommandPlain, "inventory_state", "*", HoInventoryCommands::cmdInventoryState},
     {kCommandPlain, "goto", "c**", HoContentCommands::cmdGoto},
-    {kCommandPlain, "goto_clean", "c*", cmdNotBuilt},
+    {kCommandPlain, "goto_clean", "c*", HoNavigationCommands::cmdGotoClean},
     {kCommandPlain, "open", "c", HoContentCommands::cmdOpen},
     {kCommandPlain, "open_transparent", "c", HoContentCommands::cmdOpenTransparent},
     {kCommandPlain, "close", "c", HoContentCommands::cmdClose},
-    {kCommandPlain, "check_location_tasks", "**", cmdNotBuilt},
+    {kCommandPlain, "check_location_tasks", "**", HoNavigationCommands::cmdCheckLocationTasks},
     {kCommandPlain, "close_all_scenes", "*", HoContentCommands::cmdCloseAllScenes},
-    {kCommandPlain, "clear_pan_target", "*", cmdNotBuilt},
+    {kCommandPlain, "clear_pan_target", "*", HoNavigationCommands::cmdClearPanTarget},
     {kCommandTask, "task", "xvb", nullptr},
     {kCommandTask, "action", "xvb", nullptr},
     {kCommandPlain, "disable", "teb", HoTaskCommands::cmdDisable},

@@ -355,6 +355,12 @@ public:
     std::vector<HoScene*> scenesToSave;
     bool deferredSaveRequested = false;
 
+    // --- Hints (HoContentHints.cpp) ---
+    // Whether a location still has something to do: 0 yes, -1 no, into resultCell (a number)
+    // or "##location_tasks_state" when null. scene null (or no cell): the location is the scene
+    // "##check_location_name" names. No hint search yet: always -1.
+    void checkLocationTasks(EValue* resultCell, HoScene* scene);
+
     // --- Save games ---
     // The XML archive while the set saves in XML (made with the save writer); null otherwise.
     HoXmlArchive* xmlSaveArchive() override { return xmlArchive_.get(); }
@@ -371,6 +377,8 @@ public:
 
     HoEngine* engine = nullptr;
     std::unique_ptr<EContentType> contentType; // null for a set without a name
+    // The last name "change_content" asked for (interned); null when none.
+    const char* pendingContentName = nullptr;
 
     bool ready = false;
     bool lazyLoad = false;

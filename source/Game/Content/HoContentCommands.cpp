@@ -10,19 +10,8 @@ using namespace HoCommandArguments;
 
 namespace {
 
-// The content set whose scripts run the command; null outside one.
-HoContent* contentOf(HoScriptContext& context) {
-    return dynamic_cast<HoContent*>(context.host());
-}
-
-// A scene parameter: a scene value, or the text naming a registered scene.
-HoScene* sceneArgument(HoContent& content, const EValue* value) {
-    if (!value)
-        return nullptr;
-    if (HoScene* scene = value->asScene())
-        return scene;
-    return value->text() ? content.findScene(value->text()) : nullptr;
-}
+using HoContentCommands::contentOf;
+using HoContentCommands::sceneArgument;
 
 void open(HoScriptContext& context, HoScriptCommand& command, bool transparent) {
     HoContent* content = contentOf(context);
@@ -39,6 +28,18 @@ void open(HoScriptContext& context, HoScriptCommand& command, bool transparent) 
 } // namespace
 
 namespace HoContentCommands {
+
+HoContent* contentOf(HoScriptContext& context) {
+    return dynamic_cast<HoContent*>(context.host());
+}
+
+HoScene* sceneArgument(HoContent& content, const EValue* value) {
+    if (!value)
+        return nullptr;
+    if (HoScene* scene = value->asScene())
+        return scene;
+    return value->text() ? content.findScene(value->text()) : nullptr;
+}
 
 void cmdGoto(HoScriptContext& context, HoScriptCommand& command) {
     HoContent* content = contentOf(context);

@@ -60,6 +60,9 @@ void HoContent::tick() {
     engine->resources->releaseFinishedSounds();
     if (lazyLoad)
         runDeferredSave();
+    // Script contexts retired by a clean reload during the tick go now.
+    for (const auto& scene : scenes_)
+        scene->dropRetired();
 }
 
 void HoContent::chooseActiveScene() {

@@ -123,6 +123,7 @@ struct ESceneElementFields {
     bool hud = false;
     bool hoHud = false;
     bool journal = false;
+    bool picked = false; // "pick" has started its flight into the inventory
     bool touched = false;
     EValue noSerialize;
     bool afterAnimatePending = false;

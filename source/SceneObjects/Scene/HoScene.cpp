@@ -64,6 +64,7 @@ HoScene::~HoScene() {
     // Only this class's part can run here: the owner deactivates a scene of a derived kind
     // before deleting it, so that its own unloading runs.
     deactivate();
+    dropRetired();
     destroyEffects();
     dropElementClosures();
     // The script context's variables point into the value pool: it goes first, then the pools
@@ -205,8 +206,12 @@ void HoScene::destroyEffects() {
 }
 
 void HoScene::clear() {
-    // Delayed closures still reach the elements: they run before anything goes.
-    context_->flushDelayedClosures();
+    // Delayed closures still reach the elements: they run before anything goes. A retired
+    // context's never run.
+    if (retiring_)
+        context_->retire();
+    else
+        context_->flushDelayedClosures();
     destroyEffects();
     dropElementClosures();
     updateList_.clear();
@@ -224,9 +229,30 @@ void HoScene::clear() {
     punishment_ = nullptr;
     // The links record parameters of the code that goes with the context.
     referenceLinks_.deleteAll();
+    if (retiring_)
+        retired_.push_back({std::move(pools_), std::move(context_)});
     context_.reset();
     pools_ = std::make_unique<HoScenePools>();
     context_ = std::make_unique<HoScriptContext>(host_ ? host_->scriptHost() : nullptr, this);
+}
+
+void HoScene::clearForReload() {
+    const bool runtime = runtimeLoadingOn();
+    for (ESceneElement* element : mainGroup.members)
+        if ((resourcesLoaded && !runtime) || element->loadedOnDemand)
+            element->unloadResources();
+    if (resourcesLoaded || runtime)
+        context_->releaseSounds();
+    resourcesLoaded = false;
+    resourcesLoadedByActivation = false;
+    backdropDone = false;
+    retiring_ = true;
+    clear();
+    retiring_ = false;
+}
+
+void HoScene::dropRetired() {
+    retired_.clear();
 }
 
 void HoScene::applySettings() {

@@ -66,6 +66,13 @@ public:
     virtual void setupBackdrop();
     // Frees everything the file and the scripts made; the scene is empty and can load again.
     virtual void clear();
+    // The first half of a clean reload: the elements' resources go back and the scene is
+    // emptied as clear empties it, but its script context is retired rather than deleted: code
+    // of it that runs now stops after its statement and its closures never run. The old
+    // context and elements are kept until dropRetired, which the content set calls after
+    // every tick, so the statement that asked for the reload may be one of them.
+    void clearForReload();
+    void dropRetired();
     virtual void prepare() {}
     // Reads the scene file folder/name into the scene: "folder/name.scene" (or its compiled
     // ".sceneb"), else "data/templates/name.scene"; a missing file adds nothing. A name with
@@ -400,6 +407,13 @@ private:
     void appendTree(ESceneElement* element, EArray<ESceneElement*, 0>& seen);
 
     HoSceneHost* host_ = nullptr;
+    // What clearForReload keeps until dropRetired (the context goes before its pools).
+    struct Retired {
+        std::unique_ptr<HoScenePools> pools;
+        std::unique_ptr<HoScriptContext> context;
+    };
+    std::vector<Retired> retired_;
+    bool retiring_ = false;
     std::unique_ptr<HoScenePools> pools_;
     // Made after the pools and deleted before them: its variables' cells are in the value pool.
     std::unique_ptr<HoScriptContext> context_;

@@ -93,6 +93,14 @@ void ContentFixture::frame(int steps) {
     game_->engine->frame();
 }
 
+void ContentFixture::runInScene(HoScene& scene, const std::string& text) {
+    HoScriptContext* context = scene.scriptContext();
+    context->topBlock()->commands.clear();
+    context->parseText(("init {\n" + text + "\n}\n").c_str(), context->topBlock(), "test", false);
+    context->bind();
+    context->runInit();
+}
+
 std::vector<std::string> ContentFixture::printed() {
     std::lock_guard guard(printedLock);
     std::vector<std::string> lines;

@@ -33,6 +33,10 @@ public:
     // One frame that owes steps ticks.
     void frame(int steps);
 
+    // Runs text as the only init code of the scene's context (earlier test code is dropped;
+    // the scene's functions and tasks stay).
+    void runInScene(HoScene& scene, const std::string& text);
+
     // The lines "print" wrote since the last call.
     std::vector<std::string> printed();
 

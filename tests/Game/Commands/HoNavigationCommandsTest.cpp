@@ -1,0 +1,95 @@
+#include "../Content/ContentFixture.h"
+
+#include "Core/App/HoEngine.h"
+#include "Game/Content/HoContent.h"
+#include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Scene/HoScene.h"
+#include "Script/HoScriptContext.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A hall with a close-up "desk" below it and a garden; the hall's init sets $value 1 and says
+// what "#singleplay" holds.
+class NavigationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fixture.writeSet("startup=hall\nscenes.paths.gameplay=scenes/\n",
+                         {"data/c/scenes/hall/hall", "data/c/scenes/hall/desk/desk", "data/c/scenes/garden/garden"});
+        fixture.write("data/c/scenes/hall/hall.scene", "O lamp:pic.png\nI pic.png\nW 10\nH 10\n");
+        fixture.write("data/c/scenes/hall/pic.png", "");
+        fixture.write("data/c/scenes/hall/hall.script",
+                      "init {\n set $value 1\n print hall init #singleplay\n}\n"
+                      "on reload {\n after 0.01 {\n  goto_clean hall\n  print rest of the block\n }\n"
+                      " after 0.05 {\n  print a stale closure\n }\n}\n");
+        fixture.write("data/c/scenes/hall/desk/desk.script", "init {\n print desk init #singleplay\n}\n");
+        fixture.write("data/c/scenes/garden/garden.script", "init {\n print garden init\n}\n");
+        HoEngine& engine = fixture.startEngine();
+        engine.messageUserData = &messages;
+        engine.messageCallback = [](const char* text, void* user, HoEngine*) {
+            static_cast<std::vector<std::string>*>(user)->push_back(text);
+        };
+        content = &fixture.current();
+        for (int i = 0; i < 300 && !(content->mainScene && content->transitionState == kTransitionNone); ++i)
+            fixture.frame(1);
+        hall = content->findScene("hall");
+        ASSERT_EQ(content->mainScene, hall);
+        fixture.printed();
+    }
+
+    void run(HoScene& scene, const std::string& text) { fixture.runInScene(scene, text); }
+
+    ContentFixture fixture;
+    std::vector<std::string> messages;
+    HoContent* content = nullptr;
+    HoScene* hall = nullptr;
+};
+
+// Run under AddressSanitizer: the closure that asks for the reload belongs to the code that goes.
+TEST_F(NavigationTest, ACleanReloadFromItsOwnClosureRebuildsTheTreeAndRunsNothingOld) {
+    hall->findOrCreateVariable("$value")->value->setNumber(7);
+    HoScriptContext* old = hall->scriptContext();
+    old->findOrCreateSignal("reload")->pending = 1;
+    for (int i = 0; i < 20; ++i)
+        fixture.frame(1);
+    EXPECT_NE(hall->scriptContext(), old);
+    const std::vector<std::string> printed = fixture.printed();
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), "hall init 1"), 1);
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), "desk init 1"), 1) << "its direct children too";
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), "rest of the block"), 0);
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), "a stale closure"), 0);
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), "garden init"), 0);
+    EXPECT_EQ(hall->findOrCreateVariable("$value")->value->number(), 1) << "init values come back";
+    ASSERT_NE(hall->findElement("lamp"), nullptr);
+    for (int i = 0; i < 300 && content->transitionState != kTransitionNone; ++i)
+        fixture.frame(1);
+    EXPECT_EQ(content->mainScene, hall);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+TEST_F(NavigationTest, ACleanReloadByNameGoesThereAndAnUnknownNameDoesNothing) {
+    HoScene* garden = content->findScene("garden");
+    run(*garden, "goto_clean nowhere");
+    EXPECT_EQ(content->transitionState, kTransitionNone);
+    EXPECT_TRUE(fixture.printed().empty());
+    run(*hall, "goto_clean garden");
+    EXPECT_EQ(fixture.printed(), std::vector<std::string>{"garden init"});
+    EXPECT_EQ(content->transitionTarget, garden);
+    for (int i = 0; i < 300 && content->mainScene != garden; ++i)
+        fixture.frame(1);
+    EXPECT_EQ(content->mainScene, garden);
+}
+
+TEST_F(NavigationTest, LocationTasksAnswerIntoTheTargetOrReport) {
+    run(*hall, "set $left 5\ncheck_location_tasks $left hall\nset $missing 5\ncheck_location_tasks $missing nowhere");
+    EXPECT_EQ(hall->findOrCreateVariable("$left")->value->number(), -1);
+    EXPECT_EQ(hall->findOrCreateVariable("$missing")->value->number(), -1);
+    EXPECT_EQ(messages, std::vector<std::string>{"Error: input scene is invalid or missing!"});
+}
+
+} // namespace
