@@ -84,7 +84,7 @@ TEST(ContentRegistration, FlagsParentsAndLazinessFollowTheSceneList) {
         "hall_ho <hall gameplay ho lazy",
         "hall_mg_clock <hall gameplay mini_game lazy",
         "hall_mho_box <hall gameplay zoom_zone ho lazy",
-        "hall_iho_bag <hall gameplay lazy",
+        "hall_iho_bag <hall gameplay iho lazy",
         "hall_kho_map <hall gameplay kho lazy",
         "hall_dia_cook <hall gameplay dia lazy",
         "hall_window <hall gameplay lazy",
