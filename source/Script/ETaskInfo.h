@@ -1,11 +1,23 @@
 #pragma once
 
+#include "Core/Base/EArray.h"
+
 #include <string>
 
-// A scene's record of one task for hints and saves: the task's interned name (compared by
-// pointer) and its state text, one digit "0".."5" for the task, then one per sub-task. The
-// scene owns its records; the game flow fills and saves them; tasks only write digits.
+class HoInventoryItem;
+class HoScene;
+
+// A scene's record of one task for the hints: it lets the hint search look into scenes whose
+// scripts are not loaded. The scene owns its records; the game flow reads and writes them with
+// the task data; tasks only write their state digits.
 struct ETaskInfo {
-    const char* name = nullptr;
-    std::string state;
+    ETaskInfo() { items.setGrowStep(10); }
+
+    const char* name = nullptr; // interned, compared by pointer
+    // One digit "0".."5" per state: position 0 the task, 1 + i its sub-task i ("2" = open).
+    std::string states;
+    // As long as states: "1" where the element must not be hinted.
+    std::string noHint;
+    HoScene* scene = nullptr;          // where the task leads; null for an ordinary task
+    EArray<HoInventoryItem*, 0> items; // the items the task needs (borrowed)
 };

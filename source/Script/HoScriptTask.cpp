@@ -43,8 +43,8 @@ void HoScriptTask::setState(int32_t newState) {
         position = 1 + static_cast<size_t>(index);
     }
     // A record shorter than its task list is left alone rather than grown.
-    if (position < record->state.size())
-        record->state[position] = static_cast<char>('0' + newState);
+    if (position < record->states.size())
+        record->states[position] = static_cast<char>('0' + newState);
 }
 
 void HoScriptTask::finishInteraction() {

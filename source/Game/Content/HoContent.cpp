@@ -8,6 +8,7 @@
 #include "Core/Resources/HoConfiguration.h"
 #include "Core/Resources/HoConfigurationValue.h"
 #include "Core/Resources/HoResourceManager.h"
+#include "Core/Saves/HoTaskDataDocument.h"
 #include "Core/Saves/HoXmlArchive.h"
 #include "Game/Commands/HoMainCommandTable.h"
 #include "Platform/Files/KResource.h"

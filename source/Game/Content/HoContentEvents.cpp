@@ -7,12 +7,6 @@
 
 #include <algorithm>
 
-int HoContent::addHintTarget(ESceneElement* element, HoInventoryItem* item) {
-    (void)element;
-    (void)item;
-    return 0;
-}
-
 bool HoContent::leftButtonHeld() const {
     return engine && engine->input.buttonHeld[0];
 }

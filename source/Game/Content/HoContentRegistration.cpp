@@ -20,10 +20,6 @@ bool startsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
 
-bool isOrPrefixed(std::string_view text, std::string_view word) {
-    return text == word || (startsWith(text, word) && text.size() > word.size() && text[word.size()] == '_');
-}
-
 // One line of a scene list split at its last "/"; skipped (false) without one.
 bool splitScenePath(const char* path, std::string& folder, std::string& name) {
     std::string_view text(path ? path : "");

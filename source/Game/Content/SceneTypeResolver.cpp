@@ -38,11 +38,6 @@ bool startsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
 
-// The scene name, or the name followed by "_" and anything.
-bool isOrPrefixed(std::string_view text, std::string_view word) {
-    return text == word || startsWith(text, std::string(word) + "_");
-}
-
 const char* const kTemplateClasses[] = {"HoSceneStrategyGuide", "ESceneCredits", "NSMatch3::EMatch3",
                                         "HoSceneMahjong"};
 
@@ -56,7 +51,7 @@ const char* defaultClassOf(std::string_view name) {
         return "HoSceneBubbleShooter";
     if (name == "mg_untangle" || name == "zz_untangle")
         return "HoSceneUntangle";
-    if (isOrPrefixed(name, "mho") || isOrPrefixed(name, "ho"))
+    if (isHiddenObjectName(name))
         return "HoSceneHo";
     if (isOrPrefixed(name, "iho"))
         return "HoSceneIho";
@@ -64,6 +59,14 @@ const char* defaultClassOf(std::string_view name) {
 }
 
 } // namespace
+
+bool isOrPrefixed(std::string_view text, std::string_view word) {
+    return text == word || (startsWith(text, word) && text.size() > word.size() && text[word.size()] == '_');
+}
+
+bool isHiddenObjectName(std::string_view name) {
+    return isOrPrefixed(name, "ho") || isOrPrefixed(name, "mho");
+}
 
 ETemplateSceneTypeResolverHandler::ETemplateSceneTypeResolverHandler(HoEngine* engine) : engine_(engine) {
     if (engine_ && engine_->resources)

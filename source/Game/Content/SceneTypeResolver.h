@@ -3,12 +3,18 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class HoConfiguration;
 class HoContent;
 class HoEngine;
 class HoScene;
+
+// The name is word itself, or word followed by "_" and anything.
+bool isOrPrefixed(std::string_view text, std::string_view word);
+// The one name rule of hidden-object scenes and their tasks: "ho" or "mho", alone or with "_".
+bool isHiddenObjectName(std::string_view name);
 
 // Makes a new scene of one class for a content set; null when it cannot.
 using HoSceneCreator = std::unique_ptr<HoScene> (*)(HoContent* content);

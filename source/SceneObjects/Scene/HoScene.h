@@ -9,6 +9,7 @@
 #include "SceneObjects/Scene/ERenderable.h"
 #include "SceneObjects/Scene/ESceneGroup.h"
 #include "SceneObjects/Scene/HoScenePools.h"
+#include "Script/ETaskInfo.h"
 #include "Script/HoScriptScene.h"
 #include "Script/HoScriptVariable.h"
 
@@ -277,6 +278,8 @@ public:
     ESceneGroup* findScriptGroup(const char* name) override { return findGroup(name); }
     EValue* sceneMember(const char* name, bool create) override;
     EValue* elementMember(ESceneElement* element, const char* name, bool create) override;
+    // The registry's record of that interned task name; null when none.
+    ETaskInfo* findTaskInfo(const char* name) override;
     void touchElement(ESceneElement* element) override;
     void touchGroup(ESceneGroup* group) override;
     void markScriptChanged() override { changed = true; }
@@ -360,6 +363,19 @@ public:
     bool stencilUsed = false;
     // Initialised by applySettings; a scene not set up yet shows the identity view.
     HoSceneCamera camera;
+
+    // The hints' view of the scene: one record per task (owned), read from and written to the
+    // content set's task data; the content tick of the search's last visit; "#skip_started"
+    // as last read or written (the scene itself is a hint target).
+    std::vector<std::unique_ptr<ETaskInfo>> taskRegistry;
+    int32_t visitMark = -1;
+    bool skipStarted = false;
+    // A scene kind's own hint: true when it found one (the elements to point at appended to
+    // goThere). Plain scenes have none; their scripts answer.
+    virtual bool findHint(EArray<ESceneElement*, 0>& goThere) {
+        (void)goThere;
+        return false;
+    }
 
     int32_t tickCounter = 0;
     float parallaxOffsetX = 0;

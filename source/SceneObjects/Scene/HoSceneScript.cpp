@@ -104,3 +104,10 @@ ESceneElementProperty* HoScene::addTrack(ESceneElement* element, int32_t capacit
     tracks_.append(track);
     return track;
 }
+
+ETaskInfo* HoScene::findTaskInfo(const char* name) {
+    for (const std::unique_ptr<ETaskInfo>& record : taskRegistry)
+        if (record->name == name)
+            return record.get();
+    return nullptr;
+}

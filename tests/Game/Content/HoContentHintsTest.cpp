@@ -1,0 +1,206 @@
+#include "ContentFixture.h"
+
+#include "Core/App/HoScreen.h"
+#include "Core/App/HoTrig.h"
+#include "Game/Content/HoContent.h"
+#include "Game/Inventory/HoInventoryItem.h"
+#include "Platform/System/KRandom.h"
+#include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Scene/HoScene.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr const char* kHallScene = "O key\nW 20\nH 20\nX 1\nK 0 100\nY 1\nK 0 200\n"
+                                   "O coin\nW 20\nH 20\nX 1\nK 0 300\nY 1\nK 0 200\n"
+                                   "O zz_desk\nW 40\nH 40\nO portal_garden\nW 40\nH 40\n";
+
+// A hud, the hall with a desk close-up, the garden and a plus item's scene; each test writes
+// the scripts that make tasks.
+class Hints : public ::testing::Test {
+protected:
+    void SetUp() override {
+        screenLeft = screenTop = 0;
+        screenWidth = 1000;
+        screenHeight = 600;
+        screenCenterX = 500;
+        screenCenterY = 300;
+        buildTrigTables(); // hit tests turn points by table
+    }
+
+    // scripts: scene path -> script text. Starts in the hall.
+    void start(const std::vector<std::pair<std::string, std::string>>& scripts, const char* hallScene = kHallScene) {
+        fixture.writeSet("startup=hall\nscenes.paths.gameplay=scenes/\nscenes.paths.inventory=inventory/\n",
+                         {"data/c/common/hud/hud", "data/c/scenes/hall/hall", "data/c/scenes/hall/zz_desk/zz_desk",
+                          "data/c/scenes/garden/garden", "data/c/inventory/box/box"});
+        fixture.write("data/c/inventory/inventory.cfg", "box_s01\n");
+        fixture.write("data/c/common/hud/hud.scene", "");
+        fixture.write("data/c/scenes/hall/hall.scene", hallScene);
+        fixture.write("data/c/scenes/hall/zz_desk/zz_desk.scene", "O drawer\nW 20\nH 20\n");
+        fixture.write("data/c/scenes/garden/garden.scene", "O shovel\nW 20\nH 20\n");
+        fixture.write("data/c/inventory/box/box.scene", "O ring\nW 20\nH 20\n");
+        for (const auto& [path, text] : scripts)
+            fixture.write(path, text);
+        fixture.startEngine();
+        content = &fixture.current();
+        for (int i = 0; i < 1000 && (content->transitionState != kTransitionNone || !content->activeScene()); ++i)
+            content->tick();
+        hall = content->findScene("hall");
+        ASSERT_EQ(content->activeScene(), hall);
+    }
+
+    EValue& hud(const char* name) { return *content->hudLayer->findOrCreateVariable(name)->value; }
+    ESceneElement* element(const char* scene, const char* name) {
+        return content->findScene(scene)->findElement(name);
+    }
+
+    ContentFixture fixture;
+    HoContent* content = nullptr;
+    HoScene* hall = nullptr;
+};
+
+// A task over one element with one event block, enabled at init.
+std::string task(const char* name, const char* element, const char* block, const char* kind = "task") {
+    return std::string(kind) + " " + name + " $" + element + " {\n " + block + " { }\n}\ninit {\n enable @" + name +
+           "\n}\n";
+}
+
+const std::string kHall = "data/c/scenes/hall/hall.script";
+const std::string kDesk = "data/c/scenes/hall/zz_desk/zz_desk.script";
+const std::string kGarden = "data/c/scenes/garden/garden.script";
+const std::string kBox = "data/c/inventory/box/box.script";
+const std::string kToDesk = task("to_desk", "zz_desk", "on_goto 0", "action");
+const std::string kToGarden = task("to_garden", "portal_garden", "on_goto 0", "action");
+
+} // namespace
+
+TEST_F(Hints, AnElementOnTheFloorIsHintedWhereTheCameraShowsIt) {
+    start({{kHall, task("take_key", "key", "on_pick 0") + kToDesk}, {kDesk, task("open", "drawer", "on_click 0")}});
+    ESceneElement* key = element("hall", "key");
+    hud("#hint_shown").setNumber(1); // an earlier hint still shown
+    content->requestHint();
+    EXPECT_EQ(hud("#hint_shown").number(), 1);
+    EXPECT_EQ(hud("#hint_element").asElement(), key);
+    EXPECT_FLOAT_EQ(hud("#hint_x").number(), key->cx.number());
+    EXPECT_FLOAT_EQ(hud("#hint_y").number(), key->cy.number());
+
+    // Zoomed in twice about (300, 200): dx = (300 - 500) / 2 + 500 - 500 / 2.
+    hall->camera.zoom = 2;
+    hall->camera.zoomCenterX = 300;
+    hall->camera.zoomCenterY = 200;
+    content->tickCounter++;
+    content->requestHint();
+    EXPECT_FLOAT_EQ(hud("#hint_x").number(), key->cx.number() - 150);
+    EXPECT_FLOAT_EQ(hud("#hint_y").number(), key->cy.number() - 100);
+}
+
+TEST_F(Hints, WorkElsewhereSendsThePlayerThroughTheDoorThatLeadsThere) {
+    // Only the desk close-up holds something to do: the hint is its door in the hall.
+    start({{kHall, kToDesk + kToGarden}, {kDesk, task("open", "drawer", "on_click 0")}});
+    content->requestHint();
+    EXPECT_EQ(hud("#hint_shown").number(), 2);
+    EXPECT_EQ(hud("#hint_element").asElement(), element("hall", "zz_desk"));
+}
+
+TEST_F(Hints, ATaskInAnotherLocationNamesTheLocation) {
+    start({{kHall, kToDesk + kToGarden}, {kGarden, task("dig", "shovel", "on_pick 0")}});
+    content->requestHint();
+    EXPECT_EQ(hud("#hint_shown").number(), 2);
+    EXPECT_EQ(hud("#hint_element").asElement(), element("hall", "portal_garden"));
+    EXPECT_EQ(hud("#hint_scene").asScene(), content->findScene("garden"));
+    EXPECT_EQ(hud("#hint_scene2").asScene(), content->findScene("garden"));
+}
+
+TEST_F(Hints, AnElementMarkedNoHintIsNeverOffered) {
+    start({{kHall, task("take_key", "key", "on_pick 0") + task("click_key", "key", "on_click 0")}});
+    element("hall", "key")->noHint.setNumber(1);
+    content->requestHint();
+    EXPECT_EQ(hud("#hint_shown").number(), 0);
+    content->requestGlitterHint();
+    EXPECT_EQ(hud("#hint_for_glitter").number(), 1);
+    EXPECT_TRUE(hud("#hint_glitter_element").isNone());
+}
+
+TEST_F(Hints, APickedPlusItemsSceneIsSearched) {
+    start({{kBox, task("take_ring", "ring", "on_pick 0")}});
+    HoInventoryItem* box = content->findInventoryItem("box");
+    ASSERT_TRUE(box && box->kind == HoInventoryItem::kPlus);
+    content->requestHint();
+    EXPECT_EQ(hud("#hint_shown").number(), 0);
+
+    box->pick(1, 0);
+    content->tickCounter++;
+    content->requestHint();
+    EXPECT_EQ(hud("#hint_shown").number(), 1);
+    EXPECT_EQ(hud("#hint_element").asElement(), element("box", "ring"));
+    EXPECT_EQ(hud("#hint_element_item").asInventoryItem(), box);
+}
+
+TEST_F(Hints, GlitterNeverRepeatsWhileThereIsAChoice) {
+    start({{kHall, task("take_key", "key", "on_pick 0")}});
+    KRandom::seed(7);
+    for (int i = 0; i < 5; ++i) {
+        content->requestGlitterHint();
+        EXPECT_EQ(hud("#hint_glitter_element").asElement(), element("hall", "key"));
+    }
+
+    start({{kHall, task("take_key", "key", "on_pick 0") + task("take_coin", "coin", "on_pick 0")}});
+    KRandom::seed(7);
+    std::set<ESceneElement*> seen;
+    ESceneElement* last = nullptr;
+    for (int i = 0; i < 20; ++i) {
+        content->requestGlitterHint();
+        ESceneElement* now = hud("#hint_glitter_element").asElement();
+        ASSERT_NE(now, nullptr);
+        EXPECT_NE(now, last);
+        last = now;
+        seen.insert(now);
+    }
+    EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST_F(Hints, AWideScenePointsAtThePanArrowTowardsTheElement) {
+    // A 2 x 2 grid of screens; the view shows area 11, the key lies in area 12.
+    const char* wide = "O BACKDROP\nW 1000\nH 600\nX 1\nK 0 500\nY 1\nK 0 300\n"
+                       "O pan_scene_11\nW 1000\nH 600\nX 1\nK 0 500\nY 1\nK 0 300\n"
+                       "O pan_scene_12\nW 1000\nH 600\nX 1\nK 0 1500\nY 1\nK 0 300\n"
+                       "O pan_scene_21\nW 1000\nH 600\nX 1\nK 0 500\nY 1\nK 0 900\n"
+                       "O pan_scene_22\nW 1000\nH 600\nX 1\nK 0 1500\nY 1\nK 0 900\n"
+                       "O pan_right\nW 40\nH 40\nX 1\nK 0 950\nY 1\nK 0 300\n"
+                       "O key\nW 20\nH 20\nX 1\nK 0 1400\nY 1\nK 0 300\n";
+    start({{kHall, "init {\n set #e_is_panning 1\n}\n" + task("take_key", "key", "on_pick 0")}}, wide);
+    content->requestHint();
+    ESceneElement* arrow = element("hall", "pan_right");
+    EXPECT_EQ(hud("#hint_shown").number(), 2);
+    EXPECT_EQ(hud("#hint_element").asElement(), arrow);
+    ENamedValue* pointer = arrow->findProperty("pointer_index", false);
+    ASSERT_NE(pointer, nullptr);
+    EXPECT_EQ(pointer->value.number(), 3);
+    EXPECT_FLOAT_EQ(hud("#hint_x").number(), arrow->cx.number());
+}
+
+TEST_F(Hints, ALocationHasTasksWhileAMiniGameOnTheWayCanBeSkipped) {
+    start({{kHall, kToDesk}, {kDesk, "init {\n set #skip_enabled 1\n}\n"}});
+    HoScene* desk = content->findScene("hall_zz_desk");
+    desk->isMiniGame = true;
+    EValue answer;
+    content->checkLocationTasks(&answer, hall);
+    EXPECT_EQ(answer.number(), 0);
+
+    // Solved: no skip any more, nothing left.
+    desk->findOrCreateVariable("#skip_enabled")->value->setNumber(0);
+    content->checkLocationTasks(&answer, hall);
+    EXPECT_EQ(answer.number(), -1);
+
+    // Without a cell the location is named in the game scene and the answer goes there.
+    content->gameScene->findOrCreateVariable("##check_location_name")->value->setText("hall");
+    desk->findOrCreateVariable("#skip_enabled")->value->setNumber(1);
+    content->checkLocationTasks(nullptr, nullptr);
+    EXPECT_EQ(content->gameScene->findOrCreateVariable("##location_tasks_state")->value->number(), 0);
+}
