@@ -170,6 +170,11 @@ void readScene(HoTaskDataDocument& document, HoSceneHost* host, HoScene& scene) 
         readTask(node, host, scene);
     std::stable_sort(scene.taskRegistry.begin(), scene.taskRegistry.end(),
                      [](const auto& a, const auto& b) { return taskType(*a) < taskType(*b); });
+    // Tasks made before the data was read write their digits into these records.
+    if (HoScriptContext* context = scene.scriptContext())
+        for (HoScriptTask* task : context->tasks())
+            if (task && task->name)
+                task->taskInfo = scene.findTaskInfo(task->name);
 }
 
 void writeScene(HoTaskDataDocument& document, HoScene& scene) {

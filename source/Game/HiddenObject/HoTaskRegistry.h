@@ -23,7 +23,8 @@ namespace HoTaskRegistry {
 int taskType(const ETaskInfo& record);
 
 // Reads the scene's node into its registry (records matched by name, new ones appended), then
-// orders the registry by type (stable). The host finds the scenes and items the records name
+// orders the registry by type (stable); the scene's tasks are linked to their records.
+// The host finds the scenes and items the records name
 // (null: none is looked up).
 void readScene(HoTaskDataDocument& document, HoSceneHost* host, HoScene& scene);
 // Replaces the scene's node by one written from its live tasks; a task with more than 99

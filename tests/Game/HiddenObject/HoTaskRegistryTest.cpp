@@ -133,7 +133,7 @@ TEST_F(TaskRegistry, WritingThenReadingGivesTheRecordsBack) {
         <Task Name="light" States="000"><InventoryItem Name="rope"/></Task></hall></Scene></TasksData>)");
     HoScriptContext& script = *hall->scriptContext();
     HoScriptTask* light = script.findOrCreateTask("light");
-    light->taskInfo = hall->findTaskInfo(light->name);
+    ASSERT_EQ(light->taskInfo, hall->findTaskInfo(light->name)); // linked by the read
     ASSERT_EQ(light->subTasks.count(), 2);
     light->subTasks[1]->setState(kTaskCompleted);
     hall->findElement("vase")->noHint.setNumber(1);
