@@ -6,6 +6,7 @@
 #include "Game/HiddenObject/HoSceneHo.h"
 #include "Game/HiddenObject/HoTaskRegistry.h"
 #include "Game/Inventory/HoInventoryItem.h"
+#include "Game/Inventory/HoPlusInventoryItem.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Element/HoSceneElementHoInfo.h"
 #include "SceneObjects/Scene/HoScene.h"
@@ -178,9 +179,7 @@ void HoContent::requestHint() {
             const ENamedValue* property = first->findProperty("inventory_item", false);
             HoInventoryItem* item = property ? property->value.asInventoryItem() : nullptr;
             if (item) {
-                const bool sceneOff = item->kind == HoInventoryItem::kPlus &&
-                                      holds(itemMember(item, "disable_scene", false), 1);
-                if (item->isPicked() && !sceneOff)
+                if (item->isPicked() && !HoPlusInventoryItem::refusesItemHint(item))
                     choice.item = item;
             } else if (first->scene) {
                 choice.item = findInventoryItem(first->scene->fullName);

@@ -6,6 +6,7 @@
 #include "Game/HiddenObject/HoSceneHo.h"
 #include "Game/HiddenObject/HoTaskRegistry.h"
 #include "Game/Inventory/HoInventoryItem.h"
+#include "Game/Inventory/HoPlusInventoryItem.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Element/HoSceneElementHoInfo.h"
 #include "SceneObjects/Scene/HoScene.h"
@@ -195,12 +196,9 @@ void HoContent::runHintSearch() {
         }
         if (!scene->isPlus || !itemScenesCount)
             continue;
-        HoInventoryItem* item = findInventoryItem(scene->fullName);
-        if (!item || item->kind != HoInventoryItem::kPlus || !item->isPicked() || item->isUsed())
-            continue;
-        if (!isNonZero(itemMember(item, "disable_scene", false)))
+        if (HoScene* itemScene = HoPlusInventoryItem::pendingHintScene(findInventoryItem(scene->fullName)))
             zoomZoneQueue.push_back(std::make_unique<ScenePortal>(
-                ScenePortal{hudLayer ? hudLayer->findElement(scene->fullName) : nullptr, scene.get()}));
+                ScenePortal{hudLayer ? hudLayer->findElement(scene->fullName) : nullptr, itemScene}));
     }
     clearHintResults();
     while (!portalQueue.empty() || (hintResults.elements.isEmpty() && !zoomZoneQueue.empty())) {
