@@ -1,7 +1,7 @@
 // One script tick of a scene with 200 enabled tasks of two event blocks each, and no input:
 // the CPU time of the five tick steps and the heap allocations they make (counted by replacing
-// operator new). The event rows here only look at an empty input record; the real event blocks
-// come with the task commands. Goal: median under 0.05 ms a tick, no allocation.
+// operator new). The event rows here only look at an empty input record; bench/task_events runs
+// the game's real blocks. Goal: median under 0.05 ms a tick, no allocation.
 #include "Core/Base/EProducer.h"
 #include "Core/Base/EValue.h"
 #include "Script/HoScriptCommandDescription.h"
