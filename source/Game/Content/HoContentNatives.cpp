@@ -11,6 +11,17 @@ namespace {
 // "e_reset_custom_tooltip" is kept for the scripts that call it; it does nothing.
 void nativeNothing(void*, HoScriptCommand*) {}
 
+void nativeRequestHint(void* content, HoScriptCommand*) { static_cast<HoContent*>(content)->requestHint(); }
+
+void nativeRequestGlitterHint(void* content, HoScriptCommand*) {
+    static_cast<HoContent*>(content)->requestGlitterHint();
+}
+
+// The journal names the location in "##check_location_name" and reads "##location_tasks_state".
+void nativeCheckLocationTasks(void* content, HoScriptCommand*) {
+    static_cast<HoContent*>(content)->checkLocationTasks(nullptr, nullptr);
+}
+
 } // namespace
 
 const HoNativeBinding kContentNatives[] = {
@@ -29,10 +40,10 @@ const HoNativeBinding kContentNatives[] = {
     {HoNativeScope::Game, "save_profile", nullptr},
     {HoNativeScope::Game, "save_profiles", nullptr},
     {HoNativeScope::Game, "check_profile_name", nullptr},
-    {HoNativeScope::Hud, "engine_request_hint", nullptr},
-    {HoNativeScope::Hud, "engine_request_glitter_hint", nullptr},
+    {HoNativeScope::Hud, "engine_request_hint", nativeRequestHint},
+    {HoNativeScope::Hud, "engine_request_glitter_hint", nativeRequestGlitterHint},
     {HoNativeScope::Hud, "e_reset_custom_tooltip", nativeNothing},
-    {HoNativeScope::Journal, "check_location_tasks", nullptr},
+    {HoNativeScope::Journal, "check_location_tasks", nativeCheckLocationTasks},
 };
 
 const int kContentNativeCount = static_cast<int>(std::size(kContentNatives));

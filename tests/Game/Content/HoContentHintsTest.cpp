@@ -37,10 +37,11 @@ protected:
     // scripts: scene path -> script text. Starts in the hall.
     void start(const std::vector<std::pair<std::string, std::string>>& scripts, const char* hallScene = kHallScene) {
         fixture.writeSet("startup=hall\nscenes.paths.gameplay=scenes/\nscenes.paths.inventory=inventory/\n",
-                         {"data/c/common/hud/hud", "data/c/scenes/hall/hall", "data/c/scenes/hall/zz_desk/zz_desk",
+                         {"data/c/common/hud/hud", "data/c/common/journal/journal", "data/c/scenes/hall/hall", "data/c/scenes/hall/zz_desk/zz_desk",
                           "data/c/scenes/garden/garden", "data/c/inventory/box/box"});
         fixture.write("data/c/inventory/inventory.cfg", "box_s01\n");
         fixture.write("data/c/common/hud/hud.scene", "");
+        fixture.write("data/c/common/journal/journal.scene", "");
         fixture.write("data/c/scenes/hall/hall.scene", hallScene);
         fixture.write("data/c/scenes/hall/zz_desk/zz_desk.scene", "O drawer\nW 20\nH 20\n");
         fixture.write("data/c/scenes/garden/garden.scene", "O shovel\nW 20\nH 20\n");
@@ -203,4 +204,21 @@ TEST_F(Hints, ALocationHasTasksWhileAMiniGameOnTheWayCanBeSkipped) {
     desk->findOrCreateVariable("#skip_enabled")->value->setNumber(1);
     content->checkLocationTasks(nullptr, nullptr);
     EXPECT_EQ(content->gameScene->findOrCreateVariable("##location_tasks_state")->value->number(), 0);
+}
+
+TEST_F(Hints, TheHudAndJournalScriptsReachTheSearches) {
+    start({{kHall, task("take_key", "key", "on_pick 0")}});
+    fixture.runInScene(*content->hudLayer, "call engine_request_hint");
+    EXPECT_EQ(hud("#hint_shown").number(), 1);
+    EXPECT_EQ(hud("#hint_element").asElement(), element("hall", "key"));
+    content->tickCounter++;
+    fixture.runInScene(*content->hudLayer, "call engine_request_glitter_hint");
+    EXPECT_EQ(hud("#hint_glitter_element").asElement(), element("hall", "key"));
+
+    ASSERT_TRUE(content->journalLayer);
+    content->gameScene->findOrCreateVariable("##check_location_name")->value->setText("hall");
+    EValue& answer = *content->gameScene->findOrCreateVariable("##location_tasks_state")->value;
+    answer.setNumber(7);
+    fixture.runInScene(*content->journalLayer, "call check_location_tasks");
+    EXPECT_EQ(answer.number(), 0); // work left
 }
