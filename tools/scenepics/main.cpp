@@ -1,8 +1,9 @@
 // scenepics <game folder>: draws the pictures of the demo's first location, the hall
 // (data/scenes/hall): the room, a door with its hover twin, a 4 x 2 lamp sheet and a portal arch;
 // the chapter's inventory pictures (64 x 64), the hud's inventory bar with its arrows, and the
-// frames, decorations, lamp group and box close-up of the item kinds.
-#include "Platform/Images/KPngWriter.h"
+// frames, decorations, lamp group and box close-up of the item kinds, and the garden's
+// hidden-object scenes (GardenPictures.cpp).
+#include "Picture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,30 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Color {
-    float r, g, b, a;
-};
-
-uint32_t pack(Color c) {
-    auto byte = [](float v) { return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    return byte(c.a) << 24 | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
-}
-
-// Writes a picture whose pixel colour comes from shade(x, y) in 0..1 units of its size.
-bool draw(const fs::path& file, int width, int height, const std::function<Color(float, float)>& shade) {
-    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            pixels[size_t(y) * size_t(width) + size_t(x)] =
-                pack(shade((float(x) + 0.5f) / float(width), (float(y) + 0.5f) / float(height)));
-    fs::create_directories(file.parent_path());
-    if (!KPngWriter::writeFile(file.string(), width, height, pixels.data())) {
-        std::fprintf(stderr, "scenepics: cannot write %s\n", file.string().c_str());
-        return false;
-    }
-    return true;
-}
 
 Color room(float x, float y) {
     if (y > 0.72f) // floor boards
@@ -230,6 +207,6 @@ int main(int argc, char** argv) {
               draw(hall / "door.png", 160, 300, [](float x, float y) { return door(x, y, false); }) &&
               draw(hall / "door_h.png", 160, 300, [](float x, float y) { return door(x, y, true); }) &&
               draw(hall / "lamp.png", 128, 64, lamp) && draw(hall / "portal.png", 120, 200, portal) &&
-              drawInventory(argv[1]) && drawItemKinds(argv[1]);
+              drawInventory(argv[1]) && drawItemKinds(argv[1]) && drawGarden(argv[1]);
     return ok ? 0 : 1;
 }

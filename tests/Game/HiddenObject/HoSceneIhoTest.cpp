@@ -360,3 +360,30 @@ TEST_F(IhoSaveTest, APieceCountThatDiffersFailsTheLoad) {
 }
 
 } // namespace
+
+namespace {
+
+// The demo's garden: the chest's gear lies in three pieces (one under the lid) and its spring in
+// two; the shed is searched by six silhouettes.
+TEST(IhoDemo, TheGardenChestAndShedAreBuiltFromTheirPictures) {
+    ContentFixture fixture;
+    fixture.useDemoData();
+    fixture.write("data/content.cfg", "main=chapter1\ncommon=shared\n");
+    fixture.startEngine();
+    HoContent& chapter = fixture.current();
+    auto* chest = dynamic_cast<HoSceneIho*>(chapter.findScene(HoEngine::intern("garden_iho_chest")));
+    ASSERT_NE(chest, nullptr);
+    ASSERT_NE(chest->findElement("sil_gear"), nullptr);
+    ASSERT_EQ(chest->itemList().size(), 2u);
+    EXPECT_EQ(chest->findItem("gear")->pieceList().size(), 3u);
+    EXPECT_EQ(chest->findItem("spring")->pieceList().size(), 2u);
+    HoScene* shed = chapter.findScene(HoEngine::intern("garden_ho_shed"));
+    ASSERT_NE(shed, nullptr);
+    EXPECT_TRUE(shed->isHo);
+    int silhouettes = 0;
+    for (const char* name : {"pot", "can", "rake", "glove", "bucket", "seeds"})
+        silhouettes += shed->findElement((std::string("sil_") + name).c_str()) != nullptr;
+    EXPECT_EQ(silhouettes, 6);
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+// The garden's hidden-object pictures: each object is a glyph shape drawn in its colour, and its
+// silhouette is the same shape filled black. The chest's gear and spring are cut into pieces;
+// a piece's "picked" copy is the whole item's picture showing only that piece, so the pieces
+// drawn over each other in the item's cell make the item whole.
+#include "Picture.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Shape = std::function<bool(float, float)>;
+
+constexpr float kPi = 3.14159265f;
+constexpr Color kClear{0, 0, 0, 0};
+constexpr Color kBlack{0, 0, 0, 1};
+
+bool inBox(float x, float y, float left, float top, float right, float bottom) {
+    return x >= left && x <= right && y >= top && y <= bottom;
+}
+
+bool inCircle(float x, float y, float cx, float cy, float r) {
+    return std::hypot(x - cx, y - cy) <= r;
+}
+
+struct Glyph {
+    const char* name;
+    Color color;
+    Shape shape;
+};
+
+const std::vector<Glyph>& shedGlyphs() {
+    static const std::vector<Glyph> glyphs = {
+        {"pot", {0.72f, 0.36f, 0.20f, 1},
+         [](float x, float y) { return y > 0.3f && y < 0.9f && std::fabs(x - 0.5f) < 0.3f - (y - 0.3f) * 0.15f; }},
+        {"can", {0.35f, 0.55f, 0.45f, 1},
+         [](float x, float y) {
+             return inBox(x, y, 0.3f, 0.35f, 0.7f, 0.85f) || (y > 0.3f && y < 0.55f && std::fabs(y - (0.75f - x)) < 0.05f);
+         }},
+        {"rake", {0.60f, 0.45f, 0.25f, 1},
+         [](float x, float y) {
+             return inBox(x, y, 0.47f, 0.1f, 0.53f, 0.75f) || inBox(x, y, 0.2f, 0.72f, 0.8f, 0.78f) ||
+                    (y > 0.78f && y < 0.92f && x > 0.2f && x < 0.8f && std::fmod(x - 0.2f, 0.12f) < 0.04f);
+         }},
+        {"glove", {0.85f, 0.70f, 0.30f, 1},
+         [](float x, float y) {
+             return inBox(x, y, 0.3f, 0.45f, 0.7f, 0.9f) ||
+                    (y > 0.15f && y < 0.45f && x > 0.3f && x < 0.7f && std::fmod(x - 0.3f, 0.1f) < 0.07f);
+         }},
+        {"bucket", {0.55f, 0.58f, 0.62f, 1},
+         [](float x, float y) {
+             return (y > 0.35f && y < 0.9f && std::fabs(x - 0.5f) < 0.25f + (0.9f - y) * 0.1f) ||
+                    (y < 0.35f && std::fabs(std::hypot(x - 0.5f, y - 0.4f) - 0.28f) < 0.03f);
+         }},
+        {"seeds", {0.80f, 0.75f, 0.55f, 1},
+         [](float x, float y) { return inBox(x, y, 0.25f, 0.2f, 0.75f, 0.9f) && !inCircle(x, y, 0.5f, 0.2f, 0.08f); }},
+    };
+    return glyphs;
+}
+
+// A gear: a ring of eight teeth round a hub with a hole.
+bool gear(float x, float y) {
+    const float r = std::hypot(x - 0.5f, y - 0.5f);
+    const float a = std::atan2(y - 0.5f, x - 0.5f);
+    const bool tooth = std::cos(a * 8) > 0.3f;
+    return r > 0.1f && (r < 0.33f || (tooth && r < 0.45f));
+}
+
+// A coil spring: a zigzag of wire between two end bars.
+bool spring(float x, float y) {
+    if (inBox(x, y, 0.3f, 0.08f, 0.7f, 0.14f) || inBox(x, y, 0.3f, 0.86f, 0.7f, 0.92f))
+        return true;
+    if (y < 0.14f || y > 0.86f)
+        return false;
+    const float phase = std::fmod((y - 0.14f) / 0.12f, 2.0f);
+    const float wire = 0.3f + (phase < 1 ? phase : 2 - phase) * 0.4f;
+    return std::fabs(x - wire) < 0.05f;
+}
+
+// Piece n of count of a round item: a sector; of a tall one: a band.
+Shape sector(const Shape& whole, int n, int count) {
+    return [whole, n, count](float x, float y) {
+        float a = std::atan2(y - 0.5f, x - 0.5f) + kPi;
+        return whole(x, y) && int(a / (2 * kPi) * float(count)) == n - 1;
+    };
+}
+
+Shape band(const Shape& whole, int n, int count) {
+    return [whole, n, count](float x, float y) { return whole(x, y) && int(y * float(count)) == n - 1; };
+}
+
+std::function<Color(float, float)> paint(const Shape& shape, Color color) {
+    return [shape, color](float x, float y) { return shape(x, y) ? color : kClear; };
+}
+
+Color shedWall(float x, float y) {
+    if (y > 0.75f)
+        return {0.30f, 0.25f, 0.18f, 1};
+    const bool plank = int(x * 16) % 2 == 0;
+    return {plank ? 0.46f : 0.42f, 0.33f, 0.22f, 1};
+}
+
+Color gardenWall(float x, float y) {
+    if (y > 0.7f)
+        return {0.25f, 0.45f, 0.20f, 1};
+    const bool brick = (int(y * 24) % 2 == 0 ? int(x * 16) : int(x * 16 + 0.5f)) % 2 == 0;
+    return {brick ? 0.62f : 0.58f, 0.38f, 0.30f, 1};
+}
+
+Color chest(float x, float y) {
+    if (!inBox(x, y, 0.05f, 0.25f, 0.95f, 0.95f))
+        return kClear;
+    if (inCircle(x, y, 0.3f, 0.6f, 0.1f) || inCircle(x, y, 0.7f, 0.6f, 0.1f))
+        return {0.20f, 0.14f, 0.08f, 1}; // the empty sockets of the gear and the spring
+    return y < 0.4f ? Color{0.50f, 0.30f, 0.15f, 1} : Color{0.42f, 0.25f, 0.12f, 1};
+}
+
+Color lidInside(float x, float y) {
+    const float edge = std::min({x, 1 - x, y, 1 - y});
+    return edge < 0.05f ? Color{0.35f, 0.22f, 0.10f, 1} : Color{0.55f, 0.40f, 0.25f, 1};
+}
+
+} // namespace
+
+bool drawGarden(const fs::path& game) {
+    const fs::path garden = game / "data/chapter1/scenes/garden";
+    const fs::path shed = garden / "ho_shed";
+    bool ok = draw(shed / "shed.png", 1024, 768, shedWall);
+    for (const Glyph& glyph : shedGlyphs()) {
+        const std::string name = glyph.name;
+        ok = ok && draw(shed / ("ho_" + name + ".png"), 96, 96, paint(glyph.shape, glyph.color)) &&
+             draw(shed / ("sil_" + name + ".png"), 96, 96, paint(glyph.shape, kBlack));
+    }
+
+    const fs::path box = garden / "iho_chest";
+    const Color brass{0.80f, 0.62f, 0.25f, 1}, steel{0.62f, 0.65f, 0.70f, 1};
+    ok = ok && draw(box / "chest_wall.png", 1024, 768, gardenWall) && draw(box / "chest.png", 480, 320, chest) &&
+         draw(box / "sil_gear.png", 128, 128, paint(gear, brass)) &&
+         draw(box / "sil_spring.png", 128, 128, paint(spring, steel));
+    struct Cut {
+        const char* name;
+        Shape shape;
+        Color color;
+        const fs::path folder;
+    };
+    const Cut cuts[] = {
+        {"gear_01", sector(gear, 1, 3), brass, box},
+        {"gear_02", sector(gear, 2, 3), brass, box},
+        {"gear_03", sector(gear, 3, 3), brass, box / "zz_lid"},
+        {"spring_01", band(spring, 1, 2), steel, box},
+        {"spring_02", band(spring, 2, 2), steel, box},
+    };
+    for (const Cut& cut : cuts)
+        ok = ok && draw(cut.folder / ("iho_" + std::string(cut.name) + ".png"), 64, 64, paint(cut.shape, cut.color)) &&
+             draw(cut.folder / ("picked_" + std::string(cut.name) + ".png"), 128, 128, paint(cut.shape, cut.color));
+    return ok && draw(box / "zz_lid" / "lid.png", 600, 400, lidInside);
+}
