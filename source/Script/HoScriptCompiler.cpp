@@ -118,7 +118,10 @@ void HoScriptContext::compileParameter(char letter, const char* rawToken, EValue
     }
     case 'i': {
         const char* interned = gameNames().findName(name.c_str());
-        target->setInventoryItem(host_ && interned ? host_->findScriptItem(interned) : nullptr);
+        HoInventoryItem* item = nullptr;
+        if (interned && !(scene_ && scene_->findScriptItem(interned, item)) && host_)
+            item = host_->findScriptItem(interned);
+        target->setInventoryItem(item);
         return;
     }
     case 'f': {

@@ -8,6 +8,7 @@
 
 class ESceneElement;
 class ESceneGroup;
+class HoInventoryItem;
 class HoScene;
 class HoScriptContext;
 struct ETaskInfo;
@@ -54,6 +55,14 @@ public:
     // This scene's element or group of an interned name; null when none.
     virtual ESceneElement* findScriptElement(const char* name) { (void)name; return nullptr; }
     virtual ESceneGroup* findScriptGroup(const char* name) { (void)name; return nullptr; }
+    // Items written "^name" resolve through the scene (a piece-collecting scene and its close-ups
+    // answer with their own items). False when this scene does not look items up: the script
+    // host's items serve then.
+    virtual bool findScriptItem(const char* name, HoInventoryItem*& item) {
+        (void)name;
+        item = nullptr;
+        return false;
+    }
     // The cell of a member of this scene: a built-in member, else the named property, which is
     // added (kind 0) when missing and create is set. Null when there is none.
     virtual EValue* sceneMember(const char* name, bool create) { (void)name; (void)create; return nullptr; }

@@ -275,6 +275,10 @@ public:
     HoScene* scriptScene() override { return this; }
     HoScriptContext* scriptContext() override { return context_.get(); }
     ESceneElement* findScriptElement(const char* name) override { return findElement(name); }
+    bool findScriptItem(const char* name, HoInventoryItem*& item) override {
+        item = findInventoryItem(name);
+        return true;
+    }
     ESceneGroup* findScriptGroup(const char* name) override { return findGroup(name); }
     EValue* sceneMember(const char* name, bool create) override;
     EValue* elementMember(ESceneElement* element, const char* name, bool create) override;

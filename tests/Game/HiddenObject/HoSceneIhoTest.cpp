@@ -12,6 +12,7 @@
 #include "SceneObjects/Element/ESceneElement.h"
 #include "Script/HoScriptContext.h"
 #include "Script/HoScriptTask.h"
+#include "Script/HoScriptVariable.h"
 #include "support/ArchiveMaker.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,9 @@ protected:
                           element("iho_gear", 10, 10) + element("iho_spring_01", 10, 10) +
                           element("iho_spring_02", 10, 10) + element("iho_bolt", 10, 10) +
                           element("iho_nothing", 10, 10) + element("target_chest", 100, 100, false));
-        fixture.write("data/c/scenes/garden/iho_chest/iho_chest.script", "fun iho_finished {\n print finished\n}\n");
+        fixture.write("data/c/scenes/garden/iho_chest/iho_chest.script",
+                      "fun iho_finished {\n print finished\n}\ninit {\n set #gear_item ^gear\n}\n");
+        fixture.write("data/c/scenes/garden/iho_chest/zz_lid/zz_lid.script", "init {\n set #spring_item ^spring\n}\n");
         fixture.write("data/c/scenes/garden/iho_chest/zz_lid/zz_lid.scene",
                       element("iho_gear_01", 10, 10) + element("iho_gear_02", 10, 10));
         fixture.write("data/c/scenes/garden/iho_odd/iho_odd.scene", element("sil_od{d", 10, 10) + element("iho_od{d", 10, 10));
@@ -104,6 +107,17 @@ protected:
     ContentFixture fixture;
     HoContent* content = nullptr;
 };
+
+// "^gear" in the scene's script and its close-up's names the scene's own item, which the
+// content set does not have: a use block on a socket can then match it.
+TEST_F(IhoTest, ItemNamesInTheScenesScriptsAreTheScenesOwnItems) {
+    const HoScriptVariable* gear = chest().scriptContext()->findVariable("#gear_item");
+    const HoScriptVariable* spring = lid().scriptContext()->findVariable("#spring_item");
+    ASSERT_TRUE(gear && spring);
+    EXPECT_EQ(gear->value->asInventoryItem(), item("gear"));
+    EXPECT_EQ(spring->value->asInventoryItem(), item("spring"));
+    EXPECT_EQ(content->findInventoryItem("gear"), nullptr);
+}
 
 TEST_F(IhoTest, PiecesBindToTheItemsWithOneTaskPerItemAndScene) {
     HoSceneIho& scene = chest();
