@@ -50,6 +50,18 @@ sox -n -r 22050 -c 2 -b 16 "$work/garden.wav" synth 8 sine 220 sine 330 tremolo 
   fade t 0.5 8 0.5 vol 0.3
 ogg "$work/garden.wav" "$root/data/music/garden.ogg" 0
 
+# The ending's track: a bright rising arpeggio over a held chord, stereo.
+arp=()
+for n in 3 7 10 15 19 22 27; do
+  sox -n -r 22050 -c 1 -b 16 "$work/arp$n.wav" synth 0.4 pluck "%$n" fade q 0.01 0.4 0.2
+  arp+=("$work/arp$n.wav")
+done
+sox "${arp[@]}" "${arp[@]}" "$work/arp.wav"
+sox -n -r 22050 -c 1 -b 16 "$work/held.wav" synth 5.6 sine "%-9" sine "%-5" sine "%-2" fade t 0.5 5.6 1 vol 0.3
+sox -m "$work/arp.wav" "$work/held.wav" "$work/ending.wav" vol 0.9
+sox "$work/ending.wav" "$work/ending_st.wav" remix 1 1v0.8 reverb 40
+ogg "$work/ending_st.wav" "$root/data/music/ending.ogg" 0
+
 # Test fixtures: half-second tones at half amplitude, mono and stereo (left 440 Hz, right 660 Hz).
 fixtures="$root/tests/Platform/fixtures/sound"
 sox -n -r 44100 -c 1 -b 16 "$work/tone.wav" synth 0.5 sine 440 vol 0.5

@@ -1,0 +1,155 @@
+// The demo's busiest scene, the attic search, played for 600 frames of 16.67 ms from a copy of the
+// game started straight in the attic (no splash pictures): the item list, the bar's layer and
+// the pointer are drawn every frame, and an object is clicked every 40 frames so a found object
+// is always dissolving. Per frame: the main thread's CPU time from the frame's start to the end
+// of its drawing (the buffer swap left out) and the heap allocations in that span. Reported
+// after the first second: the median and the 90th percentile in milliseconds and the
+// allocations per frame. Goals: median under 2 ms, no allocation per frame.
+#include "Core/App/HoDriverHooks.h"
+#include "Core/App/HoGame.h"
+#include "Game/GameLayer.h"
+#include "Platform/Files/KResource.h"
+#include "Platform/System/KInputInjector.h"
+#include "Platform/System/KLog.h"
+#include "Platform/System/KRandom.h"
+#include "Platform/System/KWindow.h"
+#include "support/TestEnvironment.h"
+
+#include "BenchAllocations.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFrames = 600;
+constexpr int kFirstSecond = 60;
+constexpr int kClickEvery = 40;
+
+// Where the attic's objects lie, in game units.
+constexpr float kObjects[][2] = {{250, 120}, {700, 110}, {120, 290}, {300, 290}, {480, 290}, {660, 290},
+                                 {850, 290}, {150, 500}, {340, 500}, {560, 500}, {760, 500}, {920, 500}};
+
+// Objects the search reported found: proof that the frames played the attic's dissolves.
+int gFound = 0;
+
+void countFound(const char* text, void*, HoEngine*) {
+    if (text && std::strncmp(text, "demo: found", 11) == 0)
+        ++gFound;
+}
+
+double threadMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
+// The demo game copied without its splash pictures, its chapter as the first set, whose start
+// goes to the attic.
+struct AtticGame {
+    testsupport::TempDir folder;
+
+    AtticGame() {
+        const fs::path source = testsupport::sourceDir();
+        fs::copy_file(source / "game.xml", folder.path() / "game.xml");
+        fs::copy(source / "data", folder.path() / "data", fs::copy_options::recursive);
+        fs::remove_all(folder.path() / "data/splash");
+        std::ofstream(folder.path() / "data/content.cfg") << "main=chapter1\ncommon=shared\n";
+        std::ofstream(folder.path() / "data/chapter1/common/start/start.script") << "on entered {\n goto hall_ho_attic\n}\n";
+    }
+};
+
+double percentile(std::vector<double> values, double fraction) {
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(fraction * double(values.size())))];
+}
+
+void BM_AtticFrames(benchmark::State& state) {
+    testsupport::IsolatedHome home;
+    AtticGame copy;
+    testsupport::CurrentFolder inside(copy.folder.path());
+    KResource::setBaseFolder(copy.folder.path().string());
+    HoDriverHooks::setMessageCallback(countFound);
+    for (auto _ : state) {
+        gFound = 0;
+        KRandom::seed(1);
+        KRandom::seedRand(1);
+        auto game = std::make_unique<HoGame>();
+        game->makeStatePath();
+        if (!game->start()) {
+            state.SkipWithError("the game did not start");
+            return;
+        }
+        KWindow& window = *game->getWindow();
+        window.setFixedFrameTime(1000.0 / 60.0);
+        KInputInjector input(window);
+        std::vector<double> times;
+        std::vector<long> allocations;
+        double started = 0;
+        long allocatedBefore = 0;
+        game->setFrameObserver([&] {
+            times.push_back(threadMilliseconds() - started);
+            allocations.push_back(gAllocations.load() - allocatedBefore);
+        });
+        for (int frame = 0; frame < kFrames; ++frame) {
+            const int object = (frame - kFirstSecond) / kClickEvery;
+            const int phase = (frame - kFirstSecond) % kClickEvery;
+            if (frame >= kFirstSecond && object < int(std::size(kObjects))) {
+                if (phase == 0)
+                    input.moveToGame(kObjects[object][0], kObjects[object][1]);
+                else if (phase == 2)
+                    input.press(0);
+                else if (phase == 4)
+                    input.release(0);
+            }
+            started = threadMilliseconds();
+            allocatedBefore = gAllocations.load();
+            if (!game->frame())
+                break;
+        }
+        window.setQuit(true);
+        game->frame();
+        game.reset();
+        KLog::clear();
+        if (times.size() <= size_t(kFirstSecond)) {
+            state.SkipWithError("the game ended early");
+            return;
+        }
+        std::vector<double> measured(times.begin() + kFirstSecond, times.end());
+        long allocated = 0;
+        for (size_t i = kFirstSecond; i < allocations.size(); ++i)
+            allocated += allocations[i];
+        state.counters["median_ms"] = percentile(measured, 0.5);
+        state.counters["p90_ms"] = percentile(measured, 0.9);
+        state.counters["allocs_per_frame"] = double(allocated) / double(measured.size());
+        state.counters["frames"] = double(times.size());
+        state.counters["found"] = double(gFound);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_AtticFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    // Headless, like the replays: an offscreen window, no sound device.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    setenv("HO_SOURCE_DIR", HO_SOURCE_DIR, 0);
+    installGameLayer();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
