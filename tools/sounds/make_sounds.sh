@@ -17,6 +17,12 @@ mkdir -p "$root/data/sounds" "$root/data/music" "$root/data/voice" "$root/tests/
 # A short click: a 2 kHz blip with a fast decay, kept as a WAV sample.
 sox -n -r 22050 -c 1 -b 16 "$root/data/sounds/click.wav" synth 0.06 sine 2000 fade q 0 0.06 0.055 vol 0.6
 
+# A picked item's blip, rising, and a found object's chime: two notes a fifth apart.
+sox -n -r 22050 -c 1 -b 16 "$root/data/sounds/pick.wav" synth 0.12 sine 600-1200 fade q 0 0.12 0.08 vol 0.5
+sox -n -r 22050 -c 1 -b 16 "$work/found1.wav" synth 0.12 sine 1320 fade q 0 0.12 0.1 vol 0.4
+sox -n -r 22050 -c 1 -b 16 "$work/found2.wav" synth 0.3 sine 1980 fade q 0 0.3 0.25 vol 0.4
+sox "$work/found1.wav" "$work/found2.wav" "$root/data/sounds/found.wav"
+
 # A looping ambience: filtered brown noise with a slow swell, stereo. The ends fade a little
 # into each other's level so the loop point does not click.
 sox -n -r 22050 -c 2 -b 16 "$work/ambience.wav" synth 6 brownnoise brownnoise \
@@ -28,6 +34,11 @@ sox -n -r 22050 -c 1 -b 16 "$work/voice.wav" \
   synth 1.6 sawtooth 140-190 sawtooth 280-260 sine 700-900 \
   lowpass 1800 tremolo 5 60 fade t 0.05 1.6 0.2 vol 0.25
 ogg "$work/voice.wav" "$root/data/voice/intro.ogg" 0
+# The desk's line when its drawer opens: the same voice, a little higher and shorter.
+sox -n -r 22050 -c 1 -b 16 "$work/drawer.wav" \
+  synth 1.2 sawtooth 170-150 sawtooth 300-340 sine 800-700 \
+  lowpass 1800 tremolo 6 60 fade t 0.05 1.2 0.2 vol 0.25
+ogg "$work/drawer.wav" "$root/data/voice/drawer_open.ogg" 0
 
 # A music track: a slow four-chord progression played twice, plucked strings, stereo.
 # Notes are semitones from A4.
