@@ -94,6 +94,10 @@ public:
     void gotoSceneNamed(const char* sceneName) override;
     void handleTextEvent(const KEvent& event) override;
 
+    // Appends the interned names of the set's files: its scenes' (elements add none) and, in
+    // XML mode, its "tasks_data.xml" when the file is there.
+    void collectFiles(EArray<const char*>& files) const;
+
     // --- Scenes ---
     // The registered scene of that full name (looked up without interning); null when none.
     HoScene* findScene(const char* name) const override;
@@ -202,8 +206,19 @@ public:
     // element carried sends the item flying back, gives "on_invalid_use" the miss key and
     // ends the hold (HoContentMissClick.cpp).
     void handleMissClick();
-    // Puts a carried element back (no longer carried).
+    // Puts a carried element back (no longer carried). Carrying: HoContentCarry.cpp.
     void putBackCarriedElement();
+    // HoSceneHost: a click while an element is carried puts it back when it belongs to scene
+    // (or its take record's target does); true whenever the tick has a click and an element
+    // is carried.
+    bool dropCarriedElement(HoScene* scene) override;
+    // A resource reference on the carried element's image (in a hidden-object scene, the image
+    // of its record's picked element): taken when it goes onto the pointer, dropped when it
+    // comes off. Nothing without a carried element or image.
+    void acquireCarriedImage() override;
+    void releaseCarriedImage() override;
+    // The game's "on_untake_element" with the element put back (no hidden-object record).
+    void untakeHook(ESceneElement* element) override;
     // The selected inventory item is no longer held.
     void deselectInventoryItem();
 
@@ -539,6 +554,8 @@ private:
     void readTaskData();
     // The profile's task data file; empty without a current profile.
     std::string taskDataSavePath() const;
+    // The task data the content ships: "data/<folder>/tasks_data.xml".
+    std::string shippedTaskDataPath() const;
 
     void fillPools();
     void readContentSettings();
@@ -592,11 +609,9 @@ private:
     void runDeferredSave() {}
     void clearTooltipTime() { endItemTooltip(); }
     void autosave() {}
-    bool spotOfPlusScene(HoScene* scene, float& x, float& y) {
-        (void)scene;
-        x = y = 0;
-        return false;
-    }
+    // A plus scene opens from its item: the centre of the item's box in the bar. False for any
+    // other scene and for a plus scene without its item.
+    bool spotOfPlusScene(HoScene* scene, float& x, float& y) const;
 
     void resetView();
     void drawCarried();

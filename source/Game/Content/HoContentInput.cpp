@@ -113,13 +113,6 @@ void HoContent::sendGenericClick() {
         callWithElement(generic, element);
 }
 
-void HoContent::putBackCarriedElement() {
-    if (ESceneElement* carried = input_.carriedElement) {
-        carried->untake();
-        input_.carriedElement = nullptr;
-    }
-}
-
 void HoContent::deselectInventoryItem() {
     input_.heldItem = nullptr;
 }

@@ -140,6 +140,12 @@ bool HoContent::isMainSceneCovered() const {
     return false;
 }
 
+bool HoContent::spotOfPlusScene(HoScene* scene, float& x, float& y) const {
+    (void)scene;
+    x = y = 0;
+    return false;
+}
+
 void HoContent::updateMiniScenes() {
     for (MiniList* list : {&bottomScenes, &topScenes})
         for (auto& record : *list)

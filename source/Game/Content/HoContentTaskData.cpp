@@ -1,7 +1,9 @@
 // The task data of XML saves: the scenes' task registries on disk.
 #include "Core/Saves/HoTaskDataDocument.h"
 #include "Game/Content/HoContent.h"
+#include "Core/Base/HoNames.h"
 #include "Game/HiddenObject/HoTaskRegistry.h"
+#include "Platform/Files/KResource.h"
 #include "SceneObjects/Scene/HoScene.h"
 
 #include <string>
@@ -10,13 +12,26 @@ std::string HoContent::taskDataSavePath() const {
     return {};
 }
 
+std::string HoContent::shippedTaskDataPath() const {
+    return std::string("data/") + (folder ? folder : "") + "/tasks_data.xml";
+}
+
+void HoContent::collectFiles(EArray<const char*>& files) const {
+    // Scene elements add no files of their own, so the set's list is its task data.
+    if (!xmlSaves)
+        return;
+    const std::string path = shippedTaskDataPath();
+    if (KResource::exists(path))
+        files.append(gameNames().intern(path.c_str()));
+}
+
 void HoContent::readTaskData() {
     taskData = std::make_unique<HoTaskDataDocument>(saveResolver);
     const std::string saved = taskDataSavePath();
     // The profile's file may be zipped or plain.
     bool loaded = !saved.empty() && (taskData->load(saved, false) || taskData->load(saved, true));
     if (!loaded)
-        loaded = taskData->load(std::string("data/") + (folder ? folder : "") + "/tasks_data.xml", true);
+        loaded = taskData->load(shippedTaskDataPath(), true);
     if (!loaded)
         return;
     for (const std::unique_ptr<HoScene>& scene : scenes_)

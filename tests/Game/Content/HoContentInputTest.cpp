@@ -8,6 +8,8 @@
 #include "SceneObjects/Animation/ESceneElementProperty.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Element/ETextInput.h"
+#include "SceneObjects/Element/HoSceneElementHoInfo.h"
+#include "SceneObjects/Renderables/HoSceneImage.h"
 #include "SceneObjects/Scene/ERenderable.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/HoScriptContext.h"
@@ -30,6 +32,13 @@ struct EscapeWatch : ETickable {
     bool seen = false;
 };
 
+// An image that only counts its references.
+struct CountedImage : HoSceneImage {
+    void acquire() override { ++references; }
+    void release() override { --references; }
+    int references = 0;
+};
+
 // A hall under a hud, a menu overlay and a garden; every scene and the game scene print the
 // hooks that routing calls. The pointer moves through a window of its own, 320 x 240.
 class InputTest : public ::testing::Test {
@@ -42,6 +51,7 @@ protected:
                                        "hud.overclick.pause=3\n");
         fixture.write("data/game.script", "fun on_generic_click %e {\n set ##generic %e\n print generic\n}\n"
                                           "fun on_generic_right_click {\n print right click\n}\n"
+                                          "fun on_untake_element %e {\n set ##untaken %e\n print untaken\n}\n"
                                           "fun on_escape {\n print game escape\n}\n"
                                           "fun on_dummy_click {\n print game dummy\n}\n");
         std::string list;
@@ -223,25 +233,78 @@ TEST_F(InputTest, WhileWaitingAClickIsADummyClickAndEscapeWaitsForTheScenes) {
     content->tickables.clear();
 }
 
-TEST_F(InputTest, ARightClickPutsBackTheCarriedElementAndACarriedClickIsSpent) {
+TEST_F(InputTest, AClickInItsSceneOrARightClickPutsBackTheCarriedElement) {
     ESceneElement* box = addElement("box", 100, 100, 40, 40, false);
+    ESceneElement* button = addElement("button", 200, 200, 20, 20, true);
+    ASSERT_NE(button, nullptr);
+    auto untaken = [this] { return content->gameScene->findVariable("##untaken")->value->asElement(); };
     box->take();
     ASSERT_EQ(in().carriedElement, box);
-    HoInputState& keys = content->engine->input;
+    point(200, 200);
+    fixture.printed();
     click();
-    EXPECT_FALSE(in().click) << "the click was spent on carrying";
-    EXPECT_EQ(in().carriedElement, nullptr) << "a click on nothing is a miss: it goes back";
+    EXPECT_FALSE(in().click) << "the click was spent on putting it back";
+    EXPECT_EQ(in().clickElement, nullptr) << "the button under the pointer got nothing";
+    EXPECT_EQ(in().carriedElement, nullptr);
+    EXPECT_EQ(fixture.printed(), (Lines{"pointer 255", "generic", "hud dummy", "untaken"})) << "no dummy click in the hall";
+    EXPECT_EQ(untaken(), box);
+
+    // An overlay over the hall spends the click but does not own the element.
+    HoScene* menu = content->findScene("menu");
+    setNumber(menu, "#layer", 3);
+    content->openMiniScene(menu, nullptr, false);
+    ticks(80);
     box->take();
     fixture.printed();
+    click();
+    EXPECT_EQ(in().carriedElement, box);
+    EXPECT_EQ(fixture.printed(), (Lines{"pointer 255", "generic"}));
+    content->closeMiniScene(menu, 0);
+    ticks(2);
+
+    HoInputState& keys = content->engine->input;
     keys.buttonPressed[1] = true;
     content->tick();
     EXPECT_FALSE(keys.buttonPressed[1]);
     EXPECT_EQ(in().carriedElement, nullptr);
-    EXPECT_EQ(fixture.printed(), Lines{"right click"});
+    EXPECT_EQ(fixture.printed(), (Lines{"right click", "untaken"}));
     // Nothing carried: the right edge is left to the scenes.
     keys.buttonPressed[1] = true;
     content->tick();
     EXPECT_EQ(fixture.printed(), Lines{});
+}
+
+TEST_F(InputTest, TheCarriedPictureIsReferencedWhileItIsOnThePointer) {
+    ESceneElement* box = addElement("box", 100, 100, 40, 40, false);
+    ESceneElement* found = addElement("picked_box", 200, 100, 40, 40, false);
+    CountedImage own, foundImage;
+    box->renderable = &own;
+    found->renderable = &foundImage;
+    box->take();
+    EXPECT_EQ(own.references, 1);
+    content->putBackCarriedElement();
+    EXPECT_EQ(own.references, 0);
+    // In a hidden-object scene the picked element's picture stands for one with a record.
+    HoSceneElementHoInfo record;
+    record.init(box, 320, 240);
+    record.picked = found;
+    box->hoInfo = &record;
+    for (bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden);
+        hall->isHo = hidden;
+        in().carriedElement = box;
+        content->acquireCarriedImage();
+        EXPECT_EQ(own.references, hidden ? 0 : 1);
+        EXPECT_EQ(foundImage.references, hidden ? 1 : 0);
+        content->releaseCarriedImage();
+        EXPECT_EQ(own.references + foundImage.references, 0);
+    }
+    in().carriedElement = nullptr;
+    content->acquireCarriedImage(); // nothing carried: nothing referenced
+    EXPECT_EQ(own.references + foundImage.references, 0);
+    hall->isHo = false;
+    box->hoInfo = nullptr;
+    box->renderable = found->renderable = nullptr;
 }
 
 TEST_F(InputTest, ADraggedElementMovesInsideItsAreaByItsMode) {

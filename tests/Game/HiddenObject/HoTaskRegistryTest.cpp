@@ -231,3 +231,25 @@ TEST(TaskData, InitReadsTheShippedTaskDataInXmlMode) {
     EXPECT_EQ(garden->taskRegistry[0]->scene, content.findScene("hall"));
     EXPECT_TRUE(content.findScene("hall")->taskRegistry.empty());
 }
+
+TEST(TaskData, TheSetListsItsShippedTaskDataInXmlModeWhenTheFileIsThere) {
+    const struct {
+        bool xml, shipped;
+    } cases[] = {{true, true}, {true, false}, {false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.xml) + std::to_string(c.shipped));
+        ContentFixture fixture;
+        fixture.writeSet(c.xml ? "serialization.xml=1\n" : "", {});
+        if (c.shipped)
+            fixture.write("data/c/tasks_data.xml", "<TasksData/>");
+        fixture.startEngine();
+        EArray<const char*> files;
+        fixture.current().collectFiles(files);
+        if (c.xml && c.shipped) {
+            ASSERT_EQ(files.count(), 1);
+            EXPECT_EQ(files[0], gameNames().findName("data/c/tasks_data.xml")) << "interned";
+        } else {
+            EXPECT_EQ(files.count(), 0);
+        }
+    }
+}

@@ -1,0 +1,59 @@
+// What the pointer carries: a scene element taken up, its picture's reference, its way back.
+#include "Game/Content/HoContent.h"
+
+#include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Element/HoSceneElementHoInfo.h"
+#include "SceneObjects/Renderables/HoRenderable.h"
+#include "SceneObjects/Scene/HoScene.h"
+
+namespace {
+
+// The picture the pointer shows for the carried element: in a hidden-object scene the record's
+// picked element stands in for it. Null when nothing is carried or it has no picture.
+HoRenderable* carriedImage(const HoSceneInputRecord& input, const HoScene* active) {
+    const ESceneElement* carried = input.carriedElement;
+    if (!carried)
+        return nullptr;
+    if (active && active->isHo && carried->hoInfo && carried->hoInfo->picked)
+        carried = carried->hoInfo->picked;
+    return carried->renderable;
+}
+
+} // namespace
+
+void HoContent::putBackCarriedElement() {
+    if (ESceneElement* carried = input_.carriedElement) {
+        carried->untake();
+        input_.carriedElement = nullptr;
+    }
+}
+
+bool HoContent::dropCarriedElement(HoScene* scene) {
+    ESceneElement* carried = input_.carriedElement;
+    if (!input_.click || !carried)
+        return false;
+    const ESceneElement* target = carried->hoInfo ? carried->hoInfo->target : nullptr;
+    if (scene && (carried->scene == scene || (target && target->scene == scene))) {
+        putBackCarriedElement();
+        input_.click = false;
+    }
+    return true;
+}
+
+void HoContent::acquireCarriedImage() {
+    if (HoRenderable* image = carriedImage(input_, activeScene_))
+        image->acquire();
+}
+
+void HoContent::releaseCarriedImage() {
+    if (HoRenderable* image = carriedImage(input_, activeScene_))
+        image->release();
+}
+
+void HoContent::untakeHook(ESceneElement* element) {
+    if (!element)
+        return;
+    EValue argument;
+    argument.setElement(element);
+    callInventoryHook(kHookUntakeElement, &argument);
+}
