@@ -141,8 +141,14 @@ bool HoContent::isMainSceneCovered() const {
 }
 
 bool HoContent::spotOfPlusScene(HoScene* scene, float& x, float& y) const {
-    (void)scene;
-    x = y = 0;
+    if (!scene || !scene->isPlus)
+        return false;
+    for (const auto& item : inventoryItems_)
+        if (item->name == scene->fullName) {
+            x = item->x + item->width / 2;
+            y = item->y + item->height / 2;
+            return true;
+        }
     return false;
 }
 

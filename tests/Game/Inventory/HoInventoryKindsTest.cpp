@@ -199,6 +199,24 @@ TEST_F(ItemKindsTest, AClickOnAPlusItemOpensItsCloseUpAndASecondClickClosesIt) {
     EXPECT_EQ(open->state, EMiniSceneInfo::kClosing);
 }
 
+TEST_F(ItemKindsTest, APlusItemsCloseUpOpensFromTheItemsPlaceInTheBar) {
+    start();
+    HoPlusInventoryItem& plus = box();
+    pickIntoOpenBar(plus);
+    HoScene* closeUp = plus.itemScene;
+    closeUp->findOrCreateVariable("#scene_transition")->value->setNumber(1);
+    closeUp->findOrCreateVariable("#open_time")->value->setNumber(0.02f);
+    clickOn(plus);
+    ASSERT_NE(record(closeUp), nullptr);
+    content->updateMiniScenes();
+    ASSERT_FLOAT_EQ(record(closeUp)->progress, 0.5f);
+    // Halfway from the mirror of the item's centre to the screen's centre (320 x 240).
+    const float gx = plus.x + plus.width / 2, gy = plus.y + plus.height / 2;
+    ASSERT_GT(gy, 140) << "the bar lies low, away from the screen's centre";
+    EXPECT_FLOAT_EQ(closeUp->camera.zoomCenterX, (320 - gx) + (160 - (320 - gx)) * 0.5f);
+    EXPECT_FLOAT_EQ(closeUp->camera.zoomCenterY, (240 - gy) + (120 - (240 - gy)) * 0.5f);
+}
+
 TEST_F(ItemKindsTest, DisableSceneMakesAPlusItemAPlainOneToTake) {
     start();
     HoPlusInventoryItem& plus = box();
