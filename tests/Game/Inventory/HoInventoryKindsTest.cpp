@@ -54,15 +54,19 @@ protected:
     void SetUp() override { ASSERT_TRUE(pointer.ready()); }
     void TearDown() override { reports.clear(); }
 
-    void start(const std::string& inventoryScene = kLampScene, const std::string& counts = "", bool framed = false) {
+    void start(const std::string& inventoryScene = kLampScene, const std::string& counts = "", bool framed = false,
+               const std::string& settings = "") {
         content = nullptr;
         fixture.reset();
         fixture.emplace();
         ContentFixture& f = *fixture;
         f.write("data/content.cfg", "main=c\n");
         f.write("data/game.cfg", "startup=hall\nscenes.paths.gameplay=scenes/\nscenes.paths.common=common/\n"
-                                 "scenes.paths.inventory=inventory/\nlazy_load=1\n");
-        f.write("data/game.script", "fun on_take_inventory_item %i {\n print took\n}\n");
+                                 "scenes.paths.inventory=inventory/\nlazy_load=1\n" + settings);
+        f.write("data/game.script", "fun on_take_inventory_item %i {\n print took\n}\n"
+                                    "fun on_scroll_inventory {\n print scroll\n}\n"
+                                    "fun on_scroll_inventory_begin {\n print scroll begin\n}\n"
+                                    "fun on_scroll_inventory_end {\n print scroll end\n}\n");
         f.write("data/c/scenes.cfg", "data/c/common/hud/hud\ndata/c/common/inventory_plus/inventory_plus\n"
                                      "data/c/common/inventory_scene/inventory_scene\ndata/c/scenes/hall/hall\n"
                                      "data/c/inventory/box/box\ndata/c/inventory/jar/jar\n" +
@@ -75,7 +79,9 @@ protected:
                 "O inventory_background\nW 320\nH 40\nX 1\nK 0 160\nY 1\nK 0 220\nZ 1\nK 0 10\n"
                 "O ap_back:red.png\nI red.png\nW 60\nH 60\nX 1\nK 0 -100\n"
                 "O ap_front:blue.png\nI blue.png\nW 20\nH 20\nX 1\nK 0 -100\n"
-                "C inventory_aparatus_back\nc ap_back\nC inventory_aparatus_front\nc ap_front\n");
+                "C inventory_aparatus_back\nc ap_back\nC inventory_aparatus_front\nc ap_front\n"
+                "O _hud_inventory_left\nW 20\nH 20\nX 1\nK 0 20\nY 1\nK 0 150\n"
+                "O _hud_inventory_right\nW 20\nH 20\nX 1\nK 0 300\nY 1\nK 0 150\n");
         f.write("data/c/common/inventory_plus/inventory_plus.scene",
                 "O ROOT\nW 40\nH 40\nO frame_back:green.png\nI green.png\nW 60\nH 60\n"
                 "O frame_active:white.png\nI white.png\nW 10\nH 10\nO frame_inactive:white.png\nI white.png\nW 10\nH 10\n"
@@ -125,8 +131,9 @@ protected:
             content->tick();
     }
     // One tick with a left click over the middle of the item.
-    void clickOn(const HoInventoryItem& target) {
-        pointer.moveTo(target.x + target.width / 2, target.y + 10);
+    void clickOn(const HoInventoryItem& target) { clickAt(target.x + target.width / 2, target.y + 10); }
+    void clickAt(float x, float y) {
+        pointer.moveTo(x, y);
         HoInputState& keys = content->engine->input;
         keys.buttonPressed[0] = keys.buttonHeld[0] = true;
         content->tick();
@@ -215,6 +222,87 @@ TEST_F(ItemKindsTest, APlusItemsCloseUpOpensFromTheItemsPlaceInTheBar) {
     ASSERT_GT(gy, 140) << "the bar lies low, away from the screen's centre";
     EXPECT_FLOAT_EQ(closeUp->camera.zoomCenterX, (320 - gx) + (160 - (320 - gx)) * 0.5f);
     EXPECT_FLOAT_EQ(closeUp->camera.zoomCenterY, (240 - gy) + (120 - (240 - gy)) * 0.5f);
+}
+
+TEST_F(ItemKindsTest, TheBarHoversItsItemsAndAClickTakesOrPutsDownThePickedOne) {
+    start();
+    HoInventoryItem& cup = item("cup");
+    pickIntoOpenBar(cup);
+    HoInventoryBar& bar = content->inventoryBar;
+    HoSceneInputRecord& in = *content->inputRecord();
+    pointer.moveTo(cup.x + cup.width / 2, cup.y + 10);
+    content->tick();
+    EXPECT_EQ(bar.hoveredItem, &cup);
+    EXPECT_EQ(bar.clickableItem, &cup);
+    EXPECT_TRUE(bar.pointerOverItem);
+    fixture->printed();
+    clickOn(cup);
+    EXPECT_EQ(in.heldItem, &cup);
+    EXPECT_EQ(fixture->printed(), Lines{"took"});
+    clickOn(cup);
+    EXPECT_EQ(in.heldItem, nullptr) << "a second click puts it down";
+    ESceneElement* drawer = content->findScene("hall")->findElement("drawer");
+    drawer->take();
+    clickOn(cup);
+    EXPECT_EQ(in.heldItem, &cup);
+    EXPECT_EQ(in.carriedElement, nullptr) << "taking an item puts the carried element back";
+    // While a flight of it is under way the item is hovered but cannot be taken: the click
+    // hits nothing to take and puts the held item down.
+    ++cup.flightsInProgress;
+    clickOn(cup);
+    EXPECT_EQ(bar.hoveredItem, &cup);
+    EXPECT_EQ(bar.clickableItem, nullptr);
+    EXPECT_EQ(in.heldItem, nullptr);
+    --cup.flightsInProgress;
+    // The bar takes no input over a hidden-object scene or when the active scene blocks it.
+    HoScene* hall = content->mainScene;
+    for (int blocker = 0; blocker < 2; ++blocker) {
+        SCOPED_TRACE(blocker);
+        hall->isHo = blocker == 0;
+        hall->findOrCreateVariable("#block_inventory_item_input")->value->setNumber(blocker == 1 ? 1 : 0);
+        clickOn(cup);
+        EXPECT_EQ(bar.hoveredItem, nullptr);
+        EXPECT_EQ(in.heldItem, nullptr);
+    }
+    hall->isHo = false;
+}
+
+TEST_F(ItemKindsTest, TheScrollArrowsMoveTheBarOneSlotAndTellTheEnds) {
+    start(kLampScene, "", false, "hud.inventory.visible_items=2\n");
+    for (const char* name : {"lens", "lamp"})
+        item(name).pick(1, 0);
+    pickIntoOpenBar(item("cup"));
+    HoInventoryBar& bar = content->inventoryBar;
+    ASSERT_EQ(bar.items.count(), 3);
+    bar.firstVisible = 0;
+    auto settle = [this] {
+        for (int i = 0; i < 100; ++i)
+            content->tick();
+    };
+    settle();
+    ESceneElement* arrows[] = {content->interfaceBindings.hudInventoryLeft, content->interfaceBindings.hudInventoryRight};
+    ASSERT_NE(arrows[0], nullptr);
+    ASSERT_NE(arrows[1], nullptr);
+    for (ESceneElement* arrow : arrows)
+        arrow->isTextInput = true; // clickable in every input pass
+    fixture->printed();
+    const struct {
+        float x;
+        int32_t firstVisible;
+        Lines printed;
+    } clicks[] = {
+        {300, 1, {"scroll", "scroll end"}},
+        {300, 1, {}}, // at the end the right arrow is hidden
+        {20, 0, {"scroll", "scroll begin"}},
+        {20, 0, {}},
+    };
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.x);
+        clickAt(c.x, 150);
+        EXPECT_EQ(bar.firstVisible, c.firstVisible);
+        EXPECT_EQ(fixture->printed(), c.printed);
+        settle();
+    }
 }
 
 TEST_F(ItemKindsTest, DisableSceneMakesAPlusItemAPlainOneToTake) {
