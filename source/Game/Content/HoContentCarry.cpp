@@ -9,12 +9,14 @@
 namespace {
 
 // The picture the pointer shows for the carried element: in a hidden-object scene the record's
-// picked element stands in for it. Null when nothing is carried or it has no picture.
-HoRenderable* carriedImage(const HoSceneInputRecord& input, const HoScene* active) {
+// picked element stands in for it. The element's own scene decides, not the active one, so that
+// the reference dropped is the one taken even when a close-up opened meanwhile. Null when
+// nothing is carried or it has no picture.
+HoRenderable* carriedImage(const HoSceneInputRecord& input) {
     const ESceneElement* carried = input.carriedElement;
     if (!carried)
         return nullptr;
-    if (active && active->isHo && carried->hoInfo && carried->hoInfo->picked)
+    if (carried->scene && carried->scene->isHo && carried->hoInfo && carried->hoInfo->picked)
         carried = carried->hoInfo->picked;
     return carried->renderable;
 }
@@ -41,12 +43,12 @@ bool HoContent::dropCarriedElement(HoScene* scene) {
 }
 
 void HoContent::acquireCarriedImage() {
-    if (HoRenderable* image = carriedImage(input_, activeScene_))
+    if (HoRenderable* image = carriedImage(input_))
         image->acquire();
 }
 
 void HoContent::releaseCarriedImage() {
-    if (HoRenderable* image = carriedImage(input_, activeScene_))
+    if (HoRenderable* image = carriedImage(input_))
         image->release();
 }
 

@@ -284,11 +284,13 @@ TEST_F(InputTest, TheCarriedPictureIsReferencedWhileItIsOnThePointer) {
     EXPECT_EQ(own.references, 1);
     content->putBackCarriedElement();
     EXPECT_EQ(own.references, 0);
-    // In a hidden-object scene the picked element's picture stands for one with a record.
+    // In a hidden-object scene the picked element's picture stands for one with a record; the
+    // reference dropped is the one taken though another scene has become the active one.
     HoSceneElementHoInfo record;
     record.init(box, 320, 240);
     record.picked = found;
     box->hoInfo = &record;
+    const HoSceneHost::SceneRoles roles = content->sceneRoles();
     for (bool hidden : {false, true}) {
         SCOPED_TRACE(hidden);
         hall->isHo = hidden;
@@ -296,8 +298,11 @@ TEST_F(InputTest, TheCarriedPictureIsReferencedWhileItIsOnThePointer) {
         content->acquireCarriedImage();
         EXPECT_EQ(own.references, hidden ? 0 : 1);
         EXPECT_EQ(foundImage.references, hidden ? 1 : 0);
+        content->restoreSceneRoles({content->findScene("garden"), roles.main});
         content->releaseCarriedImage();
-        EXPECT_EQ(own.references + foundImage.references, 0);
+        content->restoreSceneRoles(roles);
+        EXPECT_EQ(own.references, 0);
+        EXPECT_EQ(foundImage.references, 0);
     }
     in().carriedElement = nullptr;
     content->acquireCarriedImage(); // nothing carried: nothing referenced
