@@ -49,6 +49,9 @@ bool inside(const std::vector<HoScene*>& scenes, const ESceneElement* element) {
 // the tick.
 void forgetElementsOf(const std::vector<HoScene*>& scenes, HoContent& content) {
     HoSceneInputRecord& input = *content.inputRecord();
+    // The carried picture's reference goes with the element, or the picture stays loaded.
+    if (inside(scenes, input.carriedElement))
+        content.releaseCarriedImage();
     for (ESceneElement** slot : {&input.carriedElement, &input.pressedElement, &input.eventPressElement,
                                  &input.previousHover, &content.transitionElement})
         if (inside(scenes, *slot))

@@ -1,8 +1,10 @@
 #include "../Content/ContentFixture.h"
 
 #include "Core/App/HoEngine.h"
+#include "Core/Graphics/HoTexture.h"
 #include "Game/Content/HoContent.h"
 #include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Renderables/HoRenderable.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/HoScriptContext.h"
 
@@ -83,6 +85,20 @@ TEST_F(NavigationTest, ACleanReloadByNameGoesThereAndAnUnknownNameDoesNothing) {
     for (int i = 0; i < 300 && content->mainScene != garden; ++i)
         fixture.frame(1);
     EXPECT_EQ(content->mainScene, garden);
+}
+
+TEST_F(NavigationTest, ACleanReloadDropsTheReferenceOfTheCarriedPicture) {
+    ESceneElement* lamp = hall->findElement("lamp");
+    HoTexture* picture = lamp->renderable->getTexture();
+    ASSERT_NE(picture, nullptr);
+    const int32_t before = picture->useCount;
+    lamp->take();
+    EXPECT_EQ(picture->useCount, before + 1);
+    run(*hall, "goto_clean hall");
+    EXPECT_EQ(content->inputRecord()->carriedElement, nullptr);
+    for (int i = 0; i < 300 && content->transitionState != kTransitionNone; ++i)
+        fixture.frame(1);
+    EXPECT_EQ(picture->useCount, before);
 }
 
 TEST_F(NavigationTest, LocationTasksAnswerIntoTheTargetOrReport) {
