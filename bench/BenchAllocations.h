@@ -2,17 +2,68 @@
 
 // Counts every C++ heap allocation of a benchmark program. Include it in the program's one
 // source file: it replaces the global operator new and delete.
+//
+// After benchalloc::countFramesOfThisThread(), only the calling thread's allocations count (the
+// sound, video and rasterizer threads allocate on their own time), and one made while the
+// graphics driver runs (its stack passes through the driver's or its shader compiler's library)
+// counts in gDriverAllocations instead: a software rasterizer compiles and allocates inside draw
+// calls, which is not the engine's own allocation.
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
+#include <dlfcn.h>
+#include <execinfo.h>
+
 inline std::atomic<long> gAllocations{0};
+inline std::atomic<long> gDriverAllocations{0};
+inline std::atomic<bool> gSplitDriverAllocations{false};
+
+namespace benchalloc {
+
+inline thread_local bool tCountedThread = false;
+
+inline void countFramesOfThisThread() {
+    tCountedThread = true;
+    gSplitDriverAllocations = true;
+}
+
+inline bool isDriverLibrary(const char* path) {
+    static const char* const kDriverNames[] = {"_dri.so", "libLLVM", "libgallium", "libGLX", "libEGL", "libGL."};
+    for (const char* name : kDriverNames)
+        if (path && std::strstr(path, name))
+            return true;
+    return false;
+}
+
+inline bool calledFromDriver() {
+    // backtrace and dladdr may allocate themselves: those allocations are not looked at.
+    thread_local bool inside = false;
+    if (inside)
+        return false;
+    inside = true;
+    void* frames[48];
+    const int count = backtrace(frames, 48);
+    bool driver = false;
+    for (int i = 2; i < count && !driver; ++i) {
+        Dl_info info{};
+        driver = dladdr(frames[i], &info) != 0 && isDriverLibrary(info.dli_fname);
+    }
+    inside = false;
+    return driver;
+}
+
+} // namespace benchalloc
 
 // The replaced operators pair malloc with free; GCC cannot see that through inlining.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (!gSplitDriverAllocations.load(std::memory_order_relaxed))
+        gAllocations.fetch_add(1, std::memory_order_relaxed);
+    else if (benchalloc::tCountedThread)
+        (benchalloc::calledFromDriver() ? gDriverAllocations : gAllocations).fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1))
         return p;
     throw std::bad_alloc();

@@ -2,9 +2,11 @@
 // game started straight in the attic (no splash pictures): the item list, the bar's layer and
 // the pointer are drawn every frame, and an object is clicked every 40 frames so a found object
 // is always dissolving. Per frame: the main thread's CPU time from the frame's start to the end
-// of its drawing (the buffer swap left out) and the heap allocations in that span. Reported
-// after the first second: the median and the 90th percentile in milliseconds and the
-// allocations per frame. Goals: median under 2 ms, no allocation per frame.
+// of its drawing (the buffer swap left out) and the heap allocations in that span. Measured from
+// a second after the attic is entered (its setup is loading, not playing): the median and the
+// 90th percentile in milliseconds and the engine's allocations per frame on the main thread; the
+// graphics driver's own (a software rasterizer allocates inside draw calls) are reported apart.
+// Goals: median under 2 ms, no engine allocation per frame.
 #include "Core/App/HoDriverHooks.h"
 #include "Core/App/HoGame.h"
 #include "Game/GameLayer.h"
@@ -35,6 +37,8 @@ namespace {
 
 constexpr int kFrames = 600;
 constexpr int kFirstSecond = 60;
+// The attic is entered within this many frames of the start, or the run is reported as failed.
+constexpr int kMaxStartFrames = 1200;
 constexpr int kClickEvery = 40;
 
 // Where the attic's objects lie, in game units.
@@ -43,10 +47,15 @@ constexpr float kObjects[][2] = {{250, 120}, {700, 110}, {120, 290}, {300, 290},
 
 // Objects the search reported found: proof that the frames played the attic's dissolves.
 int gFound = 0;
+// The frame in which the attic was entered (-1 before): its setup is loading, not playing.
+int gFrame = 0;
+int gEnteredFrame = -1;
 
 void countFound(const char* text, void*, HoEngine*) {
     if (text && std::strncmp(text, "demo: found", 11) == 0)
         ++gFound;
+    if (text && std::strcmp(text, "bench: attic entered") == 0 && gEnteredFrame < 0)
+        gEnteredFrame = gFrame;
 }
 
 double threadMilliseconds() {
@@ -56,7 +65,7 @@ double threadMilliseconds() {
 }
 
 // The demo game copied without its splash pictures, its chapter as the first set, whose start
-// goes to the attic.
+// goes to the attic; the attic says when it is entered.
 struct AtticGame {
     testsupport::TempDir folder;
 
@@ -67,6 +76,8 @@ struct AtticGame {
         fs::remove_all(folder.path() / "data/splash");
         std::ofstream(folder.path() / "data/content.cfg") << "main=chapter1\ncommon=shared\n";
         std::ofstream(folder.path() / "data/chapter1/common/start/start.script") << "on entered {\n goto hall_ho_attic\n}\n";
+        std::ofstream(folder.path() / "data/chapter1/scenes/hall/ho_attic/ho_attic.script", std::ios::app)
+            << "on entered {\n print bench: attic entered\n}\n";
     }
 };
 
@@ -96,16 +107,25 @@ void BM_AtticFrames(benchmark::State& state) {
         KInputInjector input(window);
         std::vector<double> times;
         std::vector<long> allocations;
+        std::vector<long> driverAllocations;
         double started = 0;
         long allocatedBefore = 0;
+        long driverBefore = 0;
         game->setFrameObserver([&] {
             times.push_back(threadMilliseconds() - started);
             allocations.push_back(gAllocations.load() - allocatedBefore);
+            driverAllocations.push_back(gDriverAllocations.load() - driverBefore);
         });
-        for (int frame = 0; frame < kFrames; ++frame) {
-            const int object = (frame - kFirstSecond) / kClickEvery;
-            const int phase = (frame - kFirstSecond) % kClickEvery;
-            if (frame >= kFirstSecond && object < int(std::size(kObjects))) {
+        gEnteredFrame = -1;
+        // Measured: kFrames frames from a second after the attic was entered.
+        int first = kMaxStartFrames;
+        for (int frame = 0; frame < first + kFrames; ++frame) {
+            gFrame = frame;
+            if (gEnteredFrame >= 0)
+                first = std::min(first, gEnteredFrame + kFirstSecond);
+            const int object = (frame - first) / kClickEvery;
+            const int phase = (frame - first) % kClickEvery;
+            if (frame >= first && object < int(std::size(kObjects))) {
                 if (phase == 0)
                     input.moveToGame(kObjects[object][0], kObjects[object][1]);
                 else if (phase == 2)
@@ -115,6 +135,7 @@ void BM_AtticFrames(benchmark::State& state) {
             }
             started = threadMilliseconds();
             allocatedBefore = gAllocations.load();
+            driverBefore = gDriverAllocations.load();
             if (!game->frame())
                 break;
         }
@@ -122,18 +143,22 @@ void BM_AtticFrames(benchmark::State& state) {
         game->frame();
         game.reset();
         KLog::clear();
-        if (times.size() <= size_t(kFirstSecond)) {
-            state.SkipWithError("the game ended early");
+        if (gEnteredFrame < 0 || times.size() <= size_t(first)) {
+            state.SkipWithError("the game ended early or never entered the attic");
             return;
         }
-        std::vector<double> measured(times.begin() + kFirstSecond, times.end());
+        std::vector<double> measured(times.begin() + first, times.end());
         long allocated = 0;
-        for (size_t i = kFirstSecond; i < allocations.size(); ++i)
+        long driverAllocated = 0;
+        for (size_t i = size_t(first); i < allocations.size(); ++i) {
             allocated += allocations[i];
+            driverAllocated += driverAllocations[i];
+        }
         state.counters["median_ms"] = percentile(measured, 0.5);
         state.counters["p90_ms"] = percentile(measured, 0.9);
         state.counters["allocs_per_frame"] = double(allocated) / double(measured.size());
-        state.counters["frames"] = double(times.size());
+        state.counters["driver_allocs_per_frame"] = double(driverAllocated) / double(measured.size());
+        state.counters["frames"] = double(measured.size());
         state.counters["found"] = double(gFound);
     }
 }
@@ -149,6 +174,7 @@ int main(int argc, char** argv) {
     setenv("ALSOFT_DRIVERS", "null", 0);
     setenv("HO_SOURCE_DIR", HO_SOURCE_DIR, 0);
     installGameLayer();
+    benchalloc::countFramesOfThisThread();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

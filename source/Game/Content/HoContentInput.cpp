@@ -32,6 +32,13 @@ void callWithElement(HoScriptFunction* function, ESceneElement* element) {
     function->callWith(&argument);
 }
 
+// Empties a list that is filled again every tick, keeping its storage.
+template <class T>
+void forget(EArray<T>& list) {
+    while (list.count() > 0)
+        list.removeAt(list.count() - 1);
+}
+
 } // namespace
 
 bool HoContent::pointerInViewport() const {
@@ -43,7 +50,7 @@ void HoContent::routeInput() {
     in.previousHover = in.hoverElement;
     in.clearPointerRecords();
     in.click = false;
-    in.dropTargets.clear();
+    forget(in.dropTargets);
     inventoryBar.hoveredItem = inventoryBar.clickableItem = nullptr;
     inventoryBar.pointerOverItem = false;
     readPointer();
