@@ -11,6 +11,11 @@
 HoScriptClosure::HoScriptClosure(HoScriptContext* context, HoScriptCommand* made, HoScriptBlock* block)
     : owner(context), statement(made), body(block), liveness_(context->liveness()) {}
 
+HoScriptClosure::~HoScriptClosure() {
+    if (taskContext)
+        taskContext->untrackForeignClosure(this);
+}
+
 void HoScriptClosure::run() {
     if (!alive() || !body)
         return;
@@ -35,6 +40,15 @@ void HoScriptClosure::run() {
 void HoScriptClosure::forget() {
     if (task)
         task->pendingClosures.remove(this);
+}
+
+void HoScriptClosure::disarm() {
+    forget();
+    liveness_.reset();
+    if (taskContext)
+        taskContext->untrackForeignClosure(this);
+    taskContext = nullptr;
+    task = nullptr;
 }
 
 void HoScriptClosure::swapArguments() {

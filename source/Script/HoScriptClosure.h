@@ -23,9 +23,14 @@ struct HoScriptLiveness {
 // local values that were current when it was made. A heap object of its own: the context deletes
 // the closures of its delayed and waiting lists when they have run or when it dies; whoever
 // else holds one deletes it.
+//
+// A closure made while a task of another scene's context is current (a function of this scene
+// called from that scene's code) points at that task: the task's context tracks it, and drops
+// it when its scene is torn down or the context dies (HoScriptContext::dropForeignClosures).
 class HoScriptClosure {
 public:
     HoScriptClosure(HoScriptContext* owner, HoScriptCommand* statement, HoScriptBlock* body);
+    ~HoScriptClosure();
     HoScriptClosure(const HoScriptClosure&) = delete;
     HoScriptClosure& operator=(const HoScriptClosure&) = delete;
 
@@ -38,6 +43,9 @@ public:
     bool alive() const { return liveness_ && liveness_->alive; }
     // Takes the closure off its task's pending list (after a run, or for one that never runs).
     void forget();
+    // Lets go of the task (whose context must still be alive) and never runs again; whoever
+    // holds the closure still deletes it.
+    void disarm();
 
     HoScriptContext* owner = nullptr;
     HoScriptCommand* statement = nullptr;
@@ -48,6 +56,8 @@ public:
     int32_t delay = 0;                     // ticks
     HoScriptSignal* waitSignal = nullptr;  // null unless waiting
     bool nonBlocking = false;
+    // The context of the task when it is not the owner; null otherwise.
+    HoScriptContext* taskContext = nullptr;
 
 private:
     std::shared_ptr<HoScriptLiveness> liveness_;

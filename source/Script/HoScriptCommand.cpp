@@ -111,5 +111,9 @@ HoScriptClosure* HoScriptCommand::makeClosure(HoScriptContext& context, int posi
     }
     if (closure->task && !nonBlocking)
         closure->task->pendingClosures.append(closure);
+    // A task of another scene's code (which called a function of this one) may go with its
+    // scene's teardown before the closure runs.
+    if (closure->task && closure->task->owner && closure->task->owner != &context)
+        closure->task->owner->trackForeignClosure(closure);
     return closure;
 }

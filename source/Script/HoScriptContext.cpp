@@ -42,12 +42,36 @@ HoScriptContext::HoScriptContext(HoScriptHost* host, HoScriptScene* scene) : hos
 }
 
 HoScriptContext::~HoScriptContext() {
+    dropForeignClosures();
     liveness_->alive = false;
     for (EArray<HoScriptClosure*, 0>* list : {&delayed_, &waiting_}) {
         for (HoScriptClosure* closure : *list)
             if (closure)
                 closure->forget();
         list->deleteAll();
+    }
+}
+
+void HoScriptContext::trackForeignClosure(HoScriptClosure* closure) {
+    closure->taskContext = this;
+    foreignClosures_.append(closure);
+}
+
+void HoScriptContext::dropForeignClosures() {
+    while (!foreignClosures_.isEmpty()) {
+        HoScriptClosure* closure = foreignClosures_[foreignClosures_.count() - 1];
+        HoScriptContext* owner = closure->alive() ? closure->owner : nullptr;
+        bool listed = false;
+        if (owner)
+            for (EArray<HoScriptClosure*, 0>* list : {&owner->delayed_, &owner->waiting_})
+                if (list->indexOf(closure) >= 0) {
+                    list->removeOrdered(closure);
+                    listed = true;
+                }
+        // Disarming also takes it off this list.
+        closure->disarm();
+        if (listed)
+            delete closure;
     }
 }
 

@@ -128,6 +128,15 @@ public:
     void setDelaysFrom(int first, int32_t delayTicks);
     int waitingCount() const { return waiting_.count(); }
 
+    // Closures made in other contexts while a task of this one was current. Dropping them
+    // (teardown of this context's scene, or its death) deletes those still in their owner's
+    // delayed or waiting list unrun and disarms those held elsewhere, so none keeps a task of
+    // this context.
+    void trackForeignClosure(HoScriptClosure* closure);
+    void untrackForeignClosure(HoScriptClosure* closure) { foreignClosures_.remove(closure); }
+    void dropForeignClosures();
+    int foreignClosureCount() const { return foreignClosures_.count(); }
+
     // A context is never deleted while code of it may run: its scene retires it (it stops
     // running, and closures made in it never run again) and the content set deletes it after
     // the tick.
@@ -241,6 +250,7 @@ private:
     EArray<HoSound*, 0> sounds_;
     EArray<HoScriptClosure*, 0> delayed_;
     EArray<HoScriptClosure*, 0> waiting_;
+    EArray<HoScriptClosure*, 0> foreignClosures_;
 
     HoScriptBlock* topBlock_ = nullptr;
     HoScriptFunction* onEscape_ = nullptr;

@@ -88,6 +88,8 @@ void HoScene::teardown() {
                 context_->detachFunctionReferences(other->context_->topBlock(), other);
     }
     forEachChild([](HoScene& child) { child.teardown(); });
+    // Closures that other scenes made for this scene's tasks go unrun with them.
+    context_->dropForeignClosures();
     deactivate();
     setUp = false;
     clear();

@@ -6,12 +6,14 @@
 #include "Core/Graphics/HoTexture.h"
 #include "Core/Saves/HoBinaryArchive.h"
 #include "Core/Saves/HoXmlArchive.h"
+#include "Core/Text/HoFontList.h"
 #include "Game/Content/EMiniSceneInfo.h"
 #include "Game/Content/HoContent.h"
 #include "Game/Inventory/HoAparatusInventoryItem.h"
 #include "Game/Inventory/HoGroupInventoryItem.h"
 #include "Game/Inventory/HoPlusInventoryItem.h"
 #include "Platform/Images/KPngWriter.h"
+#include "Platform/Text/KTrueText.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Figures/HoFigure.h"
 #include "SceneObjects/Scene/HoScene.h"
@@ -20,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,7 +59,7 @@ protected:
     void TearDown() override { reports.clear(); }
 
     void start(const std::string& inventoryScene = kLampScene, const std::string& counts = "", bool framed = false,
-               const std::string& settings = "") {
+               const std::string& settings = "", bool fonts = false) {
         content = nullptr;
         fixture.reset();
         fixture.emplace();
@@ -67,6 +71,13 @@ protected:
                                     "fun on_scroll_inventory {\n print scroll\n}\n"
                                     "fun on_scroll_inventory_begin {\n print scroll begin\n}\n"
                                     "fun on_scroll_inventory_end {\n print scroll end\n}\n");
+        if (fonts) {
+            namespace fs = std::filesystem;
+            fs::create_directories(f.folder() / "data/texts");
+            for (const auto& file : fs::directory_iterator(testsupport::sourceDir() / "data/texts"))
+                if (file.path().filename().string().rfind("font", 0) == 0)
+                    fs::copy_file(file.path(), f.folder() / "data/texts" / file.path().filename());
+        }
         f.write("data/c/scenes.cfg", "data/c/common/hud/hud\ndata/c/common/inventory_plus/inventory_plus\n"
                                      "data/c/common/inventory_scene/inventory_scene\ndata/c/scenes/hall/hall\n"
                                      "data/c/inventory/box/box\ndata/c/inventory/jar/jar\n" +
@@ -576,4 +587,48 @@ TEST_F(ItemKindsTest, PlainItemsDrawInsideTheFrameAndItsCounterPlate) {
     cup.unload();
     EXPECT_EQ(cup.backFigure, nullptr);
     EXPECT_EQ(cup.frameScene, nullptr);
+}
+
+TEST_F(ItemKindsTest, TheBarCountsAnItemOnlyWhenTwoOrMoreExist) {
+    // The bar is low on the small screen: the counter moves up onto the picture.
+    start(kLampScene, "", false, "hud.inventory.font=1\nhud.inventory.num.counter.y=-40\n", true);
+    // Font pages as pictures the test machine can load.
+    content->engine->useFont(1, false);
+    content->engine->fonts->generate(2, false);
+    content->engine->useFont(1, true);
+    ASSERT_NE(content->engine->getFont(1), nullptr);
+    HoInventoryItem& cup = item("cup");
+    pickIntoOpenBar(cup);
+    cup.countValue.setNumber(2);
+    cup.maxCountValue.setNumber(3);
+    auto bar = [&](float total) {
+        cup.totalCountValue.setNumber(total);
+        pointer.window().setClearColor(0, 0, 0, 1);
+        pointer.window().clear();
+        content->hudLayer->render(1);
+        content->engine->flushBatch();
+        std::vector<uint8_t> rgba;
+        int width = 0, height = 0;
+        EXPECT_TRUE(pointer.window().readPixels(rgba, width, height));
+        return rgba;
+    };
+    const std::vector<uint8_t> single = bar(1);
+    // The counter's spot: its top middle.
+    const float fontHeight = float(content->engine->getFont(1)->getHeight());
+    const float spotX = cup.x + cup.width - 3, spotY = cup.y + cup.height + fontHeight / 2 - 23 - 40;
+    for (float total : {1.4f, 1.5f, 3.0f}) {
+        SCOPED_TRACE(total);
+        const std::vector<uint8_t> frame = bar(total);
+        int changed = 0, outside = 0;
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x) {
+                const size_t at = (size_t(y) * 320 + size_t(x)) * 4;
+                if (std::equal(&frame[at], &frame[at] + 3, &single[at]))
+                    continue;
+                ++changed;
+                outside += std::fabs(float(x) - spotX) > 30 || float(y) < spotY - 2 || float(y) > spotY + fontHeight + 2;
+            }
+        EXPECT_EQ(changed > 0, total >= 1.5f) << "\"2/3\" only for totals that round to 2 or more";
+        EXPECT_EQ(outside, 0) << "nothing else changes";
+    }
 }

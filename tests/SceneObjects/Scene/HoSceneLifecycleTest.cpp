@@ -38,11 +38,24 @@ void cmdEndMove(HoScriptContext& context, HoScriptCommand& command) {
     command.runBlockParameter(context, 0, true);
 }
 
+ESceneElement* keeper = nullptr;
+
+// "later { ... }": a blocking closure of the block, delayed by 5 ticks; "keep { ... }": one that
+// the keeper element holds.
+void cmdLater(HoScriptContext& context, HoScriptCommand& command) {
+    context.addDelayedClosure(command.makeClosure(context, 0, false), 5);
+}
+void cmdKeep(HoScriptContext& context, HoScriptCommand& command) {
+    keeper->completionClosure = command.makeClosure(context, 0, false);
+}
+
 HoScriptCommandDescription gRows[] = {
     {kCommandInit, "init", "B", nullptr},
     {kCommandPlain, "note", "x", cmdNote},
     {kCommandTask, "task", "xvb", nullptr},
     {kCommandEvent, "on_end_move", "B", cmdEndMove},
+    {kCommandPlain, "later", "b", cmdLater},
+    {kCommandPlain, "keep", "b", cmdKeep},
     {kCommandPlain, "", "", nullptr},
 };
 
@@ -100,6 +113,43 @@ TEST_F(SceneLifecycle, ALazyTreeIsSetUpWholeOnFirstUseAndAgainAfterTeardown) {
     EXPECT_EQ(office.findGroup("nothing"), nullptr);
     EXPECT_TRUE(office.setUp && desk.setUp);
     EXPECT_EQ(notes.size(), 4u) << "the next use sets the tree up again";
+}
+
+TEST_F(SceneLifecycle, TeardownDropsTheClosuresOtherScenesMadeForItsTasks) {
+    host.lazy = true;
+    HoScene& office = add("office");
+    add("office_zz_desk", &office);
+    HoScene& street = add("street");
+    ESceneElement* sign = street.findElement("sign");
+    ASSERT_NE(sign, nullptr);
+    ASSERT_NE(office.findElement("zz_desk"), nullptr);
+    keeper = sign;
+    // Street code run for a task of the office (a street function the office's task called).
+    HoScriptTask* errand = office.scriptContext()->findOrCreateTask("errand");
+    HoScriptContext* context = street.scriptContext();
+    HoScriptBlock* body = context->newBlock();
+    context->parseText("later {\n note delayed\n}\nkeep {\n note kept\n}\n", body, "street", false);
+    body->bindCommands(*context);
+    context->setCurrentTask(errand);
+    body->execute(*context);
+    context->setCurrentTask(nullptr);
+    ASSERT_EQ(context->delayedCount(), 1);
+    ASSERT_NE(sign->completionClosure, nullptr);
+    EXPECT_EQ(errand->pendingClosures.count(), 2);
+    EXPECT_EQ(office.scriptContext()->foreignClosureCount(), 2);
+    EXPECT_EQ(context->foreignClosureCount(), 0);
+
+    office.teardown();
+    EXPECT_EQ(context->delayedCount(), 0) << "the delayed one goes unrun";
+    notes.clear();
+    for (int i = 0; i < 10; ++i)
+        context->tick();
+    // The kept one is still the element's to delete, but it no longer reaches the office's task
+    // (gone with the office's context) and never runs.
+    street.runClosure(sign->completionClosure);
+    sign->completionClosure = nullptr;
+    EXPECT_TRUE(notes.empty());
+    keeper = nullptr;
 }
 
 TEST_F(SceneLifecycle, EventsRaiseTheirSignalsAndSettleElementClosures) {
