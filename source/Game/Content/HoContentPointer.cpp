@@ -12,6 +12,7 @@
 #include "Game/Content/HoQuadDrawing.h"
 #include "Game/Content/HoSceneValues.h"
 #include "Game/Inventory/HoInventoryItem.h"
+#include "Game/Inventory/HoPlusInventoryItem.h"
 #include "Platform/Text/KTrueText.h"
 #include "SceneObjects/Drawing/HoTransform.h"
 #include "SceneObjects/Element/ESceneElement.h"
@@ -58,6 +59,18 @@ std::string localizedOr(const HoEngine& engine, const std::string& key, bool key
     if (const char* text = engine.getLocalizedText(key.c_str()))
         return text;
     return keyWhenMissing ? key : std::string();
+}
+
+// The localization key that names an item hovered in the bar.
+std::string itemTooltipKey(HoInventoryItem& item) {
+    std::string key = std::string("inventory_") + (item.kind == HoInventoryItem::kPieces ? "iho_" : "") + item.name;
+    // A plus item with state pictures names the state it shows.
+    if (const HoPlusInventoryItem* plus = HoPlusInventoryItem::of(&item); plus && !plus->stateNumbers.empty()) {
+        char state[16];
+        std::snprintf(state, sizeof state, "_s%.2d", int(plus->currentState) + 1);
+        key += state;
+    }
+    return key;
 }
 
 } // namespace
@@ -114,6 +127,12 @@ void HoContent::choosePointer() {
 
 void HoContent::drawCarried() {
     const HoSceneInputRecord& in = input_;
+    // A search scene can hold an element further from the pointer ("#<name>_delta").
+    if (in.carriedElement && in.carriedElement->name && activeScene_ && activeScene_->isHo) {
+        const EValue* delta = cell(activeScene_, (std::string("#") + in.carriedElement->name + "_delta").c_str());
+        if (isNonZero(delta))
+            carriedOffsetX = carriedOffsetY = delta->number();
+    }
     const float cx = pointerX - screenLeft + carriedOffsetX, cy = pointerY - screenTop + carriedOffsetY;
     if (HoInventoryItem* item = in.heldItem) {
         const float s = 1 + std::fabs(item->zoom) * engine->configFloat("hud.inventory.upscale_size", 0.3f);
@@ -190,7 +209,7 @@ bool HoContent::drawPointerImage(float& anchorX, float& anchorY) {
 std::string HoContent::pointerTooltipText() const {
     const HoSceneInputRecord& in = input_;
     if (!in.heldItem && !in.carriedElement && inventoryBar.hoveredItem) {
-        std::string text = localizedOr(*engine, std::string("inventory_") + inventoryBar.hoveredItem->name, false);
+        std::string text = localizedOr(*engine, itemTooltipKey(*inventoryBar.hoveredItem), false);
         if (!text.empty())
             return text;
     }

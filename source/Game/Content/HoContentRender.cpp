@@ -84,6 +84,8 @@ void HoContent::render() {
     for (HoScene* layer : {overHudLayer, systemMessagesLayer})
         if (layer)
             layer->render(1);
+    if (mainScene)
+        ++mainScene->drawnFrames;
     for (ERenderable* renderable : renderables)
         if (renderable)
             renderable->render(1);

@@ -188,6 +188,7 @@ bool HoContent::switchScene() {
     if (mainScene) {
         mainScene->resumeVideos();
         mainScene->tickCounter = 0;
+        mainScene->drawnFrames = 0;
         resetInventoryBar();
         if (cell(mainScene, "#no_hud") && !isNonZero(cell(mainScene, "#no_hud")))
             raiseSceneEvent(hudLayer, HoSceneEvent::Enter);

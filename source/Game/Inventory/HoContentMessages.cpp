@@ -4,6 +4,7 @@
 #include "Core/App/HoEngine.h"
 #include "Core/Base/ENumbers.h"
 #include "Core/Base/HoNames.h"
+#include "Game/Commands/HoElementContentCommands.h"
 #include "SceneObjects/Element/ESceneElement.h"
 
 #include <algorithm>
@@ -49,10 +50,14 @@ void HoContent::showMessage(const char* text, int32_t durationSteps) {
 
 void HoContent::updateMessage() {
     // Ends once the tick reaches the length, also when it started there.
-    if (messageShowing && ++messageTick >= messageDuration)
-        messageShowing = false;
-    const float alpha = messageAlpha();
     HoInterfaceBindings& ui = interfaceBindings;
+    if (messageShowing && ++messageTick >= messageDuration) {
+        messageShowing = false;
+        // "msg_top" may have lent the face another element's picture.
+        if (ui.faceIcon && ui.faceIcon->imageElement)
+            HoElementContentCommands::showImageOf(*ui.faceIcon, nullptr);
+    }
+    const float alpha = messageAlpha();
     if (ui.messageBack)
         ui.messageBack->a.setNumber(std::max(alpha, ui.messageMinAlpha));
     for (ESceneElement* element : {ui.faceIcon, ui.messageText})

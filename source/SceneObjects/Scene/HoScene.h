@@ -382,6 +382,8 @@ public:
     }
 
     int32_t tickCounter = 0;
+    // Frames the content set drew with this scene as its main scene since it became that.
+    int32_t drawnFrames = 0;
     float parallaxOffsetX = 0;
     float parallaxOffsetY = 0;
     EValue zIndexCell;

@@ -4,13 +4,20 @@
 
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoTrig.h"
+#include "Core/Resources/HoConfiguration.h"
+#include "Core/Text/HoFontList.h"
+#include "Game/Content/EMiniSceneInfo.h"
 #include "Game/Content/HoContent.h"
 #include "Game/Inventory/HoInventoryItem.h"
 #include "SceneObjects/Element/ESceneElement.h"
+#include "Platform/Images/KPngWriter.h"
 #include "SceneObjects/Scene/HoScene.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +44,7 @@ protected:
                       "O inventory_background\nW 320\nH 40\nX 1\nK 0 160\nY 1\nK 0 220\nZ 1\nK 0 10\n");
         fixture.write("data/c/scenes/hall/hall.scene", "O drawer\nW 40\nH 40\nX 1\nK 0 100\nY 1\nK 0 100\n");
         fixture.write("data/c/inventory/inventory.cfg", "key\n");
+        writeMore();
         fixture.startEngine();
         content = &fixture.current();
         for (int i = 0; i < 200 && content->transitionState != kTransitionNone; ++i)
@@ -49,6 +57,8 @@ protected:
         ASSERT_NE(key, nullptr);
         fixture.printed();
     }
+    // Files a drawing test adds before the engine starts.
+    virtual void writeMore() {}
     HoSceneInputRecord& in() { return *content->inputRecord(); }
     // The shape now, with input not waiting unless the test says so.
     int kind(bool waiting = false) {
@@ -66,6 +76,48 @@ protected:
     HoScene* hall = nullptr;
     ESceneElement* drawer = nullptr;
     HoInventoryItem* key = nullptr;
+};
+
+// The same, drawn: the hall under a white back, the "images" layer with the white picture and
+// the tooltip plates (left red, back green, right blue), and the demo's fonts for tooltips.
+class InterfaceDrawTest : public PointerTest {
+protected:
+    void writeMore() override {
+        namespace fs = std::filesystem;
+        fs::copy(testsupport::sourceDir() / "data/texts", fixture.folder() / "data/texts",
+                 fs::copy_options::recursive | fs::copy_options::skip_existing);
+        fixture.write("data/game.cfg", "startup=hall\nscenes.paths.gameplay=scenes/\nscenes.paths.common=common/\n"
+                                       "scenes.paths.inventory=inventory/\nlazy_load=1\nhud.tooltip.font=1\n" +
+                                           config);
+        fixture.write("data/c/scenes.cfg", "data/c/common/images/images\ndata/c/common/hud/hud\ndata/c/scenes/hall/hall\n");
+        fixture.write("data/c/common/images/images.scene",
+                      "O white:white.png\nI white.png\nW 8\nH 8\nO tooltip_left:red.png\nI red.png\nW 8\nH 8\n"
+                      "O tooltip_back:green.png\nI green.png\nW 8\nH 8\nO tooltip_right:blue.png\nI blue.png\nW 8\nH 8\n");
+        fixture.write("data/c/scenes/hall/hall.scene", "O back:white.png\nI white.png\nW 320\nH 240\nX 1\nK 0 160\nY 1\nK 0 "
+                                                       "120\nO drawer\nW 40\nH 40\nX 1\nK 0 100\nY 1\nK 0 100\n");
+        const std::pair<const char*, uint32_t> pictures[] = {{"white", 0xFFFFFFFFu}, {"red", 0xFFFF0000u},
+                                                             {"green", 0xFF00FF00u}, {"blue", 0xFF0000FFu}};
+        for (const auto& [name, argb] : pictures) {
+            const std::vector<uint32_t> solid(8 * 8, argb);
+            for (const char* folder : {"data/c/common/images/", "data/c/scenes/hall/"})
+                ASSERT_TRUE(KPngWriter::writeFile((fixture.folder() / folder / (std::string(name) + ".png")).string(),
+                                                  8, 8, solid.data()));
+        }
+    }
+    // Draws the set on black and reads the frame back.
+    std::vector<uint8_t> draw() {
+        pointer.window().setClearColor(0, 0, 0, 1);
+        pointer.window().clear();
+        content->render();
+        std::vector<uint8_t> rgba;
+        int width = 0, height = 0;
+        EXPECT_TRUE(pointer.window().readPixels(rgba, width, height));
+        EXPECT_EQ(width, 320);
+        return rgba;
+    }
+    static const uint8_t* at(const std::vector<uint8_t>& rgba, int x, int y) { return &rgba[(size_t(y) * 320 + size_t(x)) * 4]; }
+
+    std::string config;
 };
 
 } // namespace
@@ -186,6 +238,25 @@ TEST_F(PointerTest, AMissClickSendsTheHeldItemBackAndNamesTheMiss) {
     }
 }
 
+TEST_F(PointerTest, ASearchSceneSetsHowFarACarriedElementHangsFromThePointer) {
+    ASSERT_EQ(content->activeScene(), hall);
+    in().carriedElement = drawer;
+    hall->findOrCreateVariable("#drawer_delta")->value->setNumber(12);
+    for (bool search : {false, true}) {
+        hall->isHo = search;
+        content->carriedOffsetX = content->carriedOffsetY = 5;
+        content->drawPointer();
+        EXPECT_FLOAT_EQ(content->carriedOffsetX, search ? 12 : 5) << search;
+        EXPECT_FLOAT_EQ(content->carriedOffsetY, search ? 12 : 5) << search;
+    }
+    hall->findOrCreateVariable("#drawer_delta")->value->setNumber(0);
+    content->carriedOffsetX = 5;
+    content->drawPointer();
+    EXPECT_FLOAT_EQ(content->carriedOffsetX, 5) << "0 leaves the offsets alone";
+    hall->isHo = false;
+    in().carriedElement = nullptr;
+}
+
 TEST(PointerCursors, CursorFilesLoadWithTheirHotSpotAndMissingShapesUseCursorZero) {
     for (bool withFiles : {true, false}) {
         ContentFixture fixture;
@@ -208,5 +279,51 @@ TEST(PointerCursors, CursorFilesLoadWithTheirHotSpotAndMissingShapesUseCursorZer
         EXPECT_EQ(first->hotY(), 7);
         EXPECT_EQ(content.cursorFor(2)->hotY(), 2);
         EXPECT_EQ(content.cursorFor(3), first) << "a shape without a file uses cursor 0";
+    }
+}
+
+TEST_F(InterfaceDrawTest, AHalfOpenBottomSceneDarkensTheSceneUnderIt) {
+    hall->loadResources();
+    const int drawn = hall->drawnFrames;
+    EXPECT_GT(at(draw(), 40, 40)[0], 250) << "the white hall";
+    EXPECT_EQ(hall->drawnFrames, drawn + 1) << "each drawing counts a frame of the main scene";
+    auto record = std::make_unique<EMiniSceneInfo>();
+    record->scene = content->findScene("images"); // drawn at alpha 0: only its backdrop shows
+    record->progress = 0.5f;
+    record->scene->findOrCreateVariable("#background_fade")->value->setNumber(1);
+    content->bottomScenes.push_back(std::move(record));
+    const std::vector<uint8_t> frame = draw();
+    content->bottomScenes.clear();
+    // The default black backdrop at 0.75 x 0.5 x 1.
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_NEAR(at(frame, 40, 40)[channel], 255 * (1 - 0.375), 2) << channel;
+}
+
+TEST_F(InterfaceDrawTest, TooltipKindTwoDrawsOnlyTheLeftPlate) {
+    // Font pages as pictures the test machine can load.
+    content->engine->useFont(1, false);
+    content->engine->fonts->generate(2, false);
+    content->engine->useFont(1, true);
+    hall->loadResources();
+    content->imagesLayer->loadResources();
+    drawer->tooltip = "drawer_tip";
+    drawer->tooltipActive.setNumber(1);
+    content->pointerX = content->pointerY = 40;
+    // The text starts 40 right of and 20 below the pointer, the left plate ends 2 before it and
+    // the plates reach 5 below the 22-pixel panel.
+    for (int kind : {0, 2}) {
+        SCOPED_TRACE(kind);
+        if (kind == 2)
+            content->engine->gameConfig->parse("tooltip_type=2\n");
+        in().clearPointerRecords();
+        in().lookElement = drawer;
+        draw();
+        ASSERT_TRUE(content->tooltipShowing);
+        content->tooltipTypingTicks = 30; // fully shown
+        const std::vector<uint8_t> frame = draw();
+        const uint8_t* left = at(frame, 74, 85);
+        const uint8_t* back = at(frame, 79, 85);
+        EXPECT_TRUE(left[0] > 200 && left[1] < 60) << "the red left plate: " << int(left[0]) << " " << int(left[1]);
+        EXPECT_EQ(back[0] < 60 && back[1] > 200, kind == 0) << "the green back plate";
     }
 }

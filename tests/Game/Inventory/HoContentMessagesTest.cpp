@@ -22,7 +22,8 @@ protected:
                                        "hud.msg.min_alpha=0.3\npointer.element.move.allowed=1\n"
                                        "scenes.paths.inventory=inventory/\n");
         fixture.write("data/c/scenes.cfg", "data/c/common/hud/hud\ndata/c/scenes/hall/hall\n");
-        fixture.write("data/c/common/hud/hud.scene", "O msg_back\nW 10\nH 10\nO msg_text\nW 10\nH 10\n");
+        fixture.write("data/c/common/hud/hud.scene", "O msg_back\nW 10\nH 10\nO msg_text\nW 10\nH 10\n"
+                                                          "O face_icon\nW 10\nH 10\nO portrait\nW 10\nH 10\n");
         fixture.write("data/c/inventory/inventory.cfg", "key\n");
         fixture.startEngine();
         content = &fixture.current();
@@ -84,6 +85,18 @@ TEST_F(MessageTest, ANewMessageGoesOnFromTheShownAlphaAndAShortOneFadesOut) {
     steps(1);
     EXPECT_FALSE(content->messageShowing) << "with nothing shown it ends at once";
     EXPECT_FLOAT_EQ(text->a.number(), 0);
+}
+
+TEST_F(MessageTest, TheFaceShowsItsOwnPictureAgainWhenTheMessageEnds) {
+    ESceneElement* face = content->interfaceBindings.faceIcon;
+    ASSERT_NE(face, nullptr);
+    fixture.runInScene(*content->hudLayer, "msg_top hello $face_icon $portrait 1");
+    EXPECT_EQ(face->imageElement, content->hudLayer->findElement("portrait"));
+    steps(99);
+    EXPECT_NE(face->imageElement, nullptr) << "lent while the message shows";
+    steps(1);
+    EXPECT_FALSE(content->messageShowing);
+    EXPECT_EQ(face->imageElement, nullptr);
 }
 
 TEST_F(MessageTest, TheCarriedOffsetEasesInOnAQuarterSine) {

@@ -78,6 +78,9 @@ protected:
                 if (file.path().filename().string().rfind("font", 0) == 0)
                     fs::copy_file(file.path(), f.folder() / "data/texts" / file.path().filename());
         }
+        f.write("data/texts/Localization.xml", "<Workbook><Worksheet><Table><Row><Cell><Data>inventory_box_s02</Data></Cell>"
+                                               "<Cell><Data>Half-open box</Data></Cell></Row><Row><Cell><Data>inventory_cup"
+                                               "</Data></Cell><Cell><Data>Cup</Data></Cell></Row></Table></Worksheet></Workbook>");
         f.write("data/c/scenes.cfg", "data/c/common/hud/hud\ndata/c/common/inventory_plus/inventory_plus\n"
                                      "data/c/common/inventory_scene/inventory_scene\ndata/c/scenes/hall/hall\n"
                                      "data/c/inventory/box/box\ndata/c/inventory/jar/jar\n" +
@@ -197,6 +200,25 @@ TEST_F(ItemKindsTest, ListLinesMakeTheSubclassesOfTheirKinds) {
     HoPlusInventoryItem direct(content, "cup_s07");
     EXPECT_STREQ(direct.name, "cup") << "the state ending is not part of the name";
     EXPECT_EQ(direct.itemScene, nullptr);
+}
+
+TEST_F(ItemKindsTest, AHoveredPlusItemIsNamedByTheStateItShows) {
+    start();
+    const struct {
+        const char* item;
+        int32_t state;
+        const char* expected;
+    } rows[] = {{"box", 1, "Half-open box"}, {"box", 0, ""}, {"cup", 0, "Cup"}};
+    for (const auto& row : rows) {
+        HoInventoryItem& hovered = item(row.item);
+        if (HoPlusInventoryItem* plus = HoPlusInventoryItem::of(&hovered))
+            plus->currentState = row.state;
+        content->inventoryBar.hoveredItem = &hovered;
+        content->tooltipText.clear();
+        content->drawPointer();
+        EXPECT_EQ(content->tooltipText, row.expected) << row.item << " " << row.state;
+    }
+    content->inventoryBar.hoveredItem = nullptr;
 }
 
 TEST_F(ItemKindsTest, AClickOnAPlusItemOpensItsCloseUpAndASecondClickClosesIt) {
