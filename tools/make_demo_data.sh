@@ -6,7 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/release}" && pwd)
 cd "$root"
-for tool in demosplash scenepics particlepics fontgen atlas hitmask demoart; do
+for tool in demosplash scenepics particlepics fontgen atlas hitmask demoart spinedemo; do
   [[ -x $build/tools/$tool/$tool ]] || { echo "make_demo_data: build tools/$tool first" >&2; exit 1; }
 done
 
@@ -14,6 +14,7 @@ done
 "$build/tools/scenepics/scenepics" .
 "$build/tools/particlepics/particlepics" .
 "$build/tools/demoart/demoart" tools/demoart/demo.recipe .
+"$build/tools/spinedemo/spinedemo" data/spine/flower
 tools/fontgen/make_demo_fonts.sh "$build"
 # The item pictures are drawn with ImageMagick; without it the committed ones are packed again.
 if convert -version 2>/dev/null | grep -q ImageMagick; then

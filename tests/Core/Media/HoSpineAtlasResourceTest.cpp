@@ -68,7 +68,7 @@ TEST_F(HoSpineAtlasResourceTest, loadsAtlasAndSkeletonOnEveryFirstReference) {
     ASSERT_TRUE(flower->atlas);
     ASSERT_TRUE(flower->skeletonData);
     EXPECT_FALSE(flower->jsonReader);
-    EXPECT_EQ(flower->skeletonData->bones.size(), 4u);
+    EXPECT_EQ(flower->skeletonData->bones.size(), 5u);
     // The page's texture is the manager's, found but not loaded.
     HoTexture* page = manager_->getTexture("data/spine/flower/flower.png", false);
     EXPECT_EQ(flower->atlas->pages()[0]->rendererObject, page);

@@ -76,8 +76,8 @@ TEST(SpineSkeleton, demoSkeletonLoadsAndPoses) {
     ASSERT_TRUE(flower.data);
     SkeletonData& data = *flower.data;
     EXPECT_EQ(data.version, "4.1.24");
-    EXPECT_EQ(data.bones.size(), 4u);
-    EXPECT_EQ(data.slots.size(), 3u);
+    EXPECT_EQ(data.bones.size(), 5u);
+    EXPECT_EQ(data.slots.size(), 6u);
     ASSERT_TRUE(data.defaultSkin);
     EXPECT_EQ(data.animations.size(), 3u);
     EXPECT_FLOAT_EQ(data.findAnimation("sway")->duration(), 2);
@@ -125,6 +125,57 @@ TEST(SpineSkeleton, demoSkeletonLoadsAndPoses) {
     ASSERT_TRUE(leaf);
     EXPECT_NEAR(leaf->uvs[0], 68.0f / 256, 1e-5f);
     EXPECT_NEAR(leaf->uvs[1], 20.0f / 128, 1e-5f);
+}
+
+TEST(SpineSkeleton, demoFlowerHasANightSkinAWeightedFrondAndTwoPetalsOnANestedBone) {
+    Loaded flower = loadFlower();
+    ASSERT_TRUE(flower.data);
+    Skeleton skeleton(*flower.data);
+    skeleton.updateWorldTransform();
+
+    // The crown sits on the head, on the stem: three bones deep, carrying both petals.
+    Bone* crown = skeleton.findBone("crown");
+    ASSERT_TRUE(crown);
+    ASSERT_TRUE(crown->parent() && crown->parent()->parent());
+    EXPECT_EQ(crown->parent()->parent()->data().name, "stem");
+    EXPECT_NEAR(crown->worldX, 0, 1e-4f);
+    EXPECT_NEAR(crown->worldY, 120, 1e-4f);
+    for (const char* name : {"petal_left", "petal_right"}) {
+        Slot* petal = skeleton.findSlot(name);
+        ASSERT_TRUE(petal) << name;
+        EXPECT_EQ(&petal->bone(), crown) << name;
+        auto* picture = dynamic_cast<const RegionAttachment*>(petal->attachment());
+        ASSERT_TRUE(picture && picture->region) << name;
+        EXPECT_EQ(picture->region->name, "petal");
+    }
+
+    // The frond's root follows the stem; its tip is half the stem's and half the head's.
+    expectVertices(meshAt(skeleton, nullptr, 0, "frond"), {0, 70, 30, 80, 30, 60, 0, 50});
+    skeleton.findBone("head")->rotation += 30;
+    skeleton.updateWorldTransform();
+    const Bone& head = *skeleton.findBone("head");
+    auto half = [&](float stemX, float stemY, float headX, float headY) {
+        return std::vector<float>{(stemX + head.a * headX + head.b * headY + head.worldX) / 2,
+                                  (stemY + head.c * headX + head.d * headY + head.worldY) / 2};
+    };
+    Slot* frondSlot = skeleton.findSlot("frond");
+    auto* frond = dynamic_cast<const MeshAttachment*>(frondSlot->attachment());
+    ASSERT_TRUE(frond);
+    std::vector<float> bent(8);
+    frond->computeWorldVertices(*frondSlot, bent.data());
+    const std::vector<float> tip = half(30, 80, 30, -16), base = half(30, 60, 30, -36);
+    expectVertices(bent, {0, 70, tip[0], tip[1], base[0], base[1], 0, 50});
+    EXPECT_GT(std::fabs(bent[2] - 30), 1) << "the head's turn moves the tip";
+
+    // The night skin gives the head its own picture and leaves the rest.
+    auto regionOf = [&](const char* slot) {
+        auto* picture = dynamic_cast<const RegionAttachment*>(skeleton.findSlot(slot)->attachment());
+        return picture && picture->region ? picture->region->name : std::string();
+    };
+    EXPECT_EQ(regionOf("head"), "head");
+    ASSERT_TRUE(skeleton.setSkin("night"));
+    EXPECT_EQ(regionOf("head"), "head_night");
+    EXPECT_EQ(regionOf("stem"), "stem");
 }
 
 TEST(SpineSkeleton, weightedMeshFollowsItsBones) {
