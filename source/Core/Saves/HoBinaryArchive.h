@@ -48,6 +48,9 @@ public:
     int32_t version() const { return version_; }
     // The bytes written so far (the file close writes).
     const std::string& bytes() const { return bytes_; }
+    // Reading: every record of the file has been read. Lists that run to the end of the file
+    // tell their end from a record cut short by it.
+    bool atEnd() const { return reading_ && position_ >= bytes_.size(); }
 
     // One record of n bytes (0 <= n < kMaxRecord) in the archive's direction.
     bool transferBytes(void* address, int n);

@@ -122,6 +122,18 @@ pugi::xml_document* HoXmlArchive::loadSceneDocument(const char* sceneName) {
     return document;
 }
 
+void HoXmlArchive::restoreScene(HoSaveObject& scene, const char* sceneName) {
+    Scope scope(*this, current_);
+    pugi::xml_document* document = loadSceneDocument(sceneName);
+    if (!document)
+        return;
+    if (pugi::xml_node first = document->first_child()) {
+        current_ = first;
+        serializeScene(scene, sceneName);
+    }
+    document->reset();
+}
+
 bool HoXmlArchive::save() {
     std::error_code error;
     std::filesystem::create_directory(folder_, error);

@@ -47,6 +47,10 @@ public:
     pugi::xml_document* loadSceneDocument(const char* sceneName);
     // The scene's document, made empty when missing (writing a scene); null when refused.
     pugi::xml_document* sceneDocument(const char* sceneName);
+    // The scene's document read from the folder (loadSceneDocument), the scene transferred
+    // from its first node when it has one, then the document emptied; the current node is put
+    // back. Nothing for a refused name.
+    void restoreScene(HoSaveObject& scene, const char* sceneName);
     // Queues "global.sav" and every scene document that has a node and whose scene may be
     // saved; empties every document. False when the profile folder cannot be made (nothing is
     // queued then).

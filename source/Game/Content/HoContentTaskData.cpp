@@ -8,8 +8,13 @@
 
 #include <string>
 
-std::string HoContent::taskDataSavePath() const {
+std::string HoContent::profileSaveFolder() const {
     return {};
+}
+
+std::string HoContent::taskDataSavePath() const {
+    const std::string profile = profileSaveFolder();
+    return profile.empty() ? profile : profile + "/tasks_data.sav";
 }
 
 std::string HoContent::shippedTaskDataPath() const {

@@ -224,6 +224,9 @@ void HoContent::loadLazyLocation(HoScene* location) {
         if (isMarkedForUnload(scene.get()) || singleScene) {
             scene->teardown();
             std::erase(unloadMarks_, scene.get());
+        } else if (std::find(restoredLazyScenes.begin(), restoredLazyScenes.end(), scene.get()) !=
+                   restoredLazyScenes.end()) {
+            scene->setupTree();
         }
     }
 }

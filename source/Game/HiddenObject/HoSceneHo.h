@@ -74,6 +74,9 @@ public:
 
     // --- Saves (HoSceneHoSave.cpp): the search after the scene's own state. Binary: tagged
     // records, false when a read fails (what was read stays). XML: nodes below the current one.
+    // The scene's save operations transfer HoScene's state, then the search.
+    bool serializeBinary(HoBinaryArchive& archive) override;
+    bool serializeXml(HoXmlArchive& archive) override;
     bool serializeHoBinary(HoBinaryArchive& archive);
     bool serializeHoXml(HoXmlArchive& archive);
 

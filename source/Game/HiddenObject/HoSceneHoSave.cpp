@@ -103,6 +103,15 @@ HoSceneElementHoInfo* HoSceneHo::recordOf(ESceneElement* element) {
     return element->hoInfo;
 }
 
+bool HoSceneHo::serializeBinary(HoBinaryArchive& archive) {
+    return HoScene::serializeBinary(archive) && serializeHoBinary(archive);
+}
+
+bool HoSceneHo::serializeXml(HoXmlArchive& archive) {
+    const bool sceneRead = HoScene::serializeXml(archive);
+    return serializeHoXml(archive) && sceneRead;
+}
+
 bool HoSceneHo::serializeHoBinary(HoBinaryArchive& archive) {
     return archive.isWriting() ? writeHoBinary(archive) : readHoBinary(archive);
 }

@@ -294,13 +294,5 @@ void HoScene::restoreSavedState() {
     // Nothing to restore before a profile folder was loaded or saved.
     if (!archive || !fullName || archive->folder().empty())
         return;
-    HoXmlCurrentNode previous(*archive, archive->currentNode());
-    pugi::xml_document* document = archive->loadSceneDocument(fullName);
-    if (!document)
-        return;
-    if (pugi::xml_node first = document->first_child()) {
-        archive->setCurrentNode(first);
-        archive->serializeScene(*this, fullName);
-    }
-    document->reset();
+    archive->restoreScene(*this, fullName);
 }

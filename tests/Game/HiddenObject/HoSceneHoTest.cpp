@@ -429,6 +429,36 @@ TEST_F(SearchSaveTest, ABinarySaveLoadsIntoAFreshSet) {
     EXPECT_FALSE(fourth.serializeHoBinary(cut));
 }
 
+// The content set's save carries the search with the scene's own state, in both forms.
+TEST_F(SearchSaveTest, TheContentSaveCarriesTheSearch) {
+    searchHalfway();
+    const std::vector<std::string> before = snapshot(search());
+    HoBinaryArchive binary(&content->saveResolver);
+    ASSERT_TRUE(binary.beginWrite());
+    ASSERT_TRUE(content->serializeContentBinary(binary));
+    const std::string profile = (fixture.folder() / "profile").string();
+    HoXmlArchive xml(&content->saveResolver);
+    xml.beginSave(profile);
+    content->serializeContent(xml);
+    ASSERT_TRUE(xml.save());
+
+    HoSceneHo& fromBinary = restart(); // the old set writes the XML files as it goes
+    HoBinaryArchive in(&content->saveResolver);
+    ASSERT_TRUE(in.openReadBytes(binary.bytes()));
+    ASSERT_TRUE(content->serializeContentBinary(in));
+    EXPECT_EQ(snapshot(fromBinary), before);
+
+    HoSceneHo& fromXml = restart();
+    HoXmlArchive read(&content->saveResolver);
+    ASSERT_TRUE(read.load(profile, false));
+    content->serializeContent(read);
+    EXPECT_EQ(snapshot(fromXml), before);
+    EXPECT_EQ(fromXml.totalItems.number(), 14);
+    HoSceneHOItem* again = fromXml.findItem(strikingName);
+    ASSERT_NE(again, nullptr);
+    EXPECT_GT(ticksUntilStruckOut(again), 0);
+}
+
 TEST_F(SearchSaveTest, AnXmlSaveLoadsIntoAFreshSet) {
     searchHalfway();
     const std::vector<std::string> before = snapshot(search());

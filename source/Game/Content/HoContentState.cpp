@@ -1,0 +1,327 @@
+// The content set's part of a save game: where the player is, the hud message, the music, the
+// inventory, the open close-ups, the lazy scenes that were set up and every kept scene's state.
+#include "Core/Saves/HoBinaryArchive.h"
+#include "Core/Saves/HoTaskDataDocument.h"
+#include "Core/Saves/HoXmlArchive.h"
+#include "Core/Saves/HoXmlCurrentNode.h"
+#include "Game/Content/HoContent.h"
+#include "Game/Content/HoSceneValues.h"
+#include "Game/HiddenObject/HoTaskRegistry.h"
+#include "Platform/System/KLog.h"
+#include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Scene/HoScene.h"
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace {
+
+constexpr uint8_t kTagItem = 'I';
+constexpr uint8_t kTagBarItem = 'K';
+constexpr uint8_t kTagMiniScene = 'M';
+constexpr uint8_t kTagScene = 'S';
+
+bool transferTag(HoBinaryArchive& archive, uint8_t& tag) { return archive.transferBytes(&tag, 1); }
+
+bool writeTag(HoBinaryArchive& archive, uint8_t tag) { return transferTag(archive, tag); }
+
+// The writer thread sets the flag while it writes the file a load is about to read.
+void waitWhileSaving(const std::function<bool()>& saving, const char* name) {
+    while (saving()) {
+        KLog::print("Tryed loading while saving: %s", name ? name : "");
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// The first record of a mini-scene list that saves as the close-up to reopen: an open zoom zone,
+// not closing, while no transition has a target; null when none.
+const EMiniSceneInfo* savedZoomZone(const HoContent& content,
+                                    const std::vector<std::unique_ptr<EMiniSceneInfo>>& list) {
+    if (content.transitionTarget)
+        return nullptr;
+    for (const auto& record : list)
+        if (record->scene && record->scene->isZoomZone && record->state != EMiniSceneInfo::kClosing)
+            return record.get();
+    return nullptr;
+}
+
+const char* portalName(const EMiniSceneInfo& record) {
+    return record.element && record.element->name ? record.element->name : "";
+}
+
+// The element of the scene to open that a saved close-up was opened from; null when none.
+ESceneElement* savedPortal(HoContent& content, const char* name) {
+    return content.transitionTarget && name && *name ? content.transitionTarget->findElement(name) : nullptr;
+}
+
+// What both forms save first, taken from the set or read into it.
+struct SavedHead {
+    HoScene* scene;
+    bool messageShowing;
+    HoSound* track;
+    float musicFactor;
+
+    // The scene saved is the one a fade-out is leading to, so the load opens it.
+    static SavedHead of(const HoContent& content) {
+        const bool fadingOut = content.transitionState == kTransitionFadeOut && content.transitionTarget;
+        return {fadingOut ? content.transitionTarget : content.mainScene, content.messageShowing,
+                content.music.current, content.music.factor};
+    }
+
+    void applyTo(HoContent& content) const {
+        content.transitionTarget = scene;
+        content.messageShowing = messageShowing;
+        content.music.factor = musicFactor;
+        if (track != content.music.current && scene && !scene->isCutscene)
+            content.changeMusic(track, musicFactor, false, 0.5f, 0.5f, false);
+    }
+};
+
+void markHudDeserialized(HoContent& content) {
+    if (!content.gameScene)
+        return;
+    if (HoSceneVariable* flag = content.gameScene->findOrCreateVariable("##hud_deserialized"))
+        if (flag->value)
+            flag->value->setNumber(1);
+}
+
+bool writeRecords(HoContent& content, HoBinaryArchive& archive) {
+    for (const auto& item : content.inventoryItems()) {
+        const char* name = item->name;
+        if (item->getTotalCount() > 0 &&
+            (!writeTag(archive, kTagItem) || !archive.transferString(name) || !item->serializeBinary(archive)))
+            return false;
+    }
+    for (HoInventoryItem* item : content.inventoryBar.items) {
+        const char* name = item->name;
+        if (!writeTag(archive, kTagBarItem) || !archive.transferString(name))
+            return false;
+    }
+    for (const auto* list : {&content.bottomScenes, &content.topScenes}) {
+        const EMiniSceneInfo* zone = savedZoomZone(content, *list);
+        if (!zone)
+            continue;
+        const char* sceneName = zone->scene->fullName;
+        const char* portal = portalName(*zone);
+        if (!writeTag(archive, kTagMiniScene) || !archive.transferString(sceneName) || !archive.transferString(portal))
+            return false;
+    }
+    for (const auto& scene : content.scenes())
+        if (content.keptInSaves(*scene) && !scene->serializeBinary(archive))
+            return false;
+    return true;
+}
+
+// One tagged record after the head; false ends the read.
+bool readRecord(HoContent& content, HoBinaryArchive& archive, uint8_t tag) {
+    const char* name = nullptr;
+    if (tag != kTagItem && tag != kTagBarItem && tag != kTagMiniScene && tag != kTagScene) {
+        // Records carry no length: past an unknown one the rest cannot be read in step.
+        KLog::print("Unknown serialization type");
+        return false;
+    }
+    if (!archive.transferString(name))
+        return false;
+    switch (tag) {
+    case kTagItem: {
+        if (HoInventoryItem* item = name ? content.findInventoryItem(name) : nullptr)
+            return item->serializeBinary(archive);
+        // An item the set no longer has: its state is read into a stand-in and dropped.
+        HoInventoryItem skipped(&content, name ? name : "", HoInventoryItem::kPlain);
+        return skipped.serializeBinary(archive);
+    }
+    case kTagBarItem:
+        if (HoInventoryItem* item = name ? content.findInventoryItem(name) : nullptr)
+            content.addToInventoryBar(item);
+        return true;
+    case kTagMiniScene: {
+        const char* portal = nullptr;
+        if (!archive.transferString(portal))
+            return false;
+        content.zoomZoneToReopen = name ? content.findScene(name) : nullptr;
+        content.zoomZoneElementToReopen = savedPortal(content, portal);
+        return true;
+    }
+    default: { // kTagScene
+        HoScene* scene = name ? content.findScene(name) : nullptr;
+        if (!scene) {
+            KLog::print("Saved scene %s is not registered", name ? name : "");
+            return false;
+        }
+        return scene->serializeBinary(archive);
+    }
+    }
+}
+
+bool readRecords(HoContent& content, HoBinaryArchive& archive) {
+    // The list runs to the end of the file; a record cut short by it fails.
+    while (!archive.atEnd()) {
+        uint8_t tag = 0;
+        if (!transferTag(archive, tag) || !readRecord(content, archive, tag))
+            return false;
+    }
+    markHudDeserialized(content);
+    return true;
+}
+
+// --- XML ---
+
+void writeMiniScenes(HoContent& content, pugi::xml_node node, const char* recordName,
+                     const std::vector<std::unique_ptr<EMiniSceneInfo>>& list) {
+    const EMiniSceneInfo* zone = savedZoomZone(content, list);
+    // Every record up to the saved one has a node; only the saved one names its scene.
+    for (const auto& record : list) {
+        pugi::xml_node entry = node.append_child(recordName);
+        if (record.get() != zone)
+            continue;
+        entry.append_attribute("MiniSceneName") = zone->scene->fullName ? zone->scene->fullName : "";
+        entry.append_attribute("MiniScenePortal") = portalName(*zone);
+        break;
+    }
+}
+
+void readMiniScenes(HoContent& content, pugi::xml_node node) {
+    for (pugi::xml_node entry : node.children()) {
+        HoScene* scene = content.findScene(entry.attribute("MiniSceneName").value());
+        if (scene)
+            content.openMiniScene(scene, savedPortal(content, entry.attribute("MiniScenePortal").value()), false);
+    }
+}
+
+void writeInventory(HoContent& content, HoXmlArchive& archive, pugi::xml_node node) {
+    {
+        HoXmlCurrentNode list(archive, node.append_child("INVENTORY_ITEMS"));
+        for (const auto& item : content.inventoryItems())
+            if (item->getMaxCount() > 0)
+                archive.serializeInventoryItem(*item, item->name);
+    }
+    HoXmlCurrentNode bar(archive, node.append_child("PICKED_INVENTORY_ITEM"));
+    for (HoInventoryItem* item : content.inventoryBar.items) {
+        const char* name = item->name;
+        archive.transferString(name);
+    }
+}
+
+void readInventory(HoContent& content, HoXmlArchive& archive, pugi::xml_node node) {
+    for (pugi::xml_node entry : node.child("INVENTORY_ITEMS").children()) {
+        HoInventoryItem* item = content.findInventoryItem(entry.attribute("name").value());
+        if (!item)
+            continue;
+        HoXmlCurrentNode current(archive, entry);
+        archive.serializeInventoryItem(*item, item->name);
+    }
+    for (pugi::xml_node entry : node.child("PICKED_INVENTORY_ITEM").children())
+        if (HoInventoryItem* item = content.findInventoryItem(entry.attribute("value").value()))
+            content.addToInventoryBar(item);
+}
+
+// Each kept scene's own document, written afresh; the scenes waiting for the deferred save are
+// saved with it, and the gameplay scenes' tasks go to the task data.
+void writeScenes(HoContent& content, HoXmlArchive& archive) {
+    for (const auto& owned : content.scenes()) {
+        HoScene* scene = owned.get();
+        if (!content.keptInSaves(*scene) || (scene->lazy && !scene->setUp))
+            continue;
+        pugi::xml_document* document = archive.sceneDocument(scene->fullName);
+        if (!document)
+            continue;
+        document->reset();
+        {
+            HoXmlCurrentNode current(archive, *document);
+            archive.serializeScene(*scene, scene->fullName);
+        }
+        if (std::erase(content.scenesToSave, scene) > 0)
+            scene->changed = false;
+        if (scene->isGameplay && content.taskData)
+            HoTaskRegistry::writeScene(*content.taskData, *scene);
+    }
+}
+
+void readScenes(HoContent& content, HoXmlArchive& archive) {
+    // Lazy scenes read their documents when they are set up.
+    for (const auto& scene : content.scenes()) {
+        if (scene->lazy)
+            continue;
+        waitWhileSaving([&] { return scene->saving.load(); }, scene->fullName);
+        archive.restoreScene(*scene, scene->fullName);
+    }
+}
+
+} // namespace
+
+bool HoContent::keptInSaves(HoScene& scene) const {
+    return &scene == hudLayer || &scene == gameScene || scene.isPlus || scene.isGameplay ||
+           (scene.isSystem && HoSceneValues::holds(HoSceneValues::cell(&scene, "#serialize"), 1));
+}
+
+bool HoContent::serializeContentBinary(HoBinaryArchive& archive) {
+    const bool writing = archive.isWriting();
+    SavedHead head = SavedHead::of(*this);
+    if (!writing)
+        head.scene = transitionTarget;
+    uint8_t showing = head.messageShowing ? 1 : 0;
+    if (!archive.transferSceneRef(head.scene) || !archive.transferBytes(&showing, 1) ||
+        !archive.transferInt(messageDuration) || !archive.transferInt(messageTick) ||
+        !archive.transferSoundRef(head.track) || !archive.transferFloat(head.musicFactor))
+        return false;
+    if (writing)
+        return writeRecords(*this, archive);
+    head.messageShowing = showing != 0;
+    head.applyTo(*this);
+    return readRecords(*this, archive);
+}
+
+bool HoContent::serializeContent(HoXmlArchive& archive) {
+    const bool writing = archive.isWriting();
+    if (!writing)
+        waitWhileSaving([this] { return saveWriter.saving(); }, name);
+    pugi::xml_node parent = archive.currentNode();
+    pugi::xml_node node = writing ? parent.append_child("CONTENT") : parent.child("CONTENT");
+    if (node && writing)
+        node.append_attribute("name") = name ? name : "";
+    if (node) {
+        HoXmlCurrentNode current(archive, node);
+        SavedHead head = SavedHead::of(*this);
+        if (!writing)
+            head.scene = transitionTarget;
+        archive.transferSceneRef(head.scene, "MainScene");
+        archive.transferBool(head.messageShowing, "_ShowingMessageActive");
+        archive.transferInt(messageDuration, "_ShowingMessageTotalTime");
+        archive.transferInt(messageTick, "_ShowingMessageTimer");
+        archive.transferSoundRef(head.track, "Music");
+        archive.transferFloat(head.musicFactor, "_TargetMusicVolume");
+        if (!writing)
+            head.applyTo(*this);
+    }
+    if (writing && node) {
+        writeInventory(*this, archive, node);
+        writeMiniScenes(*this, node.append_child("MINI_SCENE_BOTTOM"), "MiniSceneBottomInfo", bottomScenes);
+        writeMiniScenes(*this, node.append_child("MINI_SCENE_TOP"), "MiniSceneTopInfo", topScenes);
+        pugi::xml_node loaded = node.append_child("lOADED_SCENES");
+        for (const auto& scene : scenes_)
+            if (scene->lazy && scene->setUp)
+                loaded.append_child("LoadedScene").append_attribute("SceneName") = scene->fullName;
+        node.append_child("SCENES");
+        writeScenes(*this, archive);
+        const std::string tasksPath = taskDataSavePath();
+        if (taskData && !tasksPath.empty())
+            taskData->save(tasksPath);
+    } else if (!writing) {
+        if (node) {
+            readInventory(*this, archive, node);
+            readMiniScenes(*this, node.child("MINI_SCENE_BOTTOM"));
+            readMiniScenes(*this, node.child("MINI_SCENE_TOP"));
+            for (pugi::xml_node entry : node.child("lOADED_SCENES").children("LoadedScene")) {
+                HoScene* scene = findScene(entry.attribute("SceneName").value());
+                if (scene && std::find(restoredLazyScenes.begin(), restoredLazyScenes.end(), scene) ==
+                                 restoredLazyScenes.end())
+                    restoredLazyScenes.push_back(scene);
+            }
+        }
+        readScenes(*this, archive);
+        markHudDeserialized(*this);
+    }
+    return true;
+}

@@ -1,0 +1,296 @@
+#include "ContentFixture.h"
+
+#include "Core/App/HoEngine.h"
+#include "Core/Base/HoNames.h"
+#include "Core/Media/HoSound.h"
+#include "Core/Resources/HoResourceManager.h"
+#include "Core/Saves/HoBinaryArchive.h"
+#include "Core/Saves/HoTaskDataDocument.h"
+#include "Core/Saves/HoXmlArchive.h"
+#include "Game/Content/HoContent.h"
+#include "Game/Inventory/HoInventoryItem.h"
+#include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Scene/HoScene.h"
+#include "Script/HoScriptVariable.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A hall with the close-up hall_zz_desk opened from "desk_spot", a garden, three items (two
+// coins) and the save form as the parameter: false binary, true XML.
+class ContentStateTest : public ::testing::TestWithParam<bool> {
+protected:
+    bool xml() const { return GetParam(); }
+
+    void start(const std::string& settings = "") {
+        content = nullptr;
+        fixture.write("data/content.cfg", "main=c\n");
+        fixture.write("data/game.cfg", std::string("startup=hall\nscenes.paths.gameplay=scenes/\n"
+                                                   "scenes.paths.inventory=inventory/\nserialization.xml=") +
+                                           (xml() ? "1" : "0") + "\n" + settings);
+        fixture.write("data/c/scenes.cfg",
+                      "data/c/scenes/hall/hall\ndata/c/scenes/hall/zz_desk/zz_desk\ndata/c/scenes/garden/garden\n");
+        fixture.write("data/c/scenes/hall/hall.scene", "O desk_spot\nW 100\nH 100\n");
+        fixture.write("data/c/scenes/hall/zz_desk/zz_desk.scene", "O drawer\nW 50\nH 50\n");
+        fixture.write("data/c/scenes/garden/garden.scene", "O bench\nW 50\nH 50\n");
+        fixture.write("data/c/inventory/inventory.cfg", "key\ncoin\nlens\n");
+        fixture.write("data/c/inventory/inventory_num.cfg", "coin=2\n");
+        fixture.startEngine();
+        content = &fixture.current();
+        settle();
+    }
+
+    void settle() {
+        for (int i = 0; i < 1000 && content->transitionState != kTransitionNone; ++i)
+            content->tick();
+    }
+    void ticks(int count) {
+        for (int i = 0; i < count; ++i)
+            content->tick();
+    }
+    HoScene* scene(const char* name) { return content->findScene(name); }
+    HoInventoryItem& item(const char* name) { return *content->findInventoryItem(name); }
+    std::string profile() const { return (fixture.folder() / "profile").string(); }
+
+    // The save in the parameter's form: binary bytes, or the XML files queued to the profile
+    // folder (written when the set goes).
+    std::string save() {
+        if (xml()) {
+            HoXmlArchive& archive = *content->xmlSaveArchive();
+            archive.beginSave(profile());
+            EXPECT_TRUE(content->serializeContent(archive));
+            EXPECT_TRUE(archive.save());
+            return {};
+        }
+        HoBinaryArchive archive(&content->saveResolver);
+        EXPECT_TRUE(archive.beginWrite());
+        EXPECT_TRUE(content->serializeContentBinary(archive));
+        return archive.bytes();
+    }
+    bool load(const std::string& bytes) {
+        if (xml()) {
+            HoXmlArchive& archive = *content->xmlSaveArchive();
+            EXPECT_TRUE(archive.load(profile(), false));
+            return content->serializeContent(archive);
+        }
+        HoBinaryArchive archive(&content->saveResolver);
+        return archive.openReadBytes(bytes) && content->serializeContentBinary(archive);
+    }
+    // Loads into a fresh set and opens the saved scene, as a profile load does.
+    void loadIntoFreshSet(const std::string& bytes) {
+        start();
+        ASSERT_TRUE(load(bytes));
+        content->gotoScene(content->transitionTarget, nullptr);
+        settle();
+    }
+
+    std::vector<std::string> bar() {
+        std::vector<std::string> names;
+        for (HoInventoryItem* listed : content->inventoryBar.items)
+            names.emplace_back(listed->name);
+        return names;
+    }
+    bool deskOpen() {
+        for (const auto& record : content->bottomScenes)
+            if (record->scene == scene("hall_zz_desk") && record->element &&
+                record->element->name == std::string("desk_spot"))
+                return true;
+        return false;
+    }
+
+    ContentFixture fixture;
+    HoContent* content = nullptr;
+};
+
+TEST_P(ContentStateTest, ASaveDuringAFadeOutOpensTheSceneItLedTo) {
+    start();
+    content->gotoScene(scene("garden"), nullptr);
+    ticks(2);
+    ASSERT_EQ(content->transitionState, kTransitionFadeOut);
+    const std::string bytes = save();
+
+    loadIntoFreshSet(bytes);
+    EXPECT_STREQ(content->mainScene->fullName, "garden");
+}
+
+TEST_P(ContentStateTest, ItemsTheBarTheCloseUpAndTheScenesComeBack) {
+    start();
+    item("lens").pick(1, 0);
+    item("key").pick(1, 0);
+    item("coin").pick(1, 0);
+    const int32_t coinsLeft = item("coin").getMaxCount();
+    content->openMiniScene(scene("hall_zz_desk"), scene("hall")->findElement("desk_spot"), false);
+    ticks(100);
+    ASSERT_TRUE(deskOpen());
+    scene("hall")->findOrCreateVariable("#visits")->value->setNumber(3);
+    ESceneElement* drawer = scene("hall_zz_desk")->findElement("drawer");
+    drawer->setVisible(false, 0, false, nullptr);
+    drawer->touched = true; // as a script naming it does
+    content->messageShowing = true;
+    content->messageDuration = 300;
+    content->messageTick = 40;
+    const std::string bytes = save();
+
+    start();
+    ASSERT_TRUE(load(bytes));
+    EXPECT_EQ(bar(), (std::vector<std::string>{"lens", "key", "coin"}));
+    EXPECT_EQ(item("coin").getCount(), 1);
+    EXPECT_EQ(item("coin").getMaxCount(), coinsLeft);
+    EXPECT_EQ(scene("hall")->findOrCreateVariable("#visits")->value->number(), 3);
+    EXPECT_FALSE(scene("hall_zz_desk")->findElement("drawer")->visible);
+    EXPECT_TRUE(content->messageShowing);
+    EXPECT_EQ(content->messageDuration, 300);
+    EXPECT_EQ(content->messageTick, 40);
+    EXPECT_EQ(content->gameScene->findOrCreateVariable("##hud_deserialized")->value->number(), 1);
+    // The binary form reopens the close-up once the saved scene has faded in, XML at once.
+    EXPECT_EQ(content->zoomZoneToReopen, xml() ? nullptr : scene("hall_zz_desk"));
+    if (!xml()) {
+        content->gotoScene(content->transitionTarget, nullptr);
+        settle();
+    }
+    ticks(100);
+    EXPECT_TRUE(deskOpen()) << "the close-up opens again with the element it came from";
+}
+
+TEST_P(ContentStateTest, AUsedUpItemIsKeptOnlyByTheBinaryForm) {
+    start();
+    item("key").pick(1, 0);
+    item("key").use(1);
+    ASSERT_EQ(item("key").getMaxCount(), 0);
+    ASSERT_EQ(item("key").getTotalCount(), 1);
+    const std::string bytes = save();
+
+    loadIntoFreshSet(bytes);
+    EXPECT_EQ(item("key").isUsed(), !xml());
+}
+
+TEST_P(ContentStateTest, ASavedTrackOtherThanTheCurrentOneBecomesAPendingChange) {
+    start();
+    HoSound* theme = fixture.game().engine->resources->getSound("data/music/theme.ogg", false);
+    content->changeMusic(theme, 0.5f, false, 0, 0, false);
+    for (int i = 0; i < 3; ++i)
+        content->updateSound();
+    ASSERT_EQ(content->music.current, theme);
+    const std::string bytes = save();
+
+    start();
+    ASSERT_EQ(content->music.current, nullptr);
+    ASSERT_TRUE(load(bytes));
+    ASSERT_TRUE(content->music.pending);
+    ASSERT_NE(content->music.next, nullptr);
+    EXPECT_STREQ(content->music.next->name, "data/music/theme.ogg");
+    EXPECT_FLOAT_EQ(content->music.factor, 0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothForms, ContentStateTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& form) { return form.param ? "Xml" : "Binary"; });
+
+class XmlContentStateTest : public ContentStateTest {};
+
+// Lazy scenes that were set up when the game was saved are set up again on the way back in,
+// with their saved state.
+TEST_P(XmlContentStateTest, LoadedLazyScenesAreSetUpAgain) {
+    start("lazy_load=1\n");
+    content->gotoScene(scene("garden"), nullptr);
+    settle();
+    scene("garden")->findOrCreateVariable("#seen")->value->setNumber(1);
+    content->gotoScene(scene("hall"), nullptr);
+    settle();
+    ASSERT_TRUE(scene("garden")->setUp);
+    const std::string bytes = save();
+
+    start("lazy_load=1\n");
+    ASSERT_FALSE(scene("garden")->setUp);
+    ASSERT_TRUE(load(bytes));
+    content->gotoScene(content->transitionTarget, nullptr);
+    settle();
+    ASSERT_TRUE(scene("garden")->setUp);
+    EXPECT_EQ(scene("garden")->findOrCreateVariable("#seen")->value->number(), 1);
+}
+
+// The gameplay scenes' tasks go to the task data with the save; only the scene's own node is replaced.
+TEST_P(XmlContentStateTest, TheSaveRecordsTheGameplayScenesTasks) {
+    fixture.write("data/c/scenes/hall/hall.script", "task light $desk_spot {\n on_click 0 { }\n}\n");
+    start();
+    ASSERT_NE(content->taskData, nullptr);
+    save();
+    save();
+    const pugi::xml_node root = content->taskData->root;
+    const pugi::xml_node hall = root.find_child_by_attribute("Scene", "RootSceneName", "hall");
+    ASSERT_TRUE(hall);
+    EXPECT_EQ(std::distance(hall.children("hall").begin(), hall.children("hall").end()), 1);
+    EXPECT_STREQ(hall.child("hall").child("Task").attribute("Name").value(), "light");
+    EXPECT_TRUE(root.find_child_by_attribute("Scene", "RootSceneName", "garden").child("garden"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Xml, XmlContentStateTest, ::testing::Values(true));
+
+class BinaryContentStateTest : public ContentStateTest {
+protected:
+    // A file of the head's records, then what the body writes.
+    std::string handMade(const std::function<void(HoBinaryArchive&)>& body) {
+        HoBinaryArchive archive(&content->saveResolver);
+        archive.beginWrite();
+        HoScene* hall = scene("hall");
+        uint8_t showing = 0;
+        int32_t number = 0;
+        HoSound* silence = nullptr;
+        float factor = 1;
+        archive.transferSceneRef(hall);
+        archive.transferBytes(&showing, 1);
+        archive.transferInt(number);
+        archive.transferInt(number);
+        archive.transferSoundRef(silence);
+        archive.transferFloat(factor);
+        body(archive);
+        return archive.bytes();
+    }
+    static void record(HoBinaryArchive& archive, char tag, const char* name) {
+        uint8_t byte = uint8_t(tag);
+        archive.transferBytes(&byte, 1);
+        archive.transferString(name);
+    }
+};
+
+TEST_P(BinaryContentStateTest, AnUnknownItemIsSkippedInStepButAnUnknownSceneFails) {
+    start();
+    item("lens").pick(1, 0);
+    const std::string ghost = handMade([&](HoBinaryArchive& archive) {
+        record(archive, 'I', gameNames().intern("ghost"));
+        item("lens").serializeBinary(archive);
+        record(archive, 'K', "coin");
+    });
+    const std::string lostScene = handMade([&](HoBinaryArchive& archive) {
+        record(archive, 'S', "cellar");
+        record(archive, 'K', "key");
+    });
+
+    start();
+    EXPECT_TRUE(load(ghost));
+    EXPECT_EQ(bar(), std::vector<std::string>{"coin"});
+    EXPECT_FALSE(load(lostScene));
+    EXPECT_EQ(bar(), std::vector<std::string>{"coin"}) << "nothing after the scene is read";
+}
+
+TEST_P(BinaryContentStateTest, ASaveCutShortNeverLoads) {
+    start();
+    item("lens").pick(1, 0);
+    item("coin").pick(1, 0);
+    content->openMiniScene(scene("hall_zz_desk"), scene("hall")->findElement("desk_spot"), false);
+    ticks(100);
+    scene("hall")->findOrCreateVariable("#visits")->value->setNumber(3);
+    const std::string bytes = save();
+    ASSERT_TRUE(load(bytes));
+    for (size_t cut = 97; cut < bytes.size(); cut += 97)
+        EXPECT_FALSE(load(bytes.substr(0, cut))) << "cut at " << cut << " of " << bytes.size();
+}
+
+INSTANTIATE_TEST_SUITE_P(Binary, BinaryContentStateTest, ::testing::Values(false));
+
+} // namespace
