@@ -32,12 +32,22 @@ void writeFile(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// The game folder, made once per process in a scratch folder that is also the player's home.
+fs::path stageRoot;
+
+void removeStage() {
+    std::error_code ignored;
+    fs::remove_all(stageRoot, ignored);
+}
+
+// The game folder, made once per process in a scratch folder that is also the player's home
+// (removed at exit).
 HoContent& stage() {
     static HoGame* game = [] {
         const char* tmp = std::getenv("TMPDIR");
-        const fs::path root = fs::path(tmp && *tmp ? tmp : "/tmp") / ("ho_fuzz_content_" + std::to_string(getpid()));
+        stageRoot = fs::path(tmp && *tmp ? tmp : "/tmp") / ("ho_fuzz_content_" + std::to_string(getpid()));
+        const fs::path& root = stageRoot;
         fs::remove_all(root);
+        std::atexit(removeStage);
         setenv("HOME", root.c_str(), 1);
         setenv("XDG_DATA_HOME", (root / ".local/share").c_str(), 1);
         setenv("XDG_DOCUMENTS_DIR", (root / "Documents").c_str(), 1);
