@@ -148,6 +148,13 @@ end 3100
     EXPECT_EQ(wrong.failures.size(), 4u);
     EXPECT_NE(wrong.failures[0].find("##answer is 1"), std::string::npos) << wrong.failures[0];
     EXPECT_NE(wrong.failures[1].find("no such variable"), std::string::npos) << wrong.failures[1];
+
+    // A game that ends by itself (a quit button) starts again at a relaunch waiting after it.
+    ReplayResult again = replay("at 500 quit\nat 800 relaunch\nat 2000 var ##answer 1\nend 2100\n");
+    EXPECT_TRUE(again.passed());
+    for (const std::string& failure : again.failures)
+        ADD_FAILURE() << failure;
+    EXPECT_EQ(count(again.log, "started 1"), 2u) << again.log;
 }
 
 TEST(ReplayScript, BadLinesNameTheirLine) {

@@ -72,6 +72,13 @@ public:
                     game_->getWindow()->setQuit(true);
                 bool relaunch = injectDue();
                 running = frame();
+                if (!running && !relaunch && relaunchWaits()) {
+                    // The game ended by itself (a quit button): the waiting relaunch starts it
+                    // again at its own time.
+                    result_.frames = static_cast<int>(script_.actions[next_].at / script_.frameMilliseconds);
+                    ++next_;
+                    running = relaunch = true;
+                }
                 if (running && relaunch) {
                     close();
                     running = launch();
@@ -158,6 +165,11 @@ private:
         for (float sample : mix_)
             sum += static_cast<double>(sample) * sample;
         return std::sqrt(sum / static_cast<double>(mix_.size()));
+    }
+
+    // True when the script's next action is a relaunch.
+    bool relaunchWaits() const {
+        return next_ < script_.actions.size() && script_.actions[next_].kind == ReplayAction::Kind::Relaunch;
     }
 
     // Input due before this frame: every action timed before its end. True when a relaunch is
