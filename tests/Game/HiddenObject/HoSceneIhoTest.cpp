@@ -52,6 +52,10 @@ protected:
         fixture.write("data/game.cfg", "scenes.paths.gameplay=scenes/\nscenes.paths.common=common/\n"
                                        "hud.inventory_iho.w=500\n" + config);
         fixture.write("data/game.script", "fun on_take_inventory_item %i {\n print took\n}\n");
+        fixture.write("data/texts/Localization.xml",
+                      "<Workbook><Worksheet><Table><Row><Cell><Data>inventory_iho_gear</Data></Cell><Cell><Data>Gear"
+                      "</Data></Cell></Row><Row><Cell><Data>inventory_gear</Data></Cell><Cell><Data>A plain gear"
+                      "</Data></Cell></Row></Table></Worksheet></Workbook>");
         fixture.write("data/scripts/task_iho_inventory.script", "; piece tasks\n");
         fixture.write("data/c/scenes/garden/iho_chest/iho_chest.scene",
                       element("sil_gear", 60, 40) + element("sil_spring", 40, 40) + element("sil_bolt", 20, 20) +
@@ -117,6 +121,13 @@ TEST_F(IhoTest, ItemNamesInTheScenesScriptsAreTheScenesOwnItems) {
     EXPECT_EQ(gear->value->asInventoryItem(), item("gear"));
     EXPECT_EQ(spring->value->asInventoryItem(), item("spring"));
     EXPECT_EQ(content->findInventoryItem("gear"), nullptr);
+}
+
+TEST_F(IhoTest, AHoveredPieceItemIsNamedByItsIhoKey) {
+    content->inventoryBar.hoveredItem = item("gear");
+    content->drawPointer();
+    EXPECT_EQ(content->tooltipText, "Gear");
+    content->inventoryBar.hoveredItem = nullptr;
 }
 
 TEST_F(IhoTest, PiecesBindToTheItemsWithOneTaskPerItemAndScene) {
