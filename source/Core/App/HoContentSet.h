@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
+class EValue;
 class HoEngine;
 struct KEvent;
 
@@ -48,6 +50,15 @@ public:
     virtual void gotoSceneNamed(const char* name) = 0;
     // A window's mouse press, key or character, for the focused text field of the active scene.
     virtual void handleTextEvent(const KEvent& event) { (void)event; }
+    // Raises the named signal in the active scene (nothing without one).
+    virtual void raiseActiveSignal(const char* name) { (void)name; }
+
+    // Profiles, for the engine's profile load. The current profile's name cell (null for none).
+    virtual const EValue* currentProfileName() const { return nullptr; }
+    // This set's save game of the profile of that name; empty when the name forms no path.
+    virtual std::string saveGamePath(const EValue* profileName) const { (void)profileName; return {}; }
+    // Reads a save game into this set; false when it could not.
+    virtual bool loadProfileFile(const std::string& path) { (void)path; return false; }
 
     const char* name = nullptr;   // interned
     const char* folder = nullptr; // interned

@@ -74,6 +74,11 @@ public:
     void contentThreadMain(const char* name);
     // Waits for the content-change thread, if one was started, and forgets it.
     void joinContentThread();
+    // Reads the current set's current profile's save game into the next set (built by a content
+    // change). Loaded: "profile_loaded" in the current set. Failed with a save still there (its
+    // backup took its place): the next set is built again at once. Failed with none left: the
+    // next set goes and "corrupted_profile" is raised (HoEngineProfiles.cpp).
+    void loadProfile();
     // A content set made at run time; searched after the listed ones. The engine owns it. One
     // of a name already there takes that one's place (the old one is kept until the engine
     // goes, as a set may be building from it).
@@ -215,6 +220,8 @@ private:
     // A new set from the installed factory; null (logged) when none is installed.
     std::unique_ptr<HoContentSet> makeContentSet(const char* folder, const char* name);
     void runHandoffs();
+    // Deletes the next set unless it is running or pushed.
+    void dropNext();
     void swapInNext();
     void writeCapture();
     void releaseConfigurations();

@@ -211,10 +211,6 @@ const char* HoContent::recodeText(const char* text, int count, int encoding) {
     return recodeBuffer_.c_str();
 }
 
-void HoContent::reloadProfiles() {
-    ++profileReloadCount;
-}
-
 void HoContent::raiseContentLoaded() {
     ++contentLoadedCount;
     if (activeScene_)

@@ -9,6 +9,7 @@
 #include "Game/Content/EMiniSceneInfo.h"
 #include "Game/Content/HoContentSaveResolver.h"
 #include "Game/Content/HoInterfaceBindings.h"
+#include "Game/Content/HoProfileFiles.h"
 #include "Game/Content/HoProfileVariables.h"
 #include "Game/Content/HoSaveWriter.h"
 #include "SceneObjects/Scene/HoSceneHost.h"
@@ -445,6 +446,42 @@ public:
     static constexpr int kProfileSlots = 11;
     HoProfileVariables profileVariables[kProfileSlots];
 
+    // --- Profiles and save games (HoContentProfiles.cpp, HoContentProfileSaves.cpp) ---
+    // Binds slot n's name to "##profile_name_NN" (not saved with the game) and reads the list.
+    // A list file that opens but cannot be read is corrupted: slots 1..10 and "##profile_index"
+    // are emptied, every "profile_*" file directly in the root goes and the game scene's
+    // "on_corrupted_profiles_list" runs. One that cannot be opened leaves everything (logged).
+    void loadProfiles();
+    void saveProfiles();
+    bool serializeProfileListBinary(HoBinaryArchive& archive);
+    bool serializeProfileListXml(HoXmlArchive& archive);
+    // Saves the current profile's game of this set; true when a save was started. Forced saves
+    // skip the tests that the game is quiet.
+    bool saveProfile(bool forced);
+    // Reads a save game into this set. A damaged save of the current profile is deleted and its
+    // backup takes its place; nothing else (a quick save, a file that cannot be opened) changes
+    // a file. A missing binary save is a new game.
+    bool loadProfileFile(const std::string& path) override;
+    // Slot 1..10: its save games in every listed content set go, then its store is emptied and
+    // the list written; false for another slot.
+    bool deleteProfile(int slot);
+    // deleteProfile, then the later profiles move down a slot and slot 10 is emptied.
+    bool deleteProfileAndShift(int slot);
+    // Makes slot (1..10) current and points every scene's profile-variable references at it.
+    void selectProfile(int slot);
+    // The player's files of this set's save form.
+    HoProfileFiles profileFiles() const;
+    // The cell of slot's profile name; null outside 1..10.
+    const EValue* profileName(int slot) const;
+    // HoContentSet: the engine's profile load.
+    const EValue* currentProfileName() const override { return profileName(profileSlot()); }
+    std::string saveGamePath(const EValue* name) const override { return profileFiles().savePath(name, this->name); }
+    void raiseActiveSignal(const char* signalName) override;
+    // Tests: asked after each step of replacing a save game; false stops there as a crash would.
+    HoProfileFiles::StepHook saveStepHook;
+    // Saves begun by saveProfile so far.
+    int profileSaveCount = 0;
+
     // Makes the game flow's content set; the factory the program installs.
     static std::unique_ptr<HoContentSet> create(HoEngine* engine, const char* folder, const char* name);
 
@@ -569,8 +606,29 @@ private:
     // The over-click penalty effect on the pointer ("ho_punishment" of the "particles" layer).
     void startPenaltyEffect();
     void setupInventoryBar() { refreshInventoryItems(); }
-    void readProfiles() {}
-    void bindProfileVariables(int slot) { (void)slot; }
+    void readProfiles() { loadProfiles(); }
+    // Points every registered scene's profile-variable references at the slot's store (none
+    // outside 1..10).
+    void bindProfileVariables(int slot);
+    // HoScriptHost: a variable of a profile store.
+    HoScriptVariable* profileVariable(int index, const char* name) override;
+    // Reads the list file (or folder) into the slots.
+    void readProfileList();
+    void resetCorruptedProfiles();
+    // The save refusals of an unforced save: the set or a scene is not quiet, or saving is
+    // disabled by "##save_disabled".
+    bool saveRefused() const;
+    // Pending timed actions of the scenes that a save writes, finished until none is left.
+    void finishActionsBeforeSave(HoScene* deciding);
+    bool saveGameBinary(const std::string& path, const std::string& stem);
+    bool saveGameXml(const std::string& folder);
+    // The set's own state in a save game, in the archive's direction.
+    bool transferContentState(HoBinaryArchive& archive);
+    bool transferContentState(HoXmlArchive& archive);
+    // The kept XML archive, made anew when it is bound to another folder.
+    HoXmlArchive& xmlArchiveFor(const std::string& folder);
+    // Quiet passes of the deferred save over its marked scenes; kept per set.
+    size_t deferredSaveTicks_ = 0;
     // Decodes "cursors\pointer_NN.cur" (on the thread that builds the set); the system
     // cursors are made on the main thread by applyInputSettings.
     void loadCursors();
@@ -582,8 +640,8 @@ private:
     std::string taskDataSavePath() const;
     // The task data the content ships: "data/<folder>/tasks_data.xml".
     std::string shippedTaskDataPath() const;
-    // The current profile's save folder of this set; empty without a profile (the profiles
-    // fill it).
+    // The current profile's save folder of this set (XML form); empty without a profile or
+    // when its name forms no file.
     std::string profileSaveFolder() const;
 
     void fillPools();
@@ -635,9 +693,10 @@ private:
     void updateInterface();
     // Tick step: the hover sound of every element the pointer can reach.
     void updateHoverSounds();
-    void runDeferredSave() {}
+    void runDeferredSave();
     void clearTooltipTime() { endItemTooltip(); }
-    void autosave() {}
+    // The switch's save on arrival in a gameplay scene (only the list in a generated content).
+    void autosave();
     // A plus scene opens from its item: the centre of the item's box in the bar. False for any
     // other scene and for a plus scene without its item.
     bool spotOfPlusScene(HoScene* scene, float& x, float& y) const;

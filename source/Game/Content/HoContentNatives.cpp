@@ -1,6 +1,7 @@
 #include "Game/Content/HoContentNatives.h"
 
 #include "Game/Content/HoContent.h"
+#include "Game/Content/HoContentNativeCallbacks.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/HoScriptContext.h"
 
@@ -25,21 +26,21 @@ void nativeCheckLocationTasks(void* content, HoScriptCommand*) {
 } // namespace
 
 const HoNativeBinding kContentNatives[] = {
-    {HoNativeScope::Game, "check_fullscreen_mode", nullptr},
-    {HoNativeScope::Game, "update_hardware_cursor", nullptr},
-    {HoNativeScope::Game, "update_aspect_ratio", nullptr},
-    {HoNativeScope::Game, "update_hd_graphics", nullptr},
-    {HoNativeScope::Game, "scroll_inventory", nullptr},
-    {HoNativeScope::Game, "save_settings", nullptr},
-    {HoNativeScope::Game, "reset_profile", nullptr},
-    {HoNativeScope::Game, "delete_profile", nullptr},
-    {HoNativeScope::Game, "load_profile", nullptr},
-    {HoNativeScope::Game, "select_profile", nullptr},
-    {HoNativeScope::Game, "delete_savegame", nullptr},
-    {HoNativeScope::Game, "load_quicksave", nullptr},
-    {HoNativeScope::Game, "save_profile", nullptr},
-    {HoNativeScope::Game, "save_profiles", nullptr},
-    {HoNativeScope::Game, "check_profile_name", nullptr},
+    {HoNativeScope::Game, "check_fullscreen_mode", nativeCheckFullscreenMode},
+    {HoNativeScope::Game, "update_hardware_cursor", nativeUpdateHardwareCursor},
+    {HoNativeScope::Game, "update_aspect_ratio", nativeUpdateAspectRatio},
+    {HoNativeScope::Game, "update_hd_graphics", nativeUpdateHdGraphics},
+    {HoNativeScope::Game, "scroll_inventory", nativeScrollInventory},
+    {HoNativeScope::Game, "save_settings", nativeSaveSettings},
+    {HoNativeScope::Game, "reset_profile", nativeResetProfile},
+    {HoNativeScope::Game, "delete_profile", nativeDeleteProfile},
+    {HoNativeScope::Game, "load_profile", nativeLoadProfile},
+    {HoNativeScope::Game, "select_profile", nativeSelectProfile},
+    {HoNativeScope::Game, "delete_savegame", nativeDeleteSavegame},
+    {HoNativeScope::Game, "load_quicksave", nativeLoadQuicksave},
+    {HoNativeScope::Game, "save_profile", nativeSaveProfile},
+    {HoNativeScope::Game, "save_profiles", nativeSaveProfiles},
+    {HoNativeScope::Game, "check_profile_name", nativeCheckProfileName},
     {HoNativeScope::Hud, "engine_request_hint", nativeRequestHint},
     {HoNativeScope::Hud, "engine_request_glitter_hint", nativeRequestGlitterHint},
     {HoNativeScope::Hud, "e_reset_custom_tooltip", nativeNothing},

@@ -9,7 +9,7 @@
 #include <string>
 
 std::string HoContent::profileSaveFolder() const {
-    return {};
+    return profileFiles().saveStem(profileName(profileSlot()), name);
 }
 
 std::string HoContent::taskDataSavePath() const {

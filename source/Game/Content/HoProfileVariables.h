@@ -5,6 +5,8 @@
 #include "Core/Base/EValue.h"
 #include "Script/HoScriptVariable.h"
 
+#include <utility>
+
 class HoBinaryArchive;
 class HoXmlArchive;
 
@@ -27,6 +29,10 @@ public:
     HoScriptVariable* findOrCreate(const char* name);
     // Empties the profile name and every variable's value; the variables stay.
     void reset();
+    // Exchanges the variable lists (not the names) with another store of the same content set:
+    // each store then lists variables the other's pools hold, which is safe as all the set's
+    // stores live and go together.
+    void swapVariables(HoProfileVariables& other) { std::swap(variables_, other.variables_); }
 
     // XML: "Name" (only a text name) and "PROFILES_VARS" below the current node, one "var" per
     // saved variable except those holding a "__hash__" function. Always true.

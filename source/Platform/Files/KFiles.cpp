@@ -58,6 +58,25 @@ bool reportFailure(const char* operation, const std::string& raw, const std::err
     return false;
 }
 
+// Both paths of a rename or copy, checked: a file (not a link) onto a path that is no folder.
+std::optional<std::pair<fs::path, fs::path>> fileOnto(const char* operation, const char* verb, const std::string& from,
+                                                      const std::string& to) {
+    std::optional<fs::path> source = checked(operation, from, Root::Refused);
+    std::optional<fs::path> target = source ? checked(operation, to, Root::Refused) : std::nullopt;
+    if (!target)
+        return std::nullopt;
+    std::error_code error;
+    if (!fs::is_regular_file(fs::symlink_status(*source, error))) {
+        reportFailure(verb, from, std::make_error_code(std::errc::no_such_file_or_directory));
+        return std::nullopt;
+    }
+    if (fs::is_directory(*target, error)) {
+        reportFailure((std::string(verb) + " onto").c_str(), to, std::make_error_code(std::errc::is_a_directory));
+        return std::nullopt;
+    }
+    return std::make_pair(*source, *target);
+}
+
 } // namespace
 
 bool KFiles::listFolder(const std::string& folder, const Visitor& visit) {
@@ -85,17 +104,29 @@ bool KFiles::exists(const std::string& path) {
 }
 
 bool KFiles::renameFile(const std::string& from, const std::string& to) {
-    std::optional<fs::path> source = checked("renaming", from, Root::Refused);
-    std::optional<fs::path> target = source ? checked("renaming", to, Root::Refused) : std::nullopt;
-    if (!target)
+    auto paths = fileOnto("renaming", "rename", from, to);
+    if (!paths)
         return false;
     std::error_code error;
-    if (!fs::is_regular_file(fs::symlink_status(*source, error)))
-        return reportFailure("rename", from, std::make_error_code(std::errc::no_such_file_or_directory));
-    if (fs::is_directory(*target, error))
-        return reportFailure("rename onto", to, std::make_error_code(std::errc::is_a_directory));
-    fs::rename(*source, *target, error);
+    fs::rename(paths->first, paths->second, error);
     return !error || reportFailure("rename", from, error);
+}
+
+bool KFiles::copyFile(const std::string& from, const std::string& to) {
+    auto paths = fileOnto("copying", "copy", from, to);
+    if (!paths)
+        return false;
+    std::error_code error;
+    fs::path partial = paths->second;
+    partial += ".copy";
+    fs::copy_file(paths->first, partial, fs::copy_options::overwrite_existing, error);
+    if (!error)
+        fs::rename(partial, paths->second, error);
+    if (!error)
+        return true;
+    std::error_code ignored;
+    fs::remove(partial, ignored);
+    return reportFailure("copy", from, error);
 }
 
 bool KFiles::removeFile(const std::string& path) {

@@ -73,6 +73,7 @@ HoScene::~HoScene() {
     context_.reset();
     pools_.reset();
     referenceLinks_.deleteAll();
+    profileReferences_.clear();
 }
 
 void HoScene::dropElementClosures() {
@@ -229,6 +230,7 @@ void HoScene::clear() {
     punishment_ = nullptr;
     // The links record parameters of the code that goes with the context.
     referenceLinks_.deleteAll();
+    profileReferences_.clear();
     if (retiring_)
         retired_.push_back({std::move(pools_), std::move(context_)});
     context_.reset();

@@ -291,6 +291,16 @@ public:
     EValue* groupValue(ESceneGroup* group) override { return group ? &group->selfCell : nullptr; }
     const char* elementName(ESceneElement* element) override;
     EArray<HoScriptReferenceLink*, 0>* referenceLinks() override { return &referenceLinks_; }
+    // The compiled parameters that name a profile variable ("#&gold"), with that name; they
+    // go with the scene's code when it is cleared.
+    struct ProfileReference {
+        const char* name; // interned
+        EValue* parameter;
+    };
+    void addProfileReference(const char* fullName, EValue* parameter) override {
+        profileReferences_.push_back({fullName, parameter});
+    }
+    const std::vector<ProfileReference>& profileReferences() const { return profileReferences_; }
 
     HoScenePools& pools() { return *pools_; }
     HoSceneHost* host() const { return host_; }
@@ -441,6 +451,7 @@ private:
     std::unique_ptr<HoScriptContext> context_;
     // Function references of this scene's code into torn-down scenes (owned records).
     EArray<HoScriptReferenceLink*, 0> referenceLinks_;
+    std::vector<ProfileReference> profileReferences_;
     ENamedArray<ESceneGroup*> groups_;
     EArray<ESceneElementProperty*, 0> tracks_;
     EArray<ESceneElement*, 0> updateList_;

@@ -59,6 +59,14 @@ TEST_F(KFilesTest, RenamesAndRemovesFilesAndEmptyFolders) {
     EXPECT_FALSE(fs::exists(state + "/profiles.temp"));
     EXPECT_FALSE(KFiles::renameFile(state + "/profiles.temp", state + "/other.sav")) << "nothing to rename";
 
+    testsupport::writeFile(state + "/profile_a_c.bak", "older");
+    EXPECT_TRUE(KFiles::copyFile(state + "/profiles.sav", state + "/profile_a_c.bak")) << "replaces the old copy";
+    EXPECT_EQ(testsupport::readFile(state + "/profile_a_c.bak"), "new");
+    EXPECT_EQ(testsupport::readFile(state + "/profiles.sav"), "new");
+    EXPECT_FALSE(fs::exists(state + "/profile_a_c.bak.copy"));
+    EXPECT_FALSE(KFiles::copyFile(state + "/missing.sav", state + "/profile_a_c.bak"));
+    EXPECT_EQ(testsupport::readFile(state + "/profile_a_c.bak"), "new");
+
     testsupport::writeFile(documents + "/shot.png", "png");
     EXPECT_TRUE(KFiles::removeFile(documents + "/shot.png"));
     EXPECT_FALSE(fs::exists(documents + "/shot.png"));
@@ -87,6 +95,7 @@ TEST_F(KFilesTest, PathsOutsideTheGameFoldersAreRefused) {
         EXPECT_FALSE(KFiles::removeFile(path));
         EXPECT_FALSE(KFiles::renameFile(state + "/mine.sav", path));
         EXPECT_FALSE(KFiles::renameFile(path, state + "/taken.sav"));
+        EXPECT_FALSE(KFiles::copyFile(state + "/mine.sav", path));
         EXPECT_FALSE(KFiles::listFolder(path, [](const std::string&, bool, const std::string&) {}));
         EXPECT_TRUE(logHas("outside the state and documents folders"));
     }

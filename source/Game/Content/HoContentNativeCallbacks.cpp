@@ -1,0 +1,161 @@
+#include "Game/Content/HoContentNativeCallbacks.h"
+
+#include "Core/App/HoEngine.h"
+#include "Core/App/HoGame.h"
+#include "Core/Base/ENumbers.h"
+#include "Core/Base/EUtf8.h"
+#include "Game/Content/HoContent.h"
+#include "Game/Content/HoProfileList.h"
+#include "Platform/Files/KFiles.h"
+#include "Platform/System/KWindow.h"
+#include "SceneObjects/Scene/HoScene.h"
+#include "Script/HoScriptCommand.h"
+#include "Script/HoScriptContext.h"
+#include "Script/HoScriptFunction.h"
+
+#include <cmath>
+
+namespace {
+
+HoContent& contentOf(void* content) { return *static_cast<HoContent*>(content); }
+
+// The first argument (position 1) resolved for reading; null when absent. The compiled
+// argument already names its cells, so the game scene's context resolves it like the caller's.
+const EValue* argument(HoContent& content, HoScriptCommand* command) {
+    HoScriptContext* context = content.gameContext();
+    const EValue* parameter = command ? command->parameter(1) : nullptr;
+    if (!context || !parameter || parameter->kind() == vtNone)
+        return nullptr;
+    return context->resolveValue(parameter, kResolveRead);
+}
+
+// The slot argument rounded, or "##profile_index" without one; 0 when it is no slot.
+int slotArgument(HoContent& content, HoScriptCommand* command) {
+    const EValue* given = argument(content, command);
+    if (!given || given->kind() != vtNumber)
+        return content.profileSlot();
+    const int slot = roundToInt(given->number());
+    return slot >= 1 && slot <= HoProfileList::kProfiles ? slot : 0;
+}
+
+// Latin-1 and ASCII capitals to small letters; every other character stays.
+char32_t foldCase(char32_t c) {
+    if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+        return c + 0x20;
+    return c;
+}
+
+} // namespace
+
+bool sameProfileName(const char* a, const char* b) {
+    if (!a || !b)
+        return false;
+    while (*a && *b)
+        if (foldCase(decodeUtf8(a)) != foldCase(decodeUtf8(b)))
+            return false;
+    return !*a && !*b;
+}
+
+void nativeCheckFullscreenMode(void* content, HoScriptCommand*) {
+    HoContent& set = contentOf(content);
+    HoGame* game = set.engine->game;
+    if (game && game->checkFullscreenMode() && set.onForcedFullscreenMode)
+        set.onForcedFullscreenMode->call(false, nullptr);
+}
+
+void nativeUpdateAspectRatio(void* content, HoScriptCommand*) {
+    HoGame* game = contentOf(content).engine->game;
+    KWindow* window = game ? game->getWindow() : nullptr;
+    if (!window)
+        return;
+    window->setFixedAspectRatio(roundToInt(game->options.fixed_aspect_ratio.number()) != 0);
+    // The flag takes effect when the full-screen window is made again.
+    if (game->isFullscreen() && window->setFullscreen(false))
+        window->setFullscreen(true);
+}
+
+void nativeUpdateHdGraphics(void* content, HoScriptCommand*) {
+    if (HoGame* game = contentOf(content).engine->game)
+        game->setHdGraphics(roundToInt(game->options.hd_graphics.number()) > 0);
+}
+
+void nativeUpdateHardwareCursor(void* content, HoScriptCommand*) {
+    if (HoGame* game = contentOf(content).engine->game)
+        game->applyHardwareCursor();
+}
+
+void nativeSaveSettings(void* content, HoScriptCommand*) {
+    if (HoGame* game = contentOf(content).engine->game)
+        game->saveOptions();
+}
+
+void nativeScrollInventory(void* content, HoScriptCommand* command) {
+    HoContent& set = contentOf(content);
+    const EValue* given = argument(set, command);
+    const float position = given && given->kind() == vtNumber ? std::trunc(given->number()) : 0;
+    HoInventoryBar& bar = set.inventoryBar;
+    bar.scrollStep = std::fabs(position - bar.scrollPosition) * 0.025f;
+    bar.firstVisible = static_cast<int32_t>(position);
+}
+
+void nativeResetProfile(void* content, HoScriptCommand* command) {
+    HoContent& set = contentOf(content);
+    set.deleteProfile(slotArgument(set, command));
+}
+
+void nativeDeleteProfile(void* content, HoScriptCommand* command) {
+    HoContent& set = contentOf(content);
+    set.deleteProfileAndShift(slotArgument(set, command));
+}
+
+void nativeLoadProfile(void* content, HoScriptCommand*) {
+    HoContent& set = contentOf(content);
+    if (set.profileSlot() < 1)
+        return;
+    set.engine->joinContentThread();
+    set.engine->loadProfile();
+}
+
+void nativeSelectProfile(void* content, HoScriptCommand* command) {
+    HoContent& set = contentOf(content);
+    set.selectProfile(slotArgument(set, command));
+}
+
+void nativeDeleteSavegame(void* content, HoScriptCommand* command) {
+    HoContent& set = contentOf(content);
+    const int slot = set.profileSlot();
+    if (slot < 1)
+        return;
+    const EValue* given = argument(set, command);
+    const char* contentName = given ? given->text() : nullptr;
+    // Save games of either form end in ".sav" here: the binary file is meant.
+    const HoProfileFiles files(set.profileFiles().root(), false);
+    const std::string path = files.savePath(set.profileName(slot), contentName);
+    if (!path.empty() && KFiles::exists(path))
+        KFiles::removeFile(path);
+}
+
+void nativeLoadQuicksave(void* content, HoScriptCommand*) {
+    contentOf(content).loadProfileFile("quicksave.sav");
+}
+
+void nativeSaveProfile(void* content, HoScriptCommand*) {
+    HoContent& set = contentOf(content);
+    if (set.transitionState != kTransitionFadeOut)
+        set.saveProfile(true);
+}
+
+void nativeSaveProfiles(void* content, HoScriptCommand*) {
+    contentOf(content).saveProfiles();
+}
+
+void nativeCheckProfileName(void* content, HoScriptCommand* command) {
+    HoContent& set = contentOf(content);
+    const EValue* given = argument(set, command);
+    const char* typed = given ? given->text() : nullptr;
+    bool taken = false;
+    for (int slot = 1; slot <= HoProfileList::kProfiles && typed; ++slot)
+        taken = taken || sameProfileName(HoProfileFiles::nameText(set.profileName(slot)), typed);
+    if (set.gameScene)
+        set.gameScene->scriptContext()->findOrCreateVariable("##duplicated_profile")->value->setNumber(taken ? 1 : 0);
+}

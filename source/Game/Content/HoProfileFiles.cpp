@@ -1,0 +1,79 @@
+#include "Game/Content/HoProfileFiles.h"
+
+#include "Core/Base/EValue.h"
+#include "Platform/Files/KFiles.h"
+#include "Platform/System/KLog.h"
+#include "Platform/System/KSystem.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+std::string HoProfileFiles::gameRoot(bool collectorsEdition) {
+    std::string state = KSystem::stateFolder();
+    if (state.empty() || !collectorsEdition)
+        return state;
+    std::error_code ignored;
+    fs::create_directories(state + "/CE", ignored);
+    return state + "/CE";
+}
+
+std::string HoProfileFiles::listPath() const {
+    return root_.empty() ? std::string() : root_ + (xml_ ? "/profiles" : "/profiles.sav");
+}
+
+std::string HoProfileFiles::listTempPath() const {
+    return root_.empty() ? std::string() : root_ + "/profiles.temp";
+}
+
+const char* HoProfileFiles::nameText(const EValue* profileName) {
+    return profileName && profileName->kind() == vtText ? profileName->text() : nullptr;
+}
+
+std::string HoProfileFiles::saveStem(const EValue* profileName, const char* content) const {
+    const char* name = nameText(profileName);
+    if (root_.empty() || !name)
+        return {};
+    std::string file = std::string("profile_") + name + (content ? std::string("_") + content : std::string());
+    if (!KSystem::isSafeFileName(name) || (content && !KSystem::isSafeFileName(content))) {
+        KLog::print("Profiles: refused file name \"%s\"", file.c_str());
+        return {};
+    }
+    return root_ + "/" + file;
+}
+
+std::string HoProfileFiles::savePath(const EValue* profileName, const char* content) const {
+    std::string stem = saveStem(profileName, content);
+    return stem.empty() || xml_ ? stem : stem + ".sav";
+}
+
+HoProfileFiles::Read HoProfileFiles::readFile(const std::string& path, std::string& bytes) {
+    std::error_code error;
+    fs::file_status status = fs::status(path, error);
+    if (status.type() == fs::file_type::not_found)
+        return Read::Missing;
+    std::ifstream in(path, std::ios::binary);
+    if (error || !fs::is_regular_file(status) || !in)
+        return Read::OpenError;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return in.bad() ? Read::OpenError : Read::Done;
+}
+
+bool HoProfileFiles::replaceWithBackup(const std::string& temp, const std::string& path, const std::string& backup,
+                                       const StepHook& hook) {
+    auto goOn = [&hook](int step) { return !hook || hook(step); };
+    if (!goOn(kTempWritten))
+        return false;
+    // Without a backup the new save still goes in: the old one is lost, never both.
+    if (!KFiles::copyFile(path, backup))
+        KLog::print("Profiles: no backup of '%s'", path.c_str());
+    if (!goOn(kBackupKept))
+        return false;
+    bool replaced = KFiles::renameFile(temp, path);
+    if (!replaced)
+        KFiles::removeFile(temp);
+    goOn(kReplaced);
+    return replaced;
+}

@@ -1,0 +1,412 @@
+#include "ContentFixture.h"
+
+#include "Core/App/HoEngine.h"
+#include "Core/Saves/HoBinaryArchive.h"
+#include "Game/Content/HoContent.h"
+#include "Game/Content/HoContentNativeCallbacks.h"
+#include "Platform/System/KLog.h"
+#include "Platform/System/KSystem.h"
+#include "SceneObjects/Scene/HoScene.h"
+#include "Script/HoScriptContext.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A game with a "main" set (which never saves) and a "chapter" set over the same folder: two
+// gameplay locations. The state folder is the test's own.
+class ProfilesTest : public ::testing::Test {
+protected:
+    void SetUp() override { start(""); }
+
+    void start(const std::string& extraConfig) {
+        state = KSystem::makeStateFolder("Company", "ProfilesTest");
+        ASSERT_FALSE(state.empty());
+        fixture.write("data/content.cfg", "main=c\nchapter=c\n");
+        fixture.write("data/game.cfg", "scenes.paths.gameplay=scenes/\nscenes.transition.camera_zoom=0\n" + extraConfig);
+        fixture.write("data/c/scenes.cfg", "data/c/scenes/hall/hall\ndata/c/scenes/garden/garden\n");
+        fixture.write("data/game.script", "fun on_corrupted_profiles_list {\n print corrupted list\n}\n");
+        engine = &fixture.startEngine();
+    }
+
+    // A chapter set of its own, in its hall.
+    std::unique_ptr<HoContent> chapter() {
+        auto set = std::make_unique<HoContent>(engine, "c", "chapter");
+        set->init();
+        set->gotoScene(set->findScene("hall"), nullptr);
+        for (int i = 0; i < 1000 && (set->transitionState != kTransitionNone || !set->activeScene()); ++i)
+            set->tick();
+        return set;
+    }
+
+    // A chapter set whose profile 1, "Ann", has saved twice (a save and its backup).
+    std::unique_ptr<HoContent> annSavedTwice() {
+        auto set = chapter();
+        name(*set, 1, "Ann");
+        select(*set, 1);
+        set->saveProfile(true);
+        set->saveProfile(true);
+        return set;
+    }
+
+    // text lives as long as the test (a cell borrows its text).
+    static void name(HoContent& set, int slot, const char* text) {
+        const_cast<EValue*>(set.profileName(slot))->setText(text);
+    }
+    static void select(HoContent& set, int slot) { set.scriptState().profileIndexCell->setNumber(float(slot)); }
+    void call(HoContent& set, const std::string& line) { fixture.runInScene(*set.gameScene, "call " + line); }
+    static float gameNumber(HoContent& set, const char* variable) {
+        return set.gameScene->scriptContext()->findOrCreateVariable(variable)->value->number();
+    }
+
+    std::string file(const std::string& name) const { return state + "/" + name; }
+    bool exists(const std::string& name) const { return fs::exists(file(name)); }
+    std::string read(const std::string& name) const { return testsupport::readFile(file(name)); }
+
+    ContentFixture fixture;
+    HoEngine* engine = nullptr;
+    std::string state;
+};
+
+TEST_F(ProfilesTest, AFirstStartHasAnEmptyListAndDeletesNothing) {
+    testsupport::writeFile(file("profile_ann_chapter.sav"), "kept");
+    auto set = chapter();
+    EXPECT_EQ(set->profileSlot(), 0);
+    for (int slot = 1; slot <= 10; ++slot)
+        EXPECT_EQ(set->profileName(slot)->kind(), vtNone);
+    EXPECT_TRUE(exists("profile_ann_chapter.sav"));
+    EXPECT_TRUE(fixture.printed().empty());
+}
+
+TEST_F(ProfilesTest, TheListGoesToDiskAndComesBackInEverySet) {
+    auto set = chapter();
+    name(*set, 1, "Ann");
+    name(*set, 4, "Bo");
+    set->profileVariables[4].findOrCreate("#&stars")->value->setNumber(7);
+    select(*set, 4);
+    set->saveProfiles();
+    EXPECT_TRUE(exists("profiles.sav"));
+    EXPECT_FALSE(exists("profiles.temp"));
+
+    auto other = chapter();
+    EXPECT_EQ(other->profileSlot(), 4);
+    EXPECT_STREQ(other->profileName(1)->text(), "Ann");
+    EXPECT_STREQ(other->profileName(4)->text(), "Bo");
+    EXPECT_EQ(other->profileName(2)->kind(), vtNone);
+    EXPECT_FLOAT_EQ(other->profileVariables[4].findOrCreate("#&stars")->value->number(), 7);
+    EXPECT_FLOAT_EQ(gameNumber(*other, "##profile_index"), 4);
+    EXPECT_STREQ(other->gameScene->scriptContext()->findVariable("##profile_name_04")->value->text(), "Bo");
+    EXPECT_EQ(other->gameScene->scriptContext()->findVariable("##profile_name_04")->saved, 0);
+}
+
+TEST_F(ProfilesTest, ADamagedListDeletesTheProfileFilesOnce) {
+    testsupport::writeFile(file("profiles.sav"), "no archive at all");
+    testsupport::writeFile(file("profile_ann_chapter.sav"), "a");
+    testsupport::writeFile(file("profile_ann_chapter.bak"), "b");
+    testsupport::writeFile(file("profile_bo/keep.sav"), "folder kept");
+    testsupport::writeFile(file("options.cfg"), "kept");
+    auto set = chapter();
+    EXPECT_EQ(fixture.printed(), std::vector<std::string>{"corrupted list"});
+    EXPECT_FLOAT_EQ(gameNumber(*set, "##profile_index"), 0);
+    EXPECT_EQ(set->scriptState().profileIndexCell->kind(), vtNumber);
+    EXPECT_FALSE(exists("profile_ann_chapter.sav"));
+    EXPECT_FALSE(exists("profile_ann_chapter.bak"));
+    EXPECT_FALSE(exists("profiles.sav"));
+    EXPECT_TRUE(exists("profile_bo/keep.sav"));
+    EXPECT_TRUE(exists("options.cfg"));
+}
+
+TEST_F(ProfilesTest, AListThatCannotBeOpenedDeletesNothing) {
+    fs::create_directories(file("profiles.sav"));
+    testsupport::writeFile(file("profile_ann_chapter.sav"), "a");
+    auto set = chapter();
+    EXPECT_TRUE(fixture.printed().empty());
+    EXPECT_TRUE(exists("profile_ann_chapter.sav"));
+    EXPECT_TRUE(KLog::contents().find("cannot open the profile list") != std::string::npos);
+}
+
+TEST_F(ProfilesTest, TwoSavesKeepTheFirstAsBackupAndLeaveNoTemporaryFile) {
+    auto set = chapter();
+    name(*set, 2, "Ann");
+    select(*set, 2);
+    ASSERT_TRUE(set->saveProfile(true));
+    const std::string first = read("profile_Ann_chapter.sav");
+    EXPECT_FALSE(exists("profile_Ann_chapter.bak"));
+    ASSERT_TRUE(set->saveProfile(true));
+    EXPECT_EQ(read("profile_Ann_chapter.bak"), first);
+    EXPECT_NE(read("profile_Ann_chapter.sav"), first) << "each save has its own header";
+    EXPECT_FALSE(exists("profile_Ann_chapter.temp"));
+    EXPECT_TRUE(exists("profiles.sav")) << "a save writes the list too";
+    EXPECT_TRUE(set->loadProfileFile(file("profile_Ann_chapter.sav")));
+}
+
+// A crash after any step of the replacement leaves a save that loads.
+TEST_F(ProfilesTest, ASaveStoppedAfterAnyStepLeavesALoadableSave) {
+    for (int stopAfter : {1, 2, 3}) {
+        SCOPED_TRACE(stopAfter);
+        fs::remove_all(state);
+        fs::create_directories(state);
+        auto set = chapter();
+        name(*set, 1, "Ann");
+        select(*set, 1);
+        ASSERT_TRUE(set->saveProfile(true));
+        set->saveStepHook = [stopAfter](int step) { return step < stopAfter; };
+        set->saveProfile(true);
+        set->saveStepHook = nullptr;
+        ASSERT_TRUE(exists("profile_Ann_chapter.sav"));
+        HoBinaryArchive archive(nullptr);
+        EXPECT_TRUE(archive.openRead(file("profile_Ann_chapter.sav")));
+        EXPECT_TRUE(set->loadProfileFile(file("profile_Ann_chapter.sav")));
+    }
+}
+
+TEST_F(ProfilesTest, ADamagedSaveGivesWayToItsBackup) {
+    auto set = annSavedTwice();
+    const std::string backup = read("profile_Ann_chapter.bak");
+    testsupport::writeFile(file("profile_Ann_chapter.sav"), "damaged");
+    EXPECT_FALSE(set->loadProfileFile(file("profile_Ann_chapter.sav")));
+    EXPECT_EQ(read("profile_Ann_chapter.sav"), backup);
+    EXPECT_FALSE(exists("profile_Ann_chapter.bak"));
+    EXPECT_TRUE(set->loadProfileFile(file("profile_Ann_chapter.sav")));
+
+    // Too old a save is refused the same way; with no backup the next load is a new game.
+    HoBinaryArchive old(nullptr);
+    ASSERT_TRUE(old.beginWrite(34));
+    ASSERT_TRUE(old.openWrite(file("profile_Ann_chapter.sav")) && old.close());
+    EXPECT_FALSE(set->loadProfileFile(file("profile_Ann_chapter.sav")));
+    EXPECT_FALSE(exists("profile_Ann_chapter.sav"));
+    EXPECT_TRUE(set->loadProfileFile(file("profile_Ann_chapter.sav")));
+}
+
+TEST_F(ProfilesTest, OnlyTheProfilesOwnSaveIsEverDeletedOrRestored) {
+    auto set = annSavedTwice();
+    const std::string backup = read("profile_Ann_chapter.bak");
+    // A damaged quick save changes no file.
+    testsupport::writeFile(fixture.folder() / "quicksave.sav", "damaged");
+    call(*set, "load_quicksave");
+    EXPECT_EQ(testsupport::readFile(fixture.folder() / "quicksave.sav"), "damaged");
+    EXPECT_EQ(read("profile_Ann_chapter.bak"), backup);
+    // Nor does a save that cannot be opened.
+    fs::remove(file("profile_Ann_chapter.sav"));
+    fs::create_directories(file("profile_Ann_chapter.sav"));
+    EXPECT_FALSE(set->loadProfileFile(file("profile_Ann_chapter.sav")));
+    EXPECT_TRUE(fs::is_directory(file("profile_Ann_chapter.sav")));
+    EXPECT_EQ(read("profile_Ann_chapter.bak"), backup);
+}
+
+TEST_F(ProfilesTest, SavesAreRefusedWhereTheGameSaysSo) {
+    auto set = chapter();
+    name(*set, 1, "Ann");
+    EXPECT_FALSE(set->saveProfile(true)) << "no current profile";
+    select(*set, 1);
+    HoScene* hall = set->findScene("hall");
+    hall->findOrCreateVariable("#singleplay")->value->setNumber(1);
+    EXPECT_FALSE(set->saveProfile(true));
+    EXPECT_FALSE(set->saveProfile(false));
+    hall->findOrCreateVariable("#singleplay")->value->setNumber(0);
+
+    set->gameScene->scriptContext()->findOrCreateVariable("##save_disabled")->value->setNumber(1);
+    EXPECT_FALSE(set->saveProfile(false));
+    EXPECT_TRUE(set->saveProfile(true)) << "a forced save goes through";
+    set->gameScene->scriptContext()->findOrCreateVariable("##save_disabled")->value->setNumber(0);
+
+    set->openMiniScene(set->findScene("garden"), nullptr, false);
+    EXPECT_FALSE(set->saveProfile(false)) << "a mini scene opens";
+    EXPECT_TRUE(set->saveProfile(true));
+
+    HoContent& main = fixture.current();
+    name(main, 1, "Ann");
+    select(main, 1);
+    EXPECT_FALSE(main.saveProfile(true)) << "the main content never saves";
+}
+
+TEST_F(ProfilesTest, DeletingAProfileMovesTheLaterOnesDown) {
+    auto set = chapter();
+    const char* names[] = {"p1", "p2", "p3", "p4", "p5", "p6", "p7", "p8", "p9", "p10"};
+    for (int slot = 1; slot <= 10; ++slot) {
+        name(*set, slot, names[slot - 1]);
+        set->profileVariables[slot].findOrCreate("#&level")->value->setNumber(float(slot));
+        select(*set, slot);
+        set->saveProfile(true);
+    }
+    EXPECT_FALSE(set->deleteProfileAndShift(0));
+    EXPECT_FALSE(set->deleteProfileAndShift(11));
+    ASSERT_TRUE(set->deleteProfileAndShift(3));
+    EXPECT_FALSE(exists("profile_p3_chapter.sav"));
+    for (int slot = 3; slot <= 9; ++slot) {
+        EXPECT_STREQ(set->profileName(slot)->text(), names[slot]);
+        EXPECT_FLOAT_EQ(set->profileVariables[slot].findOrCreate("#&level")->value->number(), float(slot + 1));
+    }
+    EXPECT_EQ(set->profileName(10)->kind(), vtNone);
+    EXPECT_EQ(set->profileVariables[10].findOrCreate("#&level")->value->kind(), vtNone);
+    select(*set, 3);
+    EXPECT_TRUE(set->loadProfileFile(set->saveGamePath(set->profileName(3))));
+    EXPECT_TRUE(exists("profile_p4_chapter.sav"));
+    auto again = chapter();
+    EXPECT_STREQ(again->profileName(3)->text(), "p4");
+}
+
+TEST_F(ProfilesTest, NamesThatWouldLeaveTheFolderFormNoFile) {
+    auto set = chapter();
+    testsupport::writeFile(fixture.folder() / "evil_chapter.sav", "outside");
+    for (const char* typed : {"../evil", "a/b", ".."}) {
+        SCOPED_TRACE(typed);
+        name(*set, 1, typed);
+        select(*set, 1);
+        KLog::clear();
+        EXPECT_FALSE(set->saveProfile(true));
+        EXPECT_TRUE(KLog::contents().find("refused file name") != std::string::npos);
+        KLog::clear();
+        call(*set, "delete_savegame chapter");
+        EXPECT_TRUE(KLog::contents().find("refused file name") != std::string::npos);
+        EXPECT_TRUE(set->deleteProfile(1));
+    }
+    EXPECT_EQ(testsupport::readFile(fixture.folder() / "evil_chapter.sav"), "outside");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(fixture.folder()))
+        if (entry.path().filename().string().find("profile_") == 0)
+            left.push_back(entry.path().string());
+    EXPECT_TRUE(left.empty());
+}
+
+TEST_F(ProfilesTest, TheEngineLoadsTheProfileIntoTheNextSet) {
+    HoContent& main = fixture.current();
+    {
+        auto set = chapter();
+        name(*set, 1, "Ann");
+        select(*set, 1);
+        set->saveProfile(true);
+        set->saveProfile(true);
+    }
+    main.reloadProfiles();
+    EXPECT_EQ(main.profileSlot(), 1);
+    main.chooseActiveScene();
+    main.gotoScene(main.findScene("hall"), nullptr);
+    for (int i = 0; i < 500 && main.transitionState != kTransitionNone; ++i)
+        main.tick();
+    ASSERT_NE(main.activeScene(), nullptr);
+    auto signal = [&main](const char* signalName) {
+        return main.activeScene()->scriptContext()->findOrCreateSignal(signalName)->pending;
+    };
+
+    engine->contentThreadMain("chapter");
+    ASSERT_NE(engine->next(), nullptr);
+    engine->loadProfile();
+    EXPECT_EQ(signal("profile_loaded"), 1);
+
+    // A damaged save: the backup takes its place and the set is built again, no signal.
+    main.activeScene()->scriptContext()->findOrCreateSignal("profile_loaded")->pending = 0;
+    testsupport::writeFile(file("profile_Ann_chapter.sav"), "damaged");
+    engine->loadProfile();
+    EXPECT_NE(engine->next(), nullptr);
+    EXPECT_EQ(signal("corrupted_profile"), 0);
+    EXPECT_EQ(signal("profile_loaded"), 0);
+    engine->loadProfile();
+    EXPECT_EQ(signal("profile_loaded"), 1);
+
+    // A damaged save without a backup: the next set goes and the player is told.
+    testsupport::writeFile(file("profile_Ann_chapter.sav"), "damaged");
+    fs::remove(file("profile_Ann_chapter.bak"));
+    engine->loadProfile();
+    EXPECT_EQ(engine->next(), nullptr);
+    EXPECT_EQ(signal("corrupted_profile"), 1);
+}
+
+TEST_F(ProfilesTest, TheProfileNatives) {
+    auto set = chapter();
+    const char* names[] = {"p1", "p2", "p3", "p4"};
+    for (int slot = 1; slot <= 4; ++slot)
+        name(*set, slot, names[slot - 1]);
+    select(*set, 2);
+    set->saveProfile(true);
+    ASSERT_TRUE(exists("profile_p2_chapter.sav"));
+
+    call(*set, "reset_profile 11");
+    EXPECT_STREQ(set->profileName(2)->text(), "p2");
+    call(*set, "reset_profile");
+    EXPECT_EQ(set->profileName(2)->kind(), vtNone);
+    EXPECT_STREQ(set->profileName(3)->text(), "p3") << "the others stay";
+    EXPECT_FALSE(exists("profile_p2_chapter.sav"));
+
+    select(*set, 3);
+    call(*set, "delete_profile");
+    EXPECT_STREQ(set->profileName(3)->text(), "p4");
+    EXPECT_EQ(set->profileName(4)->kind(), vtNone);
+
+    call(*set, "check_profile_name P4");
+    EXPECT_FLOAT_EQ(gameNumber(*set, "##duplicated_profile"), 1);
+    call(*set, "check_profile_name p5");
+    EXPECT_FLOAT_EQ(gameNumber(*set, "##duplicated_profile"), 0);
+    call(*set, "check_profile_name");
+    EXPECT_FLOAT_EQ(gameNumber(*set, "##duplicated_profile"), 0);
+
+    call(*set, "scroll_inventory 2.9");
+    EXPECT_EQ(set->inventoryBar.firstVisible, 2);
+
+    set->transitionState = kTransitionFadeOut;
+    const int saves = set->profileSaveCount;
+    call(*set, "save_profile");
+    EXPECT_EQ(set->profileSaveCount, saves) << "nothing during a fade-out";
+    set->transitionState = kTransitionNone;
+    call(*set, "save_profile");
+    EXPECT_EQ(set->profileSaveCount, saves + 1);
+}
+
+TEST_F(ProfilesTest, SelectingAProfilePointsTheScriptsAtItsStore) {
+    fixture.write("data/c/scenes/hall/hall.script", "fun bump {\n set #&x 5\n}\n");
+    auto set = chapter();
+    call(*set, "select_profile 3");
+    EXPECT_EQ(set->profileSlot(), 3);
+    set->findScene("hall")->scriptContext()->findOrCreateFunction("bump")->call(false, nullptr);
+    EXPECT_FLOAT_EQ(set->profileVariables[3].findOrCreate("#&x")->value->number(), 5);
+    EXPECT_EQ(set->profileVariables[1].findOrCreate("#&x")->value->kind(), vtNone);
+    call(*set, "select_profile 1.5");
+    set->findScene("hall")->scriptContext()->findOrCreateFunction("bump")->call(false, nullptr);
+    EXPECT_FLOAT_EQ(set->profileVariables[2].findOrCreate("#&x")->value->number(), 5) << "halves round away";
+}
+
+TEST(ProfileNames, CaseIsIgnoredForAsciiAndLatin1Letters) {
+    EXPECT_TRUE(sameProfileName("ADA", "Ada"));
+    EXPECT_TRUE(sameProfileName("\xC3\x89lise", "\xC3\xA9LISE")); // É / é
+    EXPECT_FALSE(sameProfileName("\xC3\x97", "\xC3\xB7"));         // × and ÷ are no letters
+    EXPECT_FALSE(sameProfileName("Ada", "Adam"));
+    EXPECT_FALSE(sameProfileName(nullptr, "Ada"));
+}
+
+// The XML form: the list is a folder; saves go through the writer thread into the profile's
+// folder, and a profile switch writes into the new profile's folder.
+class XmlProfilesTest : public ProfilesTest {
+protected:
+    void SetUp() override { start("serialization.xml=1\n"); }
+};
+
+TEST_F(XmlProfilesTest, SavesGoIntoTheCurrentProfilesFolder) {
+    {
+        auto set = chapter();
+        name(*set, 1, "Ann");
+        name(*set, 2, "Bo");
+        select(*set, 1);
+        ASSERT_TRUE(set->saveProfile(true));
+        select(*set, 2);
+        ASSERT_TRUE(set->saveProfile(true));
+    } // the writer finishes with the set
+    EXPECT_TRUE(exists("profile_Ann_chapter/global.sav"));
+    EXPECT_TRUE(exists("profile_Bo_chapter/global.sav"));
+    EXPECT_TRUE(exists("profiles/global.sav"));
+    auto set = chapter();
+    EXPECT_EQ(set->profileSlot(), 2);
+    EXPECT_STREQ(set->profileName(1)->text(), "Ann");
+    EXPECT_TRUE(set->loadProfileFile(file("profile_Ann_chapter")));
+    ASSERT_TRUE(set->deleteProfile(1));
+    EXPECT_FALSE(exists("profile_Ann_chapter"));
+    EXPECT_TRUE(exists("profile_Bo_chapter/global.sav"));
+}
+
+} // namespace
