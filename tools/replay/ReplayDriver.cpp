@@ -72,13 +72,8 @@ public:
                     game_->getWindow()->setQuit(true);
                 bool relaunch = injectDue();
                 running = frame();
-                if (!running && !relaunch && relaunchWaits()) {
-                    // The game ended by itself (a quit button): the waiting relaunch starts it
-                    // again at its own time.
-                    result_.frames = static_cast<int>(script_.actions[next_].at / script_.frameMilliseconds);
-                    ++next_;
+                if (!running && !relaunch && skipToRelaunch())
                     running = relaunch = true;
-                }
                 if (running && relaunch) {
                     close();
                     running = launch();
@@ -167,9 +162,21 @@ private:
         return std::sqrt(sum / static_cast<double>(mix_.size()));
     }
 
-    // True when the script's next action is a relaunch.
-    bool relaunchWaits() const {
-        return next_ < script_.actions.size() && script_.actions[next_].kind == ReplayAction::Kind::Relaunch;
+    // After the game ended by itself (a quit button): a later relaunch starts it again at its own
+    // time. Input meant for the ended game is dropped; its checkpoints wait for the new one.
+    // False when the script has no relaunch left.
+    bool skipToRelaunch() {
+        size_t relaunch = next_;
+        while (relaunch < script_.actions.size() && script_.actions[relaunch].kind != ReplayAction::Kind::Relaunch)
+            ++relaunch;
+        if (relaunch == script_.actions.size())
+            return false;
+        for (; next_ < relaunch; ++next_)
+            if (script_.actions[next_].isCheckpoint())
+                pending_.push_back(&script_.actions[next_]);
+        result_.frames = static_cast<int>(script_.actions[relaunch].at / script_.frameMilliseconds);
+        ++next_;
+        return true;
     }
 
     // Input due before this frame: every action timed before its end. True when a relaunch is
