@@ -16,6 +16,7 @@
 #include "Platform/Text/KTrueText.h"
 #include "SceneObjects/Drawing/HoTransform.h"
 #include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Element/HoSceneElementHoInfo.h"
 #include "SceneObjects/Particles/HoParticleSystemInstance.h"
 #include "SceneObjects/Renderables/HoRenderable.h"
 #include "SceneObjects/Renderables/HoSceneImage.h"
@@ -142,12 +143,16 @@ void HoContent::drawCarried() {
         item->drawPartImages(quad, pointerAlpha);
         return;
     }
-    ESceneElement* carried = in.carriedElement;
+    const ESceneElement* carried = in.carriedElement;
     if (!carried)
         return;
+    // The grabbed spot stays under the pointer; a search scene shows the record's picture.
+    const float x = cx - carried->grabOffsetX, y = cy - carried->grabOffsetY;
+    if (activeScene_ && activeScene_->isHo && carried->hoInfo && carried->hoInfo->picked)
+        carried = carried->hoInfo->picked;
     const float w = EValue::readNumber(&carried->transform.width) / 2;
     const float h = EValue::readNumber(&carried->transform.height) / 2;
-    const float quad[8] = {cx - w, cy - h, cx + w, cy - h, cx + w, cy + h, cx - w, cy + h};
+    const float quad[8] = {x - w, y - h, x + w, y - h, x + w, y + h, x - w, y + h};
     HoInventoryItem::drawImage(elementTexture(carried), quad, pointerAlpha);
 }
 

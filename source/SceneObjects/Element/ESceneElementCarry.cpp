@@ -23,6 +23,10 @@ void ESceneElement::carry() {
     HoSceneInputRecord* input = host ? host->inputRecord() : nullptr;
     if (!input)
         return;
+    float px = 0, py = 0;
+    host->pointerPosition(px, py);
+    grabOffsetX = px - EValue::readNumber(&transform.x);
+    grabOffsetY = py - EValue::readNumber(&transform.y);
     setVisible(false, kCarryFadeTicks, true, nullptr);
     if (ESceneElement* previous = input->carriedElement; previous && previous != this)
         previous->untake();

@@ -111,6 +111,9 @@ struct ESceneElementFields {
     bool lookable = false;
     bool pickable = false;
     bool takeable = false;
+    // Where the pointer held the element when it was taken: pointer minus its pivot point, so
+    // the carried picture keeps that spot under the pointer.
+    float grabOffsetX = 0, grabOffsetY = 0;
     ESceneElement* useTarget = nullptr; // null until "on_use" names one
     bool movable = false;
     ESceneElement* dropTarget = nullptr; // where "on_move" lets it be dropped; null for anywhere

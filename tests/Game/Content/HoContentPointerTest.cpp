@@ -10,6 +10,7 @@
 #include "Game/Content/HoContent.h"
 #include "Game/Inventory/HoInventoryItem.h"
 #include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Element/HoSceneElementHoInfo.h"
 #include "Platform/Images/KPngWriter.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "support/TestEnvironment.h"
@@ -297,6 +298,33 @@ TEST_F(InterfaceDrawTest, AHalfOpenBottomSceneDarkensTheSceneUnderIt) {
     // The default black backdrop at 0.75 x 0.5 x 1.
     for (int channel = 0; channel < 3; ++channel)
         EXPECT_NEAR(at(frame, 40, 40)[channel], 255 * (1 - 0.375), 2) << channel;
+}
+
+TEST_F(InterfaceDrawTest, ACarriedElementKeepsItsGrabbedSpotUnderThePointerAndASearchSceneShowsItsRecordsPicture) {
+    ESceneElement* red = content->imagesLayer->findElement("tooltip_left");
+    ASSERT_NE(red, nullptr);
+    hall->loadResources();
+    content->imagesLayer->loadResources();
+    // Taken 10 right of and 5 below its centre (100, 100), then carried to (200, 150).
+    content->pointerX = 110;
+    content->pointerY = 105;
+    drawer->take();
+    ASSERT_EQ(in().carriedElement, drawer);
+    HoSceneElementHoInfo record;
+    record.picked = red;
+    drawer->hoInfo = &record;
+    hall->isHo = true;
+    content->pointerX = 200;
+    content->pointerY = 150;
+    content->carriedOffsetX = content->carriedOffsetY = 0;
+    const std::vector<uint8_t> frame = draw();
+    // Red at the pointer's alpha over the white back.
+    EXPECT_EQ(at(frame, 190, 145)[0], 255);
+    EXPECT_LT(at(frame, 190, 145)[1], 200) << "the record's picture, centred 10 left of and 5 above the pointer";
+    EXPECT_EQ(at(frame, 200, 150)[1], 255) << "nothing under the pointer itself";
+    hall->isHo = false;
+    drawer->hoInfo = nullptr;
+    content->putBackCarriedElement();
 }
 
 TEST_F(InterfaceDrawTest, TooltipKindTwoDrawsOnlyTheLeftPlate) {
