@@ -4,12 +4,12 @@
 // builds per repetition: making each engine (not timed) costs far more than the build.
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoGame.h"
-#include "Game/GameLayer.h"
 #include "Platform/Files/KResource.h"
 #include "Platform/System/KLog.h"
 #include "support/ArchiveMaker.h"
 #include "support/TestEnvironment.h"
 
+#include "BenchGame.h"
 #include "BenchRatio.h"
 
 #include <benchmark/benchmark.h>
@@ -117,13 +117,8 @@ BENCHMARK(BM_ChapterFromFolders)->Iterations(4)->Repetitions(5)->ReportAggregate
 BENCHMARK(BM_ChapterFromZip)->Iterations(4)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    // Headless, like the tests: no window, no sound device.
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    setenv("ALSOFT_DRIVERS", "null", 0);
-    setenv("HO_SOURCE_DIR", HO_SOURCE_DIR, 0);
     setenv("HO_BUILD_DIR", HO_BUILD_DIR, 0);
-    installGameLayer();
+    prepareHeadlessGame();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -9,7 +9,6 @@
 // Goals: median under 2 ms, no engine allocation per frame.
 #include "Core/App/HoDriverHooks.h"
 #include "Core/App/HoGame.h"
-#include "Game/GameLayer.h"
 #include "Platform/Files/KResource.h"
 #include "Platform/System/KInputInjector.h"
 #include "Platform/System/KLog.h"
@@ -18,6 +17,7 @@
 #include "support/TestEnvironment.h"
 
 #include "BenchAllocations.h"
+#include "BenchGame.h"
 
 #include <benchmark/benchmark.h>
 
@@ -168,12 +168,7 @@ void BM_AtticFrames(benchmark::State& state) {
 BENCHMARK(BM_AtticFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    // Headless, like the replays: an offscreen window, no sound device.
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    setenv("ALSOFT_DRIVERS", "null", 0);
-    setenv("HO_SOURCE_DIR", HO_SOURCE_DIR, 0);
-    installGameLayer();
+    prepareHeadlessGame();
     benchalloc::countFramesOfThisThread();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

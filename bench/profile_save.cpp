@@ -7,13 +7,13 @@
 #include "Core/App/HoGame.h"
 #include "Core/Saves/HoSaveJob.h"
 #include "Game/Content/HoContent.h"
-#include "Game/GameLayer.h"
 #include "Platform/Files/KResource.h"
 #include "Platform/System/KLog.h"
 #include "Platform/System/KSystem.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "support/TestEnvironment.h"
 
+#include "BenchGame.h"
 #include "BenchRatio.h"
 
 #include <benchmark/benchmark.h>
@@ -198,13 +198,8 @@ BENCHMARK(BM_LoadBinary)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(bench
 BENCHMARK(BM_LoadXml)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    // Headless, like the tests: no window, no sound device.
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    setenv("ALSOFT_DRIVERS", "null", 0);
-    setenv("HO_SOURCE_DIR", HO_SOURCE_DIR, 0);
     KLog::setEcho(false);
-    installGameLayer();
+    prepareHeadlessGame();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
