@@ -123,6 +123,10 @@ private:
         // The engine closes the sound system with itself; the next one finds the loopback open.
         if (!game_->engine && !KSoundDevice::isOpen())
             KSoundDevice::openLoopback(kAudioRate);
+        // A content change builds on its own thread, as fast as the machine lets it; waiting for
+        // it before each frame makes every run see the new set after the same frame.
+        if (game_->engine)
+            game_->engine->joinContentThread();
         bool running = game_->frame();
         ++result_.frames;
         listen();
