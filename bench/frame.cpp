@@ -105,9 +105,14 @@ void BM_AtticFrames(benchmark::State& state) {
         KWindow& window = *game->getWindow();
         window.setFixedFrameTime(1000.0 / 60.0);
         KInputInjector input(window);
+        // Room for every frame up front: the observer's own growth would count as the engine's.
         std::vector<double> times;
         std::vector<long> allocations;
         std::vector<long> driverAllocations;
+        const size_t mostFrames = kMaxStartFrames + kFrames + 1;
+        times.reserve(mostFrames);
+        allocations.reserve(mostFrames);
+        driverAllocations.reserve(mostFrames);
         double started = 0;
         long allocatedBefore = 0;
         long driverBefore = 0;
