@@ -13,6 +13,9 @@ struct LogState {
     std::string buffer;
     std::atomic<bool> verbose{false};
     std::atomic<bool> echo{true};
+
+    // Whole from the start, so lines logged while a scene plays allocate nothing.
+    LogState() { buffer.reserve(KLog::kBufferSize); }
 };
 
 LogState& state() {
@@ -21,29 +24,39 @@ LogState& state() {
 }
 
 void writeLine(const char* prefix, const char* format, va_list args) {
-    va_list copy;
-    va_copy(copy, args);
-    int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (length < 0)
-        return;
-    std::string message(static_cast<size_t>(length) + 1, '\0');
-    std::vsnprintf(message.data(), message.size(), format, args);
-    message.resize(static_cast<size_t>(length));
-
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    char stamp[16];
-    std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d: ", local.tm_hour, local.tm_min, local.tm_sec);
-    std::string line = std::string(stamp) + prefix + message + "\n";
+    // Most lines fit on the stack; a longer one is formatted again on the heap, never cut.
+    char shortLine[512];
+    const int head = std::snprintf(shortLine, sizeof shortLine, "%02d:%02d:%02d: %s", local.tm_hour, local.tm_min,
+                                   local.tm_sec, prefix);
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(shortLine + head, sizeof shortLine - size_t(head) - 1, format, copy);
+    va_end(copy);
+    if (length < 0)
+        return;
+    const size_t size = size_t(head) + size_t(length) + 1; // with the newline
+    const char* line = shortLine;
+    std::string longLine;
+    if (size < sizeof shortLine) {
+        shortLine[size - 1] = '\n';
+        shortLine[size] = '\0';
+    } else {
+        longLine.assign(shortLine, size_t(head));
+        longLine.resize(size);
+        std::vsnprintf(longLine.data() + head, size_t(length) + 1, format, args);
+        longLine.back() = '\n';
+        line = longLine.c_str();
+    }
 
     LogState& s = state();
     std::lock_guard<std::mutex> guard(s.lock);
-    if (s.buffer.size() + line.size() < KLog::kBufferSize)
-        s.buffer += line;
+    if (s.buffer.size() + size < KLog::kBufferSize)
+        s.buffer.append(line, size);
     if (s.echo)
-        std::fputs(line.c_str(), stderr);
+        std::fputs(line, stderr);
 }
 
 } // namespace

@@ -22,6 +22,27 @@ TEST(KLog, keepsLineFormatAndStopsAtBufferSize) {
     KLog::setEcho(true);
 }
 
+// Short lines are formatted on the stack, long ones on the heap: either way whole, never cut.
+TEST(KLog, linesOfEveryLengthAreKeptWhole) {
+    KLog::setEcho(false);
+    for (size_t length : {size_t(0), size_t(1), size_t(490), size_t(499), size_t(500), size_t(501), size_t(511),
+                          size_t(512), size_t(2000)}) {
+        KLog::clear();
+        const std::string message(length, 'm');
+        KLog::print("%s", message.c_str());
+        const std::string all = KLog::contents();
+        ASSERT_EQ(all.size(), 10 + length + 1) << length;
+        EXPECT_EQ(all.substr(10), message + "\n") << length;
+        KLog::clear();
+        KLog::setVerbose(true);
+        KLog::resource("%s", message.c_str());
+        KLog::setVerbose(false);
+        EXPECT_EQ(KLog::contents().substr(10), "Resource: " + message + "\n") << length;
+    }
+    KLog::clear();
+    KLog::setEcho(true);
+}
+
 TEST(KLog, resourceLinesOnlyWhenVerbose) {
     KLog::setEcho(false);
     KLog::clear();
