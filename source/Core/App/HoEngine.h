@@ -76,8 +76,9 @@ public:
     void joinContentThread();
     // Reads the current set's current profile's save game into the next set (built by a content
     // change). Loaded: "profile_loaded" in the current set. Failed with a save still there (its
-    // backup took its place): the next set is built again at once. Failed with none left: the
-    // next set goes and "corrupted_profile" is raised (HoEngineProfiles.cpp).
+    // backup took its place): the next set is built again at once, once per save. Failed with
+    // none left, or again after that rebuild: the next set goes and "corrupted_profile" is raised
+    // (HoEngineProfiles.cpp).
     void loadProfile();
     // A content set made at run time; searched after the listed ones. The engine owns it. One
     // of a name already there takes that one's place (the old one is kept until the engine
@@ -239,6 +240,7 @@ private:
     std::thread contentThread_;
     std::atomic<bool> buildingContent_{false};
     std::thread::id mainThread_;
+    std::string rebuiltForSave_; // the damaged save a failed profile load rebuilt the set for
     struct Capture {
         std::string path; // empty: none asked
         int width = 0;

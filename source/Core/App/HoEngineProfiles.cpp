@@ -16,17 +16,24 @@ void HoEngine::loadProfile() {
         return;
     }
     if (incoming->loadProfileFile(path)) {
+        rebuiltForSave_.clear();
         running->raiseActiveSignal("profile_loaded");
         return;
     }
     std::error_code error;
     const bool saveLeft = std::filesystem::exists(path, error);
+    // One rebuild per damaged save: an XML save's folder stays after a failed load, and the
+    // game's scripts load again once the rebuilt set is there, which would loop for ever.
+    const bool rebuild = saveLeft && rebuiltForSave_ != path;
     const char* name = incoming->name;
     dropNext();
-    if (saveLeft)
+    if (rebuild) {
+        rebuiltForSave_ = path;
         contentThreadMain(name);
-    else
-        running->raiseActiveSignal("corrupted_profile");
+        return;
+    }
+    rebuiltForSave_.clear();
+    running->raiseActiveSignal("corrupted_profile");
 }
 
 void HoEngine::dropNext() {

@@ -164,13 +164,16 @@ bool HoContent::loadProfileFile(const std::string& path) {
     std::string bytes;
     bool loaded = false;
     if (xmlSaves) {
-        if (HoProfileFiles::readFile(path + "/global.sav", bytes) == HoProfileFiles::Read::OpenError) {
+        const HoProfileFiles::Read read = HoProfileFiles::readFile(path + "/global.sav", bytes);
+        if (read == HoProfileFiles::Read::OpenError) {
             KLog::print("Profiles: cannot open the save '%s'", path.c_str());
             return false;
         }
         HoXmlArchive& archive = xmlArchiveFor(path);
-        archive.load(path, false);
-        loaded = transferContentState(archive);
+        // No global document yet is a new game; one that is there but unreadable is a damaged
+        // save, not an empty game reported as loaded.
+        const bool readable = archive.load(path, false) || read == HoProfileFiles::Read::Missing;
+        loaded = readable && transferContentState(archive);
     } else {
         HoProfileFiles::Read read = HoProfileFiles::readFile(path, bytes);
         if (read == HoProfileFiles::Read::Missing && ownSave && KFiles::exists(backup) &&

@@ -66,6 +66,20 @@ protected:
         return set.gameScene->scriptContext()->findOrCreateVariable(variable)->value->number();
     }
 
+    // The running "main" set, with the saved profiles read again, in its hall.
+    HoContent& mainInHall() {
+        HoContent& main = fixture.current();
+        main.reloadProfiles();
+        main.chooseActiveScene();
+        main.gotoScene(main.findScene("hall"), nullptr);
+        for (int i = 0; i < 500 && main.transitionState != kTransitionNone; ++i)
+            main.tick();
+        return main;
+    }
+    int mainSignal(const char* signalName) {
+        return fixture.current().activeScene()->scriptContext()->findOrCreateSignal(signalName)->pending;
+    }
+
     std::string file(const std::string& name) const { return state + "/" + name; }
     bool exists(const std::string& name) const { return fs::exists(file(name)); }
     std::string read(const std::string& name) const { return testsupport::readFile(file(name)); }
@@ -277,24 +291,11 @@ TEST_F(ProfilesTest, NamesThatWouldLeaveTheFolderFormNoFile) {
 }
 
 TEST_F(ProfilesTest, TheEngineLoadsTheProfileIntoTheNextSet) {
-    HoContent& main = fixture.current();
-    {
-        auto set = chapter();
-        name(*set, 1, "Ann");
-        select(*set, 1);
-        set->saveProfile(true);
-        set->saveProfile(true);
-    }
-    main.reloadProfiles();
-    EXPECT_EQ(main.profileSlot(), 1);
-    main.chooseActiveScene();
-    main.gotoScene(main.findScene("hall"), nullptr);
-    for (int i = 0; i < 500 && main.transitionState != kTransitionNone; ++i)
-        main.tick();
+    annSavedTwice();
+    HoContent& main = mainInHall();
     ASSERT_NE(main.activeScene(), nullptr);
-    auto signal = [&main](const char* signalName) {
-        return main.activeScene()->scriptContext()->findOrCreateSignal(signalName)->pending;
-    };
+    EXPECT_EQ(main.profileSlot(), 1);
+    auto signal = [this](const char* signalName) { return mainSignal(signalName); };
 
     engine->contentThreadMain("chapter");
     ASSERT_NE(engine->next(), nullptr);
@@ -407,6 +408,25 @@ TEST_F(XmlProfilesTest, SavesGoIntoTheCurrentProfilesFolder) {
     ASSERT_TRUE(set->deleteProfile(1));
     EXPECT_FALSE(exists("profile_Ann_chapter"));
     EXPECT_TRUE(exists("profile_Bo_chapter/global.sav"));
+}
+
+// A damaged XML save keeps its folder: the set is built again once, then the player is told,
+// rather than the game building and loading for ever.
+TEST_F(XmlProfilesTest, ADamagedSaveIsRebuiltOnceThenReported) {
+    annSavedTwice();
+    HoContent& main = mainInHall();
+    ASSERT_NE(main.activeScene(), nullptr);
+    testsupport::writeFile(file("profile_Ann_chapter/global.sav"), "damaged");
+    engine->contentThreadMain("chapter");
+    ASSERT_NE(engine->next(), nullptr);
+    engine->loadProfile();
+    EXPECT_NE(engine->next(), nullptr);
+    EXPECT_EQ(mainSignal("corrupted_profile"), 0);
+    engine->loadProfile();
+    EXPECT_EQ(engine->next(), nullptr);
+    EXPECT_EQ(mainSignal("corrupted_profile"), 1);
+    EXPECT_EQ(mainSignal("profile_loaded"), 0);
+    EXPECT_EQ(read("profile_Ann_chapter/global.sav"), "damaged");
 }
 
 } // namespace
