@@ -26,3 +26,5 @@ fi
 tools/hitmask/make_demo_masks.sh "$root" "$build/tools/hitmask/hitmask"
 tools/sounds/make_sounds.sh > /dev/null
 tools/movies/make_movies.sh "$root"
+# The task data of a fresh game of chapter one, as the game saves it.
+tools/replay/make_tasks_data.sh "$build"

@@ -5,6 +5,8 @@
 #include "Platform/Files/KZipArchive.h"
 #include "Platform/System/KLog.h"
 
+#include <filesystem>
+
 namespace {
 
 // A save document is far smaller; a larger entry is damage, not something to allocate.
@@ -16,6 +18,14 @@ std::string printSaveDocument(const pugi::xml_document& document) {
     xml_string_writer writer;
     document.save(writer, "\t", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
     return std::move(writer.result);
+}
+
+bool makeSaveFolder(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::create_directory(folder, error);
+    if (error)
+        KLog::print("Cannot save into '%s'", folder.c_str());
+    return !error;
 }
 
 bool loadZippedXml(pugi::xml_document& document, const std::string& path) {

@@ -10,6 +10,10 @@
 // The document as the save files hold it.
 std::string printSaveDocument(const pugi::xml_document& document);
 
+// Makes the folder a save is written into, inside an existing one; false (logged) when it
+// cannot be made. Queued saves need their folder before the writer takes them.
+bool makeSaveFolder(const std::string& folder);
+
 // Fills the document from the entry "data.xml" of the ZIP file at path (no password), with the
 // encoding detected from its first bytes. A missing file or entry leaves the document as it was
 // and gives false; an entry that does not parse empties the document (logged) and gives false.

@@ -5,6 +5,8 @@
 #include "Core/Saves/HoSaveJob.h"
 #include "Core/Saves/HoSaveResolver.h"
 
+#include <filesystem>
+
 bool HoTaskDataDocument::load(const std::string& path, bool plain) {
     bool loaded;
     if (plain) {
@@ -18,6 +20,15 @@ bool HoTaskDataDocument::load(const std::string& path, bool plain) {
     return loaded;
 }
 
+void HoTaskDataDocument::startEmpty() {
+    document.reset();
+    root = document.append_child("TasksData");
+}
+
 void HoTaskDataDocument::save(const std::string& path) {
+    // The profile's folder may be new: the archive that makes it queues its files after this.
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    if (!folder.empty() && !makeSaveFolder(folder))
+        return;
     owner_.queueSave(std::make_unique<HoSaveJob>(path, printSaveDocument(document), nullptr));
 }

@@ -16,7 +16,10 @@ public:
     // On success the root is the document's first node. A missing file leaves both as they
     // were; a damaged one empties both (logged).
     bool load(const std::string& path, bool plain);
-    // Prints the document and queues it for path.
+    // An empty document with its root, for a set that has no task data yet.
+    void startEmpty();
+    // Prints the document and queues it for path, making its folder first (nothing is queued
+    // when the folder cannot be made).
     void save(const std::string& path);
 
     pugi::xml_document document;

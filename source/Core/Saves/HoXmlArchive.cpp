@@ -13,7 +13,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 namespace {
 
@@ -135,11 +134,7 @@ void HoXmlArchive::restoreScene(HoSaveObject& scene, const char* sceneName) {
 }
 
 bool HoXmlArchive::save() {
-    std::error_code error;
-    std::filesystem::create_directory(folder_, error);
-    bool ok = resolver_ && !error;
-    if (!ok)
-        KLog::print("Cannot save into '%s'", folder_.c_str());
+    bool ok = makeSaveFolder(folder_) && resolver_;
     if (ok)
         resolver_->queueSave(std::make_unique<HoSaveJob>(joinPath(folder_, "global.sav"), printSaveDocument(global_), nullptr));
     global_.reset();

@@ -37,8 +37,14 @@ void HoContent::readTaskData() {
     bool loaded = !saved.empty() && (taskData->load(saved, false) || taskData->load(saved, true));
     if (!loaded)
         loaded = taskData->load(shippedTaskDataPath(), true);
-    if (!loaded)
-        return;
+    if (!loaded) {
+        // No task data yet: the set starts its own from the tasks its scenes hold now, so the
+        // registries and the first save have them. Lazy scenes not set up hold none.
+        taskData->startEmpty();
+        for (const std::unique_ptr<HoScene>& scene : scenes_)
+            if (scene->isGameplay && !(scene->lazy && !scene->setUp))
+                HoTaskRegistry::writeScene(*taskData, *scene);
+    }
     for (const std::unique_ptr<HoScene>& scene : scenes_)
         if (scene->isGameplay)
             HoTaskRegistry::readScene(*taskData, this, *scene);

@@ -179,7 +179,7 @@ void readScene(HoTaskDataDocument& document, HoSceneHost* host, HoScene& scene) 
 
 void writeScene(HoTaskDataDocument& document, HoScene& scene) {
     if (!document.root)
-        document.root = document.document.append_child("TasksData");
+        document.startEmpty();
     pugi::xml_node rootNode = rootSceneNode(document, scene);
     if (!rootNode) {
         rootNode = document.root.append_child("Scene");

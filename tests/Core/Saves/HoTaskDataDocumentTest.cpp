@@ -19,7 +19,8 @@ TEST(TaskDataDocument, loadsPlainOrZippedAndSavesThroughTheQueue) {
     EXPECT_STREQ(tasks.root.name(), "tasks");
     tasks.root.child("task").attribute("state") = "21";
 
-    std::string saved = (game / "tasks.sav").string();
+    // Into a folder that does not exist yet: it is made before the writer takes the job.
+    std::string saved = (game / "profile" / "tasks.sav").string();
     tasks.save(saved);
     ASSERT_EQ(resolver.jobs.size(), 1u);
     EXPECT_EQ(resolver.jobs[0]->path, saved);

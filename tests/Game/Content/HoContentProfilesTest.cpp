@@ -1,12 +1,15 @@
 #include "ContentFixture.h"
 
 #include "Core/App/HoEngine.h"
+#include "Core/Base/HoNames.h"
 #include "Core/Saves/HoBinaryArchive.h"
+#include "Core/Saves/HoSaveDocument.h"
 #include "Game/Content/HoContent.h"
 #include "Game/Content/HoContentNativeCallbacks.h"
 #include "Platform/System/KLog.h"
 #include "Platform/System/KSystem.h"
 #include "SceneObjects/Scene/HoScene.h"
+#include "Script/ETaskInfo.h"
 #include "Script/HoScriptContext.h"
 
 #include <gtest/gtest.h>
@@ -427,6 +430,30 @@ TEST_F(XmlProfilesTest, ADamagedSaveIsRebuiltOnceThenReported) {
     EXPECT_EQ(mainSignal("corrupted_profile"), 1);
     EXPECT_EQ(mainSignal("profile_loaded"), 0);
     EXPECT_EQ(read("profile_Ann_chapter/global.sav"), "damaged");
+}
+
+// A set without task data starts its own from its scenes' tasks: the registries hold them at
+// once, the tasks keep them current, and the first save writes them.
+TEST_F(XmlProfilesTest, WithoutTaskDataTheSetStartsItsOwnFromTheScenes) {
+    fixture.write("data/c/scenes/hall/hall.scene", "O lamp\nW 10\nH 10\n");
+    fixture.write("data/c/scenes/hall/hall.script", "task light $lamp {\n on_click 0 { }\n}\ninit {\n enable @light\n}\n");
+    {
+        auto set = chapter();
+        const ETaskInfo* light = set->findScene("hall")->findTaskInfo(gameNames().intern("light"));
+        ASSERT_NE(light, nullptr);
+        EXPECT_EQ(light->states, "2");
+        fixture.runInScene(*set->findScene("hall"), "complete @light");
+        EXPECT_EQ(light->states, "4");
+        name(*set, 1, "Ann");
+        select(*set, 1);
+        ASSERT_TRUE(set->saveProfile(true));
+    } // the writer finishes with the set
+    pugi::xml_document saved;
+    ASSERT_TRUE(loadZippedXml(saved, file("profile_Ann_chapter/tasks_data.sav")));
+    const pugi::xml_node hall = saved.first_child().find_child_by_attribute("Scene", "RootSceneName", "hall");
+    EXPECT_STREQ(hall.child("hall").child("Task").attribute("Name").value(), "light");
+    EXPECT_STREQ(hall.child("hall").child("Task").attribute("States").value(), "4");
+    EXPECT_TRUE(saved.first_child().find_child_by_attribute("Scene", "RootSceneName", "garden").child("garden"));
 }
 
 } // namespace
