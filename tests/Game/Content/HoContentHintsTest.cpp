@@ -219,6 +219,6 @@ TEST_F(Hints, TheHudAndJournalScriptsReachTheSearches) {
     content->gameScene->findOrCreateVariable("##check_location_name")->value->setText("hall");
     EValue& answer = *content->gameScene->findOrCreateVariable("##location_tasks_state")->value;
     answer.setNumber(7);
-    fixture.runInScene(*content->journalLayer, "call check_location_tasks");
+    fixture.runInScene(*content->journalLayer, "call &check_location_tasks");
     EXPECT_EQ(answer.number(), 0); // work left
 }
