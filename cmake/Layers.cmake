@@ -44,7 +44,11 @@ function(ho_tests folder)
     # writes at -O2 (a known false positive of that release); product code keeps the warning.
     target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
     target_link_libraries(${target} PRIVATE ${fixtures} ${ARGN} ho_testsupport GTest::gtest GTest::gtest_main)
-    add_test(NAME ${target} COMMAND ${target})
+    set(arguments)
+    if(HO_TSAN AND DEFINED HO_TSAN_FILTER_${target})
+      set(arguments --gtest_filter=${HO_TSAN_FILTER_${target}})
+    endif()
+    add_test(NAME ${target} COMMAND ${target} ${arguments})
     set_tests_properties(${target} PROPERTIES
       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${folder}
       ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null;LIBGL_ALWAYS_SOFTWARE=1;HO_SOURCE_DIR=${PROJECT_SOURCE_DIR};HO_BUILD_DIR=${PROJECT_BINARY_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp"

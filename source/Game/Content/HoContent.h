@@ -351,6 +351,7 @@ public:
     void changeMusic(HoSound* track, float factor, bool randomSeek, float fadeInSeconds, float fadeOutSeconds,
                      bool overlap);
     // The scene's "#background_music" (a music track), cross-fading over 3 s to a linked scene.
+    // A scene that names none silences the music, except the track a loaded save restored.
     void playSceneMusic(HoScene* scene);
     float musicFactor() const;
     float musicTargetVolume(const HoSound* track, bool withFade) const;
@@ -593,6 +594,9 @@ public:
         float fadeOutStep = 0.005f;
         bool overlap = false;
         bool voicePlaying = false;
+        // The pending change restores a loaded save's track; until the entry into the saved
+        // scene has ended, a scene that names no music of its own keeps it.
+        bool fromSave = false;
     } music;
 
     // What the set was told so far (besides the signals it raised).

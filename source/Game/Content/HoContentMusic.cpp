@@ -71,6 +71,7 @@ void HoContent::changeMusic(HoSound* track, float factor, bool randomSeek, float
                             bool overlap) {
     if ((music.pending && track == music.next) || (!music.pending && track == music.current))
         return;
+    music.fromSave = false;
     if (isPlaying(music.current) && music.pending && music.overlap) {
         stopTrack(music.current);
         music.current = music.next;
@@ -92,6 +93,9 @@ void HoContent::playSceneMusic(HoScene* scene) {
     HoSound* track = background ? background->asSound() : nullptr;
     if (track && !track->music)
         track = nullptr;
+    // Otherwise the switch into a loaded game would silence the music the save restored.
+    if (!track && music.fromSave)
+        return;
     if (track == music.current && (!music.pending || music.next == track))
         return;
     music.sceneMusic = track != nullptr;
@@ -178,6 +182,8 @@ void HoContent::updateSound() {
         if (transitionState == kTransitionNone)
             music.sceneMusic = false;
     }
+    if (transitionState == kTransitionNone)
+        music.fromSave = false;
     gLastMusicFactor = f;
 }
 

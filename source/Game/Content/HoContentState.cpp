@@ -74,8 +74,10 @@ struct SavedHead {
         content.transitionTarget = scene;
         content.messageShowing = messageShowing;
         content.music.factor = musicFactor;
-        if (track != content.music.current && scene && !scene->isCutscene)
+        if (track != content.music.current && scene && !scene->isCutscene) {
             content.changeMusic(track, musicFactor, false, 0.5f, 0.5f, false);
+            content.music.fromSave = true;
+        }
     }
 };
 
