@@ -44,12 +44,26 @@ function(ho_tests folder)
     # writes at -O2 (a known false positive of that release); product code keeps the warning.
     target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
     target_link_libraries(${target} PRIVATE ${fixtures} ${ARGN} ho_testsupport GTest::gtest GTest::gtest_main)
-    set(arguments)
+    # A program with listed cases (gtest filters) runs as one ctest test per case,
+    # <program>_<last part of the case>: side by side, each with its own time limit.
+    set(cases)
     if(HO_TSAN AND DEFINED HO_TSAN_FILTER_${target})
-      set(arguments --gtest_filter=${HO_TSAN_FILTER_${target}})
+      set(cases ${HO_TSAN_FILTER_${target}})
+    elseif(DEFINED HO_TEST_CASES_${target})
+      set(cases ${HO_TEST_CASES_${target}})
     endif()
-    add_test(NAME ${target} COMMAND ${target} ${arguments})
-    set_tests_properties(${target} PROPERTIES
+    set(names)
+    if(cases)
+      foreach(case ${cases})
+        string(REGEX REPLACE ".*/" "" short ${case})
+        add_test(NAME ${target}_${short} COMMAND ${target} --gtest_filter=${case})
+        list(APPEND names ${target}_${short})
+      endforeach()
+    else()
+      add_test(NAME ${target} COMMAND ${target})
+      set(names ${target})
+    endif()
+    set_tests_properties(${names} PROPERTIES
       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${folder}
       ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null;LIBGL_ALWAYS_SOFTWARE=1;HO_SOURCE_DIR=${PROJECT_SOURCE_DIR};HO_BUILD_DIR=${PROJECT_BINARY_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp"
       TIMEOUT 300)
