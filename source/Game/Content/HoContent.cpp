@@ -35,6 +35,8 @@ HoContent::HoContent(HoEngine* owner, const char* contentFolder, const char* con
     folder = HoEngine::intern(contentFolder);
     if (name)
         contentType = std::make_unique<EContentType>(name);
+    // Room for a long label or tooltip, so revealing the first one allocates nothing.
+    recodeBuffer_.reserve(128);
     lazyLoad = engine->configInt("lazy_load", 0) > 0;
     singleScene = engine->configInt("single_scene", 0) > 0;
     xmlSaves = engine->configInt("serialization.xml", 0) > 0;
@@ -204,8 +206,14 @@ const char* HoContent::recodeText(const char* text, int count, int encoding) {
     const char* end = text;
     for (int i = 0; i < count && *end; ++i)
         decodeUtf8(end);
-    std::string prefix(text, static_cast<size_t>(end - text));
-    recodeBuffer_ = convertFromUtf8(prefix.c_str(), encoding);
+    // UTF-8 is copied into the kept buffer, whose capacity outlives the call: the found labels
+    // and tooltips recode every frame while they reveal.
+    if (encoding == kEncodingUtf8) {
+        recodeBuffer_.assign(text, static_cast<size_t>(end - text));
+    } else {
+        std::string prefix(text, static_cast<size_t>(end - text));
+        recodeBuffer_ = convertFromUtf8(prefix.c_str(), encoding);
+    }
     // A terminator as wide as the widest unit.
     recodeBuffer_.append(4, '\0');
     return recodeBuffer_.c_str();

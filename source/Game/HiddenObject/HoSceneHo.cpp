@@ -320,6 +320,7 @@ void HoSceneHo::collectItems(bool debug) {
             record->init(element, screenWidth, screenHeight);
         element->offsetZ.setNumber(0);
         if (startsWith(element->name, "picked_ho_")) {
+            element->resetCropRange(); // a picked element dissolves in place of its object
             show(element, false);
             continue;
         }
@@ -451,7 +452,7 @@ void HoSceneHo::orderItems() {
     };
     std::vector<Measured> measured;
     for (const auto& item : items_) {
-        const char* text = engine ? engine->getLocalizedText(labelKey(item->name).c_str()) : nullptr;
+        const char* text = engine ? engine->getLocalizedText(labelKey(item->name)) : nullptr;
         if (text)
             measured.push_back({item.get(), labelWidth(text)});
     }

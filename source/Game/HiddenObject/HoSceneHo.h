@@ -87,14 +87,16 @@ public:
     void updateDisappear();
     void updateStrikeOut();
     // The label of an item: its localized name (or the name less "ho_"), with " (n)" while
-    // more than one of its objects is missing.
+    // more than one of its objects is missing. makeLabel writes it over text, reusing its room.
     std::string labelText(const HoSceneHOItem& item) const;
+    void makeLabel(const HoSceneHOItem& item, std::string& text) const;
     // The item's kept label and width, made again when its found count changed.
     void refreshLabel(HoSceneHOItem& item) const;
     // The label's width in the label font at scale 1 over the global text scale; 0 without font.
     float labelWidth(const std::string& text) const;
-    // The localization key of an item name: "<parent>_<name>" in a child scene.
-    std::string labelKey(const std::string& itemName) const;
+    // The localization key of an item name: "<parent>_<name>" in a child scene. Valid until the
+    // next call: it is made in a kept buffer, as labels are made again while the search plays.
+    const char* labelKey(const std::string& itemName) const;
     // Where the list's cells go: false in a zoom-zone scene without its background element.
     bool listCentre(float& x, float& y);
     // Cell size; zoomZone takes the zoom-zone relayout's variables.
@@ -209,4 +211,5 @@ private:
     // Cell count and refill threshold from the settings and the scene's variables.
     int silhouetteCells() const;
     int silhouetteThreshold() const;
+    mutable std::string labelKey_; // labelKey's result
 };

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -101,24 +102,40 @@ int characterCount(const std::string& text) {
 
 // --- Labels and cells ---
 
-std::string HoSceneHo::labelKey(const std::string& itemName) const {
-    return parent ? std::string(parent->scriptName()) + "_" + itemName : itemName;
+const char* HoSceneHo::labelKey(const std::string& itemName) const {
+    if (!parent)
+        return itemName.c_str();
+    labelKey_.assign(parent->scriptName());
+    labelKey_ += '_';
+    labelKey_ += itemName;
+    return labelKey_.c_str();
 }
 
 std::string HoSceneHo::labelText(const HoSceneHOItem& item) const {
-    HoEngine* engine = HoEngine::instance();
-    const char* localized = engine ? engine->getLocalizedText(labelKey(item.name).c_str()) : nullptr;
-    std::string text = localized ? localized : item.name.rfind("ho_", 0) == 0 ? item.name.substr(3) : item.name;
-    const int count = item.elements.count();
-    if (count > 1 && item.foundCount < count)
-        text += " (" + std::to_string(count - item.foundCount) + ")";
+    std::string text;
+    makeLabel(item, text);
     return text;
+}
+
+void HoSceneHo::makeLabel(const HoSceneHOItem& item, std::string& text) const {
+    HoEngine* engine = HoEngine::instance();
+    const char* localized = engine ? engine->getLocalizedText(labelKey(item.name)) : nullptr;
+    if (localized)
+        text.assign(localized);
+    else
+        text.assign(item.name, item.name.rfind("ho_", 0) == 0 ? 3 : 0);
+    const int count = item.elements.count();
+    if (count > 1 && item.foundCount < count) {
+        char missing[16];
+        std::snprintf(missing, sizeof missing, " (%d)", count - item.foundCount);
+        text += missing;
+    }
 }
 
 void HoSceneHo::refreshLabel(HoSceneHOItem& item) const {
     if (item.labelFoundCount == item.foundCount)
         return;
-    item.label = labelText(item);
+    makeLabel(item, item.label);
     item.labelWidth = labelWidth(item.label);
     item.labelFoundCount = item.foundCount;
 }

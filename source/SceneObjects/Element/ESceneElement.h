@@ -110,7 +110,8 @@ public:
     // The time of the frame shown now: the element's own (rounded), 0 while "animate_frames"
     // is below 0, the content set's clock while it is above 0.
     int32_t frameTime();
-    // A hidden-object element in progress-crop mode gets its crop ranges back to (0, 1).
+    // A hidden-object element in progress-crop mode gets its crop ranges back to (0, 1); the
+    // horizontal one, which the dissolve sweeps, is made now if missing, not in its first frame.
     void resetCropRange();
     // After a scene's elements: the stencil test goes off when the scene used it, and the
     // frame's crop and marked-element record are forgotten.

@@ -365,6 +365,7 @@ bool ESceneElement::hasCameraAncestor() const {
 void ESceneElement::resetCropRange() {
     if (!hoInfo || hoInfo->mode != 1)
         return;
+    cropCell(false, 0);
     for (EValue* range : {cropX, cropY})
         if (range) {
             range[0].setNumber(0);
