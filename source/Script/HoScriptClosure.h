@@ -43,6 +43,10 @@ public:
     bool alive() const { return liveness_ && liveness_->alive; }
     // Takes the closure off its task's pending list (after a run, or for one that never runs).
     void forget();
+    // Whether forget may touch the task. The owner's own tasks go when the owner is deleted,
+    // which may follow its retirement at any time; a task of another context is there while
+    // that context tracks the closure (its teardown or death disarms it).
+    bool taskReachable() const { return task && (alive() || taskContext); }
     // Lets go of the task (whose context must still be alive) and never runs again; whoever
     // holds the closure still deletes it.
     void disarm();

@@ -92,8 +92,8 @@ void HoScene::runClosure(HoScriptClosure* closure) {
 void HoScene::dropClosure(HoScriptClosure* closure) {
     if (!closure)
         return;
-    // A closure of a retired context must not reach its task: the task may be gone.
-    if (closure->alive())
+    // Also for a retired context: a task of another scene would otherwise wait on it for ever.
+    if (closure->taskReachable())
         closure->forget();
     delete closure;
 }

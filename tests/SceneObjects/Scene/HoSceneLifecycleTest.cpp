@@ -75,6 +75,29 @@ struct SceneLifecycle : ::testing::Test {
         scene.parent = parent;
         return scene;
     }
+    // The office tree and the street, and street code run for the office's task "errand" (a
+    // street function the office's task called): a delayed closure and one the street's "sign"
+    // keeps (keeper).
+    void runStreetCodeForAnOfficeErrand() {
+        host.lazy = true;
+        office = &add("office");
+        add("office_zz_desk", office);
+        street = &add("street");
+        keeper = street->findElement("sign");
+        ASSERT_NE(keeper, nullptr);
+        ASSERT_NE(office->findElement("zz_desk"), nullptr);
+        errand = office->scriptContext()->findOrCreateTask("errand");
+        HoScriptContext* context = street->scriptContext();
+        HoScriptBlock* body = context->newBlock();
+        context->parseText("later {\n note delayed\n}\nkeep {\n note kept\n}\n", body, "street", false);
+        body->bindCommands(*context);
+        context->setCurrentTask(errand);
+        body->execute(*context);
+        context->setCurrentTask(nullptr);
+    }
+    HoScene* office = nullptr;
+    HoScene* street = nullptr;
+    HoScriptTask* errand = nullptr;
     // A closure that notes word when it runs.
     HoScriptClosure* closure(HoScene& scene, const char* word) {
         HoScriptContext* context = scene.scriptContext();
@@ -116,39 +139,42 @@ TEST_F(SceneLifecycle, ALazyTreeIsSetUpWholeOnFirstUseAndAgainAfterTeardown) {
 }
 
 TEST_F(SceneLifecycle, TeardownDropsTheClosuresOtherScenesMadeForItsTasks) {
-    host.lazy = true;
-    HoScene& office = add("office");
-    add("office_zz_desk", &office);
-    HoScene& street = add("street");
-    ESceneElement* sign = street.findElement("sign");
-    ASSERT_NE(sign, nullptr);
-    ASSERT_NE(office.findElement("zz_desk"), nullptr);
-    keeper = sign;
-    // Street code run for a task of the office (a street function the office's task called).
-    HoScriptTask* errand = office.scriptContext()->findOrCreateTask("errand");
-    HoScriptContext* context = street.scriptContext();
-    HoScriptBlock* body = context->newBlock();
-    context->parseText("later {\n note delayed\n}\nkeep {\n note kept\n}\n", body, "street", false);
-    body->bindCommands(*context);
-    context->setCurrentTask(errand);
-    body->execute(*context);
-    context->setCurrentTask(nullptr);
+    ASSERT_NO_FATAL_FAILURE(runStreetCodeForAnOfficeErrand());
+    ESceneElement* sign = keeper;
+    HoScriptContext* context = street->scriptContext();
     ASSERT_EQ(context->delayedCount(), 1);
     ASSERT_NE(sign->completionClosure, nullptr);
     EXPECT_EQ(errand->pendingClosures.count(), 2);
-    EXPECT_EQ(office.scriptContext()->foreignClosureCount(), 2);
+    EXPECT_EQ(office->scriptContext()->foreignClosureCount(), 2);
     EXPECT_EQ(context->foreignClosureCount(), 0);
 
-    office.teardown();
+    office->teardown();
     EXPECT_EQ(context->delayedCount(), 0) << "the delayed one goes unrun";
     notes.clear();
     for (int i = 0; i < 10; ++i)
         context->tick();
     // The kept one is still the element's to delete, but it no longer reaches the office's task
     // (gone with the office's context) and never runs.
-    street.runClosure(sign->completionClosure);
+    street->runClosure(sign->completionClosure);
     sign->completionClosure = nullptr;
     EXPECT_TRUE(notes.empty());
+    keeper = nullptr;
+}
+
+TEST_F(SceneLifecycle, AReloadOfTheSceneThatMadeClosuresForAnotherScenesTaskLetsThatTaskSettle) {
+    ASSERT_NO_FATAL_FAILURE(runStreetCodeForAnOfficeErrand());
+    ESceneElement* sign = keeper;
+    ASSERT_EQ(errand->pendingClosures.count(), 2);
+
+    // The street reloads (its context retires) while the office's task waits on both closures:
+    // the element's closure goes at once, the delayed one with the retired context.
+    street->clearForReload();
+    EXPECT_EQ(sign->completionClosure, nullptr);
+    EXPECT_EQ(errand->pendingClosures.count(), 1);
+    street->dropRetired();
+    EXPECT_EQ(errand->pendingClosures.count(), 0);
+    EXPECT_EQ(office->scriptContext()->foreignClosureCount(), 0);
+    EXPECT_FALSE(office->scriptContext()->isBusy()) << "the office can save again";
     keeper = nullptr;
 }
 
