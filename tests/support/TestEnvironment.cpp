@@ -50,7 +50,8 @@ CurrentFolder::~CurrentFolder() {
 
 std::filesystem::path sourceDir() {
     const char* dir = std::getenv("HO_SOURCE_DIR");
-    return dir ? std::filesystem::path(dir) : std::filesystem::current_path();
+    // Not the current folder: fixtures make their own folder current.
+    return std::filesystem::path(dir ? dir : HO_DEFAULT_SOURCE_DIR);
 }
 
 std::string toolPath(const char* name) {

@@ -55,7 +55,8 @@ private:
     std::filesystem::path old_;
 };
 
-// The repository root (for committed fixtures and the demo data).
+// The repository root (for committed fixtures and the demo data): HO_SOURCE_DIR, else the
+// folder the tests were configured from, whatever the current folder.
 std::filesystem::path sourceDir();
 // The built authoring tool tools/<name>/<name> of the build being tested.
 std::string toolPath(const char* name);
