@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -317,11 +318,16 @@ TEST_F(InterfaceDrawTest, ACarriedElementKeepsItsGrabbedSpotUnderThePointerAndAS
     content->pointerX = 200;
     content->pointerY = 150;
     content->carriedOffsetX = content->carriedOffsetY = 0;
-    const std::vector<uint8_t> frame = draw();
-    // Red at the pointer's alpha over the white back.
-    EXPECT_EQ(at(frame, 190, 145)[0], 255);
-    EXPECT_LT(at(frame, 190, 145)[1], 200) << "the record's picture, centred 10 left of and 5 above the pointer";
-    EXPECT_EQ(at(frame, 200, 150)[1], 255) << "nothing under the pointer itself";
+    // Red over the white back at the pointer's alpha: whole, or 0.33 while input waits (as it
+    // still does in the tick that ends the opening transition).
+    for (const auto& [waiting, green] : {std::pair{false, 0}, std::pair{true, 171}}) {
+        SCOPED_TRACE(waiting);
+        content->waiting = waiting;
+        const std::vector<uint8_t> frame = draw();
+        EXPECT_EQ(at(frame, 190, 145)[0], 255);
+        EXPECT_NEAR(at(frame, 190, 145)[1], green, 3) << "the record's picture, centred 10 left of and 5 above the pointer";
+        EXPECT_EQ(at(frame, 200, 150)[1], 255) << "nothing under the pointer itself";
+    }
     hall->isHo = false;
     drawer->hoInfo = nullptr;
     content->putBackCarriedElement();
