@@ -1,8 +1,8 @@
 #include "Core/App/HoGame.h"
-#include "Game/GameLayer.h"
+#include "MiniGames/MiniGamesLayer.h"
 
 int main(int, char**) {
-    installGameLayer();
+    installMiniGames();
     runGame();
     return 0;
 }

@@ -4,7 +4,7 @@
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoGame.h"
 #include "Game/Content/HoContent.h"
-#include "Game/GameLayer.h"
+#include "MiniGames/MiniGamesLayer.h"
 #include "Platform/Audio/KSoundDevice.h"
 #include "Platform/Images/KImage.h"
 #include "Platform/System/KInputInjector.h"
@@ -57,7 +57,7 @@ public:
 
     void run() {
         KLog::clear();
-        installGameLayer();
+        installMiniGames();
         HoDriverHooks::setConfigOverrides(script_.config);
         // The program installs no message callback, so script messages ("print", script errors)
         // would be silent; a replay listens, which puts them into the log its checkpoints read.

@@ -4,7 +4,7 @@
 #include "Core/Base/HoNames.h"
 #include "Game/Commands/HoMainCommandTable.h"
 #include "Game/Content/HoContent.h"
-#include "Game/GameLayer.h"
+#include "MiniGames/MiniGamesLayer.h"
 #include "Platform/Files/KResource.h"
 #include "Platform/System/KLog.h"
 #include "SceneObjects/Scene/HoScene.h"
@@ -38,7 +38,7 @@ HoScriptCommandDescription gPrintRows[] = {
 } // namespace
 
 ContentFixture::ContentFixture() {
-    installGameLayer();
+    installMiniGames();
     static std::once_flag registered;
     // Ahead of the main table, which registers itself first.
     std::call_once(registered, [] {

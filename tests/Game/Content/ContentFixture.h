@@ -12,8 +12,9 @@ class HoContent;
 class HoEngine;
 class HoScene;
 
-// A game folder of its own (files written per test) with the game layer installed and a test
-// command "print" that records its line, so scripts can be watched without a message box.
+// A game folder of its own (files written per test) with the game and mini-game layers installed
+// and a test command "print" that records its line, so scripts can be watched without a message
+// box.
 class ContentFixture {
 public:
     ContentFixture();

@@ -1,0 +1,10 @@
+#include "MiniGames/MiniGamesLayer.h"
+
+#include "Game/Content/SceneTypeResolver.h"
+#include "Game/GameLayer.h"
+#include "MiniGames/Match3Scene/HoScenesMatch3.h"
+
+void installMiniGames() {
+    installGameLayer();
+    SceneTypeResolver::registerCreator("HoScenesMatch3", &HoScenesMatch3::create);
+}

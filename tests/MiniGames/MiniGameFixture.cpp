@@ -1,0 +1,81 @@
+#include "MiniGameFixture.h"
+
+#include "Core/App/HoEngine.h"
+#include "Core/App/HoTrig.h"
+#include "Game/Content/HoContent.h"
+#include "Platform/Images/KPngWriter.h"
+#include "Platform/System/KRandom.h"
+#include "SceneObjects/Scene/HoScene.h"
+#include "support/RenderTest.h"
+#include "support/TestEnvironment.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+MiniGameFixture::MiniGameFixture() {
+    RenderTest::window(); // pictures upload and boards draw
+    buildTrigTables();
+    seed(1);
+}
+
+void MiniGameFixture::writeScene(const std::string& name, const std::string& sceneText,
+                                 const std::string& scriptText) {
+    base.write("data/c/scenes/" + name + "/" + name + ".scene", sceneText);
+    base.write("data/c/scenes/" + name + "/" + name + ".script", scriptText);
+}
+
+void MiniGameFixture::writePicture(const std::string& sceneName, const std::string& file, int width, int height,
+                                   uint32_t color) {
+    const std::filesystem::path folder = base.folder() / "data/c/scenes" / sceneName;
+    std::filesystem::create_directories(folder);
+    const std::vector<uint32_t> pixels(size_t(width) * size_t(height), color);
+    ASSERT_TRUE(KPngWriter::writeFile((folder / file).string(), width, height, pixels.data()));
+}
+
+void MiniGameFixture::start(const std::vector<std::string>& sceneNames, const std::string& gameConfig) {
+    std::vector<std::string> paths;
+    for (const std::string& name : sceneNames)
+        paths.push_back("data/c/scenes/" + name + "/" + name);
+    base.writeSet(gameConfig, paths);
+    base.startEngine();
+    base.printed();
+}
+
+void MiniGameFixture::startDemoSet(const std::string& setFolder) {
+    base.useDemoData();
+    base.write("data/content.cfg", "main=" + setFolder + "\n");
+    base.startEngine();
+    base.printed();
+}
+
+HoContent& MiniGameFixture::content() {
+    return base.current();
+}
+
+HoScene& MiniGameFixture::scene(const std::string& name) {
+    HoScene* found = content().findScene(HoEngine::intern(name.c_str()));
+    EXPECT_NE(found, nullptr) << name;
+    return *found;
+}
+
+void MiniGameFixture::ticks(HoScene& scene, int count) {
+    for (int i = 0; i < count; ++i) {
+        content().elapsedTime += 10; // the content clock, as the set's own tick moves it
+        scene.tick();
+        scene.render(1);
+    }
+}
+
+void MiniGameFixture::pointTo(float x, float y) {
+    content().pointerX = x;
+    content().pointerY = y;
+}
+
+void MiniGameFixture::hold(bool down) {
+    HoEngine::instance()->input.buttonHeld[0] = down;
+}
+
+void MiniGameFixture::seed(uint32_t seed) {
+    KRandom::seed(seed);
+    KRandom::seedRand(seed);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Content/ContentFixture.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class HoContent;
+class HoScene;
+
+// A content set "c" of mini-game scenes that a test writes (or the demo's), played tick by tick:
+// each tick is the scene's tick followed by its drawing, the pointer and the left button are set
+// where the scene reads them, and the generators are seeded. Scene scripts report through "print".
+class MiniGameFixture {
+public:
+    MiniGameFixture();
+
+    // data/c/scenes/<name>/<name>.scene and .script.
+    void writeScene(const std::string& name, const std::string& sceneText, const std::string& scriptText);
+    // A picture of one colour (0xAARRGGBB) beside the scene's files.
+    void writePicture(const std::string& sceneName, const std::string& file, int width, int height,
+                      uint32_t color);
+    // Lists the scenes in data/c/scenes.cfg and starts the engine with set "c".
+    void start(const std::vector<std::string>& sceneNames, const std::string& gameConfig = "");
+    // The demo game's data, started with the set folder as the main set and its scene list.
+    void startDemoSet(const std::string& setFolder);
+
+    HoContent& content();
+    HoScene& scene(const std::string& name);
+    template <class T>
+    T& sceneAs(const std::string& name) {
+        return *dynamic_cast<T*>(&scene(name));
+    }
+
+    // Ticks then draws the scene count times; the content clock moves 10 ms a tick.
+    void ticks(HoScene& scene, int count);
+    // The pointer in game units and the left button as the scene's next tick reads them.
+    void pointTo(float x, float y);
+    void hold(bool down);
+    // Seeds both generators.
+    static void seed(uint32_t seed);
+
+    std::vector<std::string> printed() { return base.printed(); }
+
+    ContentFixture base;
+};
