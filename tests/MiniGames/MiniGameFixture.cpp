@@ -1,5 +1,7 @@
 #include "MiniGameFixture.h"
 
+#include "MiniGameBot.h"
+
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoTrig.h"
 #include "Game/Content/HoContent.h"
@@ -45,6 +47,7 @@ void MiniGameFixture::startDemoSet(const std::string& setFolder) {
     base.useDemoData();
     base.write("data/content.cfg", "main=" + setFolder + "\n");
     base.startEngine();
+    HoEngine::instance()->messageCallback = [](const char*, void*, HoEngine*) {}; // script errors reach the log
     base.printed();
 }
 
@@ -55,6 +58,8 @@ HoContent& MiniGameFixture::content() {
 HoScene& MiniGameFixture::scene(const std::string& name) {
     HoScene* found = content().findScene(HoEngine::intern(name.c_str()));
     EXPECT_NE(found, nullptr) << name;
+    if (found && !found->setUp)
+        found->setupTree(); // a lazy scene, as the game sets it up when it opens
     return *found;
 }
 
@@ -73,6 +78,21 @@ void MiniGameFixture::pointTo(float x, float y) {
 
 void MiniGameFixture::hold(bool down) {
     HoEngine::instance()->input.buttonHeld[0] = down;
+}
+
+int MiniGameFixture::play(HoScene& scene, const BotAction& action) {
+    if (action.count == 0)
+        return 0;
+    pointTo(action.x[0], action.y[0]);
+    hold(true);
+    ticks(scene, 1);
+    for (int i = 1; i < action.count; ++i) {
+        pointTo(action.x[i], action.y[i]);
+        ticks(scene, 1);
+    }
+    hold(false);
+    ticks(scene, 1);
+    return action.count + 1;
 }
 
 void MiniGameFixture::seed(uint32_t seed) {

@@ -8,6 +8,7 @@
 
 class HoContent;
 class HoScene;
+struct BotAction;
 
 // A content set "c" of mini-game scenes that a test writes (or the demo's), played tick by tick:
 // each tick is the scene's tick followed by its drawing, the pointer and the left button are set
@@ -23,10 +24,12 @@ public:
                       uint32_t color);
     // Lists the scenes in data/c/scenes.cfg and starts the engine with set "c".
     void start(const std::vector<std::string>& sceneNames, const std::string& gameConfig = "");
-    // The demo game's data, started with the set folder as the main set and its scene list.
+    // The demo game's data, started with the set folder as the main set and its scene list;
+    // script errors reach the log.
     void startDemoSet(const std::string& setFolder);
 
     HoContent& content();
+    // The scene of that name, set up first when it is lazy.
     HoScene& scene(const std::string& name);
     template <class T>
     T& sceneAs(const std::string& name) {
@@ -38,6 +41,8 @@ public:
     // The pointer in game units and the left button as the scene's next tick reads them.
     void pointTo(float x, float y);
     void hold(bool down);
+    // Plays a bot's gesture through the pointer: press, one tick per point, release; the ticks.
+    int play(HoScene& scene, const BotAction& action);
     // Seeds both generators.
     static void seed(uint32_t seed);
 

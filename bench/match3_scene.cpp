@@ -1,0 +1,161 @@
+// The match-3 board step and hint search on 9 x 9 boards of six kinds, without drawing.
+// Goals: median stepBoard under 15 us over 10,000 seeded boards resolved to rest, no heap
+// allocation per step once warm; findHintFigure within 3x a plain swap-and-scan of the board.
+#include "Match3Scene/Match3BoardFixture.h"
+#include "MiniGames/Match3Scene/HoScenesMatch3Effects.h"
+#include "Platform/System/KRandom.h"
+
+#include "BenchAllocations.h"
+#include "BenchRatio.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kSide = 9;
+constexpr int kKinds = 6;
+
+// A scene of 9 x 9 whose top row refills; fields drawn from the seeded generator.
+struct BenchBoard {
+    HoScenesMatch3 scene{nullptr};
+    Match3Properties properties{scene, kSide, kSide};
+
+    BenchBoard() { properties.addPlainKinds(kKinds); }
+
+    void deal() {
+        std::vector<int> kinds(size_t(kSide * kSide));
+        std::vector<uint32_t> types(kinds.size(), 0);
+        for (size_t i = 0; i < kinds.size(); ++i)
+            kinds[i] = KRandom::rand() % kKinds;
+        for (int column = 0; column < kSide; ++column)
+            types[size_t(column)] = kCellSpawner;
+        properties.setFields(kinds, types);
+        const EValue value = properties.value();
+        scene.reset(&value);
+        scene.tick(); // active from here on
+    }
+
+    bool atRest() {
+        for (const Match3Figure& figure : scene.pool())
+            if (!figure.free && (!figure.effects.empty() || figure.moving))
+                return false;
+        for (int i = 0; i < scene.cellCount(); ++i)
+            if (!scene.cells()[i].occupied)
+                return false;
+        return true;
+    }
+};
+
+void BM_StepBoardToRest(benchmark::State& state) {
+    BenchBoard board;
+    board.properties.setNumber("hintTime", 0);
+    std::vector<double> steps;
+    steps.reserve(8u << 20);
+    long allocations = 0, counted = 0;
+    for (auto _ : state) {
+        steps.clear();
+        allocations = counted = 0;
+        KRandom::seedRand(1);
+        for (int game = 0; game < 10000; ++game) {
+            board.deal();
+            const bool warm = game >= 100;
+            for (int step = 0; step < 5000 && !board.atRest(); ++step) {
+                const long before = gAllocations.load();
+                const auto start = std::chrono::steady_clock::now();
+                board.scene.stepBoard();
+                const auto end = std::chrono::steady_clock::now();
+                if (warm) {
+                    allocations += gAllocations.load() - before;
+                    ++counted;
+                }
+                if (steps.size() < steps.capacity())
+                    steps.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+            }
+        }
+    }
+    std::nth_element(steps.begin(), steps.begin() + std::ptrdiff_t(steps.size() / 2), steps.end());
+    state.counters["median_step_us"] = steps.empty() ? 0 : steps[steps.size() / 2];
+    state.counters["steps"] = double(steps.size());
+    state.counters["allocations_per_step"] = counted ? double(allocations) / double(counted) : 0;
+}
+
+// A settled board with moves left, for both searches.
+BenchBoard& settledBoard() {
+    static BenchBoard* board = [] {
+        auto* made = new BenchBoard;
+        made->properties.setNumber("hintTime", 0);
+        KRandom::seedRand(7);
+        do {
+            made->deal();
+            for (int step = 0; step < 5000 && !made->atRest(); ++step)
+                made->scene.stepBoard();
+        } while (!made->atRest() || !made->scene.findHintFigure());
+        return made;
+    }();
+    return *board;
+}
+
+void BM_FindHintFigure(benchmark::State& state) {
+    HoScenesMatch3& scene = settledBoard().scene;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scene.findHintFigure());
+}
+
+// What one would write without the pattern table: swap each pair of neighbours in a grid of
+// colours and look for a line of three through either cell.
+bool lineThrough(const int* grid, int column, int row) {
+    const int colour = grid[row * kSide + column];
+    int run = 1;
+    for (int c = column - 1; c >= 0 && grid[row * kSide + c] == colour; --c)
+        ++run;
+    for (int c = column + 1; c < kSide && grid[row * kSide + c] == colour; ++c)
+        ++run;
+    if (run >= 3)
+        return true;
+    run = 1;
+    for (int r = row - 1; r >= 0 && grid[r * kSide + column] == colour; --r)
+        ++run;
+    for (int r = row + 1; r < kSide && grid[r * kSide + column] == colour; ++r)
+        ++run;
+    return run >= 3;
+}
+
+void BM_PlainSwapAndScan(benchmark::State& state) {
+    HoScenesMatch3& scene = settledBoard().scene;
+    int grid[kSide * kSide];
+    for (int i = 0; i < kSide * kSide; ++i)
+        grid[i] = int(scene.cells()[i].figure->color);
+    for (auto _ : state) {
+        int moves = 0;
+        for (int row = 0; row < kSide; ++row)
+            for (int column = 0; column < kSide; ++column)
+                for (int direction = 0; direction < 2; ++direction) {
+                    const int c2 = column + (direction == 0), r2 = row + (direction == 1);
+                    if (c2 >= kSide || r2 >= kSide)
+                        continue;
+                    std::swap(grid[row * kSide + column], grid[r2 * kSide + c2]);
+                    moves += lineThrough(grid, column, row) || lineThrough(grid, c2, r2);
+                    std::swap(grid[row * kSide + column], grid[r2 * kSide + c2]);
+                }
+        benchmark::DoNotOptimize(moves);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_StepBoardToRest)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_FindHintFigure)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlainSwapAndScan)->Repetitions(5)->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("findHintFigure / plain swap-and-scan", "BM_FindHintFigure", "BM_PlainSwapAndScan");
+    return 0;
+}
