@@ -30,6 +30,34 @@ double nowMilliseconds() {
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
+// On X11, the size of the window's GL drawable as the X server has it. SDL assumes the size it
+// asked for after a mode change, which nobody grants without a window manager (and a late event
+// can bring back an old size), so drawing and the pointer follow the server. False elsewhere.
+bool serverDrawableSize(int& width, int& height) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0)
+        return false;
+    using CurrentDisplay = void* (*)();
+    using CurrentDrawable = unsigned long (*)();
+    using QueryDrawable = void (*)(void*, unsigned long, int, unsigned int*);
+    static const auto display = reinterpret_cast<CurrentDisplay>(SDL_GL_GetProcAddress("glXGetCurrentDisplay"));
+    static const auto drawable = reinterpret_cast<CurrentDrawable>(SDL_GL_GetProcAddress("glXGetCurrentDrawable"));
+    static const auto query = reinterpret_cast<QueryDrawable>(SDL_GL_GetProcAddress("glXQueryDrawable"));
+    constexpr int kGlxWidth = 0x801D, kGlxHeight = 0x801E;
+    void* server = display ? display() : nullptr;
+    const unsigned long current = drawable ? drawable() : 0;
+    if (!server || !current || !query)
+        return false;
+    unsigned int w = 0, h = 0;
+    query(server, current, kGlxWidth, &w);
+    query(server, current, kGlxHeight, &h);
+    if (w == 0 || h == 0)
+        return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
 } // namespace
 
 // SDL's video and the OpenGL library stay loaded for the life of the process: windows come and
@@ -159,8 +187,24 @@ void KWindow::setFixedAspectRatio(bool fixed) {
 
 void KWindow::getDrawableSize(int& width, int& height) const {
     width = height = 0;
-    if (window_)
+    if (window_ && !(context_ && serverDrawableSize(width, height)))
         SDL_GL_GetDrawableSize(window_, &width, &height);
+}
+
+// The window's size in the units of pointer events and its drawable's, for the mappings.
+static void windowAndDrawableSizes(SDL_Window* window, bool hasContext, int& windowWidth, int& windowHeight, int& drawableWidth,
+                     int& drawableHeight) {
+    windowWidth = windowHeight = drawableWidth = drawableHeight = 0;
+    if (!window)
+        return;
+    // X11 knows no pixel scale: where the server gives the size, the window has it too.
+    if (hasContext && serverDrawableSize(drawableWidth, drawableHeight)) {
+        windowWidth = drawableWidth;
+        windowHeight = drawableHeight;
+        return;
+    }
+    SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+    SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
 }
 
 KRect KWindow::computeViewport(int drawableWidth, int drawableHeight, int gameWidth, int gameHeight, bool fixedAspect) {
@@ -182,9 +226,7 @@ void KWindow::updateViewport() {
 
 void KWindow::windowToGame(float windowX, float windowY, float& gameX, float& gameY) const {
     int windowWidth = 0, windowHeight = 0, drawableWidth = 0, drawableHeight = 0;
-    if (window_)
-        SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
-    getDrawableSize(drawableWidth, drawableHeight);
+    windowAndDrawableSizes(window_, context_ != nullptr, windowWidth, windowHeight, drawableWidth, drawableHeight);
     if (windowWidth <= 0 || windowHeight <= 0 || viewport_.width <= 0 || viewport_.height <= 0) {
         gameX = windowX;
         gameY = windowY;
@@ -200,9 +242,7 @@ void KWindow::windowToGame(float windowX, float windowY, float& gameX, float& ga
 
 void KWindow::gameToWindow(float gameX, float gameY, float& windowX, float& windowY) const {
     int windowWidth = 0, windowHeight = 0, drawableWidth = 0, drawableHeight = 0;
-    if (window_)
-        SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
-    getDrawableSize(drawableWidth, drawableHeight);
+    windowAndDrawableSizes(window_, context_ != nullptr, windowWidth, windowHeight, drawableWidth, drawableHeight);
     if (drawableWidth <= 0 || drawableHeight <= 0 || gameWidth_ <= 0 || gameHeight_ <= 0) {
         windowX = gameX;
         windowY = gameY;
@@ -225,6 +265,15 @@ bool KWindow::setFullscreen(bool fullscreen) {
         return false;
     if (fullscreen == isFullscreen())
         return true;
+    if (fullscreen) {
+        // SDL takes the desktop's size for granted once the window is full screen, but without
+        // a window manager nobody resizes it: it is given that size first, as at creation.
+        SDL_Rect desktop{};
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &desktop) == 0) {
+            SDL_SetWindowPosition(window_, desktop.x, desktop.y);
+            SDL_SetWindowSize(window_, desktop.w, desktop.h);
+        }
+    }
     if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         KLog::print("Game: cannot switch full screen: %s", SDL_GetError());
         return false;
