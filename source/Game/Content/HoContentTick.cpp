@@ -72,7 +72,9 @@ void HoContent::chooseActiveScene() {
     waiting = blocking > 0;
     busy = blocking > transitionCounter || closingCount > 0 || animationCounter > 0;
     closing = closingCount > 0;
-    scriptState_.scriptBusy = busy;
+    // Only the scripts' own pending work holds back event blocks: a click while an item flies
+    // to the bar, or while a task settles, is still the player's.
+    scriptState_.scriptBusy = scriptState_.activityCounter > 0;
     blockingCounter = transitionCounter = closingCounter = animationCounter = 0;
     scriptState_.activityCounter = 0;
     scriptState_.completedTasks = 0;

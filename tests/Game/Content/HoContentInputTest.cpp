@@ -194,6 +194,25 @@ TEST_F(InputTest, AClickOnAPickElementRunsItsOnPickBodyInTheSameTick) {
     EXPECT_EQ(fixture.printed(), (Lines{"generic", "hud dummy", "coin picked"})) << "the hall took it: no dummy there";
 }
 
+TEST_F(InputTest, AClickWhileAnItemFliesIsTakenAndOnlyTheScriptsOwnWorkMakesItWait) {
+    point(20, 20);
+    content->tick();
+    fixture.printed();
+    // A picking flight counts as busy, not as waiting: the click is the player's.
+    content->animationCounter = 1;
+    click();
+    EXPECT_TRUE(content->busy);
+    EXPECT_FALSE(content->waiting);
+    EXPECT_EQ(fixture.printed(), (Lines{"generic", "hud dummy", "coin picked"}));
+    // A blocking "after" is the scripts' own work: the click waits, as a dummy click.
+    fixture.runInScene(*hall, "after 1 {\n print later\n}");
+    content->tick();
+    fixture.printed();
+    click();
+    EXPECT_TRUE(content->waiting);
+    EXPECT_EQ(fixture.printed(), (Lines{"generic", "hall dummy"})) << "no pick while the after is pending";
+}
+
 TEST_F(InputTest, AClickTakesTheFocusFromTheActiveScenesTextField) {
     ESceneElement* field = addElement("KUIEdit_name", 100, 100, 40, 40, false);
     field->textInput = std::make_unique<ETextInput>(field);
