@@ -139,8 +139,7 @@ void HoContent::drawCarried() {
         const float s = 1 + std::fabs(item->zoom) * engine->configFloat("hud.inventory.upscale_size", 0.3f);
         const float w = item->width * 0.5f * s, h = item->height * 0.5f * s;
         const float quad[8] = {cx - w, cy - h, cx + w, cy - h, cx + w, cy + h, cx - w, cy + h};
-        HoInventoryItem::drawImage(item->image, quad, pointerAlpha);
-        item->drawPartImages(quad, pointerAlpha);
+        item->renderHeld(quad, pointerAlpha);
         return;
     }
     const ESceneElement* carried = in.carriedElement;

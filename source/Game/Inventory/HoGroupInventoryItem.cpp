@@ -1,6 +1,7 @@
 #include "Game/Inventory/HoGroupInventoryItem.h"
 
 #include "Core/App/HoEngine.h"
+#include "Core/App/HoScreen.h"
 #include "Core/Base/HoNames.h"
 #include "Game/Content/HoContent.h"
 #include "SceneObjects/Element/ESceneElement.h"
@@ -133,10 +134,17 @@ void HoGroupInventoryItem::update() {
         });
     }
     if (content->inventoryScene) {
+        // Held, the groups go where the pointer carries the item; the scene's tick after the
+        // items' update places them there for the next drawing.
+        float centreX = x + width / 2, centreY = y + height / 2;
+        if (content->inputRecord()->heldItem == this) {
+            centreX = content->pointerX - screenLeft + content->carriedOffsetX;
+            centreY = content->pointerY - screenTop + content->carriedOffsetY;
+        }
         for (size_t i = 0; i < roots.size(); ++i) {
             ESceneElement* root = roots[i];
-            root->x.setNumber(x + width / 2);
-            root->y.setNumber(y + height / 2);
+            root->x.setNumber(centreX);
+            root->y.setNumber(centreY);
             // A root of no size keeps its scale and is left out of the drawing.
             drawable[i] = root->baseWidth != 0 && root->baseHeight != 0;
             root->sx.setNumber(drawable[i] ? width / root->baseWidth * s : 1);
@@ -154,10 +162,13 @@ void HoGroupInventoryItem::drawGroup(size_t index, float alpha) {
         content->inventoryScene->draw(alpha, groups[index], false);
 }
 
-void HoGroupInventoryItem::render(float /*zoomFactor*/) {
+void HoGroupInventoryItem::render(float /*zoomFactor*/) { drawGroups(renderAlpha()); }
+
+void HoGroupInventoryItem::renderHeld(const float* /*quad*/, float alpha) { drawGroups(alpha); }
+
+void HoGroupInventoryItem::drawGroups(float alpha) {
     if (!content || !content->inventoryScene || groups.empty())
         return;
-    const float alpha = renderAlpha();
     drawGroup(0, alpha);
     if (!multi)
         return;

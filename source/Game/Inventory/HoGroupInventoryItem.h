@@ -23,6 +23,8 @@ public:
     void unload() override;
     void update() override;
     void render(float zoomFactor) override;
+    // The groups, placed on the pointer by update while the item is held.
+    void renderHeld(const float quad[8], float alpha) override;
 
     // The main group first, then the part groups 1, 2, ... up to the first missing one.
     std::vector<ESceneGroup*> groups;
@@ -37,4 +39,5 @@ private:
     // Every member of every group sets its resources up (take) or releases them.
     void memberResources(bool take);
     void drawGroup(size_t index, float alpha);
+    void drawGroups(float alpha);
 };

@@ -305,6 +305,11 @@ void HoInventoryItem::drawImage(HoTexture* texture, const float quad[8], float a
     drawTexturedQuad(texture, nullptr, quad, 1, 1, 1, alpha);
 }
 
+void HoInventoryItem::renderHeld(const float quad[8], float alpha) {
+    drawImage(image, quad, alpha);
+    drawPartImages(quad, alpha);
+}
+
 void HoInventoryItem::drawPartImages(const float quad[8], float alpha) const {
     if (!multi)
         return;

@@ -51,6 +51,9 @@ public:
     // Draws the frame's back, the picture (and the picked parts) zoomed about its centre, then
     // the counter's frame when more than one exists.
     virtual void render(float zoomFactor);
+    // Draws the item held on the pointer over quad (corners TL, TR, BR, BL): its picture and
+    // its picked parts.
+    virtual void renderHeld(const float quad[8], float alpha);
     // Saves: picked, used, count, max_count, the part flags and whether the pictures were
     // loaded (binary archives from version 10 on; older ones leave the item as the lists
     // made it). A save that says loaded references the pictures again.

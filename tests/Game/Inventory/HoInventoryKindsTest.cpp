@@ -587,6 +587,31 @@ TEST_F(ItemKindsTest, AGroupItemIsScaledIntoItsSlotAndDrawn) {
     }
 }
 
+TEST_F(ItemKindsTest, AHeldItemIsDrawnAtThePointerWhateverItsKind) {
+    start();
+    // The lamp has no picture of its own: its group goes with the pointer.
+    for (const char* name : {"cup", "lamp"}) {
+        SCOPED_TRACE(name);
+        HoInventoryItem& held = item(name);
+        pickIntoOpenBar(held);
+        clickOn(held);
+        ASSERT_EQ(content->inputRecord()->heldItem, &held);
+        pointer.moveTo(200, 80);
+        content->tick();
+        content->tick();
+        pointer.window().setClearColor(0, 0, 0, 1);
+        pointer.window().clear();
+        content->render();
+        content->engine->flushBatch();
+        std::vector<uint8_t> rgba;
+        int width = 0, height = 0;
+        ASSERT_TRUE(pointer.window().readPixels(rgba, width, height));
+        EXPECT_GT(rgba[(size_t(80) * size_t(width) + 200) * 4], 200) << "white under the pointer";
+        clickOn(held);
+        ASSERT_EQ(content->inputRecord()->heldItem, nullptr);
+    }
+}
+
 TEST_F(ItemKindsTest, PlainItemsDrawInsideTheFrameAndItsCounterPlate) {
     start(kLampScene, "", true);
     HoInventoryItem& cup = item("cup");
