@@ -36,6 +36,13 @@ void HoContent::updateInventorySlide() {
     HoInventoryBar& bar = inventoryBar;
     for (const auto& item : inventoryItems_)
         item->targetElements.clear();
+    // The scroll arrows belong to the bar: they stand on its frame, shown or hidden with it,
+    // whether or not they can be clicked.
+    ESceneElement* barFrame = interfaceBindings.inventoryBackground ? interfaceBindings.inventoryBackground
+                                                                    : interfaceBindings.hudInventoryBackground;
+    for (ESceneElement* arrow : {interfaceBindings.hudInventoryLeft, interfaceBindings.hudInventoryRight})
+        if (arrow && barFrame)
+            arrow->currentTime = barFrame->currentTime;
     if (isNonZero(cells.overrideInventoryAnim))
         return;
     if (bar.keepOpenSteps > 0)

@@ -9,6 +9,7 @@
 #include "Game/Inventory/HoInventoryItem.h"
 #include "Game/Inventory/HoPlusInventoryItem.h"
 #include "Platform/Files/KResource.h"
+#include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "support/ArchiveMaker.h"
 
@@ -190,7 +191,9 @@ protected:
         fixture.write("data/game.cfg", "startup=hall\nscenes.paths.gameplay=scenes/\nhud.inventory.x_range=10\n");
         fixture.write("data/game.script", "fun on_inventory_slidein {\n print in\n}\n"
                                           "fun on_inventory_slideout {\n print out\n}\n");
-        fixture.write("data/c/scenes.cfg", "data/c/scenes/hall/hall\n");
+        fixture.write("data/c/scenes.cfg", std::string(hud() ? "data/c/common/hud/hud\n" : "") + "data/c/scenes/hall/hall\n");
+        if (hud())
+            fixture.write("data/c/common/hud/hud.scene", hud());
         fixture.startEngine();
         content = &fixture.current();
         for (int i = 0; i < 200 && content->transitionState != kTransitionNone; ++i)
@@ -198,6 +201,8 @@ protected:
         ticks(2);
         fixture.printed();
     }
+    // The "hud" scene's text; none by default.
+    virtual const char* hud() const { return nullptr; }
     void point(float x, float y) { pointer.moveTo(x, y); }
     void ticks(int count) {
         for (int i = 0; i < count; ++i)
@@ -233,6 +238,41 @@ TEST_F(InventorySlideTest, TheBarOpensNearThePointerAndClosesAfterTheTimeout) {
     ticks(300);
     EXPECT_EQ(state(), 2) << "#force_inventory keeps it open";
     EXPECT_EQ(fixture.printed(), Lines{"in"});
+}
+
+// A bar whose background and left scroll arrow hang below the screen when closed (frame -70)
+// and stand in its lowest 40 pixels when open.
+class InventoryArrowsTest : public InventorySlideTest {
+protected:
+    const char* hud() const override {
+        return "O inventory_background\nW 320\nH 40\nX 1\nK 0 160\nY 2\nK -70 300\nK 0 220\n"
+               "O _hud_inventory_left\nW 20\nH 20\nX 1\nK 0 20\nY 2\nK -70 300\nK 0 220\n";
+    }
+};
+
+TEST_F(InventoryArrowsTest, TheScrollArrowsComeAndGoWithTheBar) {
+    ASSERT_NE(content->hudLayer, nullptr);
+    ESceneElement* arrow = content->hudLayer->findElement("_hud_inventory_left");
+    ESceneElement* bar = content->hudLayer->findElement("inventory_background");
+    ASSERT_NE(arrow, nullptr);
+    point(160, 50);
+    ticks(2);
+    EXPECT_NEAR(arrow->currentTime, -70, 1) << "below the screen with the closed bar";
+    // Halfway in, open, then out again: with nothing to scroll to, the arrows cannot be
+    // clicked, yet they stand where the bar does.
+    point(160, 230);
+    ticks(35);
+    EXPECT_NEAR(arrow->currentTime, bar->currentTime, 1);
+    EXPECT_GT(arrow->currentTime, -60);
+    EXPECT_LT(arrow->currentTime, -10);
+    ticks(65);
+    ASSERT_EQ(state(), 2);
+    EXPECT_NEAR(arrow->currentTime, 0, 1);
+    point(160, 50);
+    ticks(300);
+    ASSERT_EQ(state(), 0);
+    EXPECT_NEAR(arrow->currentTime, -70, 1);
+    EXPECT_EQ(arrow->active.number(), 0);
 }
 
 TEST_F(InventoryTest, APickedItemBeyondTheViewScrollsInAsTheLastVisibleSlot) {
