@@ -464,9 +464,11 @@ public:
     // a file. A missing binary save is a new game.
     bool loadProfileFile(const std::string& path) override;
     // Slot 1..10: its save games in every listed content set go, then its store is emptied and
-    // the list written; false for another slot.
+    // the list written; false for another slot. A deleted current profile gives way to the first
+    // profile left (none: 0).
     bool deleteProfile(int slot);
-    // deleteProfile, then the later profiles move down a slot and slot 10 is emptied.
+    // deleteProfile, then the later profiles move down a slot and slot 10 is emptied; the
+    // current profile moves with them.
     bool deleteProfileAndShift(int slot);
     // Makes slot (1..10) current and points every scene's profile-variable references at it.
     void selectProfile(int slot);
@@ -618,6 +620,8 @@ private:
     HoScriptVariable* profileVariable(int index, const char* name) override;
     // Reads the list file (or folder) into the slots.
     void readProfileList();
+    // A current slot without a profile gives way to the first named one, or to none (0).
+    void keepCurrentProfileNamed();
     void resetCorruptedProfiles();
     // The save refusals of an unforced save: the set or a scene is not quiet, or saving is
     // disabled by "##save_disabled".

@@ -7,6 +7,8 @@
 #include "Game/Content/HoContent.h"
 #include "Game/Content/HoProfileList.h"
 #include "Platform/Files/KFiles.h"
+#include "Platform/System/KLog.h"
+#include "Platform/System/KSystem.h"
 #include "Platform/System/KWindow.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/HoScriptCommand.h"
@@ -153,7 +155,11 @@ void nativeCheckProfileName(void* content, HoScriptCommand* command) {
     HoContent& set = contentOf(content);
     const EValue* given = argument(set, command);
     const char* typed = given ? given->text() : nullptr;
-    bool taken = false;
+    // A name that can name no save file (empty, or with separators) is refused like a taken one,
+    // so the script never makes a profile that could not be saved or chosen.
+    bool taken = typed && !KSystem::isSafeFileName(typed);
+    if (taken)
+        KLog::print("Profiles: the name \"%s\" cannot be a profile's", typed);
     for (int slot = 1; slot <= HoProfileList::kProfiles && typed; ++slot)
         taken = taken || sameProfileName(HoProfileFiles::nameText(set.profileName(slot)), typed);
     if (set.gameScene)

@@ -20,6 +20,11 @@ constexpr int kProfiles = HoProfileList::kProfiles;
 
 bool isProfileSlot(int slot) { return slot >= 1 && slot <= kProfiles; }
 
+bool isNamed(const EValue* profileName) {
+    const char* name = HoProfileFiles::nameText(profileName);
+    return name && *name;
+}
+
 } // namespace
 
 HoProfileFiles HoContent::profileFiles() const {
@@ -78,6 +83,25 @@ void HoContent::readProfileList() {
     if (outcome == HoProfileList::Outcome::Corrupt) {
         KLog::print("Profiles: the profile list '%s' is damaged; the profiles are deleted", path.c_str());
         resetCorruptedProfiles();
+        return;
+    }
+    // A list written while the current slot was empty would leave the others out of reach.
+    keepCurrentProfileNamed();
+}
+
+void HoContent::keepCurrentProfileNamed() {
+    if (isNamed(profileName(profileSlot())))
+        return;
+    int first = 1;
+    while (first <= kProfiles && !isNamed(profileName(first)))
+        ++first;
+    if (first <= kProfiles) {
+        selectProfile(first);
+        return;
+    }
+    if (scriptState_.profileIndexCell && profileSlot() != 0) {
+        scriptState_.profileIndexCell->setNumber(0);
+        bindProfileVariables(0);
     }
 }
 
@@ -161,11 +185,13 @@ bool HoContent::deleteProfile(int slot) {
                 KFiles::removeFile(stem + ending);
     }
     profileVariables[slot].reset();
+    keepCurrentProfileNamed();
     saveProfiles();
     return true;
 }
 
 bool HoContent::deleteProfileAndShift(int slot) {
+    const int current = profileSlot();
     if (!deleteProfile(slot))
         return false;
     // Save files are named by profile name, so they stay valid in their new slot.
@@ -180,6 +206,12 @@ bool HoContent::deleteProfileAndShift(int slot) {
         here.swapVariables(later);
     }
     profileVariables[kProfiles].reset();
+    // A later current profile follows its store down; the variables moved with the stores.
+    if (current > slot)
+        selectProfile(current - 1);
+    else
+        bindProfileVariables(profileSlot());
+    keepCurrentProfileNamed();
     saveProfiles();
     return true;
 }

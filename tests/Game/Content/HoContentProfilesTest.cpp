@@ -83,6 +83,41 @@ protected:
         return fixture.current().activeScene()->scriptContext()->findOrCreateSignal(signalName)->pending;
     }
 
+    // Deleting profiles never leaves the current slot empty while a profile is left: a later
+    // current profile follows its store down, a deleted current one gives way to the first left,
+    // and a list written with an empty current slot comes back on the first profile. A name that
+    // can name no file is refused like a taken one.
+    void checkTheCurrentProfileStaysReachable() {
+        auto set = chapter();
+        name(*set, 1, "Ann");
+        name(*set, 2, "Bo");
+        name(*set, 3, "Cy");
+        select(*set, 3);
+        call(*set, "delete_profile 1");
+        EXPECT_EQ(set->profileSlot(), 2);
+        EXPECT_STREQ(set->profileName(2)->text(), "Cy");
+        call(*set, "delete_profile");
+        EXPECT_EQ(set->profileSlot(), 1);
+        EXPECT_STREQ(set->profileName(1)->text(), "Bo");
+        select(*set, 4);
+        set->saveProfiles();
+        set.reset();
+        auto again = chapter();
+        EXPECT_EQ(again->profileSlot(), 1);
+        EXPECT_STREQ(again->profileName(1)->text(), "Bo");
+        call(*again, "reset_profile");
+        EXPECT_EQ(again->profileSlot(), 0) << "no profile left";
+
+        EValue* typed = again->gameScene->scriptContext()->findOrCreateVariable("##typed")->value;
+        const std::pair<const char*, float> names[] = {{"", 1}, {"a/b", 1}, {"..", 1}, {"Di", 0}};
+        for (const auto& [text, refused] : names) {
+            SCOPED_TRACE(text);
+            typed->setText(text);
+            call(*again, "check_profile_name ##typed");
+            EXPECT_FLOAT_EQ(gameNumber(*again, "##duplicated_profile"), refused);
+        }
+    }
+
     std::string file(const std::string& name) const { return state + "/" + name; }
     bool exists(const std::string& name) const { return fs::exists(file(name)); }
     std::string read(const std::string& name) const { return testsupport::readFile(file(name)); }
@@ -363,6 +398,8 @@ TEST_F(ProfilesTest, TheProfileNatives) {
     EXPECT_EQ(set->profileSaveCount, saves + 1);
 }
 
+TEST_F(ProfilesTest, TheCurrentProfileStaysReachable) { checkTheCurrentProfileStaysReachable(); }
+
 TEST_F(ProfilesTest, SelectingAProfilePointsTheScriptsAtItsStore) {
     fixture.write("data/c/scenes/hall/hall.script", "fun bump {\n set #&x 5\n}\n");
     auto set = chapter();
@@ -390,6 +427,8 @@ class XmlProfilesTest : public ProfilesTest {
 protected:
     void SetUp() override { start("serialization.xml=1\n"); }
 };
+
+TEST_F(XmlProfilesTest, TheCurrentProfileStaysReachable) { checkTheCurrentProfileStaysReachable(); }
 
 TEST_F(XmlProfilesTest, SavesGoIntoTheCurrentProfilesFolder) {
     {
