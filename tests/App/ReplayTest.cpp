@@ -60,6 +60,7 @@ at 100 brightness 15 40
 at 500 brightness 115 140
 at 900 brightness 220 235
 at 2000 brightness 250 255
+at 2000 brightness 250 255 in 300 200 20 40
 at 2000 screenshot held.png
 at 2000 match white.png 3
 at 3500 brightness 115 140
@@ -168,6 +169,8 @@ TEST(ReplayScript, BadLinesNameTheirLine) {
                          "at 10 move 1",
                          "at 10 key NoSuchKey",
                          "at 10 brightness 5 1",
+                         "at 10 brightness 1 5 in 0 0 0 4",
+                         "at 10 brightness 1 5 on 0 0 4 4",
                          "at 10 press middle",
                          "frame 0",
                          "at 10 focus maybe",

@@ -265,7 +265,7 @@ private:
                 fail(a, "cannot write " + callerPath(a.text).string());
             break;
         case Kind::Brightness:
-            expectRange(a, "brightness", brightness(window));
+            expectRange(a, "brightness", brightness(window, a.area));
             break;
         case Kind::Audio:
             expectRange(a, "audio RMS", audioLevel());
@@ -345,15 +345,23 @@ private:
         return fs::path(name).is_absolute() ? fs::path(name) : callerFolder_ / name;
     }
 
-    static double brightness(KWindow& window) {
+    // The mean of the area (the whole frame when its width is 0); -1 when the area leaves the frame.
+    static double brightness(KWindow& window, const int area[4]) {
         std::vector<uint8_t> rgba;
         int width = 0, height = 0;
         if (!window.readPixels(rgba, width, height) || rgba.empty())
             return -1;
+        const int left = area[2] > 0 ? area[0] : 0, top = area[2] > 0 ? area[1] : 0;
+        const int right = area[2] > 0 ? left + area[2] : width, bottom = area[2] > 0 ? top + area[3] : height;
+        if (right > width || bottom > height)
+            return -1;
         double sum = 0;
-        for (size_t i = 0; i < rgba.size(); i += 4)
-            sum += (rgba[i] + rgba[i + 1] + rgba[i + 2]) / 3.0;
-        return sum / (static_cast<double>(rgba.size()) / 4);
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const uint8_t* pixel = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+                sum += (pixel[0] + pixel[1] + pixel[2]) / 3.0;
+            }
+        return sum / (double(right - left) * double(bottom - top));
     }
 
     void collectLog() {

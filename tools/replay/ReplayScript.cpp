@@ -166,6 +166,13 @@ bool ReplayScript::parse(const std::string& text, std::string& error) {
             action.kind = Kind::Brightness;
             if (!readRange(in, action))
                 return fail("brightness needs the lowest and the highest mean (0-255)");
+            std::string word;
+            if (in >> word) {
+                int* area = action.area;
+                if (word != "in" || !(in >> area[0] >> area[1] >> area[2] >> area[3]) || area[0] < 0 ||
+                    area[1] < 0 || area[2] <= 0 || area[3] <= 0)
+                    return fail("brightness takes \"in\" and a rectangle: left, top, width, height");
+            }
         } else if (verb == "log") {
             action.kind = Kind::Log;
             action.text = rest(in);

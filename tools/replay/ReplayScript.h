@@ -34,6 +34,9 @@ struct ReplayAction {
     // match: x is the largest mean channel difference
     float x = 0, y = 0;
     int value = 0;        // button (0 primary, 1 secondary), wheel notches, key, focus gained (1) or lost (0)
+    // brightness: the rectangle measured (left, top, width, height in frame pixels); width 0:
+    // the whole frame
+    int area[4] = {0, 0, 0, 0};
     std::string text;     // typed text, screenshot or reference path, expected log text, variable, file
     std::string expected; // var: the value the variable must hold
     int line = 0;
