@@ -55,6 +55,7 @@ void HoScenesMatch3::freeBoard() {
             releaseFigure(figure);
     pool_.clear();
     cells_.clear();
+    cellData_ = nullptr;
     kinds_.clear();
     dropTable_.clear();
     board_.reset();
@@ -314,12 +315,6 @@ float HoScenesMatch3::screenOffsetY() {
     return screenTop;
 }
 
-Match3Cell* HoScenesMatch3::cellAt(int column, int row) {
-    if (column < 0 || row < 0 || column >= columns_ || row >= rows_ || cells_.empty())
-        return nullptr;
-    return &cells_[size_t(row * columns_ + column)];
-}
-
 Match3Cell* HoScenesMatch3::cells() {
     return cells_.data();
 }
@@ -328,9 +323,6 @@ int HoScenesMatch3::cellCount() const {
     return int(cells_.size());
 }
 
-const Match3Cell* HoScenesMatch3::cellAt(int column, int row) const {
-    return const_cast<HoScenesMatch3*>(this)->cellAt(column, row);
-}
 
 ESceneElement* HoScenesMatch3::tableElement() const {
     return board_ ? board_->table : nullptr;

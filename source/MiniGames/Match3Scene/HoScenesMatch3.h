@@ -146,6 +146,7 @@ public:
     float variableNumber(const char* name, float fallback) const;
 
     // --- What tests, bots and effects read ---
+    // Null outside the board (defined in Match3Types.h: the searches call it in their loops).
     Match3Cell* cellAt(int column, int row);
     const Match3Cell* cellAt(int column, int row) const;
     Match3Cell* cells();
@@ -183,6 +184,7 @@ public:
     // The match patterns: six steps, then (count, special).
     static constexpr int kPatternCount = 32;
     static constexpr int kPatternSteps = 6;
+    static constexpr int kFirstLinePattern = 26; // the lines of three, each way
     static const int8_t kPatterns[kPatternCount][kPatternSteps + 1][2];
     static constexpr int kTutorialRefills = 9;
     static const int kTutorialPositions[kTutorialRefills];
@@ -207,6 +209,8 @@ private:
     void tickInput();
     void stepFigure(Match3Cell& cell);
     void runPendingReset();
+    // The figure at (column, row) completes the pattern (moving figures and itself not counted).
+    bool fits(const Match3Figure* figure, int column, int row, int pattern) const;
     // A number property of the board's properties; fallback when absent or not a number.
     float propertyNumber(const char* internedName, float fallback) const;
     const EValue* property(const EValue* properties, const char* internedName) const;
@@ -225,6 +229,7 @@ private:
     int columns_ = 10;
     int rows_ = 10;
     std::vector<Match3Cell> cells_;
+    Match3Cell* cellData_ = nullptr; // cells_'s, once built
     std::vector<Match3Figure> pool_;
     std::vector<Match3FigureKind> kinds_;
     float cellWidth_ = 0, cellHeight_ = 0, cellDiagonal_ = 0, diagonalRatio_ = 1;

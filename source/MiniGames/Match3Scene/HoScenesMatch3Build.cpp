@@ -126,6 +126,7 @@ bool HoScenesMatch3::buildBoard(const EValue* properties) {
     diagonalRatio_ = cellHeight_ > 0 ? cellDiagonal_ / cellHeight_ : 1;
 
     cells_.resize(size_t(columns_) * size_t(rows_));
+    cellData_ = cells_.data();
     for (int row = 0; row < rows_; ++row)
         for (int column = 0; column < columns_; ++column) {
             Match3Cell& cell = cells_[size_t(row * columns_ + column)];

@@ -50,21 +50,39 @@ const int HoScenesMatch3::kTutorialPositions[kTutorialRefills] = {120, 5, 230, 5
 int HoScenesMatch3::matchAt(const Match3Figure* figure, int column, int row) const {
     if (!figure || column < 0 || row < 0 || column >= columns_ || row >= rows_)
         return -1;
-    for (int pattern = 0; pattern < kPatternCount; ++pattern) {
-        int c = column, r = row, hits = 0;
-        for (int step = 0; step < kPatternSteps; ++step) {
-            c += kPatterns[pattern][step][0];
-            r += kPatterns[pattern][step][1];
-            const Match3Cell* cell = cellAt(c, r);
-            if (!cell || !cell->occupied || !cell->figure || cell->figure == figure ||
-                cell->figure->color != figure->color || cell->figure->moving)
-                break;
-            ++hits;
-        }
-        if (hits == kPatternSteps)
+    // Every pattern holds a line of three through the tested cell, and every such line a
+    // neighbour of it: without a matching neighbour, then without one of those lines (the last
+    // six patterns), none fits. Most tests end at the neighbours.
+    auto matches = [&](int c, int r) {
+        const Match3Cell* cell = cellAt(c, r);
+        return cell && cell->occupied && cell->figure && cell->figure != figure && cell->figure->color == figure->color &&
+               !cell->figure->moving;
+    };
+    if (!matches(column - 1, row) && !matches(column + 1, row) && !matches(column, row - 1) && !matches(column, row + 1))
+        return -1;
+    int pattern = kFirstLinePattern;
+    for (; pattern < kPatternCount; ++pattern)
+        if (fits(figure, column, row, pattern))
+            break;
+    if (pattern == kPatternCount)
+        return -1;
+    for (pattern = 0; pattern < kPatternCount; ++pattern)
+        if (fits(figure, column, row, pattern))
             return pattern;
-    }
     return -1;
+}
+
+bool HoScenesMatch3::fits(const Match3Figure* figure, int column, int row, int pattern) const {
+    int c = column, r = row;
+    for (int step = 0; step < kPatternSteps; ++step) {
+        c += kPatterns[pattern][step][0];
+        r += kPatterns[pattern][step][1];
+        const Match3Cell* cell = cellAt(c, r);
+        if (!cell || !cell->occupied || !cell->figure || cell->figure == figure ||
+            cell->figure->color != figure->color || cell->figure->moving)
+            return false;
+    }
+    return true;
 }
 
 void HoScenesMatch3::destroyMatch(Match3Figure* figure) {

@@ -92,6 +92,16 @@ struct Match3Figure {
     bool has(uint32_t flag) const { return (type & flag) != 0; }
 };
 
+inline Match3Cell* HoScenesMatch3::cellAt(int column, int row) {
+    if (!cellData_ || column < 0 || row < 0 || column >= columns_ || row >= rows_)
+        return nullptr;
+    return cellData_ + (row * columns_ + column);
+}
+
+inline const Match3Cell* HoScenesMatch3::cellAt(int column, int row) const {
+    return const_cast<HoScenesMatch3*>(this)->cellAt(column, row);
+}
+
 // The interned names the board reads (properties of "#mg_match3Properties" and its items).
 struct Match3Names {
     const char* created;
