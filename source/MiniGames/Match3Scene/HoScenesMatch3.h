@@ -133,6 +133,14 @@ public:
     void resetImageFrame(Match3Image& slot);
     void stepParticleImages(Match3Figure& figure);
     void releaseParticleImages(Match3Figure& figure);
+    // --- Drawing (HoScenesMatch3Draw.cpp) ---
+    // Layers 0 to 3, figures in pool order: main, second, overlay, each one quad through the
+    // engine's batch at the scene's draw alpha.
+    void drawFigures();
+    // Moves an animated slot's sheet on by the content clock and counts the update; false when
+    // its duration is over (the slot is hidden then).
+    bool updateImageFrame(Match3Image& slot);
+    void drawSlot(Match3Figure& figure, Match3Image& slot);
     // Draws the thunderbolt's beams (its step runs while the scene draws).
     void drawBeams(EffectThunderbolt& bolt, Match3Cell& cell);
 
@@ -190,6 +198,7 @@ public:
     static const int kTutorialPositions[kTutorialRefills];
     static constexpr int kHintSlots = 100;
     static constexpr int kMaxSide = 100;
+    static constexpr int kTopLayer = 3;
 
     int selectionKind = -1;
     int explosionKind = -1;
@@ -259,6 +268,7 @@ private:
     HoScriptFunction* properties_ = nullptr; // the built board's properties; null before
     // Figure and board effects run script callbacks; a reset asked meanwhile waits for the walk.
     int walking_ = 0;
+    float drawAlpha_ = 1; // the scene's alpha while it draws
     bool resetPending_ = false;
     EValue pendingProperties_;
 };

@@ -30,6 +30,10 @@ void HoScenesMatch3::setFigureImage(Match3Figure& figure, Match3Image& slot, int
     slot.visible = true;
     slot.updatesShown = 0;
     slot.duration = 0;
+    slot.frame = 0;
+    slot.firstUpdate = true;
+    updateImageFrame(slot); // starts the clock and finds the source; not a shown update
+    slot.updatesShown = 0;
 }
 
 void HoScenesMatch3::changeKind(Match3Figure& figure, int kind) {
@@ -59,16 +63,11 @@ void HoScenesMatch3::showOverlay(Match3Figure& figure, int kind, float duration)
 }
 
 void HoScenesMatch3::resetImageFrame(Match3Image& slot) {
-    slot.updatesShown = 0;
+    slot.frame = 0;
+    slot.firstUpdate = true;
 }
 
 void HoScenesMatch3::stepParticleImages(Match3Figure&) {}
 
 void HoScenesMatch3::releaseParticleImages(Match3Figure&) {}
 
-void HoScenesMatch3::drawBeams(EffectThunderbolt&, Match3Cell&) {}
-
-void HoScenesMatch3::draw(float alpha, ESceneGroup* group, bool) {
-    HoScene::draw(alpha, group, true);
-    stepBoardEffects();
-}

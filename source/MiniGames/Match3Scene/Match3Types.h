@@ -63,6 +63,11 @@ struct Match3Image {
     float updatesShown = 0;
     float duration = 0; // updates before it hides; 0 for no limit
     float widthRatio = 1, heightRatio = 1;
+    // The sheet cell shown and when it last moved on (content clock, ms).
+    int frame = 0;
+    double lastAdvance = 0;
+    bool firstUpdate = true;
+    float source[4] = {0, 0, 0, 0}; // left, top, right, bottom in the picture's pixels
     void reset(bool animated) {
         *this = Match3Image();
         animate = animated;

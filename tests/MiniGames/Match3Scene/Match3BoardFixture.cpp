@@ -90,6 +90,10 @@ void Match3Properties::set(const char* name, const EValue& value) {
     *propertyCell(properties, name) = value;
 }
 
+void Match3Properties::setKindBackground(int kind, ESceneElement* element) {
+    propertyCell(kinds_[size_t(kind)], "background")->setElement(element);
+}
+
 void Match3Properties::setNumber(const char* name, float number) {
     propertyCell(properties, name)->setNumber(number);
 }

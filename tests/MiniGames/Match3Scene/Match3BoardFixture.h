@@ -28,6 +28,8 @@ public:
     void setFields(const std::vector<int>& kinds, const std::vector<uint32_t>& types = {});
     void set(const char* name, const EValue& value);
     void setNumber(const char* name, float number);
+    // The kind's pictures from an element of the scene's file in place of the made one.
+    void setKindBackground(int kind, ESceneElement* element);
     void setElement(const char* name, ESceneElement* element);
     void remove(const char* name);
     // The properties as a script value, and stored in "#mg_match3Properties".
