@@ -6,7 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/release}" && pwd)
 cd "$root"
-for tool in demosplash scenepics particlepics fontgen atlas hitmask demoart spinedemo; do
+for tool in demosplash scenepics particlepics fontgen atlas hitmask demoart spinedemo m3level; do
   [[ -x $build/tools/$tool/$tool ]] || { echo "make_demo_data: build tools/$tool first" >&2; exit 1; }
 done
 
@@ -24,6 +24,7 @@ else
   "$build/tools/atlas/atlas" --size 256 "$root" items data/items
 fi
 tools/hitmask/make_demo_masks.sh "$root" "$build/tools/hitmask/hitmask"
+tools/m3level/make_m3level_data.sh "$root" "$build/tools/m3level/m3level"
 tools/sounds/make_sounds.sh > /dev/null
 tools/movies/make_movies.sh "$root"
 # The task data of a fresh game of chapter one, as the game saves it.

@@ -1,0 +1,44 @@
+#include "MiniGames/Match3Engine/EEffectMatch4.h"
+
+#include "MiniGames/Match3Engine/EEffectImplode.h"
+#include "MiniGames/Match3Engine/EField.h"
+#include "MiniGames/Match3Engine/EFieldBoard.h"
+
+namespace NSMatch3 {
+
+EEffectMatch4::EEffectMatch4(EField& target, const std::vector<EField*>& match)
+    : EEffect(target, kMatch4), first(target), cells(match) {
+    limit = kSteps;
+    for (EField* cell : cells)
+        cell->addBusy();
+    if (first.figure && first.board)
+        first.board->drawOnTop(*first.figure);
+}
+
+void EEffectMatch4::step() {
+    first.addBusy();
+    const float progress = float(count) / float(limit);
+    for (EField* cell : cells) {
+        if (cell == &first)
+            continue;
+        cell->addBusy();
+        cell->offsetX = (first.x - cell->x) * progress;
+        cell->offsetY = (first.y - cell->y) * progress;
+    }
+}
+
+void EEffectMatch4::onFinished() {
+    for (EField* cell : cells) {
+        if (cell == &first)
+            continue;
+        cell->offsetX = cell->offsetY = 0;
+        if (cell->board)
+            cell->board->clearLater(*cell);
+        cell->addBusy();
+    }
+    if (first.figure)
+        EEffect::start<EEffectImplode>(first);
+    EEffect::onFinished();
+}
+
+} // namespace NSMatch3
