@@ -158,6 +158,29 @@ end 3100
     EXPECT_EQ(count(again.log, "started 1"), 2u) << again.log;
 }
 
+// After an await the times count from the frame whose log brought the text; an await that
+// never comes fails the run, and so does a bot for a game without one.
+TEST_F(ReplayTest, AwaitsAndBots) {
+    fs::remove_all(data_.path() / "splash");
+    fs::remove_all(data_.path() / "data/splash");
+    testsupport::writeFile(data_.path() / "data/game.script",
+                           "init {\n set ##rung 0\n signal ring 1.5\n}\non ring {\n set ##rung 1\n print rang\n}\n");
+    ReplayResult result = replay("seed 7\nat 100 var ##rung 0\nawait rang 3000\nat 50 var ##rung 1\nend 100\n");
+    EXPECT_TRUE(result.passed());
+    for (const std::string& failure : result.failures)
+        ADD_FAILURE() << failure;
+    EXPECT_GT(result.frames * 10, 1500);
+
+    ReplayResult late = replay("await rang 500\nat 10 var ##rung 1\n");
+    EXPECT_FALSE(late.passed());
+    ASSERT_FALSE(late.failures.empty());
+    EXPECT_NE(late.failures[0].find("within"), std::string::npos) << late.failures[0];
+
+    ReplayResult nobody = replay("at 100 bot chess\nend 200\n");
+    ASSERT_EQ(nobody.failures.size(), 1u);
+    EXPECT_NE(nobody.failures[0].find("no bot plays"), std::string::npos) << nobody.failures[0];
+}
+
 TEST(ReplayScript, BadLinesNameTheirLine) {
     const char* bad[] = {"bogus",
                          "config",
@@ -175,6 +198,10 @@ TEST(ReplayScript, BadLinesNameTheirLine) {
                          "frame 0",
                          "at 10 focus maybe",
                          "at 10 screenshot",
+                         "seed -1",
+                         "await 100",
+                         "await rang",
+                         "at 10 bot",
                          "at 10 dance"};
     for (const char* line : bad) {
         ReplayScript script;

@@ -11,11 +11,13 @@
 #include "Platform/System/KLog.h"
 #include "Platform/System/KRandom.h"
 #include "SceneObjects/Scene/HoScene.h"
+#include "bots/MiniGameBots.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -27,7 +29,6 @@ namespace {
 constexpr int kAudioRate = 44100;
 // The audio checkpoint hears this much of the mix, in stereo frames (200 ms).
 constexpr size_t kAudioWindow = kAudioRate / 5;
-constexpr uint32_t kSeed = 1;
 
 // The text of a script value as the checkpoints compare it.
 std::string describe(const EValue* value) {
@@ -64,13 +65,13 @@ public:
         HoDriverHooks::setMessageCallback([](const char*, void*, HoEngine*) {});
         result_.started = launch();
         if (result_.started) {
-            const double end = script_.endTime();
             bool running = true;
             while (running) {
                 now_ = (result_.frames + 1) * script_.frameMilliseconds;
-                if (now_ > end)
+                if (!advanceAwaits() || now_ > endTime())
                     game_->getWindow()->setQuit(true);
                 bool relaunch = injectDue();
+                driveBot();
                 running = frame();
                 if (!running && !relaunch && skipToRelaunch())
                     running = relaunch = true;
@@ -85,10 +86,10 @@ public:
         close();
         HoDriverHooks::setConfigOverrides({});
         HoDriverHooks::setMessageCallback(nullptr);
-        for (const ReplayAction* action : pending_)
-            fail(*action, "not reached: the game ended first");
+        for (const Pending& waiting : pending_)
+            fail(*waiting.action, "not reached: the game ended first");
         for (size_t i = next_; i < script_.actions.size(); ++i)
-            if (script_.actions[i].at <= script_.endTime())
+            if (script_.actions[i].segment > segment_ || script_.actions[i].at <= script_.endTime())
                 fail(script_.actions[i], "not reached: the game ended first");
         for (const std::string& text : script_.forbidden)
             if (result_.log.find(text) != std::string::npos)
@@ -99,8 +100,8 @@ private:
     // A new application on the same folders, with seeded generators and the mix on the
     // loopback device. False when it cannot run.
     bool launch() {
-        KRandom::seed(kSeed);
-        KRandom::seedRand(kSeed);
+        KRandom::seed(script_.seed);
+        KRandom::seedRand(script_.seed);
         KSoundDevice::openLoopback(kAudioRate);
         game_ = std::make_unique<HoGame>();
         game_->makeStatePath();
@@ -142,6 +143,8 @@ private:
         }
         inject_.reset();
         game_.reset();
+        botScene_ = nullptr;
+        gestureStep_ = 0;
         collectLog();
     }
 
@@ -177,7 +180,7 @@ private:
             return false;
         for (; next_ < relaunch; ++next_)
             if (script_.actions[next_].isCheckpoint())
-                pending_.push_back(&script_.actions[next_]);
+                pending_.push_back({&script_.actions[next_], offset_ + script_.actions[next_].at});
         result_.frames = static_cast<int>(script_.actions[relaunch].at / script_.frameMilliseconds);
         ++next_;
         return true;
@@ -188,10 +191,12 @@ private:
     bool injectDue() {
         using Kind = ReplayAction::Kind;
         KInputInjector& inject = *inject_;
-        for (; next_ < script_.actions.size() && script_.actions[next_].at < now_; ++next_) {
+        for (; next_ < script_.actions.size() && script_.actions[next_].segment == segment_ &&
+               offset_ + script_.actions[next_].at < now_;
+             ++next_) {
             const ReplayAction& a = script_.actions[next_];
             if (a.isCheckpoint()) {
-                pending_.push_back(&a);
+                pending_.push_back({&a, offset_ + a.at});
                 continue;
             }
             switch (a.kind) {
@@ -233,6 +238,14 @@ private:
             case Kind::Relaunch:
                 ++next_;
                 return true;
+            case Kind::Bot:
+                gesture_ = BotAction();
+                gestureStep_ = 0;
+                botScene_ = nullptr;
+                bot_ = a.text == "off" ? nullptr : makeMiniGameBot(a.text);
+                if (!bot_ && a.text != "off")
+                    fail(a, "no bot plays \"" + a.text + "\"");
+                break;
             default:
                 break;
             }
@@ -242,14 +255,75 @@ private:
 
     // Checkpoints run on the drawn frame whose time has reached them.
     void checkpoints(KWindow& window) {
-        std::vector<const ReplayAction*> later;
-        for (const ReplayAction* a : pending_) {
-            if (a->at > now_)
-                later.push_back(a);
+        std::vector<Pending> later;
+        for (const Pending& waiting : pending_) {
+            if (waiting.due > now_)
+                later.push_back(waiting);
             else
-                check(*a, window);
+                check(*waiting.action, window);
         }
         pending_.swap(later);
+    }
+
+    // The end in the run's time: after the last segment's actions, or never while an await waits.
+    double endTime() const {
+        if (segment_ < static_cast<int>(script_.awaits.size()))
+            return std::numeric_limits<double>::infinity();
+        return offset_ + script_.endTime();
+    }
+
+    // Once the actions before an await are done: the frame whose log holds its text starts the
+    // next segment. False when the await's time ran out (a failure).
+    bool advanceAwaits() {
+        while (segment_ < static_cast<int>(script_.awaits.size()) &&
+               (next_ >= script_.actions.size() || script_.actions[next_].segment > segment_)) {
+            const ReplayAwait& await = script_.awaits[static_cast<size_t>(segment_)];
+            if (awaitStart_ < 0)
+                awaitStart_ = now_;
+            if (result_.log.find(await.text) != std::string::npos) {
+                ++segment_;
+                offset_ = now_ - script_.frameMilliseconds; // the last frame drawn brought the line
+                awaitStart_ = -1;
+                continue;
+            }
+            if (now_ - awaitStart_ > await.limit) {
+                result_.failures.push_back("line " + std::to_string(await.line) + ": no log line has \"" +
+                                           await.text + "\" within " + std::to_string(await.limit) + " ms");
+                return false;
+            }
+            break;
+        }
+        return true;
+    }
+
+    // The bot's gesture, one step a frame: press at its first point, move through the others,
+    // release. A new gesture is asked for when the last one is done and the game takes input; the
+    // bot stops when the scene it played is no longer the active one.
+    void driveBot() {
+        if (!bot_ || !game_->engine)
+            return;
+        auto* content = dynamic_cast<HoContent*>(game_->engine->current());
+        HoScene* scene = content ? content->activeScene() : nullptr;
+        if (botScene_ && scene != botScene_) {
+            bot_.reset();
+            if (gestureStep_ > 0)
+                inject_->release(0);
+            return;
+        }
+        if (gestureStep_ == 0) {
+            if (!scene || content->waiting || !bot_->nextAction(*scene, gesture_) || gesture_.count == 0)
+                return;
+            botScene_ = scene;
+        }
+        if (gestureStep_ < gesture_.count) {
+            inject_->moveToGame(gesture_.x[gestureStep_], gesture_.y[gestureStep_]);
+            if (gestureStep_ == 0)
+                inject_->press(0);
+            ++gestureStep_;
+            return;
+        }
+        inject_->release(0);
+        gestureStep_ = 0;
     }
 
     void check(const ReplayAction& a, KWindow& window) {
@@ -381,7 +455,19 @@ private:
     std::unique_ptr<KInputInjector> inject_; // null between games
     double now_ = 0;
     size_t next_ = 0;
-    std::vector<const ReplayAction*> pending_;
+    // A checkpoint and the run's time it is due at.
+    struct Pending {
+        const ReplayAction* action;
+        double due;
+    };
+    std::vector<Pending> pending_;
+    int segment_ = 0;       // awaits passed
+    double offset_ = 0;     // the run's time at which the segment's times start
+    double awaitStart_ = -1; // when the current await began to wait; -1 when none waits
+    std::unique_ptr<MiniGameBot> bot_; // null while no bot plays
+    HoScene* botScene_ = nullptr;      // the scene the bot plays, once it has played
+    BotAction gesture_;
+    int gestureStep_ = 0;
     std::vector<float> mix_; // the last 200 ms of the mix, interleaved stereo
     std::vector<float> mixBuffer_;
 };

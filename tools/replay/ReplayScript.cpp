@@ -84,6 +84,23 @@ bool ReplayScript::parse(const std::string& text, std::string& error) {
             config.emplace_back(key, value);
             continue;
         }
+        if (command == "seed") {
+            double value = 0;
+            if (!readNumber(in, value) || value < 0 || value > 4294967295.0 || value != double(uint32_t(value)))
+                return fail("seed needs a whole number");
+            seed = uint32_t(value);
+            continue;
+        }
+        if (command == "await") {
+            std::string words = rest(in);
+            const size_t blank = words.find_last_of(' ');
+            char* end = nullptr;
+            const double limit = blank == std::string::npos ? -1 : std::strtod(words.c_str() + blank + 1, &end);
+            if (blank == std::string::npos || !end || *end != '\0' || limit <= 0 || blank == 0)
+                return fail("await needs a text and a time in milliseconds");
+            awaits.push_back({words.substr(0, blank), limit, number});
+            continue;
+        }
         if (command == "never") {
             std::string what = rest(in);
             if (what.empty())
@@ -96,6 +113,7 @@ bool ReplayScript::parse(const std::string& text, std::string& error) {
 
         ReplayAction action;
         action.line = number;
+        action.segment = static_cast<int>(awaits.size());
         std::string verb;
         if (!readNumber(in, action.at) || action.at < 0 || !(in >> verb))
             return fail("expected: at <milliseconds> <action> ...");
@@ -136,6 +154,11 @@ bool ReplayScript::parse(const std::string& text, std::string& error) {
             action.kind = Kind::Quit;
         } else if (verb == "relaunch") {
             action.kind = Kind::Relaunch;
+        } else if (verb == "bot") {
+            action.kind = Kind::Bot;
+            in >> action.text;
+            if (action.text.empty())
+                return fail("bot needs a game or off");
         } else if (verb == "var") {
             action.kind = Kind::Var;
             in >> action.text;
@@ -183,13 +206,15 @@ bool ReplayScript::parse(const std::string& text, std::string& error) {
         }
         actions.push_back(action);
     }
-    std::stable_sort(actions.begin(), actions.end(),
-                     [](const ReplayAction& l, const ReplayAction& r) { return l.at < r.at; });
+    std::stable_sort(actions.begin(), actions.end(), [](const ReplayAction& l, const ReplayAction& r) {
+        return l.segment != r.segment ? l.segment < r.segment : l.at < r.at;
+    });
     return true;
 }
 
 double ReplayScript::endTime() const {
     if (end >= 0)
         return end;
-    return (actions.empty() ? 0 : actions.back().at) + 1000;
+    const bool lastSegment = !actions.empty() && actions.back().segment == static_cast<int>(awaits.size());
+    return (lastSegment ? actions.back().at : 0) + 1000;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,7 +19,8 @@ struct ReplayAction {
         Text,
         Focus,
         Quit,
-        Relaunch, // input and the driver's own steps
+        Relaunch,
+        Bot, // input and the driver's own steps
         Screenshot,
         Brightness,
         Log,
@@ -40,19 +42,32 @@ struct ReplayAction {
     std::string text;     // typed text, screenshot or reference path, expected log text, variable, file
     std::string expected; // var: the value the variable must hold
     int line = 0;
+    int segment = 0; // the awaits before it: its time counts from the last one's frame
+
 
     bool isCheckpoint() const { return kind >= Kind::Screenshot; }
 };
 
+// "await TEXT MS": the actions after it count their times from the frame whose log first holds
+// the text; the replay fails when no log line holds it MS milliseconds after the actions before it.
+struct ReplayAwait {
+    std::string text;
+    double limit = 0;
+    int line = 0;
+};
+
 struct ReplayScript {
     double frameMilliseconds = 10;
+    uint32_t seed = 1;                  // both generators, at every launch
     // "data/game.cfg" values that replace the file's for the run (key, text), in script order.
     std::vector<std::pair<std::string, std::string>> config;
     double end = -1;                    // -1: one second after the last action
-    std::vector<ReplayAction> actions;  // in time order
+    std::vector<ReplayAction> actions;  // in segment and time order
+    std::vector<ReplayAwait> awaits;    // await i begins segment i + 1
     std::vector<std::string> forbidden; // log texts no line of the run may contain
 
     // False with a message naming the line for the first line it cannot read.
     bool parse(const std::string& text, std::string& error);
+    // The end in the last segment's time.
     double endTime() const;
 };
