@@ -4,9 +4,9 @@
 // engine: errors go to stderr, nothing else is reachable.
 #include "Core/Base/EProducer.h"
 #include "Core/Base/EValue.h"
-#include "Script/HoScriptContext.h"
 #include "Script/HoScriptHost.h"
 #include "Script/HoScriptScene.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include <cstdio>
 

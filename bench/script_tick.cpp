@@ -4,11 +4,11 @@
 // the game's real blocks. Goal: median under 0.05 ms a tick, no allocation.
 #include "Core/Base/EProducer.h"
 #include "Core/Base/EValue.h"
-#include "Script/HoScriptCommandDescription.h"
-#include "Script/HoScriptContext.h"
 #include "Script/HoScriptHost.h"
-#include "Script/HoScriptRegistry.h"
 #include "Script/HoScriptScene.h"
+#include "Script/Language/HoScriptCommandDescription.h"
+#include "Script/Language/HoScriptRegistry.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include "BenchAllocations.h"
 #include "BenchScriptHost.h"

@@ -4,8 +4,8 @@
 // Both runs are checked to end with the same values first. Goal: ours at most 2x Lua's time.
 #include "Core/Base/EValue.h"
 #include "Game/Commands/HoMainCommandTable.h"
-#include "Script/HoScriptFunction.h"
-#include "Script/HoScriptVariable.h"
+#include "Script/Language/HoScriptFunction.h"
+#include "Script/Runtime/HoScriptVariable.h"
 
 #include "BenchRatio.h"
 #include "BenchScriptHost.h"

@@ -4,8 +4,8 @@
 #include "Content/ContentFixture.h"
 #include "Game/Content/HoContent.h"
 #include "SceneObjects/Scene/HoScene.h"
-#include "Script/HoScriptContext.h"
-#include "Script/HoScriptState.h"
+#include "Script/Runtime/HoScriptContext.h"
+#include "Script/Runtime/HoScriptState.h"
 
 #include "BenchAllocations.h"
 

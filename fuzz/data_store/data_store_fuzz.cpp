@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes to the data-store reader as a store file that "store_to_obj" loads.
 #include "FuzzScriptScene.h"
 #include "FuzzSupport.h"
-#include "Script/HoScriptContext.h"
-#include "Script/HoScriptObject.h"
-#include "Script/XMLDataStore.h"
+#include "Script/Objects/HoScriptObject.h"
+#include "Script/Objects/XMLDataStore.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -12,7 +12,7 @@
 #include "Platform/System/KLog.h"
 #include "SceneObjects/Scene/ESceneLoader.h"
 #include "SceneObjects/Scene/HoScene.h"
-#include "Script/HoScriptContext.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the script parser as a scene's script text.
 #include "FuzzScriptScene.h"
 #include "Game/Commands/HoMainCommandTable.h"
-#include "Script/HoScriptContext.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include <cstddef>
 #include <cstdint>

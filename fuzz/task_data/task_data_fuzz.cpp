@@ -6,7 +6,7 @@
 #include "Game/HiddenObject/HoTaskRegistry.h"
 #include "Platform/System/KLog.h"
 #include "SceneObjects/Scene/HoScene.h"
-#include "Script/ETaskInfo.h"
+#include "Script/Runtime/ETaskInfo.h"
 
 #include <cstddef>
 #include <cstdint>

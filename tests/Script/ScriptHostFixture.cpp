@@ -1,8 +1,8 @@
 #include "ScriptHostFixture.h"
 
 #include "Core/Base/HoNames.h"
-#include "Script/HoScriptCommandDescription.h"
-#include "Script/HoScriptRegistry.h"
+#include "Script/Language/HoScriptCommandDescription.h"
+#include "Script/Language/HoScriptRegistry.h"
 
 #include <cmath>
 #include <filesystem>

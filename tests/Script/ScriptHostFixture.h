@@ -3,11 +3,11 @@
 #include "Core/Base/EProducer.h"
 #include "Core/Base/EPropertiesArray.h"
 #include "Core/Base/EValue.h"
-#include "Script/HoScriptContext.h"
 #include "Script/HoScriptHost.h"
-#include "Script/HoScriptReferenceLink.h"
 #include "Script/HoScriptScene.h"
-#include "Script/HoScriptState.h"
+#include "Script/Runtime/HoScriptContext.h"
+#include "Script/Runtime/HoScriptState.h"
+#include "Script/Saves/HoScriptReferenceLink.h"
 #include "support/ArchiveMaker.h"
 
 #include <memory>

@@ -6,8 +6,8 @@
 //   commandref --check FILE    exits 1 when FILE differs from what it would write
 #include "Core/Base/HoNames.h"
 #include "Game/Commands/HoMainCommandTable.h"
-#include "Script/HoScriptCommandDescription.h"
-#include "Script/HoScriptRegistry.h"
+#include "Script/Language/HoScriptCommandDescription.h"
+#include "Script/Language/HoScriptRegistry.h"
 
 #include <cstdio>
 #include <cstring>

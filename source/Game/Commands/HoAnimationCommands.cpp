@@ -4,7 +4,7 @@
 #include "SceneObjects/Animation/ESceneElementProperty.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
-#include "Script/HoScriptSignal.h"
+#include "Script/Runtime/HoScriptSignal.h"
 
 #include <vector>
 

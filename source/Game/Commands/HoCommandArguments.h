@@ -3,9 +3,9 @@
 #include "Core/Base/EValue.h"
 #include "SceneObjects/Scene/ESceneGroup.h"
 #include "SceneObjects/Scene/HoScene.h"
-#include "Script/HoScriptCommand.h"
-#include "Script/HoScriptContext.h"
 #include "Script/HoScriptScene.h"
+#include "Script/Language/HoScriptCommand.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include <climits>
 #include <cmath>

@@ -4,8 +4,8 @@
 #include "SceneObjects/Scene/ESceneGroup.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "SceneObjects/Scene/HoSceneHost.h"
-#include "Script/HoScriptFunction.h"
-#include "Script/HoScriptReferenceLink.h"
+#include "Script/Language/HoScriptFunction.h"
+#include "Script/Saves/HoScriptReferenceLink.h"
 
 #include <cstdint>
 #include <string>

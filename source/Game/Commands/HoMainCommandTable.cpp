@@ -30,9 +30,9 @@
 #include "Game/Commands/HoVideoCommands.h"
 #include "Game/Content/HoContentCommands.h"
 
-#include "Script/HoScriptCommandDescription.h"
-#include "Script/HoScriptContext.h"
-#include "Script/HoScriptRegistry.h"
+#include "Script/Language/HoScriptCommandDescription.h"
+#include "Script/Language/HoScriptRegistry.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include <mutex>
 #include <string>

@@ -8,7 +8,7 @@
 #include "SceneObjects/Particles/HoParticlePools.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "SceneObjects/Scene/HoSceneInputRecord.h"
-#include "Script/HoScriptCommand.h"
+#include "Script/Language/HoScriptCommand.h"
 
 #include <algorithm>
 #include <vector>

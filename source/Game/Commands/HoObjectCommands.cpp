@@ -2,7 +2,7 @@
 
 #include "Core/App/HoEngine.h"
 #include "Game/Commands/HoCommandArguments.h"
-#include "Script/HoScriptObject.h"
+#include "Script/Objects/HoScriptObject.h"
 
 #include <atomic>
 #include <string>

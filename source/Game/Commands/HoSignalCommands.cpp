@@ -1,7 +1,7 @@
 #include "Game/Commands/HoSignalCommands.h"
 
 #include "Game/Commands/HoCommandArguments.h"
-#include "Script/HoScriptSignal.h"
+#include "Script/Runtime/HoScriptSignal.h"
 
 using namespace HoCommandArguments;
 

@@ -14,7 +14,7 @@
 #include "Platform/Files/KResource.h"
 #include "Platform/System/KInput.h"
 #include "SceneObjects/Scene/HoScene.h"
-#include "Script/HoScriptContext.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include <algorithm>
 #include <cstdio>

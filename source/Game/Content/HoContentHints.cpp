@@ -10,7 +10,7 @@
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Element/HoSceneElementHoInfo.h"
 #include "SceneObjects/Scene/HoScene.h"
-#include "Script/HoScriptContext.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include <algorithm>
 #include <cmath>

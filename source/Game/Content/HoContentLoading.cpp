@@ -8,7 +8,7 @@
 #include "Game/Content/HoContentNatives.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
-#include "Script/HoScriptContext.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include <cctype>
 #include <cstdio>

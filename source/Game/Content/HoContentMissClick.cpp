@@ -5,7 +5,7 @@
 #include "Game/Content/HoSceneValues.h"
 #include "Game/Inventory/HoInventoryItem.h"
 #include "SceneObjects/Element/ESceneElement.h"
-#include "Script/HoScriptFunction.h"
+#include "Script/Language/HoScriptFunction.h"
 
 #include <string>
 

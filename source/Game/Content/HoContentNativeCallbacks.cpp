@@ -11,9 +11,9 @@
 #include "Platform/System/KSystem.h"
 #include "Platform/System/KWindow.h"
 #include "SceneObjects/Scene/HoScene.h"
-#include "Script/HoScriptCommand.h"
-#include "Script/HoScriptContext.h"
-#include "Script/HoScriptFunction.h"
+#include "Script/Language/HoScriptCommand.h"
+#include "Script/Language/HoScriptFunction.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include <cmath>
 

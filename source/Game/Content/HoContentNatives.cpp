@@ -3,7 +3,7 @@
 #include "Game/Content/HoContent.h"
 #include "Game/Content/HoContentNativeCallbacks.h"
 #include "SceneObjects/Scene/HoScene.h"
-#include "Script/HoScriptContext.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include <iterator>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Script/HoScriptFunction.h"
+#include "Script/Language/HoScriptFunction.h"
 
 class HoContent;
 

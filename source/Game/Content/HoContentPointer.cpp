@@ -21,7 +21,7 @@
 #include "SceneObjects/Renderables/HoRenderable.h"
 #include "SceneObjects/Renderables/HoSceneImage.h"
 #include "SceneObjects/Scene/HoScene.h"
-#include "Script/HoScriptFunction.h"
+#include "Script/Language/HoScriptFunction.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,8 +8,8 @@
 #include "Platform/Files/KFiles.h"
 #include "Platform/System/KLog.h"
 #include "SceneObjects/Scene/HoScene.h"
-#include "Script/HoScriptContext.h"
-#include "Script/HoScriptFunction.h"
+#include "Script/Language/HoScriptFunction.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include <cstdio>
 #include <utility>

@@ -2,7 +2,7 @@
 
 #include "Game/Content/HoContent.h"
 #include "SceneObjects/Scene/HoScene.h"
-#include "Script/HoScriptContext.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 HoScene* HoContentSaveResolver::findScene(const char* fullName) {
     return fullName ? content_.findScene(fullName) : nullptr;

@@ -7,7 +7,7 @@
 #include "Game/Content/HoSceneValues.h"
 #include "Platform/Video/KVideoManager.h"
 #include "SceneObjects/Scene/HoScene.h"
-#include "Script/HoScriptContext.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 using namespace HoSceneValues;
 

@@ -4,16 +4,16 @@
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoScreen.h"
 #include "Core/Base/HoNames.h"
+#include "Core/Media/HoSound.h"
 #include "Core/Resources/HoConfiguration.h"
 #include "Core/Resources/HoConfigurationValue.h"
 #include "Core/Resources/HoResourceManager.h"
-#include "Platform/Audio/KSound.h"
-#include "Core/Media/HoSound.h"
 #include "Game/Content/HoSceneEvents.h"
 #include "Game/Content/HoSceneValues.h"
+#include "Platform/Audio/KSound.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
-#include "Script/HoScriptContext.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include <algorithm>
 #include <cstring>

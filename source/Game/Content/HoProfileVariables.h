@@ -3,7 +3,7 @@
 #include "Core/Base/ENamedArray.h"
 #include "Core/Base/EProducer.h"
 #include "Core/Base/EValue.h"
-#include "Script/HoScriptVariable.h"
+#include "Script/Runtime/HoScriptVariable.h"
 
 #include <utility>
 

@@ -2,8 +2,8 @@
 
 #include "Core/Base/ENumbers.h"
 #include "Core/Base/HoNames.h"
-#include "Script/HoScriptContext.h"
 #include "SceneObjects/Scene/HoScene.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include <algorithm>
 

@@ -9,10 +9,10 @@
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Element/HoSceneElementHoInfo.h"
 #include "SceneObjects/Scene/HoSceneInputRecord.h"
-#include "Script/HoScriptCommand.h"
-#include "Script/HoScriptContext.h"
-#include "Script/HoScriptFunction.h"
-#include "Script/HoScriptSignal.h"
+#include "Script/Language/HoScriptCommand.h"
+#include "Script/Language/HoScriptFunction.h"
+#include "Script/Runtime/HoScriptContext.h"
+#include "Script/Runtime/HoScriptSignal.h"
 
 #include <algorithm>
 #include <cmath>

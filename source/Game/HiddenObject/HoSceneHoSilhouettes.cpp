@@ -12,7 +12,7 @@
 #include "SceneObjects/Element/HoSceneElementHoInfo.h"
 #include "SceneObjects/Particles/HoParticleSystemInstance.h"
 #include "SceneObjects/Renderables/HoRenderable.h"
-#include "Script/HoScriptFunction.h"
+#include "Script/Language/HoScriptFunction.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,9 +12,9 @@
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "SceneObjects/Scene/HoSceneHost.h"
-#include "Script/ETaskInfo.h"
-#include "Script/HoScriptContext.h"
-#include "Script/HoScriptTask.h"
+#include "Script/Runtime/ETaskInfo.h"
+#include "Script/Runtime/HoScriptContext.h"
+#include "Script/Runtime/HoScriptTask.h"
 
 #include <algorithm>
 #include <cstring>

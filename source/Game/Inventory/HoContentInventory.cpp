@@ -10,11 +10,11 @@
 #include "Game/Inventory/HoGroupInventoryItem.h"
 #include "Game/Inventory/HoInventoryItem.h"
 #include "Game/Inventory/HoPlusInventoryItem.h"
-#include "SceneObjects/Element/ESceneElement.h"
-#include "Script/HoScriptFunction.h"
 #include "Platform/Files/KResource.h"
+#include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
-#include "Script/HoScriptContext.h"
+#include "Script/Language/HoScriptFunction.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include <cstring>
 #include <string>

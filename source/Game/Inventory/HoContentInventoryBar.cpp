@@ -11,7 +11,7 @@
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Particles/HoParticleSystemInstance.h"
 #include "SceneObjects/Scene/HoScene.h"
-#include "Script/HoScriptFunction.h"
+#include "Script/Language/HoScriptFunction.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "Game/Inventory/HoInventoryItem.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
-#include "Script/HoScriptFunction.h"
+#include "Script/Language/HoScriptFunction.h"
 
 using namespace HoSceneValues;
 

@@ -15,7 +15,7 @@
 #include "SceneObjects/Particles/HoParticleSystemInstance.h"
 #include "SceneObjects/Renderables/HoRenderable.h"
 #include "SceneObjects/Scene/HoScene.h"
-#include "Script/HoScriptSignal.h"
+#include "Script/Runtime/HoScriptSignal.h"
 
 #include <algorithm>
 #include <cctype>

@@ -13,12 +13,12 @@
 #include "Game/Content/HoQuadDrawing.h"
 #include "Game/Inventory/HoItemFrame.h"
 #include "Platform/Text/KTrueText.h"
-#include "SceneObjects/Figures/HoFigure.h"
 #include "SceneObjects/Drawing/HoTransform.h"
 #include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Figures/HoFigure.h"
 #include "SceneObjects/Particles/HoParticleSystemInstance.h"
 #include "SceneObjects/Scene/HoScene.h"
-#include "Script/HoScriptFunction.h"
+#include "Script/Language/HoScriptFunction.h"
 
 #include <algorithm>
 #include <cmath>

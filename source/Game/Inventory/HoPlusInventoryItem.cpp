@@ -12,8 +12,8 @@
 #include "Game/Inventory/HoItemFrame.h"
 #include "SceneObjects/Figures/HoFigure.h"
 #include "SceneObjects/Scene/HoScene.h"
-#include "Script/HoScriptContext.h"
-#include "Script/HoScriptFunction.h"
+#include "Script/Language/HoScriptFunction.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include <algorithm>
 #include <cctype>

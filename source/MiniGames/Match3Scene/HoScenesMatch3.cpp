@@ -4,9 +4,9 @@
 #include "Core/App/HoScreen.h"
 #include "Game/Content/HoContent.h"
 #include "MiniGames/Match3Scene/HoScenesMatch3Effects.h"
-#include "Script/HoScriptCommand.h"
-#include "Script/HoScriptContext.h"
-#include "Script/HoScriptFunction.h"
+#include "Script/Language/HoScriptCommand.h"
+#include "Script/Language/HoScriptFunction.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include <cmath>
 

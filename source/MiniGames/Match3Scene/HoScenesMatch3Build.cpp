@@ -4,8 +4,8 @@
 #include "Core/App/HoEngine.h"
 #include "Platform/System/KLog.h"
 #include "SceneObjects/Element/ESceneElement.h"
-#include "Script/HoScriptContext.h"
-#include "Script/HoScriptFunction.h"
+#include "Script/Language/HoScriptFunction.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include <cmath>
 

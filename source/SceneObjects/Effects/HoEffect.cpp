@@ -6,8 +6,8 @@
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Renderables/HoRenderable.h"
 #include "SceneObjects/Scene/HoScene.h"
-#include "Script/HoScriptCommand.h"
-#include "Script/HoScriptContext.h"
+#include "Script/Language/HoScriptCommand.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include <algorithm>
 #include <bit>

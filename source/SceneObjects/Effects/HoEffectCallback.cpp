@@ -3,9 +3,9 @@
 #include "SceneObjects/Effects/HoEffect.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
-#include "Script/HoScriptClosure.h"
-#include "Script/HoScriptContext.h"
-#include "Script/HoScriptFunction.h"
+#include "Script/Language/HoScriptFunction.h"
+#include "Script/Runtime/HoScriptClosure.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 namespace {
 

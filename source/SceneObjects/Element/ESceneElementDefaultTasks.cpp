@@ -10,9 +10,9 @@
 #include "SceneObjects/Element/HoSceneElementHoInfo.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "SceneObjects/Scene/HoSceneHost.h"
-#include "Script/HoScriptContext.h"
 #include "Script/HoScriptHost.h"
-#include "Script/HoScriptTask.h"
+#include "Script/Runtime/HoScriptContext.h"
+#include "Script/Runtime/HoScriptTask.h"
 
 #include <cctype>
 #include <cstring>

@@ -5,11 +5,11 @@
 #include "SceneObjects/Scene/HoScene.h"
 #include "SceneObjects/Scene/HoSceneHost.h"
 #include "SceneObjects/Scene/HoSceneInputRecord.h"
-#include "Script/HoScriptBlock.h"
-#include "Script/HoScriptCommand.h"
-#include "Script/HoScriptCommandDescription.h"
-#include "Script/HoScriptContext.h"
-#include "Script/HoScriptTask.h"
+#include "Script/Language/HoScriptBlock.h"
+#include "Script/Language/HoScriptCommand.h"
+#include "Script/Language/HoScriptCommandDescription.h"
+#include "Script/Runtime/HoScriptContext.h"
+#include "Script/Runtime/HoScriptTask.h"
 
 void ESceneElement::fireEndMove() {
     HoScriptContext* context = scene ? scene->scriptContext() : nullptr;

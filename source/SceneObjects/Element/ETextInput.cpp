@@ -11,7 +11,7 @@
 #include "Platform/Text/KTrueText.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
-#include "Script/HoScriptContext.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include <algorithm>
 

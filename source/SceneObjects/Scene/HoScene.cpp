@@ -1,7 +1,7 @@
 #include "SceneObjects/Scene/HoScene.h"
 #include "SceneObjects/Scene/HoSceneValueNames.h"
-#include "Script/HoScriptContext.h"
-#include "Script/HoScriptReferenceLink.h"
+#include "Script/Runtime/HoScriptContext.h"
+#include "Script/Saves/HoScriptReferenceLink.h"
 
 #include "Core/Base/ENumbers.h"
 #include "Core/Base/EWellKnownNames.h"

@@ -9,9 +9,9 @@
 #include "SceneObjects/Scene/ERenderable.h"
 #include "SceneObjects/Scene/ESceneGroup.h"
 #include "SceneObjects/Scene/HoScenePools.h"
-#include "Script/ETaskInfo.h"
 #include "Script/HoScriptScene.h"
-#include "Script/HoScriptVariable.h"
+#include "Script/Runtime/ETaskInfo.h"
+#include "Script/Runtime/HoScriptVariable.h"
 
 #include <atomic>
 #include <cstdint>

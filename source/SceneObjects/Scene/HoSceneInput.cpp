@@ -5,7 +5,7 @@
 #include "SceneObjects/Element/HoSceneElementHoInfo.h"
 #include "SceneObjects/Scene/HoSceneHost.h"
 #include "SceneObjects/Scene/HoSceneInputRecord.h"
-#include "Script/HoScriptContext.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 bool HoScene::handleInput() {
     HoSceneInputRecord* input = host_ ? host_->inputRecord() : nullptr;

@@ -5,7 +5,7 @@
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoSceneHost.h"
 #include "SceneObjects/Scene/HoSceneInputRecord.h"
-#include "Script/HoScriptContext.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include <vector>
 

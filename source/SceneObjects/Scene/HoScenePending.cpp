@@ -3,8 +3,8 @@
 #include "Platform/System/KLog.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
-#include "Script/HoScriptClosure.h"
-#include "Script/HoScriptContext.h"
+#include "Script/Runtime/HoScriptClosure.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include <cmath>
 

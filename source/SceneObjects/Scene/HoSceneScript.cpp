@@ -1,10 +1,10 @@
 // What the script layer reaches of a scene (HoScriptScene): names, kinds, pools, members.
-#include "SceneObjects/Element/ESceneElement.h"
-#include "SceneObjects/Scene/HoScene.h"
 #include "Core/Base/HoNames.h"
 #include "SceneObjects/Animation/ESceneElementProperty.h"
-#include "Script/HoScriptClosure.h"
-#include "Script/HoScriptContext.h"
+#include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Scene/HoScene.h"
+#include "Script/Runtime/HoScriptClosure.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 HoSceneVariable* HoScene::findVariable(const char* variableName) const {
     return context_->findVariable(variableName);

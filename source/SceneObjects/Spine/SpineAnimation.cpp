@@ -9,8 +9,8 @@
 #include "Platform/Spine/Skeleton.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
-#include "Script/HoScriptClosure.h"
-#include "Script/HoScriptFunction.h"
+#include "Script/Language/HoScriptFunction.h"
+#include "Script/Runtime/HoScriptClosure.h"
 
 #include <utility>
 

@@ -8,7 +8,7 @@
 #include "Platform/System/KUrlOpener.h"
 #include "Platform/System/KWindow.h"
 #include "SceneObjects/Scene/HoScene.h"
-#include "Script/HoScriptContext.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include <gtest/gtest.h>
 

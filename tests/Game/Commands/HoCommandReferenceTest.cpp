@@ -1,5 +1,5 @@
 #include "Game/Commands/HoMainCommandTable.h"
-#include "Script/HoScriptCommandDescription.h"
+#include "Script/Language/HoScriptCommandDescription.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

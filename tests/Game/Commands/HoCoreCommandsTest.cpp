@@ -3,8 +3,8 @@
 #include "Game/Commands/HoTextCommands.h"
 #include "Platform/System/KRandom.h"
 #include "SceneObjects/Scene/ESceneGroup.h"
-#include "Script/HoScriptFunction.h"
-#include "Script/HoScriptRegistry.h"
+#include "Script/Language/HoScriptFunction.h"
+#include "Script/Language/HoScriptRegistry.h"
 #include "ScriptHostFixture.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "SceneObjects/Renderables/HoCustomImage.h"
 #include "SceneObjects/Renderables/HoDrawableImage.h"
 #include "SceneObjects/Renderables/HoSceneImage.h"
-#include "Script/HoScriptContext.h"
+#include "Script/Runtime/HoScriptContext.h"
 #include "support/RenderTest.h"
 #include "support/TestEnvironment.h"
 

@@ -4,7 +4,7 @@
 #include "SceneObjects/Effects/HoEffectShine.h"
 #include "SceneObjects/Effects/HoEffectWobble.h"
 #include "SceneObjects/Element/ESceneElement.h"
-#include "Script/HoScriptContext.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include <gtest/gtest.h>
 

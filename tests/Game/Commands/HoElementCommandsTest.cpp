@@ -4,7 +4,7 @@
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Element/ETextInput.h"
 #include "SceneObjects/Scene/ESceneGroup.h"
-#include "Script/HoScriptContext.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include <gtest/gtest.h>
 

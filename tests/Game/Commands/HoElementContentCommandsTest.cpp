@@ -6,7 +6,7 @@
 #include "SceneCommandsFixture.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Renderables/HoSceneImage.h"
-#include "Script/HoScriptContext.h"
+#include "Script/Runtime/HoScriptContext.h"
 #include "support/RenderTest.h"
 #include "support/TestEnvironment.h"
 

@@ -1,7 +1,7 @@
 #include "Core/App/HoTrig.h"
 #include "SceneCommandsFixture.h"
 #include "SceneObjects/Element/ESceneElement.h"
-#include "Script/HoScriptContext.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include <gtest/gtest.h>
 

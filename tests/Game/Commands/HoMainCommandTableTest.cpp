@@ -1,7 +1,7 @@
 #include "Core/Base/HoNames.h"
 #include "Game/Commands/HoMainCommandTable.h"
-#include "Script/HoScriptCommandDescription.h"
-#include "Script/HoScriptRegistry.h"
+#include "Script/Language/HoScriptCommandDescription.h"
+#include "Script/Language/HoScriptRegistry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "Core/Base/HoNames.h"
 #include "Game/Commands/HoMainCommandTable.h"
 #include "Platform/System/KSystem.h"
-#include "Script/HoScriptObject.h"
-#include "Script/HoScriptObjectSaveManager.h"
+#include "Script/Objects/HoScriptObject.h"
+#include "Script/Objects/HoScriptObjectSaveManager.h"
 #include "ScriptHostFixture.h"
 #include "support/TestEnvironment.h"
 

@@ -6,8 +6,8 @@
 #include "Platform/Files/KResource.h"
 #include "Platform/System/KLog.h"
 #include "SceneCommandsFixture.h"
-#include "Script/HoScriptContext.h"
 #include "SceneObjects/Element/ESceneElement.h"
+#include "Script/Runtime/HoScriptContext.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "Platform/Video/KVideoClip.h"
 #include "Platform/Video/KVideoManager.h"
 #include "SceneCommandsFixture.h"
-#include "Script/HoScriptContext.h"
 #include "SceneObjects/Element/ESceneElement.h"
+#include "Script/Runtime/HoScriptContext.h"
 #include "support/TestEnvironment.h"
 #include "support/VideoFrames.h"
 

@@ -4,8 +4,8 @@
 #include "Game/Commands/HoMainCommandTable.h"
 #include "Platform/Files/KResource.h"
 #include "SceneObjects/Element/ESceneElement.h"
+#include "Script/Runtime/HoScriptContext.h"
 #include "ScriptHostFixture.h"
-#include "Script/HoScriptContext.h"
 #include "support/TestEnvironment.h"
 
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "SceneObjects/Scene/HoScene.h"
 #include "SceneObjects/Scene/HoSceneHost.h"
 #include "Script/HoScriptHost.h"
-#include "Script/HoScriptState.h"
+#include "Script/Runtime/HoScriptState.h"
 
 #include <memory>
 #include <string>

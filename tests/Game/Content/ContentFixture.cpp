@@ -8,11 +8,11 @@
 #include "Platform/Files/KResource.h"
 #include "Platform/System/KLog.h"
 #include "SceneObjects/Scene/HoScene.h"
+#include "Script/Language/HoScriptCommand.h"
+#include "Script/Language/HoScriptCommandDescription.h"
+#include "Script/Language/HoScriptRegistry.h"
+#include "Script/Runtime/HoScriptContext.h"
 #include "ScriptHostFixture.h"
-#include "Script/HoScriptCommand.h"
-#include "Script/HoScriptCommandDescription.h"
-#include "Script/HoScriptContext.h"
-#include "Script/HoScriptRegistry.h"
 
 #include <filesystem>
 #include <mutex>

@@ -12,7 +12,7 @@
 #include "SceneObjects/Renderables/HoSceneImage.h"
 #include "SceneObjects/Scene/ERenderable.h"
 #include "SceneObjects/Scene/HoScene.h"
-#include "Script/HoScriptContext.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 
 #include "Game/Content/HoContent.h"
 #include "SceneObjects/Scene/HoScene.h"
-#include "Script/HoScriptBlock.h"
-#include "Script/HoScriptCommand.h"
-#include "Script/HoScriptContext.h"
-#include "Script/HoScriptFunction.h"
+#include "Script/Language/HoScriptBlock.h"
+#include "Script/Language/HoScriptCommand.h"
+#include "Script/Language/HoScriptFunction.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "Platform/System/KLog.h"
 #include "Platform/System/KSystem.h"
 #include "SceneObjects/Scene/HoScene.h"
-#include "Script/ETaskInfo.h"
-#include "Script/HoScriptContext.h"
+#include "Script/Runtime/ETaskInfo.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "Game/Inventory/HoInventoryItem.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
-#include "Script/HoScriptVariable.h"
+#include "Script/Runtime/HoScriptVariable.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "Game/Content/SceneTypeResolver.h"
 #include "Platform/System/KSystem.h"
 #include "SceneObjects/Scene/HoScene.h"
-#include "Script/HoScriptContext.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "Core/App/HoEngine.h"
 #include "Game/Content/HoContent.h"
 #include "SceneObjects/Scene/HoScene.h"
-#include "Script/HoScriptContext.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include <gtest/gtest.h>
 

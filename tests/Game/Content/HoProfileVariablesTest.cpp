@@ -3,7 +3,7 @@
 #include "Core/Base/HoNames.h"
 #include "Core/Saves/HoBinaryArchive.h"
 #include "Core/Saves/HoXmlArchive.h"
-#include "Script/HoScriptFunction.h"
+#include "Script/Language/HoScriptFunction.h"
 
 #include "support/PoolSaveResolver.h"
 

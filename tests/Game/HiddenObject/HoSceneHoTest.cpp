@@ -8,8 +8,8 @@
 #include "Platform/System/KRandom.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Element/HoSceneElementHoInfo.h"
-#include "Script/HoScriptContext.h"
-#include "Script/HoScriptSignal.h"
+#include "Script/Runtime/HoScriptContext.h"
+#include "Script/Runtime/HoScriptSignal.h"
 #include "support/ArchiveMaker.h"
 
 #include <cmath>

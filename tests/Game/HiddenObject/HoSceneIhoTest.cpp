@@ -10,9 +10,9 @@
 #include "Platform/Images/KPngWriter.h"
 #include "Platform/System/KLog.h"
 #include "SceneObjects/Element/ESceneElement.h"
-#include "Script/HoScriptContext.h"
-#include "Script/HoScriptTask.h"
-#include "Script/HoScriptVariable.h"
+#include "Script/Runtime/HoScriptContext.h"
+#include "Script/Runtime/HoScriptTask.h"
+#include "Script/Runtime/HoScriptVariable.h"
 #include "support/ArchiveMaker.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "Platform/System/KRandom.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Element/HoSceneElementHoInfo.h"
-#include "Script/HoScriptContext.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,9 +6,9 @@
 #include "Game/HiddenObject/HoTaskRegistry.h"
 #include "Game/Inventory/HoInventoryItem.h"
 #include "SceneObjects/Scene/HoScene.h"
-#include "Script/ETaskInfo.h"
-#include "Script/HoScriptContext.h"
-#include "Script/HoScriptTask.h"
+#include "Script/Runtime/ETaskInfo.h"
+#include "Script/Runtime/HoScriptContext.h"
+#include "Script/Runtime/HoScriptTask.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "Game/Inventory/HoPickingAnimation.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
-#include "Script/HoScriptContext.h"
-#include "Script/HoScriptSignal.h"
+#include "Script/Runtime/HoScriptContext.h"
+#include "Script/Runtime/HoScriptSignal.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "Core/App/HoTrig.h"
 #include "Game/Content/HoContent.h"
 #include "SceneObjects/Scene/HoScene.h"
-#include "Script/HoScriptContext.h"
-#include "Script/HoScriptState.h"
+#include "Script/Runtime/HoScriptContext.h"
+#include "Script/Runtime/HoScriptState.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "Core/Saves/HoXmlArchive.h"
 #include "Game/Content/HoContent.h"
 #include "MiniGames/Match3Scene/HoScenesMatch3Effects.h"
-#include "Script/HoScriptVariable.h"
+#include "Script/Runtime/HoScriptVariable.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "Core/App/HoEngine.h"
 #include "MiniGames/Match3Scene/HoScenesMatch3Effects.h"
 #include "SceneObjects/Element/ESceneElement.h"
-#include "Script/HoScriptContext.h"
-#include "Script/HoScriptFunction.h"
+#include "Script/Language/HoScriptFunction.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "SceneObjects/Effects/HoEffect.h"
 #include "SceneObjects/Effects/HoEffectMove.h"
 #include "SceneObjects/Element/ESceneElement.h"
-#include "Script/HoScriptCommandDescription.h"
-#include "Script/HoScriptContext.h"
-#include "Script/HoScriptRegistry.h"
+#include "Script/Language/HoScriptCommandDescription.h"
+#include "Script/Language/HoScriptRegistry.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 #include "Platform/System/KLog.h"
 #include "Scene/SceneHostFixture.h"
 #include "SceneObjects/Element/ESceneElement.h"
-#include "Script/HoScriptCommand.h"
-#include "Script/HoScriptCommandDescription.h"
-#include "Script/HoScriptContext.h"
-#include "Script/HoScriptRegistry.h"
+#include "Script/Language/HoScriptCommand.h"
+#include "Script/Language/HoScriptCommandDescription.h"
+#include "Script/Language/HoScriptRegistry.h"
+#include "Script/Runtime/HoScriptContext.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "Core/App/HoEngine.h"
-#include "Core/Text/HoFontList.h"
 #include "Core/Base/HoNames.h"
+#include "Core/Text/HoFontList.h"
 #include "Platform/Files/KResource.h"
 #include "Platform/System/KInput.h"
 #include "Platform/System/KLog.h"
@@ -8,9 +8,9 @@
 #include "Scene/SceneHostFixture.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Element/ETextInput.h"
-#include "Script/HoScriptCommandDescription.h"
-#include "Script/HoScriptContext.h"
-#include "Script/HoScriptRegistry.h"
+#include "Script/Language/HoScriptCommandDescription.h"
+#include "Script/Language/HoScriptRegistry.h"
+#include "Script/Runtime/HoScriptContext.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -5,10 +5,10 @@
 #include "SceneObjects/Element/ESceneElementHotspot.h"
 #include "SceneObjects/Scene/ESceneLoader.h"
 #include "SceneObjects/Scene/HoScene.h"
-#include "Script/HoScriptBlock.h"
-#include "Script/HoScriptContext.h"
-#include "Script/HoScriptCommandDescription.h"
-#include "Script/HoScriptRegistry.h"
+#include "Script/Language/HoScriptBlock.h"
+#include "Script/Language/HoScriptCommandDescription.h"
+#include "Script/Language/HoScriptRegistry.h"
+#include "Script/Runtime/HoScriptContext.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include "Platform/Files/KResource.h"
 #include "Platform/System/KLog.h"
 #include "SceneSaveFixture.h"
-#include "Script/HoScriptClosure.h"
-#include "Script/HoScriptContext.h"
+#include "Script/Runtime/HoScriptClosure.h"
+#include "Script/Runtime/HoScriptContext.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "Platform/Files/KResource.h"
 #include "SceneHostFixture.h"
 #include "SceneObjects/Element/ESceneElement.h"
-#include "Script/HoScriptContext.h"
+#include "Script/Runtime/HoScriptContext.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

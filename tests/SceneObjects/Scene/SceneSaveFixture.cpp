@@ -1,6 +1,6 @@
 #include "SceneSaveFixture.h"
 
-#include "Script/HoScriptContext.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 HoScene* SceneSaveResolver::findScene(const char* fullName) { return fullName ? host_.findScene(fullName) : nullptr; }
 

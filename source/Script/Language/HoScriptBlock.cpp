@@ -1,0 +1,151 @@
+#include "Script/Language/HoScriptBlock.h"
+
+#include "Core/Base/HoNames.h"
+#include "Script/HoScriptHost.h"
+#include "Script/HoScriptScene.h"
+#include "Script/Language/HoScriptCommand.h"
+#include "Script/Language/HoScriptCommandDescription.h"
+#include "Script/Runtime/HoScriptContext.h"
+
+#include <string>
+
+namespace {
+
+// Runs each statement of a pass as the context's current command.
+void runStatement(HoScriptContext& context, HoScriptCommand* command) {
+    context.currentCommand = command;
+    command->description->handler(context, *command);
+}
+
+// A task/action statement whose first parameter holds a task and third a block.
+bool taskStatement(const HoScriptCommand* command, HoScriptTask*& task, HoScriptBlock*& block) {
+    if (command->description->kind != kCommandTask)
+        return false;
+    task = command->parameters[0].asTask();
+    block = command->parameters[2].asBlock();
+    return task && block;
+}
+
+} // namespace
+
+void HoScriptBlock::bindCommands(HoScriptContext& context) {
+    for (HoScriptCommand* command : commands) {
+        context.currentCommand = command;
+        command->bind(context);
+    }
+    context.currentCommand = nullptr;
+}
+
+bool HoScriptBlock::holds(const char* internedName) const {
+    for (const HoScriptCommand* command : commands)
+        if (command->description->name == internedName)
+            return true;
+    return false;
+}
+
+void HoScriptBlock::runInit(HoScriptContext& context) {
+    for (HoScriptCommand* command : commands) {
+        if (command->description->kind == kCommandInit) {
+            context.currentCommand = command;
+            command->runBlockParameter(context, 0, true);
+            continue;
+        }
+        HoScriptTask* task;
+        HoScriptBlock* block;
+        if (!taskStatement(command, task, block))
+            continue;
+        if (task->subTasks.isEmpty()) {
+            context.setCurrentTask(task);
+            block->runInit(context);
+        } else {
+            for (HoScriptTask* sub : task->subTasks) {
+                context.setCurrentTask(sub);
+                block->runInit(context);
+            }
+        }
+        context.setCurrentTask(nullptr);
+        // A task written over an element that does not exist stays disabled, unless it only
+        // gives hints.
+        if (!task->element && !command->parameters[1].isNone() && !block->holds(gameNames().findName("on_hint")))
+            task->setState(kTaskDisabled);
+    }
+    context.currentCommand = nullptr;
+}
+
+void HoScriptBlock::run(HoScriptContext& context) {
+    HoScriptState& state = context.state();
+    HoScriptBlock* savedBlock = state.currentBlock;
+    state.currentBlock = this;
+    clearLocals();
+    for (HoScriptCommand* command : commands) {
+        // A statement retired its own context (a clean reload of its scene): the rest of the
+        // block belongs to the code that went.
+        if (context.retired())
+            break;
+        HoScriptTask* task;
+        HoScriptBlock* block;
+        if (taskStatement(command, task, block)) {
+            const int count = task->subTasks.count();
+            for (int i = 0; i < (count ? count : 1); ++i) {
+                context.setCurrentTask(count ? task->subTasks[i] : task);
+                if (state.hintMode && state.showHintCell)
+                    state.showHintCell->setNumber(1);
+                block->run(context);
+                if (!state.declarationMode && !state.hintMode && task->state == kTaskCompleted &&
+                    task->pendingClosures.isEmpty()) {
+                    task->setState(kTaskSettled);
+                    state.taskChangeFlag = true;
+                }
+            }
+            context.setCurrentTask(nullptr);
+            continue;
+        }
+        const HoScriptCommandDescription* description = command->description;
+        if (!description->handler)
+            continue;
+        bool runs;
+        switch (description->kind) {
+        case kCommandOn:
+            runs = !state.hintMode;
+            break;
+        case kCommandEvent:
+            runs = (!state.scriptBusy || state.hintMode) && state.currentTask &&
+                   state.currentTask->state == kTaskEnabled;
+            break;
+        default:
+            runs = !state.scriptBusy && !state.hintMode;
+            break;
+        }
+        if (runs)
+            runStatement(context, command);
+    }
+    context.currentCommand = nullptr;
+    state.currentBlock = savedBlock;
+}
+
+void HoScriptBlock::execute(HoScriptContext& context) {
+    for (HoScriptCommand* command : commands)
+        if (command->description->handler && !context.retired())
+            runStatement(context, command);
+}
+
+void HoScriptBlock::clearLocals() {
+    if (!locals)
+        return;
+    for (HoScriptVariable* variable : *locals)
+        if (variable && variable->value)
+            variable->value->setNone();
+}
+
+void HoScriptBlock::preloadSounds(HoScriptContext& context) {
+    const bool runtime = context.runtimeLoading();
+    for (HoScriptCommand* command : commands) {
+        for (int i = 0; i < command->parameterCount(); ++i) {
+            const HoScriptParameter& parameter = command->parameters[i];
+            if (HoSound* sound = parameter.asSound(); sound && !runtime)
+                context.loadSound(sound);
+            else if (HoScriptBlock* block = parameter.asBlock())
+                block->preloadSounds(context);
+        }
+    }
+}

@@ -1,0 +1,334 @@
+// Compiling raw parameter tokens into values, links and reference records, once at bind.
+#include "Core/Base/ENumbers.h"
+#include "Core/Base/HoNames.h"
+#include "Core/Resources/HoResourceManager.h"
+#include "Script/HoScriptHost.h"
+#include "Script/HoScriptScene.h"
+#include "Script/Language/HoScriptRegistry.h"
+#include "Script/Runtime/HoScriptContext.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char* intern(const std::string& text) {
+    return gameNames().intern(text.c_str());
+}
+
+// A number token: digits build the integer part, or after a "." the fraction (a further "."
+// starts the fraction over); "-" flips the sign, "f" scales by 0.1, "t" by 0.01; everything
+// else is skipped.
+float readNumber(const std::string& text) {
+    double whole = 0, fraction = 0, weight = 0.1, factor = 1;
+    bool inFraction = false;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            if (inFraction) {
+                fraction += (c - '0') * weight;
+                weight *= 0.1;
+            } else {
+                whole = whole * 10 + (c - '0');
+            }
+        } else if (c == '.') {
+            inFraction = true;
+            fraction = 0;
+            weight = 0.1;
+        } else if (c == '-') {
+            factor = -factor;
+        } else if (c == 'f') {
+            factor *= 0.1;
+        } else if (c == 't') {
+            factor *= 0.01;
+        }
+    }
+    return static_cast<float>(factor * (whole + fraction));
+}
+
+// The prefix of a token: the letter it selects and where the name starts (0: no prefix).
+struct Prefix {
+    char letter;
+    size_t skip;
+};
+
+Prefix prefixOf(const std::string& token, char letter) {
+    if (token.size() >= 2 && token[1] == '\'')
+        return {token[0], 2};
+    switch (token[0]) {
+    case '!': return {'a', 1};
+    case '$': return token.size() >= 2 && token[1] == '$' ? Prefix{'g', 2} : Prefix{'v', 0};
+    case '#':
+    case '%': return {'v', 0};
+    case '&': return {'f', 1};
+    case '*': return {'o', 1};
+    case '@': return {'t', 1};
+    case '^': return {'i', 1};
+    case '~': return {'x', 1};
+    default: return {letter, 0};
+    }
+}
+
+bool startsWith(const std::string& text, const char* head) {
+    return text.compare(0, std::strlen(head), head) == 0;
+}
+
+} // namespace
+
+HoScriptContext* HoScriptContext::qualified(std::string& name, size_t prefix) {
+    size_t colon = name.find(':', prefix);
+    if (colon == std::string::npos)
+        return this;
+    std::string sceneName = name.substr(prefix, colon - prefix);
+    name.erase(prefix, colon + 1 - prefix);
+    HoScriptScene* found = host_ ? host_->findScriptScene(gameNames().findName(sceneName.c_str())) : nullptr;
+    return found ? found->scriptContext() : nullptr;
+}
+
+void HoScriptContext::compileParameter(char letter, const char* rawToken, EValue* target) {
+    target->setNone();
+    if (!rawToken || !rawToken[0] || rawToken[0] == '?')
+        return;
+    const std::string token(rawToken);
+    Prefix prefix = prefixOf(token, letter);
+    std::string name = token.substr(prefix.skip);
+    letter = prefix.letter;
+
+    if (isNumberText(name.c_str())) {
+        target->setNumber(readNumber(name));
+        return;
+    }
+    switch (letter) {
+    case 'e':
+    case 'g': {
+        HoScriptContext* owner = qualified(name, 0);
+        if (!owner)
+            return;
+        const char* interned = gameNames().findName(name.c_str());
+        if (letter == 'e')
+            target->setElement(interned ? owner->scene_->findScriptElement(interned) : nullptr);
+        else
+            target->setGroup(interned ? owner->scene_->findScriptGroup(interned) : nullptr);
+        return;
+    }
+    case 'c': {
+        HoScriptScene* found = host_ ? host_->findScriptScene(gameNames().findName(name.c_str())) : nullptr;
+        target->setScene(found ? found->scriptScene() : nullptr);
+        return;
+    }
+    case 'i': {
+        const char* interned = gameNames().findName(name.c_str());
+        HoInventoryItem* item = nullptr;
+        if (interned && !(scene_ && scene_->findScriptItem(interned, item)) && host_)
+            item = host_->findScriptItem(interned);
+        target->setInventoryItem(item);
+        return;
+    }
+    case 'f': {
+        bool plain = prefix.skip == 0 && name.find(':') == std::string::npos;
+        HoScriptContext* owner = qualified(name, 0);
+        if (!owner)
+            return;
+        if (!name.empty() && name[0] == '&') {
+            owner = game();
+            name.erase(0, 1);
+        }
+        if (plain && HoScriptRegistry::findText(name.c_str()))
+            reportError("Command name used as name of function - " + std::string(scene_->scriptName()) + ":" + name);
+        target->setFunction(owner->findOrCreateFunction(name.c_str()));
+        return;
+    }
+    case 't': {
+        HoScriptContext* owner = qualified(name, 0);
+        if (owner)
+            target->setTask(owner->findOrCreateTask(name.c_str()));
+        return;
+    }
+    case 'a': {
+        HoScriptContext* owner = qualified(name, 0);
+        if (!owner)
+            return;
+        if (!name.empty() && name[0] == '!') {
+            owner = game();
+            name.erase(0, 1);
+        }
+        target->setSignal(owner->findOrCreateSignal(name.c_str()));
+        return;
+    }
+    case 's':
+    case 'm': {
+        if (name.empty())
+            return;
+        std::string path = letter == 'm'                              ? "data/music/" + name
+                           : name.find('!') != std::string::npos ? "data/voice/" + name
+                                                                   : "data/sounds/" + name;
+        HoResourceManager* resources = host_ ? host_->scriptResources() : nullptr;
+        if (resources)
+            target->setSound(resources->getSound(path.c_str(), false));
+        return;
+    }
+    case 'o': {
+        HoScriptObject* object = findOrCreateObject(name.c_str());
+        if (object)
+            target->setObject(object);
+        else
+            target->setText(intern(name));
+        return;
+    }
+    case 'v':
+        compileVariable(name, target);
+        return;
+    default:
+        target->setText(intern(name));
+        return;
+    }
+}
+
+void HoScriptContext::compileVariable(const std::string& written, EValue* target) {
+    if (written.empty() || (written[0] != '%' && written[0] != '$' && written[0] != '#')) {
+        reportError("Variable reference must start with % or $ or # - " + written);
+        return;
+    }
+    std::string name = written;
+    HoScriptContext* owner = qualified(name, 1);
+    if (!owner)
+        return;
+    if (name[0] == '%') {
+        if (!state_->currentBlock) {
+            reportError("Local variable outside special block - " + name);
+            target->set(vtVariable, nullptr);
+            return;
+        }
+        target->set(vtVariable, owner->findOrCreateVariable(name.c_str()));
+        return;
+    }
+    if (name[0] == '#' && name.size() > 1) {
+        char second = name[1];
+        if (second == '&') {
+            const char* fullName = intern(name);
+            float index = EValue::readNumber(state_->profileIndexCell);
+            int profile = static_cast<int>(std::lround(index));
+            HoScriptVariable* variable = nullptr;
+            if (profile >= 1 && profile <= 10 && host_)
+                variable = host_->profileVariable(profile, fullName);
+            target->set(vtVariable, variable);
+            scene_->addProfileReference(fullName, target);
+            return;
+        }
+        if (second == '#' || second == '$' || second == '@' || second == '^') {
+            target->set(vtVariable, game()->findOrCreateVariable(name.c_str()));
+            return;
+        }
+        if (second == '!' || second == '?') {
+            const char* text = host_ ? host_->configText(name.c_str() + 2) : nullptr;
+            if (text && isNumberText(text))
+                target->setNumber(parseFastFloat(text));
+            else if (text && text[0])
+                target->setText(gameNames().intern(text));
+            return;
+        }
+    }
+    target->set(vtVariable, owner->findOrCreateVariable(name.c_str()));
+}
+
+void HoScriptContext::compileReference(char letter, const char* rawToken, EValue* target) {
+    if (!rawToken || isNumberText(rawToken)) {
+        compileParameter(letter, rawToken, target);
+        return;
+    }
+    const std::string token(rawToken);
+    // The last separator binds loosest.
+    size_t at = token.size();
+    char separator = 0;
+    while (at > 0 && !separator) {
+        --at;
+        char c = token[at];
+        if (c == '.' || c == ']')
+            separator = c;
+        else if (c == ':' && at > 0 && token[at - 1] == ':')
+            separator = ':';
+    }
+    if (separator == '.') {
+        EValueProperty* property = propertyPool_.allocate();
+        compileReference(letter, token.substr(0, at).c_str(), &property->base);
+        property->member = intern(token.substr(at + 1));
+        target->set(vtProperty, property);
+        return;
+    }
+    if (separator == ']') {
+        size_t open = token.rfind('[', at);
+        if (open == std::string::npos) {
+            reportError("Invalid indexing - missing [");
+            compileParameter(letter, rawToken, target);
+            return;
+        }
+        std::string base = token.substr(0, open);
+        std::string indices = token.substr(open + 1, at - open - 1);
+        HoScriptContext* owner = startsWith(base, "##") ? game() : this;
+        EValueIndexing* indexing = owner->indexingPool_.allocate();
+        compileReference(letter, base.c_str(), &indexing->base);
+        size_t comma = indices.rfind(',');
+        if (comma == std::string::npos) {
+            compileReference('v', indices.c_str(), &indexing->first);
+        } else {
+            compileReference('v', indices.substr(0, comma).c_str(), &indexing->first);
+            indexing->second = newValueCell();
+            compileReference('v', indices.substr(comma + 1).c_str(), indexing->second);
+        }
+        target->set(vtIndexing, indexing);
+        return;
+    }
+    if (separator == ':') {
+        compileSceneObject(letter, token, at - 1, target);
+        return;
+    }
+    compileParameter(letter, rawToken, target);
+}
+
+void HoScriptContext::compileSceneObject(char letter, const std::string& token, size_t colons, EValue* target) {
+    std::string rest = token.substr(colons + 2);
+    EValueKind selected = vtNone;
+    std::string name;
+    auto after = [&rest](size_t n) { return rest.substr(std::min(n, rest.size())); };
+    if (startsWith(rest, "!")) {
+        selected = vtSignal, name = after(1);
+    } else if (startsWith(rest, "#")) {
+        selected = vtVariable, name = startsWith(rest, "#%") ? after(1) : rest;
+    } else if (startsWith(rest, "$$")) {
+        selected = vtGroup, name = after(2);
+    } else if (startsWith(rest, "$%")) {
+        selected = vtElement, name = after(1);
+    } else if (startsWith(rest, "$")) {
+        selected = vtVariable, name = rest;
+    } else if (startsWith(rest, "&")) {
+        selected = vtFunction, name = after(1);
+    } else if (startsWith(rest, "@")) {
+        selected = vtTask, name = after(1);
+    } else {
+        switch (letter) {
+        case 'e': selected = vtElement; break;
+        case 'g': selected = vtGroup; break;
+        case 'f': selected = vtFunction; break;
+        case 't': selected = vtTask; break;
+        case 'v': selected = vtVariable; break;
+        case 'a': selected = vtSignal; break;
+        default:
+            reportError("Invalid scene object type");
+            compileParameter(letter, token.c_str(), target);
+            return;
+        }
+        name = rest;
+    }
+    EValueSceneObject* reference = sceneObjectPool_.allocate();
+    reference->selected = selected;
+    std::string scenePart = token.substr(0, colons);
+    if (scenePart.empty())
+        reference->scene.assign(&sceneValue);
+    else
+        compileReference('c', scenePart.c_str(), &reference->scene);
+    if (!name.empty() && name[0] == '%')
+        compileParameter('v', name.c_str(), &reference->name);
+    else
+        reference->name.setText(intern(name));
+    target->set(vtSceneObject, reference);
+}

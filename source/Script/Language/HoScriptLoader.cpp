@@ -1,0 +1,95 @@
+// Loading a scene's script files into its context: the fixed file order, includes, texts.
+#include "Core/Resources/EFileBuffer.h"
+#include "Platform/Files/KDataPath.h"
+#include "Script/HoScriptScene.h"
+#include "Script/Language/HoScriptParser.h"
+#include "Script/Runtime/HoScriptContext.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Deeper includes than this are taken for a cycle.
+constexpr size_t kMaxIncludeDepth = 16;
+
+struct CommonScript {
+    uint32_t kinds; // loaded when the scene has any of these kinds (0: always)
+    uint32_t unless; // ...and none of these
+    const char* name;
+};
+
+// In load order; the scene's own script goes between the last two groups.
+constexpr CommonScript kBefore[] = {
+    {0, 0, "common_pre"},
+    {kSceneGameplay, 0, "common_gameplay"},
+    {kSceneZoomZone, 0, "common_zz"},
+    {kSceneMiniGame, 0, "common_mg"},
+};
+
+} // namespace
+
+void HoScriptContext::loadScripts() {
+    const uint32_t kinds = scene_->scriptKinds();
+    auto load = [this](const char* name) {
+        std::string path = std::string("data/scripts/") + name + ".script";
+        parseFile(path.c_str(), topBlock_, name);
+    };
+    for (const CommonScript& common : kBefore)
+        if (common.kinds == 0 || (kinds & common.kinds))
+            load(common.name);
+    if (kinds & kSceneHiddenObject)
+        load(kinds & kSceneZoomZone ? "common_mho" : "common_ho");
+    if (kinds & kSceneInventoryHiddenObject)
+        load("common_iho");
+    if (kinds & kSceneKho)
+        load("common_kho");
+    if (kinds & kSceneDialogue)
+        load("common_dia");
+    const char* folder = scene_->scriptFolder();
+    const char* local = scene_->scriptLocalName();
+    std::string own = std::string(folder ? folder : "") + "/" + (local ? local : "") + ".script";
+    parseFile(own.c_str(), topBlock_, scene_->scriptName());
+    load("common_post");
+}
+
+void HoScriptContext::parseFile(const char* path, HoScriptBlock* block, const char* sourceName) {
+    EFileBuffer file;
+    if (!path || !file.load(path))
+        return;
+    std::string name(path);
+    size_t slash = name.rfind('/');
+    openFiles_.push_back({name, slash == std::string::npos ? name : name.substr(0, slash)});
+    parseText(file.text(), block, sourceName, false);
+    openFiles_.pop_back();
+}
+
+void HoScriptContext::parseText(const char* text, HoScriptBlock* block, const char* sourceName, bool insertAtFront) {
+    HoScriptParser parser(*this, text ? text : "", sourceName);
+    parser.parseTopLevel(block ? block : topBlock_, insertAtFront);
+}
+
+void HoScriptContext::includeFile(const char* name, HoScriptBlock* block, const char* sourceName, int line) {
+    std::string path;
+    if (std::strchr(name, '/'))
+        path = std::string("data/") + name;
+    else if (openFiles_.empty() || !std::strchr(name, '.'))
+        path = std::string("data/scripts/") + name + ".script";
+    else
+        path = openFiles_.back().folder + "/" + name;
+
+    // A name that would leave the program's folder is refused by the file layer: say so here,
+    // where the script's author sees it.
+    if (!KDataPath::entryName(path)) {
+        reportError((std::string("Include refused: ") + name).c_str(), sourceName, line);
+        return;
+    }
+    bool open = openFiles_.size() >= kMaxIncludeDepth;
+    for (const OpenFile& file : openFiles_)
+        open = open || *KDataPath::entryName(file.path) == *KDataPath::entryName(path);
+    if (open) {
+        reportError((std::string("Include cycle: ") + name).c_str(), sourceName, line);
+        return;
+    }
+    parseFile(path.c_str(), block, name);
+}

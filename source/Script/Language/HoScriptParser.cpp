@@ -1,0 +1,164 @@
+#include "Script/Language/HoScriptParser.h"
+
+#include "Core/Base/HoNames.h"
+#include "Script/Language/HoScriptBlock.h"
+#include "Script/Language/HoScriptCommandDescription.h"
+#include "Script/Language/HoScriptRegistry.h"
+#include "Script/Runtime/HoScriptContext.h"
+
+#include <cstring>
+
+HoScriptParser::HoScriptParser(HoScriptContext& context, const char* text, const char* sourceName)
+    : context_(context), reader_(text), sourceName_(sourceName) {}
+
+void HoScriptParser::parseTopLevel(HoScriptBlock* block, bool insertAtFront) {
+    if (!parseBlock(block, false, insertAtFront, 0) || abandoned_)
+        return;
+    closePending_ = false;
+    if (nextWord())
+        report("Parsing stopped!");
+}
+
+const char* HoScriptParser::nextWord() {
+    while (!ended_) {
+        if (!reader_.next()) {
+            ended_ = true;
+            break;
+        }
+        if (reader_.word())
+            return reader_.word();
+    }
+    return nullptr;
+}
+
+void HoScriptParser::skipLine() {
+    while (!ended_) {
+        if (!reader_.next()) {
+            ended_ = true;
+            return;
+        }
+        if (!reader_.word())
+            return;
+    }
+}
+
+void HoScriptParser::report(const char* message) {
+    context_.reportError(message, sourceName_, reader_.lineNumber());
+}
+
+bool HoScriptParser::parseBlock(HoScriptBlock* block, bool nested, bool insertAtFront, int depth) {
+    for (;;) {
+        if (abandoned_)
+            return true;
+        if (!closePending_) {
+            const char* word = nextWord();
+            if (!word) {
+                if (nested)
+                    report("Expected }");
+                return nested;
+            }
+            if (word[0] == ';') {
+                skipLine();
+                continue;
+            }
+            if (word[0] != '}') {
+                parseStatement(block, insertAtFront, depth);
+                if (!closePending_)
+                    continue;
+            }
+        }
+        // The current word is "}".
+        closePending_ = false;
+        if (!nested)
+            report("Found } without matching {");
+        return true;
+    }
+}
+
+HoScriptBlock* HoScriptParser::parseNestedBlock(int depth) {
+    if (depth >= kMaxNesting) {
+        report("Blocks nested too deeply");
+        abandoned_ = true;
+        return nullptr;
+    }
+    HoScriptBlock* nested = context_.newBlock();
+    parseBlock(nested, true, false, depth + 1);
+    return abandoned_ ? nullptr : nested;
+}
+
+void HoScriptParser::parseStatement(HoScriptBlock* block, bool insertAtFront, int depth) {
+    const char* name = reader_.word();
+    const HoScriptCommandDescription* description = HoScriptRegistry::findText(name);
+    HoScriptCommand* command = nullptr;
+    if (description) {
+        command = context_.newCommand(description);
+        if (description->kind != kCommandInclude) {
+            if (insertAtFront) {
+                block->commands.insert(0);
+                block->commands[0] = command;
+            } else {
+                block->commands.append(command);
+            }
+        }
+    } else if (std::strcmp(name, "?") != 0 && std::strcmp(name, "on_completed") != 0) {
+        report("Unknown command");
+    }
+
+    int position = 0;
+    const int letters = description ? description->signatureLength : 0;
+    // The include's own line, for its errors: the reader moves on while its file is parsed.
+    int statementLine = reader_.lineNumber();
+    while (!ended_ && !abandoned_) {
+        if (!reader_.next()) {
+            ended_ = true;
+            break;
+        }
+        const char* word = reader_.word();
+        if (!word)
+            break;
+        if (word[0] == '}') {
+            closePending_ = true;
+            break;
+        }
+        if (word[0] == ';') {
+            skipLine();
+            break;
+        }
+        if (word[0] == '{' && word[1] == 0) {
+            HoScriptBlock* nested = parseNestedBlock(depth);
+            if (!nested || !command)
+                continue;
+            const char* signature = description->signature;
+            int at = position;
+            while (at < letters && signature[at] != 'b' && signature[at] != 'B')
+                ++at;
+            if (position >= letters || at >= letters) {
+                report("Block is not expected here");
+                continue;
+            }
+            command->parameters[at].set(vtBlock, nested);
+            if (signature[at] == 'B')
+                nested->locals = context_.newLocals();
+            position = at + 1;
+            continue;
+        }
+        if (!command)
+            continue;
+        if (position >= letters) {
+            report("Too many parameters");
+            continue;
+        }
+        const char* interned = gameNames().intern(word);
+        if (description->signature[position] == 'X')
+            command->parameters[position].setText(interned);
+        else
+            command->parameters[position].set(vtToken, interned);
+        ++position;
+    }
+
+    if (command && description->kind == kCommandInclude) {
+        const char* included = command->parameters[0].asToken();
+        if (included && !abandoned_)
+            context_.includeFile(included, block, sourceName_, statementLine);
+    }
+}

@@ -1,0 +1,259 @@
+#pragma once
+
+#include "Core/Base/EArray.h"
+#include "Core/Base/ENamedArray.h"
+#include "Core/Base/EProducer.h"
+#include "Core/Base/EValue.h"
+#include "Script/Language/HoScriptBlock.h"
+#include "Script/Language/HoScriptCommand.h"
+#include "Script/Language/HoScriptFunction.h"
+#include "Script/Language/HoScriptReferences.h"
+#include "Script/Objects/HoScriptObject.h"
+#include "Script/Runtime/HoScriptClosure.h"
+#include "Script/Runtime/HoScriptSignal.h"
+#include "Script/Runtime/HoScriptState.h"
+#include "Script/Runtime/HoScriptTask.h"
+#include "Script/Runtime/HoScriptVariable.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class HoScriptHost;
+class HoScriptScene;
+class HoSound;
+
+// How resolveValue is asked for a cell.
+enum HoResolveMode : int { kResolveRead = 0, kResolveWrite = 1 };
+
+// The compiled scripts of one scene and their named records: variables, functions, tasks,
+// signals and script objects. One per scene, owned by the scene and made anew when the scene
+// is cleared.
+//
+// Ownership: every record (statements, parameters, blocks, local tables, variables, functions,
+// tasks, signals, objects, reference records, arrays) comes from the context's pools and lives
+// exactly as long as the context; nothing is freed singly. Value cells of variables and array
+// items are borrowed from the scene's value pool (HoScriptScene::scriptValuePool) unless a
+// caller supplies one. Every pointer handed out stays valid until the context is deleted.
+//
+// Threads: used by one thread at a time (the main thread, or the content-change thread while
+// its set is built). Nothing here is locked; interning, configuration and resources are.
+//
+// Errors never stop loading or running: they go through reportError and the work goes on.
+class HoScriptContext {
+public:
+    // Item numbers past this are taken for garbage (a timestamp used as an index) rather than
+    // growing an array to billions of cells.
+    static constexpr int kMaxArrayItem = 1 << 20;
+
+    // host: null for a context outside any content set (it then keeps its own state, has no
+    // game scene and shows errors through the engine when there is one). scene: never null.
+    HoScriptContext(HoScriptHost* host, HoScriptScene* scene);
+    ~HoScriptContext();
+    HoScriptContext(const HoScriptContext&) = delete;
+    HoScriptContext& operator=(const HoScriptContext&) = delete;
+
+    HoScriptHost* host() const { return host_; }
+    HoScriptScene* scene() const { return scene_; }
+    HoScriptState& state() { return *state_; }
+    // The game scene's context; this context when there is no host or no game scene yet.
+    HoScriptContext* game();
+
+    // --- Named records (made when missing; names are interned here) ---
+    // The variable of that name, made with cell (or, when null, a new cell of the scene's
+    // value pool) and saved flag 1. A "%" name lives in the current block's local table: null
+    // when no block with a table is current. A name ending in "_" and two digits is also that
+    // item of the array held by the variable without the suffix (they share the cell).
+    HoScriptVariable* findOrCreateVariable(const char* name, EValue* cell = nullptr);
+    // The variable of that name in the context's own table, looked up without interning (a
+    // name never interned gives null); null when absent.
+    HoScriptVariable* findVariable(const char* name) const;
+    // A null name makes a new unnamed record every time.
+    HoScriptFunction* findOrCreateFunction(const char* name);
+    HoScriptTask* findOrCreateTask(const char* name);
+    HoScriptSignal* findOrCreateSignal(const char* name);
+    // An empty or null name makes an anonymous object ("o_" and 8 random characters, never
+    // one already in use).
+    HoScriptObject* findOrCreateObject(const char* name);
+    HoScriptObject* createAnonymousObject();
+
+    const ENamedArray<HoScriptVariable*>& variables() const { return variables_; }
+    const ENamedArray<HoScriptFunction*>& functions() const { return functions_; }
+    const ENamedArray<HoScriptTask*>& tasks() const { return tasks_; }
+    const ENamedArray<HoScriptSignal*>& signals() const { return signals_; }
+    const ENamedArray<HoScriptObject*>& objects() const { return objects_; }
+
+    // --- Loading ---
+    // loadScripts parses the scene's script files, in their fixed order, into the top-level
+    // block; parseFile one file (a missing one is skipped silently); parseText a text, with
+    // its statements inserted at the front when asked (each at position 0).
+    void loadScripts();
+    void parseFile(const char* path, HoScriptBlock* block, const char* sourceName);
+    void parseText(const char* text, HoScriptBlock* block, const char* sourceName, bool insertAtFront);
+
+    // --- Compiling (the bind pass calls these for raw tokens) ---
+    // A token that may hold ".", "]" or "::" structure; plain ones go to compileParameter.
+    void compileReference(char letter, const char* token, EValue* target);
+    // A plain token, by prefix or else by letter. target becomes kind 0 first.
+    void compileParameter(char letter, const char* token, EValue* target);
+
+    // --- Passes (bind and init once after loading; the tick every 10 ms while active) ---
+    void bind();
+    void runInit();
+    void preload();
+    // The script tick: delayed closures, the signal step, waiting closures, the run pass and
+    // the end of the tick. Nothing for a retired context.
+    void tick();
+    void tickDelayedClosures();
+    void tickSignals();
+    void fireWaitingClosures();
+    void run();
+    void endTick();
+    // Runs every delayed closure now, smallest delay first (before a save). A closure that
+    // keeps rescheduling is cut off after 10,000 runs with an error; the rest stay listed.
+    void flushDelayedClosures();
+    // Unfinished work: a blocking delayed closure, any waiting closure, a waited signal, a
+    // task with pending closures. Saving is refused meanwhile.
+    bool isBusy() const;
+
+    // Closures made by commands: the context owns them from here until they run.
+    void addDelayedClosure(HoScriptClosure* closure, int32_t delayTicks);
+    void addWaitingClosure(HoScriptClosure* closure, HoScriptSignal* signal);
+    int delayedCount() const { return delayed_.count(); }
+    // The delayed closures in list order; taking one removes it (the rest keep their order)
+    // and hands it to the caller, who runs or deletes it.
+    const EArray<HoScriptClosure*, 0>& delayedClosures() const { return delayed_; }
+    HoScriptClosure* takeDelayedClosure(int index) { return delayed_.removeAt(index); }
+    // Sets the delay of every delayed closure from position first on ("execute_immediately").
+    void setDelaysFrom(int first, int32_t delayTicks);
+    int waitingCount() const { return waiting_.count(); }
+
+    // Closures made in other contexts while a task of this one was current. Dropping them
+    // (teardown of this context's scene, or its death) deletes those still in their owner's
+    // delayed or waiting list unrun and disarms those held elsewhere, so none keeps a task of
+    // this context.
+    void trackForeignClosure(HoScriptClosure* closure);
+    void untrackForeignClosure(HoScriptClosure* closure) { foreignClosures_.remove(closure); }
+    void dropForeignClosures();
+    int foreignClosureCount() const { return foreignClosures_.count(); }
+
+    // A context is never deleted while code of it may run: its scene retires it (it stops
+    // running, and closures made in it never run again) and the content set deletes it after
+    // the tick.
+    void retire() { liveness_->alive = false; }
+    bool retired() const { return !liveness_->alive; }
+    const std::shared_ptr<HoScriptLiveness>& liveness() const { return liveness_; }
+
+    // Lazily loaded scenes: when this context's scene is torn down, every function parameter of
+    // block (kept by the scene keeping) that names a function of this scene's tree becomes a
+    // placeholder number with a link record; relinking (once the scene is set up again) turns
+    // the links that holder keeps for this scene back into functions of this context.
+    void detachFunctionReferences(HoScriptBlock* block, HoScriptScene* keeping);
+    static void addReferenceLink(HoScriptScene* keeping, EValue* parameter, HoScriptFunction* function);
+    void relinkFunctionReferences(HoScriptScene* holder);
+
+    // Makes task the current task and mirrors it into the game-wide "#@" and "#$".
+    void setCurrentTask(HoScriptTask* task);
+
+    // --- Run time ---
+    // The cell a compiled parameter denotes, or null when nothing can be reached. Writing
+    // creates what the rules allow; constants are never writable.
+    EValue* resolveValue(const EValue* parameter, HoResolveMode mode);
+
+    // Sounds the scene's scripts hold a reference on (released when the scene unloads).
+    bool runtimeLoading();
+    void loadSound(HoSound* sound);
+    void unloadSound(HoSound* sound);
+    void releaseSounds();
+    int heldSoundCount() const { return sounds_.count(); }
+
+    // The one error report of the language: "Error in script <source>, line <n>: " when line
+    // is 1 or more (source "<console>" when null), else "Error: ", then the message. Sets the
+    // state's scriptErrorFlag always; shows the text through the host (or the engine).
+    void reportError(const std::string& message, const char* sourceName = nullptr, int line = 0);
+
+    // --- Records from the pools ---
+    HoScriptCommand* newCommand(const HoScriptCommandDescription* description);
+    HoScriptBlock* newBlock();
+    HoScriptLocals* newLocals();
+    EValueArray* newArray();
+    EValue* newValueCell();
+    HoScriptTask* newTask();
+
+    HoScriptBlock* topBlock() { return topBlock_; }
+    HoScriptFunction* onEscape() const { return onEscape_; }
+    HoScriptFunction* onDummyClick() const { return onDummyClick_; }
+
+    // "#scene": kind 6, the owning scene; the variable "#scene" uses this cell.
+    EValue sceneValue;
+    // The statement being bound or executed; null between statements.
+    HoScriptCommand* currentCommand = nullptr;
+
+private:
+    friend class HoScriptParser;
+
+    struct OpenFile {
+        std::string path; // as the file layer names it, for the cycle check
+        std::string folder;
+    };
+    void includeFile(const char* name, HoScriptBlock* block, const char* sourceName, int line);
+
+    // Compiler parts.
+    void compileVariable(const std::string& name, EValue* target);
+    void compileSceneObject(char letter, const std::string& token, size_t colons, EValue* target);
+    // The context of the scene named before ":" in name (name loses the qualifier); this
+    // context without one; null when the scene does not exist.
+    HoScriptContext* qualified(std::string& name, size_t prefix);
+    HoScriptContext* contextOf(const EValue* sceneValue);
+
+    // Resolution parts.
+    EValue* resolveIndexing(const EValueIndexing* indexing, HoResolveMode mode);
+    EValue* resolveProperty(const EValueProperty* property, HoResolveMode mode);
+    EValue* resolveSceneObject(const EValueSceneObject* reference);
+    // Item `item` of the array in cell, growing it (new array and item cells from owner) for
+    // writing; null when unreachable.
+    EValue* arrayCell(EValue* cell, int item, HoResolveMode mode, HoScriptContext* owner);
+
+    // Tick parts: walks a closure list from its end, moving the due closures out; runs them.
+    template <class Due>
+    void collectDue(EArray<HoScriptClosure*, 0>& list, std::vector<HoScriptClosure*>& due, Due isDue);
+    void runDue(std::vector<HoScriptClosure*>& due);
+    // Points the state's pass scenes at this scene (or at none).
+    void setPassScenes(bool on);
+
+    HoScriptHost* host_ = nullptr;
+    HoScriptScene* scene_ = nullptr;
+    std::shared_ptr<HoScriptLiveness> liveness_ = std::make_shared<HoScriptLiveness>();
+    HoScriptState* state_ = nullptr;
+    HoScriptState ownState_; // used when there is no host
+
+    // Pools first: the tables and records below point into them, and die after them.
+    EProducer<HoScriptObject> objectPool_;
+    EProducer<HoScriptCommand> commandPool_;
+    EProducer<HoScriptParameter> parameterPool_;
+    EProducer<HoScriptBlock> blockPool_;
+    EProducer<HoScriptLocals> localsPool_;
+    EProducer<HoScriptVariable> variablePool_;
+    EProducer<HoScriptFunction> functionPool_;
+    EProducer<HoScriptTask> taskPool_;
+    EProducer<HoScriptSignal> signalPool_;
+    EProducer<EValueIndexing> indexingPool_;
+    EProducer<EValueProperty> propertyPool_;
+    EProducer<EValueSceneObject> sceneObjectPool_;
+    EProducer<EValueArray> arrayPool_;
+
+    ENamedArray<HoScriptVariable*> variables_;
+    ENamedArray<HoScriptFunction*> functions_;
+    ENamedArray<HoScriptTask*> tasks_;
+    ENamedArray<HoScriptSignal*> signals_;
+    ENamedArray<HoScriptObject*> objects_;
+    EArray<HoSound*, 0> sounds_;
+    EArray<HoScriptClosure*, 0> delayed_;
+    EArray<HoScriptClosure*, 0> waiting_;
+    EArray<HoScriptClosure*, 0> foreignClosures_;
+
+    HoScriptBlock* topBlock_ = nullptr;
+    HoScriptFunction* onEscape_ = nullptr;
+    HoScriptFunction* onDummyClick_ = nullptr;
+    std::vector<OpenFile> openFiles_;
+};

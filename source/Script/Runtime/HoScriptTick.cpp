@@ -1,0 +1,238 @@
+// The passes of a context: bind, init, preload, and the five steps of the script tick.
+#include "Script/HoScriptHost.h"
+#include "Script/HoScriptScene.h"
+#include "Script/Objects/HoScriptObjectSaveManager.h"
+#include "Script/Runtime/HoScriptContext.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kMaxFlushRuns = 10000;
+
+enum class Due { Keep, Run, Drop };
+
+// Each closure step collects its due closures into a list of its own: a step can run inside
+// another (a command that runs a delayed pass, init blocks on the content-change thread beside
+// the main tick), and the inner one must not empty the outer one's list. Lists are kept per
+// nesting depth and thread, so a tick allocates nothing once they have grown.
+class DueList {
+public:
+    DueList() {
+        if (static_cast<int>(lists().size()) <= depth())
+            lists().push_back(std::make_unique<std::vector<HoScriptClosure*>>());
+        list_ = lists()[depth()].get();
+        list_->clear();
+        ++depth();
+    }
+    ~DueList() { --depth(); }
+    DueList(const DueList&) = delete;
+    DueList& operator=(const DueList&) = delete;
+    std::vector<HoScriptClosure*>& get() { return *list_; }
+
+private:
+    static std::vector<std::unique_ptr<std::vector<HoScriptClosure*>>>& lists() {
+        thread_local std::vector<std::unique_ptr<std::vector<HoScriptClosure*>>> kept;
+        return kept;
+    }
+    static int& depth() {
+        thread_local int level = 0;
+        return level;
+    }
+    std::vector<HoScriptClosure*>* list_;
+};
+
+void destroy(HoScriptClosure* closure) {
+    closure->forget();
+    delete closure;
+}
+
+// Removes position index, moving the last entry into its place.
+void swapRemove(EArray<HoScriptClosure*, 0>& list, int index) {
+    int last = list.count() - 1;
+    list[index] = list[last];
+    list.removeAt(last);
+}
+
+} // namespace
+
+template <class IsDue>
+void HoScriptContext::collectDue(EArray<HoScriptClosure*, 0>& list, std::vector<HoScriptClosure*>& due, IsDue isDue) {
+    for (int i = list.count() - 1; i >= 0; --i) {
+        HoScriptClosure* closure = list[i];
+        Due verdict = closure ? isDue(closure) : Due::Drop;
+        if (verdict == Due::Keep)
+            continue;
+        swapRemove(list, i);
+        if (verdict == Due::Run)
+            due.push_back(closure);
+        else if (closure)
+            destroy(closure);
+    }
+}
+
+void HoScriptContext::runDue(std::vector<HoScriptClosure*>& due) {
+    for (int i = static_cast<int>(due.size()) - 1; i >= 0; --i) {
+        HoScriptClosure* closure = due[i];
+        closure->run(); // nothing once this context is retired
+        destroy(closure);
+    }
+    due.clear();
+}
+
+void HoScriptContext::addDelayedClosure(HoScriptClosure* closure, int32_t delayTicks) {
+    if (!closure)
+        return;
+    closure->delay = delayTicks;
+    delayed_.append(closure);
+}
+
+void HoScriptContext::addWaitingClosure(HoScriptClosure* closure, HoScriptSignal* signal) {
+    if (!closure)
+        return;
+    closure->waitSignal = signal;
+    if (signal)
+        signal->waited = 1;
+    waiting_.append(closure);
+}
+
+void HoScriptContext::setDelaysFrom(int first, int32_t delayTicks) {
+    for (int i = first < 0 ? 0 : first; i < delayed_.count(); ++i)
+        if (delayed_[i])
+            delayed_[i]->delay = delayTicks;
+}
+
+void HoScriptContext::tickDelayedClosures() {
+    DueList due;
+    collectDue(delayed_, due.get(), [this](HoScriptClosure* closure) {
+        if (--closure->delay <= 0)
+            return Due::Run;
+        if (!closure->nonBlocking)
+            ++state_->activityCounter;
+        return Due::Keep;
+    });
+    runDue(due.get());
+}
+
+void HoScriptContext::fireWaitingClosures() {
+    DueList due;
+    collectDue(waiting_, due.get(), [](HoScriptClosure* closure) {
+        if (!closure->waitSignal)
+            return Due::Drop;
+        return closure->waitSignal->hasFired() ? Due::Run : Due::Keep;
+    });
+    runDue(due.get());
+}
+
+void HoScriptContext::flushDelayedClosures() {
+    for (int runs = 0; !delayed_.isEmpty(); ++runs) {
+        if (runs == kMaxFlushRuns) {
+            reportError("Pending closures keep rescheduling");
+            return;
+        }
+        int chosen = -1;
+        for (int i = 0; i < delayed_.count(); ++i)
+            if (delayed_[i] && (chosen < 0 || delayed_[i]->delay <= delayed_[chosen]->delay))
+                chosen = i;
+        if (chosen < 0) {
+            delayed_.clear();
+            return;
+        }
+        HoScriptClosure* closure = delayed_[chosen];
+        swapRemove(delayed_, chosen);
+        closure->run();
+        destroy(closure);
+    }
+}
+
+void HoScriptContext::tickSignals() {
+    for (HoScriptSignal* signal : signals_) {
+        if (signal->delay > 0 && --signal->delay == 0)
+            signal->pending = 1;
+        if (signal->pending) {
+            signal->fired = 1;
+            signal->pending = 0;
+            signal->waited = 0;
+        }
+    }
+}
+
+void HoScriptContext::run() {
+    if (!retired())
+        topBlock_->run(*this);
+}
+
+void HoScriptContext::endTick() {
+    for (HoScriptSignal* signal : signals_)
+        signal->fired = 0;
+    for (HoScriptTask* task : tasks_)
+        if (task->state == kTaskCompleted)
+            ++state_->completedTasks;
+}
+
+void HoScriptContext::tick() {
+    if (retired())
+        return;
+    // Store writes that finished since the last tick tell their objects.
+    HoScriptObjectSaveManager::deliverFinished();
+    tickDelayedClosures();
+    if (retired())
+        return;
+    tickSignals();
+    fireWaitingClosures();
+    if (retired())
+        return;
+    run();
+    endTick();
+}
+
+bool HoScriptContext::isBusy() const {
+    for (const HoScriptClosure* closure : delayed_)
+        if (closure && !closure->nonBlocking)
+            return true;
+    for (const HoScriptClosure* closure : waiting_)
+        if (closure)
+            return true;
+    for (const HoScriptSignal* signal : signals_)
+        if (signal->waited)
+            return true;
+    for (const HoScriptTask* task : tasks_)
+        if (!task->pendingClosures.isEmpty())
+            return true;
+    return false;
+}
+
+void HoScriptContext::setPassScenes(bool on) {
+    HoScriptScene* active = on ? scene_ : nullptr;
+    HoScriptScene* main = active && active->scriptParent() ? active->scriptParent() : active;
+    HoScriptScene* root = main && main->scriptParent() ? main->scriptParent() : main;
+    auto mirror = [](EValue* cell, HoScriptScene* scene) {
+        if (cell)
+            cell->setScene(scene ? scene->scriptScene() : nullptr);
+    };
+    mirror(state_->activeSceneCell, active);
+    mirror(state_->mainSceneCell, main);
+    mirror(state_->rootSceneCell, root);
+    if (host_)
+        host_->setPassScenes(active, main, root);
+}
+
+void HoScriptContext::bind() {
+    setPassScenes(true);
+    topBlock_->bindCommands(*this);
+    topBlock_->bindDeclarations(*this, nullptr);
+    setPassScenes(false);
+}
+
+void HoScriptContext::runInit() {
+    setPassScenes(true);
+    topBlock_->runInit(*this);
+    setPassScenes(false);
+    for (HoScriptTask* task : tasks_)
+        task->taskInfo = task->name ? scene_->findTaskInfo(task->name) : nullptr;
+}
+
+void HoScriptContext::preload() {
+    topBlock_->preloadSounds(*this);
+}

@@ -1,0 +1,50 @@
+#include "Script/Saves/HoScriptValueNames.h"
+
+#include "Core/Base/EValue.h"
+#include "Script/HoScriptScene.h"
+#include "Script/Runtime/HoScriptContext.h"
+
+#include <mutex>
+
+namespace {
+
+template <class T>
+const char* nameOf(const void* object) {
+    return static_cast<const T*>(object)->name;
+}
+
+template <class T>
+const char* sceneNameOf(const void* object) {
+    const HoScriptContext* owner = static_cast<const T*>(object)->owner;
+    return owner ? owner->scene()->scriptName() : nullptr;
+}
+
+template <class T>
+void install(EValueKind kind) {
+    EValueObjectNames names;
+    names.name = nameOf<T>;
+    names.sceneName = sceneNameOf<T>;
+    EValue::setObjectNames(kind, names);
+}
+
+} // namespace
+
+void installScriptValueNames() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        install<HoScriptFunction>(vtFunction);
+        install<HoScriptTask>(vtTask);
+        install<HoScriptSignal>(vtSignal);
+        EValueObjectNames variable;
+        variable.value = [](const void* object) -> const EValue* {
+            return static_cast<const HoScriptVariable*>(object)->value;
+        };
+        EValue::setObjectNames(vtVariable, variable);
+        EValueObjectNames scriptObject;
+        scriptObject.name = nameOf<HoScriptObject>;
+        scriptObject.value = [](const void* object) -> const EValue* {
+            return &static_cast<const HoScriptObject*>(object)->ownValue;
+        };
+        EValue::setObjectNames(vtObject, scriptObject);
+    });
+}
