@@ -6,7 +6,7 @@
 #include "Core/Base/ERecycler.h"
 #include "Core/Base/EValue.h"
 #include "Core/Text/HoTextDrawing.h"
-#include "Game/Commands/HoEventHost.h"
+#include "Game/Commands/Events/HoEventHost.h"
 #include "Game/Content/EContentType.h"
 #include "Game/Content/EMiniSceneInfo.h"
 #include "Game/Content/HoContentSaveResolver.h"

@@ -4,7 +4,7 @@
 #include "Core/App/HoEngine.h"
 #include "Core/Base/ENumbers.h"
 #include "Core/Base/HoNames.h"
-#include "Game/Commands/HoElementContentCommands.h"
+#include "Game/Commands/Elements/HoElementContentCommands.h"
 #include "SceneObjects/Element/ESceneElement.h"
 
 #include <algorithm>

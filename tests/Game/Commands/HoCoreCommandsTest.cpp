@@ -1,6 +1,6 @@
 #include "Core/Base/HoNames.h"
 #include "Game/Commands/HoMainCommandTable.h"
-#include "Game/Commands/HoTextCommands.h"
+#include "Game/Commands/Values/HoTextCommands.h"
 #include "Platform/System/KRandom.h"
 #include "SceneObjects/Scene/ESceneGroup.h"
 #include "Script/Language/HoScriptFunction.h"

@@ -1,5 +1,5 @@
 #include "Core/Base/HoNames.h"
-#include "Game/Commands/HoEventHost.h"
+#include "Game/Commands/Events/HoEventHost.h"
 #include "SceneCommandsFixture.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoSceneInputRecord.h"

@@ -1,0 +1,50 @@
+#include "Game/Commands/Flow/HoSignalCommands.h"
+
+#include "Game/Commands/HoCommandArguments.h"
+#include "Script/Runtime/HoScriptSignal.h"
+
+using namespace HoCommandArguments;
+
+namespace {
+
+HoScriptSignal* signalArgument(HoScriptContext& context, const HoScriptCommand& command) {
+    const EValue* value = read(context, command, 0);
+    return value ? value->asSignal() : nullptr;
+}
+
+} // namespace
+
+namespace HoSignalCommands {
+
+void cmdSignal(HoScriptContext& context, HoScriptCommand& command) {
+    HoScriptSignal* signal = signalArgument(context, command);
+    if (!signal)
+        return;
+    const int ticks = roundedInt(numberOr(read(context, command, 1), 0) * 100);
+    if (ticks <= 0)
+        signal->pending = 1;
+    else
+        signal->delay = ticks;
+}
+
+void cmdWait(HoScriptContext& context, HoScriptCommand& command) {
+    HoScriptSignal* signal = signalArgument(context, command);
+    if (!signal)
+        return;
+    signal->waited = 1;
+    if (HoScriptClosure* closure = command.makeClosure(context, 1, false))
+        context.addWaitingClosure(closure, signal);
+}
+
+void cmdAbort(HoScriptContext& context, HoScriptCommand& command) {
+    if (HoScriptSignal* signal = signalArgument(context, command))
+        signal->delay = 0;
+}
+
+void cmdOn(HoScriptContext& context, HoScriptCommand& command) {
+    HoScriptSignal* signal = signalArgument(context, command);
+    if (signal && signal->hasFired() && roundedInt(numberOr(&signal->active, 0)) > 0)
+        command.runBlockParameter(context, 1, true);
+}
+
+} // namespace HoSignalCommands
