@@ -1,8 +1,8 @@
 #include "SceneCommandsFixture.h"
+#include "SceneObjects/Effects/Drawn/HoEffectShine.h"
 #include "SceneObjects/Effects/HoEffect.h"
-#include "SceneObjects/Effects/HoEffectRope.h"
-#include "SceneObjects/Effects/HoEffectShine.h"
-#include "SceneObjects/Effects/HoEffectWobble.h"
+#include "SceneObjects/Effects/Rope/HoEffectRope.h"
+#include "SceneObjects/Effects/Transform/HoEffectWobble.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "Script/Runtime/HoScriptContext.h"
 

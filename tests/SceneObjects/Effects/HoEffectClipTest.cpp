@@ -3,7 +3,7 @@
 #include "Platform/Graphics/KGraphic.h"
 #include "Platform/Graphics/KRenderer.h"
 #include "Scene/SceneHostFixture.h"
-#include "SceneObjects/Effects/HoEffectRotate.h"
+#include "SceneObjects/Effects/Transform/HoEffectRotate.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "support/RenderTest.h"
 

@@ -2,7 +2,7 @@
 #include "Core/Base/HoNames.h"
 #include "Scene/SceneHostFixture.h"
 #include "SceneObjects/Effects/HoEffect.h"
-#include "SceneObjects/Effects/HoEffectMove.h"
+#include "SceneObjects/Effects/Transform/HoEffectMove.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "Script/Language/HoScriptCommandDescription.h"
 #include "Script/Language/HoScriptRegistry.h"

@@ -2,11 +2,11 @@
 #include "Core/Base/HoNames.h"
 #include "Scene/SceneHostFixture.h"
 #include "SceneObjects/Effects/HoEffect.h"
-#include "SceneObjects/Effects/HoEffectHover.h"
-#include "SceneObjects/Effects/HoEffectMove.h"
-#include "SceneObjects/Effects/HoEffectRotate.h"
-#include "SceneObjects/Effects/HoEffectRotateTo.h"
-#include "SceneObjects/Effects/HoEffectTick.h"
+#include "SceneObjects/Effects/Transform/HoEffectMove.h"
+#include "SceneObjects/Effects/Transform/HoEffectRotate.h"
+#include "SceneObjects/Effects/Transform/HoEffectRotateTo.h"
+#include "SceneObjects/Effects/Values/HoEffectHover.h"
+#include "SceneObjects/Effects/Values/HoEffectTick.h"
 #include "SceneObjects/Element/ESceneElement.h"
 
 #include <gtest/gtest.h>

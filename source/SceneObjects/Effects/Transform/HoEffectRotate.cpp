@@ -1,4 +1,4 @@
-#include "SceneObjects/Effects/HoEffectRotate.h"
+#include "SceneObjects/Effects/Transform/HoEffectRotate.h"
 
 #include "SceneObjects/Element/ESceneElement.h"
 

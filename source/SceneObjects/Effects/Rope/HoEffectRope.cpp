@@ -1,9 +1,9 @@
-#include "SceneObjects/Effects/HoEffectRope.h"
+#include "SceneObjects/Effects/Rope/HoEffectRope.h"
 
+#include "Core/Base/ENumbers.h"
 #include "Core/Base/EPropertiesArray.h"
 #include "Core/Base/HoNames.h"
 #include "Core/Graphics/HoQuadBatch.h"
-#include "Core/Base/ENumbers.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Renderables/HoRenderable.h"
 

@@ -1,4 +1,4 @@
-#include "SceneObjects/Effects/HoEffectWobbleOnce.h"
+#include "SceneObjects/Effects/Transform/HoEffectWobbleOnce.h"
 
 #include "Core/App/HoTrig.h"
 #include "Core/Base/EArray.h"

@@ -1,4 +1,4 @@
-#include "SceneObjects/Effects/HoEffectStretch.h"
+#include "SceneObjects/Effects/Drawn/HoEffectStretch.h"
 
 #include "Core/Graphics/HoQuadBatch.h"
 #include "SceneObjects/Element/ESceneElement.h"

@@ -1,4 +1,4 @@
-#include "SceneObjects/Effects/HoEffectExplode.h"
+#include "SceneObjects/Effects/Breakup/HoEffectExplode.h"
 
 #include "Core/Base/ENumbers.h"
 #include "Core/Base/EPropertiesArray.h"

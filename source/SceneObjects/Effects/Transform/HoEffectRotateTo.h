@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SceneObjects/Effects/HoEffectRotate.h"
+#include "SceneObjects/Effects/Transform/HoEffectRotate.h"
 
 // Turns the element to an angle in [0, 360) the short or the long way as asked: increasing
 // angles, or decreasing ones.

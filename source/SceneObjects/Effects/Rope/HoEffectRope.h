@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SceneObjects/Effects/HoEffect.h"
-#include "SceneObjects/Effects/HoEffectRopeSystem.h"
+#include "SceneObjects/Effects/Rope/HoEffectRopeSystem.h"
 #include "SceneObjects/Element/ESceneElementHotspot.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "SceneObjects/Effects/HoEffectMove.h"
+#include "SceneObjects/Effects/Transform/HoEffectMove.h"
 
 #include "SceneObjects/Element/ESceneElement.h"
 

@@ -1,4 +1,4 @@
-#include "SceneObjects/Effects/HoEffectGradient.h"
+#include "SceneObjects/Effects/Drawn/HoEffectGradient.h"
 
 #include "Core/Graphics/HoQuadBatch.h"
 #include "Core/Graphics/HoTexture.h"

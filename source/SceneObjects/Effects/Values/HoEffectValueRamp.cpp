@@ -1,4 +1,4 @@
-#include "SceneObjects/Effects/HoEffectValueRamp.h"
+#include "SceneObjects/Effects/Values/HoEffectValueRamp.h"
 
 #include "Core/Base/EValue.h"
 

@@ -1,4 +1,4 @@
-#include "SceneObjects/Effects/HoEffectRotateTo.h"
+#include "SceneObjects/Effects/Transform/HoEffectRotateTo.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SceneObjects/Effects/HoEffectValueRamp.h"
+#include "SceneObjects/Effects/Values/HoEffectValueRamp.h"
 
 // Drives any script number toward a target over time ("effect_tick"). It lives in the list of
 // an element of the command's scene but does not touch that element; a cell that is not a

@@ -1,4 +1,4 @@
-#include "SceneObjects/Effects/HoEffectBrushCpu.h"
+#include "SceneObjects/Effects/Drawn/HoEffectBrushCpu.h"
 
 #include "Core/Graphics/HoQuadBatch.h"
 #include "Platform/Graphics/KGraphic.h"

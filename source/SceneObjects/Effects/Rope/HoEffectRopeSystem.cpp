@@ -1,4 +1,4 @@
-#include "SceneObjects/Effects/HoEffectRopeSystem.h"
+#include "SceneObjects/Effects/Rope/HoEffectRopeSystem.h"
 
 #include <cmath>
 

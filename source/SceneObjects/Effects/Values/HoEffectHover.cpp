@@ -1,4 +1,4 @@
-#include "SceneObjects/Effects/HoEffectHover.h"
+#include "SceneObjects/Effects/Values/HoEffectHover.h"
 
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"

@@ -1,4 +1,4 @@
-#include "SceneObjects/Effects/HoEffectShine.h"
+#include "SceneObjects/Effects/Drawn/HoEffectShine.h"
 
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Renderables/HoRenderable.h"

@@ -1,4 +1,4 @@
-#include "SceneObjects/Effects/HoEffectGhost.h"
+#include "SceneObjects/Effects/Drawn/HoEffectGhost.h"
 
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Renderables/HoRenderable.h"

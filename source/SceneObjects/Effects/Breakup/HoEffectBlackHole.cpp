@@ -1,4 +1,4 @@
-#include "SceneObjects/Effects/HoEffectBlackHole.h"
+#include "SceneObjects/Effects/Breakup/HoEffectBlackHole.h"
 
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Renderables/HoRenderable.h"

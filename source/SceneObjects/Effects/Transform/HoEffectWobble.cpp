@@ -1,4 +1,4 @@
-#include "SceneObjects/Effects/HoEffectWobble.h"
+#include "SceneObjects/Effects/Transform/HoEffectWobble.h"
 
 #include "SceneObjects/Element/ESceneElement.h"
 

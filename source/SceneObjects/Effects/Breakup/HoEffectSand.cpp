@@ -1,4 +1,4 @@
-#include "SceneObjects/Effects/HoEffectSand.h"
+#include "SceneObjects/Effects/Breakup/HoEffectSand.h"
 
 #include "Core/Base/ENumbers.h"
 #include "Core/Graphics/HoQuadBatch.h"

@@ -1,4 +1,4 @@
-#include "SceneObjects/Effects/HoEffectTick.h"
+#include "SceneObjects/Effects/Values/HoEffectTick.h"
 
 #include "Core/Base/EValue.h"
 

@@ -1,4 +1,4 @@
-#include "SceneObjects/Effects/HoEffectChangePage.h"
+#include "SceneObjects/Effects/Drawn/HoEffectChangePage.h"
 
 #include "Core/Base/ENumbers.h"
 #include "Core/Graphics/HoQuadBatch.h"

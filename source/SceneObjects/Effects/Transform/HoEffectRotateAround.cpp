@@ -1,4 +1,4 @@
-#include "SceneObjects/Effects/HoEffectRotateAround.h"
+#include "SceneObjects/Effects/Transform/HoEffectRotateAround.h"
 
 #include "SceneObjects/Element/ESceneElement.h"
 
