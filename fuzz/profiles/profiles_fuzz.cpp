@@ -5,8 +5,8 @@
 #include "Core/Saves/HoSaveDocument.h"
 #include "Core/Saves/HoXmlArchive.h"
 #include "Core/Saves/HoXmlCurrentNode.h"
-#include "Game/Content/HoProfileList.h"
-#include "Game/Content/HoProfileVariables.h"
+#include "Game/Content/Saves/HoProfileList.h"
+#include "Game/Content/Saves/HoProfileVariables.h"
 #include "Platform/System/KLog.h"
 
 #include <cstddef>

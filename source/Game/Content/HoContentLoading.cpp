@@ -5,7 +5,7 @@
 #include "Core/App/HoGame.h"
 #include "Core/Base/HoNames.h"
 #include "Core/Text/HoLocalization.h"
-#include "Game/Content/HoContentNatives.h"
+#include "Game/Content/Natives/HoContentNatives.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/Runtime/HoScriptContext.h"

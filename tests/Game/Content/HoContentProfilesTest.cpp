@@ -5,7 +5,7 @@
 #include "Core/Saves/HoBinaryArchive.h"
 #include "Core/Saves/HoSaveDocument.h"
 #include "Game/Content/HoContent.h"
-#include "Game/Content/HoContentNativeCallbacks.h"
+#include "Game/Content/Natives/HoContentNativeCallbacks.h"
 #include "Platform/System/KLog.h"
 #include "Platform/System/KSystem.h"
 #include "SceneObjects/Scene/HoScene.h"

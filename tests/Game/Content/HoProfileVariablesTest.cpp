@@ -1,4 +1,4 @@
-#include "Game/Content/HoProfileVariables.h"
+#include "Game/Content/Saves/HoProfileVariables.h"
 
 #include "Core/Base/HoNames.h"
 #include "Core/Saves/HoBinaryArchive.h"

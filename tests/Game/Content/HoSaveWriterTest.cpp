@@ -1,4 +1,4 @@
-#include "Game/Content/HoSaveWriter.h"
+#include "Game/Content/Saves/HoSaveWriter.h"
 
 #include "ContentFixture.h"
 #include "Game/Content/HoContent.h"

@@ -1,4 +1,4 @@
-#include "Game/Content/HoProfileFiles.h"
+#include "Game/Content/Saves/HoProfileFiles.h"
 
 #include "Core/Base/EValue.h"
 #include "Platform/Files/KFiles.h"

@@ -1,7 +1,7 @@
-#include "Game/Content/HoContentNatives.h"
+#include "Game/Content/Natives/HoContentNatives.h"
 
 #include "Game/Content/HoContent.h"
-#include "Game/Content/HoContentNativeCallbacks.h"
+#include "Game/Content/Natives/HoContentNativeCallbacks.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/Runtime/HoScriptContext.h"
 

@@ -1,4 +1,4 @@
-#include "Game/Content/HoSaveWriter.h"
+#include "Game/Content/Saves/HoSaveWriter.h"
 
 #include "SceneObjects/Scene/HoScene.h"
 

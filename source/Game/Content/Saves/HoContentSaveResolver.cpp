@@ -1,4 +1,4 @@
-#include "Game/Content/HoContentSaveResolver.h"
+#include "Game/Content/Saves/HoContentSaveResolver.h"
 
 #include "Game/Content/HoContent.h"
 #include "SceneObjects/Scene/HoScene.h"

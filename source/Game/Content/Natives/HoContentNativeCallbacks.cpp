@@ -1,11 +1,11 @@
-#include "Game/Content/HoContentNativeCallbacks.h"
+#include "Game/Content/Natives/HoContentNativeCallbacks.h"
 
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoGame.h"
 #include "Core/Base/ENumbers.h"
 #include "Core/Base/EUtf8.h"
 #include "Game/Content/HoContent.h"
-#include "Game/Content/HoProfileList.h"
+#include "Game/Content/Saves/HoProfileList.h"
 #include "Platform/Files/KFiles.h"
 #include "Platform/System/KLog.h"
 #include "Platform/System/KSystem.h"

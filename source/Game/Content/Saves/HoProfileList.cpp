@@ -1,11 +1,11 @@
-#include "Game/Content/HoProfileList.h"
+#include "Game/Content/Saves/HoProfileList.h"
 
 #include "Core/Base/ENumbers.h"
 #include "Core/Saves/HoBinaryArchive.h"
 #include "Core/Saves/HoXmlArchive.h"
 #include "Core/Saves/HoXmlCurrentNode.h"
-#include "Game/Content/HoProfileFiles.h"
-#include "Game/Content/HoProfileVariables.h"
+#include "Game/Content/Saves/HoProfileFiles.h"
+#include "Game/Content/Saves/HoProfileVariables.h"
 #include "Platform/Files/KFiles.h"
 #include "Platform/System/KLog.h"
 
