@@ -9,6 +9,7 @@
 #include "Game/Commands/Events/HoEventHost.h"
 #include "Game/Content/EContentType.h"
 #include "Game/Content/HoInterfaceBindings.h"
+#include "Game/Content/Hud/HoHudMessage.h"
 #include "Game/Content/Saves/HoContentSaveResolver.h"
 #include "Game/Content/Saves/HoProfileFiles.h"
 #include "Game/Content/Saves/HoProfileVariables.h"
@@ -277,18 +278,13 @@ public:
     // Running flights, in start order (a finished one leaves by taking the last one's place).
     EArray<HoPickingAnimation*, 0> runningPicks;
 
-    // --- Hud messages and pointer effects (Game/Inventory/HoContentMessages.cpp) ---
-    // Shows text in "msg_text" for durationSteps ticks, fading in and out over
-    // "hud.msg.fade_time"; a duration no longer than the fade fades the shown message out.
-    void showMessage(const char* text, int32_t durationSteps);
-    // Once a tick: the message's time and the alpha of "msg_back", "msg_text" and "face_icon".
-    void updateMessage();
+    // --- Hud messages ---
+    HoHudMessage& hudMessage() { return hudMessage_; }
+    const HoHudMessage& hudMessage() const { return hudMessage_; }
+
+    // --- Pointer effects (HoContentPointer.cpp) ---
     // Once a tick after the scroll: the pointer light's timer and the carried offset's ease.
     void updatePointerEffects();
-    float messageAlpha() const;
-    bool messageShowing = false;
-    int32_t messageDuration = 0;
-    int32_t messageTick = 0;
     int32_t pointerKind = 0;  // the pointer shape shown, 0..15
     int32_t lightIndex = -1;  // the shape whose light plays; -1 for none
     float lightTimer = 0;
@@ -745,7 +741,6 @@ private:
     // Sets up every scene an element of scene leads to (portals, zoom zones).
     void setUpLinkedScenes(HoScene* scene);
     void clearTransientEffects();
-    int32_t messageFadeSteps() const;
     // Flights (HoContentPicking.cpp). update: false once the record may leave the list.
     bool updatePickAnimation(HoPickingAnimation& pick);
     void finishPickAnimation(HoPickingAnimation& pick);
@@ -798,4 +793,5 @@ private:
     // Scenes marked for unloading by the unload helper, torn down at the next location switch.
     std::vector<HoScene*> unloadMarks_;
     std::unique_ptr<HoXmlArchive> xmlArchive_;
+    HoHudMessage hudMessage_{*engine, interfaceBindings};
 };

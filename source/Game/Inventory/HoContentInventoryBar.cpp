@@ -127,7 +127,7 @@ void HoContent::updateInterface() {
             updatePickAnimations();
         }
         if (mainScene && !isNonZero(cell(mainScene, "#no_hud")))
-            updateMessage();
+            hudMessage_.update();
         if (penaltyEffect_) {
             penaltyEffect_->offsetX = pointerX;
             penaltyEffect_->offsetY = pointerY;

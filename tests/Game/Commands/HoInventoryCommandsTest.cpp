@@ -119,19 +119,19 @@ TEST_F(InventoryCommandsTest, UntakeAndTheBarState) {
 TEST_F(InventoryCommandsTest, MessagesCallTheirHooksAndTakeTheDefaultTime) {
     run("msg hello 2 7");
     EXPECT_EQ(fixture.printed(), (std::vector<std::string>{"show 7", "bbt"}));
-    EXPECT_EQ(content->messageDuration, 200);
+    EXPECT_EQ(content->hudMessage().duration(), 200);
     run("msg hello");
     fixture.printed();
-    EXPECT_EQ(content->messageDuration, 300) << "hud.msg.default_time";
+    EXPECT_EQ(content->hudMessage().duration(), 300) << "hud.msg.default_time";
     run("msg hello -1 7");
     EXPECT_EQ(fixture.printed(), std::vector<std::string>{"bbt"}) << "no msg_show for a negative time";
 
     content->scriptState().msgSuppressed = true;
-    content->messageShowing = false;
+    content->hudMessage().restore(false);
     run("msg quiet 2 7");
     content->scriptState().msgSuppressed = false;
     EXPECT_TRUE(fixture.printed().empty());
-    EXPECT_FALSE(content->messageShowing);
+    EXPECT_FALSE(content->hudMessage().showing());
 
     ESceneElement* face = hall->findElement("face");
     ESceneElement* portrait = hall->findElement("portrait");
@@ -140,7 +140,7 @@ TEST_F(InventoryCommandsTest, MessagesCallTheirHooksAndTakeTheDefaultTime) {
     EXPECT_EQ(face->imageElement, portrait);
     EXPECT_EQ(face->renderable, portrait->renderable);
     EXPECT_EQ(content->scriptState().waitCounter, waits + 1);
-    EXPECT_EQ(content->messageDuration, 200);
+    EXPECT_EQ(content->hudMessage().duration(), 200);
 }
 
 } // namespace

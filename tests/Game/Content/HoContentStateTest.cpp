@@ -132,9 +132,8 @@ TEST_P(ContentStateTest, ItemsTheBarTheCloseUpAndTheScenesComeBack) {
     ESceneElement* drawer = scene("hall_zz_desk")->findElement("drawer");
     drawer->setVisible(false, 0, false, nullptr);
     drawer->touched = true; // as a script naming it does
-    content->messageShowing = true;
-    content->messageDuration = 300;
-    content->messageTick = 40;
+    content->hudMessage().restore(true);
+    content->hudMessage().restoreTiming(300, 40);
     const std::string bytes = save();
 
     start();
@@ -144,9 +143,9 @@ TEST_P(ContentStateTest, ItemsTheBarTheCloseUpAndTheScenesComeBack) {
     EXPECT_EQ(item("coin").getMaxCount(), coinsLeft);
     EXPECT_EQ(scene("hall")->findOrCreateVariable("#visits")->value->number(), 3);
     EXPECT_FALSE(scene("hall_zz_desk")->findElement("drawer")->visible);
-    EXPECT_TRUE(content->messageShowing);
-    EXPECT_EQ(content->messageDuration, 300);
-    EXPECT_EQ(content->messageTick, 40);
+    EXPECT_TRUE(content->hudMessage().showing());
+    EXPECT_EQ(content->hudMessage().duration(), 300);
+    EXPECT_EQ(content->hudMessage().tick(), 40);
     EXPECT_EQ(content->gameScene->findOrCreateVariable("##hud_deserialized")->value->number(), 1);
     // The binary form reopens the close-up once the saved scene has faded in, XML at once.
     EXPECT_EQ(content->zoomZoneToReopen, xml() ? nullptr : scene("hall_zz_desk"));

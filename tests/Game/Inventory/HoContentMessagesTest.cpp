@@ -34,7 +34,7 @@ protected:
     }
     void steps(int count) {
         for (int i = 0; i < count; ++i)
-            content->updateMessage();
+            content->hudMessage().update();
     }
     std::string shownText() const { return text->textKey.text() ? text->textKey.text() : ""; }
 
@@ -49,41 +49,41 @@ protected:
 TEST_F(MessageTest, AMessageFadesInHoldsAndFadesOut) {
     steps(1);
     EXPECT_FLOAT_EQ(back->a.number(), 0.3f) << "the back never falls below hud.msg.min_alpha";
-    content->showMessage("hello", 600);
+    content->hudMessage().show("hello", 600);
     EXPECT_EQ(shownText(), "hello");
     steps(25);
-    EXPECT_FLOAT_EQ(content->messageAlpha(), 0.5f);
+    EXPECT_FLOAT_EQ(content->hudMessage().alpha(), 0.5f);
     EXPECT_FLOAT_EQ(text->a.number(), 0.5f);
     steps(25);
-    EXPECT_FLOAT_EQ(content->messageAlpha(), 1);
+    EXPECT_FLOAT_EQ(content->hudMessage().alpha(), 1);
     steps(500);
-    EXPECT_FLOAT_EQ(content->messageAlpha(), 1) << "holds until the last 50 ticks";
+    EXPECT_FLOAT_EQ(content->hudMessage().alpha(), 1) << "holds until the last 50 ticks";
     steps(25);
-    EXPECT_FLOAT_EQ(content->messageAlpha(), 0.5f);
+    EXPECT_FLOAT_EQ(content->hudMessage().alpha(), 0.5f);
     steps(25);
-    EXPECT_FALSE(content->messageShowing);
+    EXPECT_FALSE(content->hudMessage().showing());
     EXPECT_FLOAT_EQ(text->a.number(), 0);
 }
 
 TEST_F(MessageTest, ANewMessageGoesOnFromTheShownAlphaAndAShortOneFadesOut) {
-    content->showMessage("first", 600);
+    content->hudMessage().show("first", 600);
     steps(100);
-    content->showMessage("second", 600);
-    EXPECT_FLOAT_EQ(content->messageAlpha(), 1) << "a shown message does not fade in again";
+    content->hudMessage().show("second", 600);
+    EXPECT_FLOAT_EQ(content->hudMessage().alpha(), 1) << "a shown message does not fade in again";
     EXPECT_EQ(shownText(), "second");
 
-    content->showMessage("ignored", 50);
+    content->hudMessage().show("ignored", 50);
     EXPECT_EQ(shownText(), "second") << "too short to show: the text stays";
     steps(1);
-    EXPECT_FLOAT_EQ(content->messageAlpha(), 0.98f) << "fades out from where it was";
+    EXPECT_FLOAT_EQ(content->hudMessage().alpha(), 0.98f) << "fades out from where it was";
     steps(24);
-    EXPECT_FLOAT_EQ(content->messageAlpha(), 0.5f);
+    EXPECT_FLOAT_EQ(content->hudMessage().alpha(), 0.5f);
     steps(25);
-    EXPECT_FALSE(content->messageShowing);
+    EXPECT_FALSE(content->hudMessage().showing());
 
-    content->showMessage("gone", 50);
+    content->hudMessage().show("gone", 50);
     steps(1);
-    EXPECT_FALSE(content->messageShowing) << "with nothing shown it ends at once";
+    EXPECT_FALSE(content->hudMessage().showing()) << "with nothing shown it ends at once";
     EXPECT_FLOAT_EQ(text->a.number(), 0);
 }
 
@@ -95,7 +95,7 @@ TEST_F(MessageTest, TheFaceShowsItsOwnPictureAgainWhenTheMessageEnds) {
     steps(99);
     EXPECT_NE(face->imageElement, nullptr) << "lent while the message shows";
     steps(1);
-    EXPECT_FALSE(content->messageShowing);
+    EXPECT_FALSE(content->hudMessage().showing());
     EXPECT_EQ(face->imageElement, nullptr);
 }
 

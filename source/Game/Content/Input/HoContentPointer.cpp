@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <string>
 
 using namespace HoSceneValues;
@@ -365,4 +366,37 @@ void HoContent::drawPointer() {
     updatePointerTooltip();
     if (tooltipShowing || tooltipFadeTicks > 0)
         drawTooltip(anchorX, anchorY);
+}
+
+float HoContent::carriedEaseStep = 0;
+
+void HoContent::updatePointerEffects() {
+    const float lightTimeout = engine->configFloat("pointers.lights.timeout", 0) * 100;
+    if (lightIndex < 0 && lightTimeout > 0 && ++lightTimer >= lightTimeout) {
+        lightTimer = 0;
+        ESceneElement* light =
+            pointerKind >= 0 && pointerKind < HoInterfaceBindings::kPointerCount ? interfaceBindings.pointerLight[pointerKind]
+                                                                                : nullptr;
+        lightIndex = light ? pointerKind : -1;
+        if (light)
+            light->currentTime = 0;
+    }
+    if (!input_.heldItem && !input_.carriedElement) {
+        carriedEaseStep = 0;
+        return;
+    }
+    const float ox = engine->configFloat("pointer.element.offset_x", 5);
+    const float oy = engine->configFloat("pointer.element.offset_y", 5);
+    if (engine->configInt("pointer.element.move.allowed", 0) != 1) {
+        carriedOffsetX = ox;
+        carriedOffsetY = oy;
+        return;
+    }
+    const float length = engine->configFloat("pointer.element.move.time", 0.5f) * 100;
+    if (carriedEaseStep < length) {
+        const float f = std::sin(carriedEaseStep / length * std::numbers::pi_v<float> / 2);
+        carriedEaseStep += 1;
+        carriedOffsetX = f * ox;
+        carriedOffsetY = f * oy;
+    }
 }

@@ -66,13 +66,13 @@ struct SavedHead {
     // The scene saved is the one a fade-out is leading to, so the load opens it.
     static SavedHead of(const HoContent& content) {
         const bool fadingOut = content.transitionState == kTransitionFadeOut && content.transitionTarget;
-        return {fadingOut ? content.transitionTarget : content.mainScene, content.messageShowing,
+        return {fadingOut ? content.transitionTarget : content.mainScene, content.hudMessage().showing(),
                 content.music.current, content.music.factor};
     }
 
     void applyTo(HoContent& content) const {
         content.transitionTarget = scene;
-        content.messageShowing = messageShowing;
+        content.hudMessage().restore(messageShowing);
         content.music.factor = musicFactor;
         if (track != content.music.current && scene && !scene->isCutscene) {
             content.changeMusic(track, musicFactor, false, 0.5f, 0.5f, false);
@@ -264,9 +264,14 @@ bool HoContent::serializeContentBinary(HoBinaryArchive& archive) {
     if (!writing)
         head.scene = transitionTarget;
     uint8_t showing = head.messageShowing ? 1 : 0;
-    if (!archive.transferSceneRef(head.scene) || !archive.transferBytes(&showing, 1) ||
-        !archive.transferInt(messageDuration) || !archive.transferInt(messageTick) ||
-        !archive.transferSoundRef(head.track) || !archive.transferFloat(head.musicFactor))
+    int32_t duration = hudMessage_.duration();
+    int32_t tick = hudMessage_.tick();
+    const bool headRead = archive.transferSceneRef(head.scene) && archive.transferBytes(&showing, 1) &&
+                          archive.transferInt(duration) && archive.transferInt(tick);
+    // The message's timing is read in place: what was read stays, also when a later record fails.
+    if (!writing)
+        hudMessage_.restoreTiming(duration, tick);
+    if (!headRead || !archive.transferSoundRef(head.track) || !archive.transferFloat(head.musicFactor))
         return false;
     if (writing)
         return writeRecords(*this, archive);
@@ -290,8 +295,12 @@ bool HoContent::serializeContent(HoXmlArchive& archive) {
             head.scene = transitionTarget;
         archive.transferSceneRef(head.scene, "MainScene");
         archive.transferBool(head.messageShowing, "_ShowingMessageActive");
-        archive.transferInt(messageDuration, "_ShowingMessageTotalTime");
-        archive.transferInt(messageTick, "_ShowingMessageTimer");
+        int32_t duration = hudMessage_.duration();
+        int32_t tick = hudMessage_.tick();
+        archive.transferInt(duration, "_ShowingMessageTotalTime");
+        archive.transferInt(tick, "_ShowingMessageTimer");
+        if (!writing)
+            hudMessage_.restoreTiming(duration, tick);
         archive.transferSoundRef(head.track, "Music");
         archive.transferFloat(head.musicFactor, "_TargetMusicVolume");
         if (!writing)
