@@ -54,7 +54,7 @@ HoContent::~HoContent() {
         else
             mainScene->unloadResources();
     }
-    stopMusic();
+    music_.stop();
     // Flights still under way credit nothing while the set goes.
     endPickAnimations(false);
     clearTransientEffects();
@@ -265,4 +265,9 @@ const char* HoContent::configText(const char* key) {
 
 bool HoContent::runtimeSoundLoading() {
     return engine->game && engine->game->settings.RuntimeSoundLoading;
+}
+
+void HoContent::resumeMusic() {
+    ++musicResumeCount;
+    music_.resume();
 }

@@ -10,6 +10,7 @@
 #include "Game/Content/EContentType.h"
 #include "Game/Content/HoInterfaceBindings.h"
 #include "Game/Content/Hud/HoHudMessage.h"
+#include "Game/Content/Music/HoMusic.h"
 #include "Game/Content/Saves/HoContentSaveResolver.h"
 #include "Game/Content/Saves/HoProfileFiles.h"
 #include "Game/Content/Saves/HoProfileVariables.h"
@@ -68,7 +69,11 @@ struct HoPickingAnimation;
 // and its content type. Every HoScene*, ESceneElement*, EValue* cell and HoScriptFunction* it
 // hands out is borrowed from a scene and stays valid while the set lives (lazy scenes: until
 // they are torn down). Layers and hooks are null when the data has none.
-class HoContent : public HoContentSet, public HoSceneHost, public HoScriptHost, public HoEventHost {
+class HoContent : public HoContentSet,
+                  public HoSceneHost,
+                  public HoScriptHost,
+                  public HoEventHost,
+                  private HoMusicFlow {
 public:
     HoContent(HoEngine* engine, const char* folder, const char* name);
     ~HoContent() override;
@@ -343,18 +348,8 @@ public:
     bool isMainSceneCovered() const;
 
     // --- Music ---
-    // Changes the track (null: silence) with fades of the given seconds; overlap cross-fades.
-    void changeMusic(HoSound* track, float factor, bool randomSeek, float fadeInSeconds, float fadeOutSeconds,
-                     bool overlap);
-    // The scene's "#background_music" (a music track), cross-fading over 3 s to a linked scene.
-    // A scene that names none silences the music, except the track a loaded save restored.
-    void playSceneMusic(HoScene* scene);
-    float musicFactor() const;
-    float musicTargetVolume(const HoSound* track, bool withFade) const;
-    // Once a tick: options, voices and the music's volumes.
-    void updateSound();
-    // The factor the last tick mixed with, shared by every set.
-    static float lastMusicFactor();
+    HoMusic& music() { return music_; }
+    const HoMusic& music() const { return music_; }
 
     // --- What the event blocks ask (HoEventHost, HoContentEvents.cpp) ---
     // The candidate is the current portal's element when it has one: 2 when it is a place to go
@@ -578,24 +573,6 @@ public:
     // Ticks the switch still waits on the transition scene; -1 before the wait starts.
     int32_t transitionWait = -1;
 
-    // The music the set plays. Levels are unscaled; the music factor scales what is heard.
-    struct Music {
-        HoSound* current = nullptr; // a resource reference is held on it
-        HoSound* next = nullptr;    // the track a pending change goes to (referenced once it starts)
-        float currentLevel = 0;
-        float nextLevel = 0;
-        bool pending = false;
-        bool sceneMusic = false;
-        bool randomSeek = false;
-        float factor = 1;
-        float fadeInStep = 0.005f;
-        float fadeOutStep = 0.005f;
-        bool overlap = false;
-        bool voicePlaying = false;
-        // The pending change restores a loaded save's track; until the entry into the saved
-        // scene has ended, a scene that names no music of its own keeps it.
-        bool fromSave = false;
-    } music;
 
     // What the set was told so far (besides the signals it raised).
     int contentLoadedCount = 0;
@@ -755,10 +732,6 @@ private:
     void updateMiniScene(EMiniSceneInfo& record, bool firstBottom);
     void keepZoneOnScreen(HoScene* scene, float gx, float gy, float p);
     float miniSceneBounce(float p) const;
-    void startTrack(HoSound* track, float& level);
-    void stopTrack(HoSound* track);
-    void updateVoices();
-    void stopMusic();
     bool isMarkedForUnload(HoScene* scene) const;
     // Hints (HoContentHints.cpp, HoContentHintPublish.cpp).
     // Searches one queued record as the current portal (moved to the visited list); true when
@@ -785,8 +758,6 @@ private:
     HoParticleSystemInstance* penaltyEffect_ = nullptr;
     HoScene* activeScene_ = nullptr;
     std::string recodeBuffer_;
-    // "##music_fade_off": the game keeps no such option, so the set holds the cell.
-    EValue musicFadeOff_;
     bool inGotoScene_ = false;
     bool musicStartedByFade_ = false;
     std::string startSceneName_; // game.cfg "startup"
@@ -794,4 +765,12 @@ private:
     std::vector<HoScene*> unloadMarks_;
     std::unique_ptr<HoXmlArchive> xmlArchive_;
     HoHudMessage hudMessage_{*engine, interfaceBindings};
+    HoMusic music_{*engine, *this};
+
+    // HoMusicFlow
+    HoScene* musicActiveScene() const override { return activeScene_; }
+    HoScene* musicMainScene() const override { return mainScene; }
+    int32_t musicTransitionState() const override { return transitionState; }
+    float musicFadeAlpha() const override { return fadeAlpha; }
+    bool musicCrossFades() const override { return crossFadesToTarget(); }
 };

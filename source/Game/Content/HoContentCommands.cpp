@@ -108,8 +108,8 @@ void cmdMusic(HoScriptContext& context, HoScriptCommand& command) {
         return;
     const EValue* track = read(context, command, 0);
     HoSound* sound = track ? track->asSound() : nullptr;
-    if (sound != content->music.current)
-        content->changeMusic(sound, numberOr(read(context, command, 1), 1), roundedInt(numberOr(read(context, command, 2), 0)) == 1,
+    if (sound != content->music().current())
+        content->music().change(sound, numberOr(read(context, command, 1), 1), roundedInt(numberOr(read(context, command, 2), 0)) == 1,
                              numberOr(read(context, command, 3), 0), numberOr(read(context, command, 4), 0),
                              roundedInt(numberOr(read(context, command, 5), 0)) == 1);
     ++content->animationCounter;

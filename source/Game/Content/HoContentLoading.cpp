@@ -142,7 +142,7 @@ void HoContent::initSystemVariables() {
         systemVariable(game, "##fixed_aspect_ratio", &options.fixed_aspect_ratio);
         systemVariable(game, "##hd_graphic", &options.hd_graphics);
     }
-    systemVariable(game, "##music_fade_off", &musicFadeOff_);
+    systemVariable(game, "##music_fade_off", &music_.fadeOffCell());
     onForcedFullscreenMode = context->findOrCreateFunction("on_forced_fullscreen_mode");
     for (int i = 0; i < kInventoryHookCount; ++i)
         inventoryHooks[i] = context->findOrCreateFunction(kInventoryHookNames[i]);

@@ -51,7 +51,7 @@ void HoContent::tick() {
     scrollInventory();
     updatePointerEffects();
     updateHoverSounds();
-    updateSound();
+    music_.update();
     raiseWheelSignals();
     for (ETickable* tickable : tickables)
         if (tickable)

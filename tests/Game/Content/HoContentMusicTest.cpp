@@ -35,7 +35,7 @@ protected:
 
     void sounds(int ticks) {
         for (int i = 0; i < ticks; ++i)
-            content->updateSound();
+            content->music().update();
     }
 
     ContentFixture fixture;
@@ -49,60 +49,60 @@ protected:
 } // namespace
 
 TEST_F(MusicTest, ChangesWithoutFadeTimeTakeATickEach) {
-    content->changeMusic(theme, 1, false, 0, 0, false);
+    content->music().change(theme, 1, false, 0, 0, false);
     sounds(3);
-    ASSERT_EQ(content->music.current, theme);
-    EXPECT_FLOAT_EQ(content->music.currentLevel, 0.8f);
+    ASSERT_EQ(content->music().current(), theme);
+    EXPECT_FLOAT_EQ(content->music().currentLevel(), 0.8f);
 
-    content->changeMusic(walk, 1, false, 0, 0, false);
+    content->music().change(walk, 1, false, 0, 0, false);
     sounds(1);
-    EXPECT_EQ(content->music.current, theme);
-    EXPECT_FLOAT_EQ(content->music.currentLevel, 0) << "silenced in the first tick";
+    EXPECT_EQ(content->music().current(), theme);
+    EXPECT_FLOAT_EQ(content->music().currentLevel(), 0) << "silenced in the first tick";
     sounds(1);
-    EXPECT_EQ(content->music.current, walk) << "stopped in the second, the new one started";
-    EXPECT_FALSE(content->music.pending);
+    EXPECT_EQ(content->music().current(), walk) << "stopped in the second, the new one started";
+    EXPECT_FALSE(content->music().pending());
     sounds(1);
-    EXPECT_FLOAT_EQ(content->music.currentLevel, 0.8f) << "at its target in one tick";
+    EXPECT_FLOAT_EQ(content->music().currentLevel(), 0.8f) << "at its target in one tick";
 
-    content->changeMusic(walk, 1, false, 0, 0, false);
-    EXPECT_FALSE(content->music.pending) << "the current track again changes nothing";
+    content->music().change(walk, 1, false, 0, 0, false);
+    EXPECT_FALSE(content->music().pending()) << "the current track again changes nothing";
 }
 
 TEST_F(MusicTest, TheSceneMusicFactorSettlesAtItsValue) {
-    content->changeMusic(theme, 1, false, 0, 0, false);
+    content->music().change(theme, 1, false, 0, 0, false);
     sounds(3);
     hall->findOrCreateVariable("#e_music_factor")->value->setNumber(0.5f);
     sounds(400);
-    EXPECT_FLOAT_EQ(content->musicFactor(), 0.5f);
+    EXPECT_FLOAT_EQ(content->music().mixFactor(), 0.5f);
     EXPECT_NEAR(theme->volume, 0.4f, 1e-5) << "half the target, not compounded towards one step";
 }
 
 TEST_F(MusicTest, TheSameTrackAcrossASwitchKeepsPlaying) {
     for (HoScene* scene : {hall, garden})
         scene->findOrCreateVariable("#background_music")->value->setSound(theme);
-    content->playSceneMusic(hall);
+    content->music().playSceneMusic(hall);
     sounds(100);
-    content->music.sceneMusic = false; // as once a transition has ended
-    float level = content->music.currentLevel;
+    ASSERT_FALSE(content->music().sceneMusic()) << "as once a transition has ended";
+    float level = content->music().currentLevel();
     content->gotoScene(garden, nullptr);
     for (int i = 0; i < 300 && content->transitionState != kTransitionNone; ++i)
         content->tick();
     EXPECT_EQ(content->mainScene, garden);
-    EXPECT_EQ(content->music.current, theme);
-    EXPECT_FALSE(content->music.pending);
-    EXPECT_FLOAT_EQ(content->music.currentLevel, level);
+    EXPECT_EQ(content->music().current(), theme);
+    EXPECT_FALSE(content->music().pending());
+    EXPECT_FLOAT_EQ(content->music().currentLevel(), level);
 }
 
 TEST_F(MusicTest, ALinkedChangeCrossFadesOverThreeSeconds) {
     hall->findOrCreateVariable("#background_music")->value->setSound(theme);
     garden->findOrCreateVariable("#background_music")->value->setSound(walk);
-    content->playSceneMusic(hall);
+    content->music().playSceneMusic(hall);
     sounds(3);
     hall->fadeToScene = garden;
     content->gotoScene(garden, nullptr);
-    EXPECT_TRUE(content->music.overlap);
-    EXPECT_NEAR(content->music.fadeInStep, 0.8f / 300, 1e-6);
-    EXPECT_NEAR(content->music.fadeOutStep, 0.8f / 300, 1e-6);
+    EXPECT_TRUE(content->music().overlapping());
+    EXPECT_NEAR(content->music().fadeInStep(), 0.8f / 300, 1e-6);
+    EXPECT_NEAR(content->music().fadeOutStep(), 0.8f / 300, 1e-6);
 }
 
 namespace {
@@ -118,7 +118,7 @@ protected:
         voice = fixture.game().engine->resources->getSound("data/voice/hello!", true);
         ASSERT_TRUE(voice && voice->kitSound);
         fixture.game().options.voice.setNumber(0.5f);
-        content->changeMusic(theme, 1, false, 0, 0, false);
+        content->music().change(theme, 1, false, 0, 0, false);
         sounds(3);
     }
 
@@ -131,14 +131,14 @@ TEST_F(VoiceTest, APlayingVoiceHoldsTheMusicAtAFifthOfTheVoiceOption) {
     hall->findOrCreateVariable("#voice_affect_music")->value->setNumber(1);
     voice->play(1, false, false, 0, 1);
     sounds(1);
-    EXPECT_TRUE(content->music.voicePlaying);
+    EXPECT_TRUE(content->music().voicePlaying());
     sounds(200); // a settled track moves 0.005 a tick
-    EXPECT_FLOAT_EQ(content->music.currentLevel, 0.1f);
+    EXPECT_FLOAT_EQ(content->music().currentLevel(), 0.1f);
 
     voice->kitSound->stop();
     sounds(200);
-    EXPECT_FALSE(content->music.voicePlaying);
-    EXPECT_FLOAT_EQ(content->music.currentLevel, 0.8f) << "back once the voice ends";
+    EXPECT_FALSE(content->music().voicePlaying());
+    EXPECT_FLOAT_EQ(content->music().currentLevel(), 0.8f) << "back once the voice ends";
 
     // Not asked by the scene, or voices turned off: no ducking.
     for (float affect : {0.0f, 1.0f}) {
@@ -146,7 +146,7 @@ TEST_F(VoiceTest, APlayingVoiceHoldsTheMusicAtAFifthOfTheVoiceOption) {
         fixture.game().options.voice.setNumber(affect == 1 ? 0.005f : 0.5f);
         voice->play(1, false, false, 0, 1);
         sounds(20);
-        EXPECT_FLOAT_EQ(content->music.currentLevel, 0.8f) << affect;
+        EXPECT_FLOAT_EQ(content->music().currentLevel(), 0.8f) << affect;
         voice->kitSound->stop();
     }
 }

@@ -172,10 +172,10 @@ TEST_P(ContentStateTest, AUsedUpItemIsKeptOnlyByTheBinaryForm) {
 TEST_P(ContentStateTest, ASavedTrackPlaysInTheSavedSceneUnlessItNamesMusicOfItsOwn) {
     start();
     HoSound* theme = fixture.game().engine->resources->getSound("data/music/theme.ogg", false);
-    content->changeMusic(theme, 0.5f, false, 0, 0, false);
+    content->music().change(theme, 0.5f, false, 0, 0, false);
     for (int i = 0; i < 3; ++i)
-        content->updateSound();
-    ASSERT_EQ(content->music.current, theme);
+        content->music().update();
+    ASSERT_EQ(content->music().current(), theme);
     const std::string bytes = save();
 
     struct Case {
@@ -185,26 +185,26 @@ TEST_P(ContentStateTest, ASavedTrackPlaysInTheSavedSceneUnlessItNamesMusicOfItsO
     for (const Case& c : {Case{nullptr, "data/music/theme.ogg"}, Case{"data/music/walk.ogg", "data/music/walk.ogg"}}) {
         SCOPED_TRACE(c.playing);
         start();
-        ASSERT_EQ(content->music.current, nullptr);
+        ASSERT_EQ(content->music().current(), nullptr);
         ASSERT_TRUE(load(bytes));
-        ASSERT_TRUE(content->music.pending);
-        ASSERT_NE(content->music.next, nullptr);
-        EXPECT_STREQ(content->music.next->name, "data/music/theme.ogg");
-        EXPECT_FLOAT_EQ(content->music.factor, 0.5f);
+        ASSERT_TRUE(content->music().pending());
+        ASSERT_NE(content->music().next(), nullptr);
+        EXPECT_STREQ(content->music().next()->name, "data/music/theme.ogg");
+        EXPECT_FLOAT_EQ(content->music().factor(), 0.5f);
         if (c.hallMusic)
             scene("hall")->findOrCreateVariable("#background_music")->value->setSound(
                 fixture.game().engine->resources->getSound(c.hallMusic, false));
         content->gotoScene(content->transitionTarget, nullptr);
         settle();
-        ASSERT_NE(content->music.current, nullptr);
-        EXPECT_STREQ(content->music.current->name, c.playing);
-        EXPECT_FALSE(content->music.pending);
+        ASSERT_NE(content->music().current(), nullptr);
+        EXPECT_STREQ(content->music().current()->name, c.playing);
+        EXPECT_FALSE(content->music().pending());
 
         // Once in, the saved track has no hold: a scene without music silences it as ever.
         content->gotoScene(scene("garden"), nullptr);
         settle();
-        EXPECT_EQ(content->music.current, nullptr);
-        EXPECT_FALSE(content->music.pending);
+        EXPECT_EQ(content->music().current(), nullptr);
+        EXPECT_FALSE(content->music().pending());
     }
 }
 

@@ -133,7 +133,7 @@ void cmdPushContent(HoScriptContext& context, HoScriptCommand& command) {
         return;
     }
     if (HoContent* content = contentOf(context))
-        if (HoSound* track = content->music.current; track && track->kitSound)
+        if (HoSound* track = content->music().current(); track && track->kitSound)
             track->kitSound->stop();
     const char* name = textOf(read(context, command, 0));
     if (!name)

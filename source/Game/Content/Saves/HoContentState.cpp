@@ -67,17 +67,13 @@ struct SavedHead {
     static SavedHead of(const HoContent& content) {
         const bool fadingOut = content.transitionState == kTransitionFadeOut && content.transitionTarget;
         return {fadingOut ? content.transitionTarget : content.mainScene, content.hudMessage().showing(),
-                content.music.current, content.music.factor};
+                content.music().current(), content.music().factor()};
     }
 
     void applyTo(HoContent& content) const {
         content.transitionTarget = scene;
         content.hudMessage().restore(messageShowing);
-        content.music.factor = musicFactor;
-        if (track != content.music.current && scene && !scene->isCutscene) {
-            content.changeMusic(track, musicFactor, false, 0.5f, 0.5f, false);
-            content.music.fromSave = true;
-        }
+        content.music().restore(track, musicFactor, scene && !scene->isCutscene);
     }
 };
 

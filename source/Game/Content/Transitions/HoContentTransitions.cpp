@@ -58,7 +58,7 @@ void HoContent::gotoScene(HoScene* scene, ESceneElement* element) {
         transitionState = waitForMusic ? kTransitionCutsceneMusic : kTransitionFadeOut;
     }
     if (transitionTarget)
-        playSceneMusic(transitionTarget);
+        music_.playSceneMusic(transitionTarget);
     ++blockingCounter;
     inGotoScene_ = false;
 }
@@ -75,7 +75,7 @@ void HoContent::updateTransition() {
     if (transitionState == kTransitionSwitch && !switchScene())
         return;
     if (transitionState == kTransitionCutsceneMusic) {
-        HoSound* track = music.current;
+        HoSound* track = music_.current();
         if (!track || std::strchr(track->name ? track->name : "", '@') || !track->kitSound ||
             !track->kitSound->isPlaying())
             transitionState = kTransitionFadeOut;
@@ -95,7 +95,7 @@ void HoContent::fadeOutStep() {
             setUpLinkedScenes(transitionTarget);
         transitionTarget->scriptContext()->findOrCreateFunction("e_fun_fade_to_scene")->call(false, nullptr);
         // The cross-fade started the target's music when the goto asked for it.
-        musicStartedByFade_ = music.overlap;
+        musicStartedByFade_ = music_.overlapping();
     }
     if (++transitionElapsed < transitionTotal) {
         fadeAlpha = 1 - static_cast<float>(transitionElapsed) / static_cast<float>(transitionTotal);
@@ -194,7 +194,7 @@ bool HoContent::switchScene() {
             raiseSceneEvent(hudLayer, HoSceneEvent::Enter);
         raiseSceneEvent(mainScene, HoSceneEvent::Enter);
         if (!musicStartedByFade_)
-            playSceneMusic(mainScene);
+            music_.playSceneMusic(mainScene);
     }
     musicStartedByFade_ = false;
     if (HoContentSet* running = engine->current())
