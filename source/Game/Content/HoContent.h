@@ -11,6 +11,7 @@
 #include "Game/Content/HoInterfaceBindings.h"
 #include "Game/Content/Hud/HoHudMessage.h"
 #include "Game/Content/Music/HoMusic.h"
+#include "Game/Content/Pointer/HoTooltips.h"
 #include "Game/Content/Saves/HoContentSaveResolver.h"
 #include "Game/Content/Saves/HoProfileFiles.h"
 #include "Game/Content/Saves/HoProfileVariables.h"
@@ -305,28 +306,13 @@ public:
     void choosePointer();
     // The pointer, what it carries and the pointer tooltip (render step 9).
     void drawPointer();
-    // A tooltip's alpha: typed in over 25 ticks, faded out over the last 25 fade ticks.
-    static float tooltipAlpha(int32_t typingTicks, float fadeTicks);
-    // How many characters a tooltip of kind shows after ticks (texts under ten characters
-    // type at the pace of ten; kinds other than 0 and 1 show the whole text).
-    int typedCharacters(const std::string& text, float ticks, float alpha, int kind) const;
     float pointerAlpha = 1;
     // The system cursor the pointer shows under "hardware_cursor"; -1 before the first.
     int32_t selectedCursor = -1;
     // The cursor of a pointer shape: its own file's, else shape 0's; null without either.
     const KCursor* cursorFor(int kind) const;
-    // The pointer tooltip: its text, whether it shows, ticks since it changed and fade ticks left.
-    bool tooltipShowing = false;
-    std::string tooltipText;
-    int32_t tooltipTypingTicks = 0;
-    int32_t tooltipFadeTicks = 0;
-
-    // --- Item tooltip (the pick of an item shows its name for a while) ---
-    void showItemTooltip(HoInventoryItem* item);
-    void endItemTooltip() { itemTooltipTimer = 0; }
-    float itemTooltipTimer = 0;         // ticks left
-    int32_t itemTooltipTicks = 0;       // ticks since it started
-    const char* itemTooltipItem = nullptr; // interned item name; null for none
+    // The pointer's tooltip and the item tooltip a pick shows.
+    HoTooltips& tooltips() { return tooltips_; }
 
     // --- Transitions ---
     // Starts the transition to scene (none: the start scene of "data/game.cfg"); element is what
@@ -675,7 +661,6 @@ private:
     // Tick step: the hover sound of every element the pointer can reach.
     void updateHoverSounds();
     void runDeferredSave();
-    void clearTooltipTime() { endItemTooltip(); }
     // The switch's save on arrival in a gameplay scene (only the list in a generated content).
     void autosave();
     // A plus scene opens from its item: the centre of the item's box in the bar. False for any
@@ -690,7 +675,6 @@ private:
     bool drawPointerImage(float& anchorX, float& anchorY);
     std::string pointerTooltipText() const;
     void updatePointerTooltip();
-    static size_t codePointCount(const std::string& text);
     // The "tooltip_left", "tooltip_back" and "tooltip_right" pictures of set around the text.
     void drawTooltipPanel(int set, float x, float y, float height, float right, bool leftOnly, const float colour[3],
                           float alpha);
@@ -766,6 +750,7 @@ private:
     std::unique_ptr<HoXmlArchive> xmlArchive_;
     HoHudMessage hudMessage_{*engine, interfaceBindings};
     HoMusic music_{*engine, *this};
+    HoTooltips tooltips_{*engine};
 
     // HoMusicFlow
     HoScene* musicActiveScene() const override { return activeScene_; }

@@ -135,18 +135,7 @@ void HoContent::updateInterface() {
         }
         particles.stepEffects();
     }
-    ++tooltipTypingTicks;
-    ++itemTooltipTicks;
-    if (tooltipFadeTicks > 0)
-        --tooltipFadeTicks;
-    if (itemTooltipTimer > 0)
-        itemTooltipTimer = std::max(itemTooltipTimer - 1, 0.0f);
-}
-
-void HoContent::showItemTooltip(HoInventoryItem* item) {
-    itemTooltipItem = item ? item->name : nullptr;
-    itemTooltipTimer = engine->configFloat("item_tooltip.plane.show_time", 2) * 100;
-    itemTooltipTicks = 0;
+    tooltips_.step();
 }
 
 namespace {

@@ -179,7 +179,7 @@ void HoInventoryItem::updateHover() {
         hovered = true;
         if (onHover.asFunction()) {
             callMember(onHover, this);
-            content->endItemTooltip();
+            content->tooltips().endItemTooltip();
         }
     } else if (hovered && !content->sceneChanging) {
         hovered = false;
@@ -405,7 +405,7 @@ void HoInventoryItem::pick(int32_t amount, int32_t part) {
     content->addToInventoryBar(this);
     callHook(content, kHookPickedInventoryItem, position - content->inventoryBar.scrollPosition);
     if (content->engine->configFloat("item_tooltip.visible", 0) != 0)
-        content->showItemTooltip(this);
+        content->tooltips().showItemTooltip(this);
 }
 
 void HoInventoryItem::leaveBar() {

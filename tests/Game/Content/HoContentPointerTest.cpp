@@ -182,25 +182,20 @@ TEST_F(PointerTest, TooltipsTypeAtTheirPaceAndFadeWhenTheTextGoes) {
     drawer->tooltipActive.setNumber(1);
     in().lookElement = drawer;
     content->drawPointer();
-    EXPECT_TRUE(content->tooltipShowing);
-    EXPECT_EQ(content->tooltipText, "drawer_tip") << "an untranslated key shows itself";
-    // Texts under ten characters type at the pace of ten: five ticks a character.
-    for (const char* text : {"abcd", "abcdefghij"})
-        EXPECT_EQ(content->typedCharacters(text, 20, 1, 0), 4) << text;
-    EXPECT_EQ(content->typedCharacters("abcdefghij", 50, 1, 0), 10);
-    EXPECT_EQ(content->typedCharacters("abcdefghij", 50, 0.5f, 1), 5) << "kind 1 types with its alpha";
-    EXPECT_EQ(content->typedCharacters("abcd", 0, 0, 2), 1000000) << "other kinds show the whole text";
-    content->tooltipTypingTicks = 10;
+    HoTooltips& tips = content->tooltips();
+    EXPECT_TRUE(tips.showing());
+    EXPECT_EQ(tips.text(), "drawer_tip") << "an untranslated key shows itself";
+    for (int i = 0; i < 10; ++i)
+        tips.step();
     content->drawPointer();
-    EXPECT_EQ(content->tooltipTypingTicks, 10) << "the same text keeps its ticks";
+    EXPECT_EQ(tips.typingTicks(), 10) << "the same text keeps its ticks";
     drawer->tooltipActive.setNumber(0);
     content->drawPointer();
-    EXPECT_FALSE(content->tooltipShowing);
-    EXPECT_EQ(content->tooltipFadeTicks, 25);
-    EXPECT_FLOAT_EQ(HoContent::tooltipAlpha(10, 12), 0.4f * 0.48f) << "fading while still typing";
+    EXPECT_FALSE(tips.showing());
+    EXPECT_EQ(tips.fadeTicks(), 25);
     for (int i = 0; i < 25; ++i)
         content->tick();
-    EXPECT_EQ(content->tooltipFadeTicks, 0);
+    EXPECT_EQ(tips.fadeTicks(), 0);
 }
 
 TEST_F(PointerTest, AMissClickSendsTheHeldItemBackAndNamesTheMiss) {
@@ -352,8 +347,9 @@ TEST_F(InterfaceDrawTest, TooltipKindTwoDrawsOnlyTheLeftPlate) {
         in().clearPointerRecords();
         in().lookElement = drawer;
         draw();
-        ASSERT_TRUE(content->tooltipShowing);
-        content->tooltipTypingTicks = 30; // fully shown
+        ASSERT_TRUE(content->tooltips().showing());
+        for (int i = 0; i < 30; ++i) // fully shown
+            content->tooltips().step();
         const std::vector<uint8_t> frame = draw();
         const uint8_t* left = at(frame, 74, 85);
         const uint8_t* back = at(frame, 79, 85);

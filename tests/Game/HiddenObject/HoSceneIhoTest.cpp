@@ -126,7 +126,7 @@ TEST_F(IhoTest, ItemNamesInTheScenesScriptsAreTheScenesOwnItems) {
 TEST_F(IhoTest, AHoveredPieceItemIsNamedByItsIhoKey) {
     content->inventoryBar.hoveredItem = item("gear");
     content->drawPointer();
-    EXPECT_EQ(content->tooltipText, "Gear");
+    EXPECT_EQ(content->tooltips().text(), "Gear");
     content->inventoryBar.hoveredItem = nullptr;
 }
 

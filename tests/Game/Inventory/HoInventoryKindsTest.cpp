@@ -214,9 +214,9 @@ TEST_F(ItemKindsTest, AHoveredPlusItemIsNamedByTheStateItShows) {
         if (HoPlusInventoryItem* plus = HoPlusInventoryItem::of(&hovered))
             plus->currentState = row.state;
         content->inventoryBar.hoveredItem = &hovered;
-        content->tooltipText.clear();
+        content->tooltips().reset();
         content->drawPointer();
-        EXPECT_EQ(content->tooltipText, row.expected) << row.item << " " << row.state;
+        EXPECT_EQ(content->tooltips().text(), row.expected) << row.item << " " << row.state;
     }
     content->inventoryBar.hoveredItem = nullptr;
 }

@@ -202,7 +202,7 @@ void HoContent::handleScrollArrows() {
     const bool left = clicked == interfaceBindings.hudInventoryLeft;
     if (!left && clicked != interfaceBindings.hudInventoryRight)
         return;
-    clearTooltipTime();
+    tooltips_.endItemTooltip();
     auto hook = [this](int index) { callInventoryHook(index, nullptr); };
     hook(kHookScrollInventory);
     const int32_t count = bar.items.count();

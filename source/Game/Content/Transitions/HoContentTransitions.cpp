@@ -50,7 +50,7 @@ void HoContent::gotoScene(HoScene* scene, ESceneElement* element) {
         if (fadeAlpha != 1)
             transitionElapsed = static_cast<int32_t>(transitionTotal - transitionTotal * fadeAlpha);
         raiseSceneEvent(mainScene, HoSceneEvent::Leaving);
-        clearTooltipTime();
+        tooltips_.endItemTooltip();
         if (transitionState == kTransitionFadeIn)
             transitionElapsed = transitionTotal - 1;
         bool waitForMusic = mainScene->isCutscene && engine->configInt("wait_for_cutscene_music", 0) == 1 &&

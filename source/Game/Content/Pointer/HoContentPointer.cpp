@@ -6,7 +6,6 @@
 #include "Core/App/HoGame.h"
 #include "Core/App/HoScreen.h"
 #include "Core/Base/ENumbers.h"
-#include "Core/Base/EUtf8.h"
 #include "Core/Graphics/HoTexture.h"
 #include "Core/Text/HoTextDrawing.h"
 #include "Game/Content/HoQuadDrawing.h"
@@ -32,8 +31,6 @@
 using namespace HoSceneValues;
 
 namespace {
-
-constexpr int32_t kTooltipFade = 25;
 
 int32_t indexOr(const ESceneElement* element, int32_t fallback) {
     return element->pointerIndex == 255 ? fallback : int32_t(element->pointerIndex);
@@ -231,40 +228,13 @@ std::string HoContent::pointerTooltipText() const {
 
 void HoContent::updatePointerTooltip() {
     std::string text = pointerTooltipText();
-    if (!text.empty() && (text != tooltipText || !tooltipShowing)) {
+    if (tooltips_.startsAnew(text)) {
         if (inventoryBar.hoveredItem)
             callInventoryHook(kHookHoverInventoryItem, nullptr);
-        tooltipTypingTicks = tooltipFadeTicks = 0;
-        tooltipText = std::move(text);
-        tooltipShowing = true;
-    } else if (text.empty() && tooltipShowing) {
-        tooltipShowing = false;
-        tooltipFadeTicks = kTooltipFade;
+        tooltips_.show(std::move(text));
+    } else if (text.empty()) {
+        tooltips_.hide();
     }
-}
-
-float HoContent::tooltipAlpha(int32_t typingTicks, float fadeTicks) {
-    if (fadeTicks >= kTooltipFade)
-        return 1;
-    return std::min(0.04f * float(typingTicks), 1.0f) * (fadeTicks > 0 ? 0.04f * fadeTicks : 1.0f);
-}
-
-int HoContent::typedCharacters(const std::string& text, float ticks, float alpha, int kind) const {
-    const float speed = engine->configFloat("tooltip_typing_speed", 1);
-    // Short texts take as long as ten characters.
-    const float length = float(std::max<size_t>(codePointCount(text), 10));
-    if (kind == 1)
-        return int(std::floor(ticks * alpha * length * speed * 0.02f));
-    if (kind == 0)
-        return int(std::floor(length * ticks * speed * 0.02f));
-    return 1000000;
-}
-
-size_t HoContent::codePointCount(const std::string& text) {
-    size_t count = 0;
-    for (const char* at = text.c_str(); *at; ++count)
-        decodeUtf8(at);
-    return count;
 }
 
 void HoContent::drawTooltipPanel(int set, float x, float y, float height, float right, bool leftOnly,
@@ -294,13 +264,13 @@ void HoContent::drawTooltip(float anchorX, float anchorY) {
     if (!font)
         return;
     const int kind = engine->configInt("tooltip_type", 0);
-    const float w = font->getStringWidth(tooltipText) / (globalScale > 0 ? globalScale : 1);
+    const float w = font->getStringWidth(tooltips_.text()) / (globalScale > 0 ? globalScale : 1);
     const float h = engine->configFloat("tooltip.plane.height", 22);
     const float x = std::min(anchorX + engine->configFloat("pointer.tooltip.offset_x", 40),
                              screenWidth - 2 * screenLeft - w - 16);
     const float y = std::min(anchorY + engine->configFloat("pointer.tooltip.offset_y", 20),
                              screenHeight - screenTop - float(font->getHeight()) - 6);
-    const float alpha = tooltipAlpha(tooltipTypingTicks, float(tooltipFadeTicks));
+    const float alpha = HoTooltips::alpha(tooltips_.typingTicks(), float(tooltips_.fadeTicks()));
     if (mainScene) {
         mainScene->findOrCreateVariable("#tooltip_plane_w")->value->setNumber(w);
         mainScene->findOrCreateVariable("#tooltip_plane_h")->value->setNumber(h);
@@ -313,10 +283,11 @@ void HoContent::drawTooltip(float anchorX, float anchorY) {
     const float panelAlpha = alpha * engine->configFloat((std::string(prefix) + "alpha").c_str(), 1);
     const float right = kind == 1 ? x + alpha * w + 6 : x + w + 6;
     drawTooltipPanel(0, x, y, h, right, kind != 0 && kind != 1, colour, panelAlpha);
-    const float ticks = float(tooltipShowing ? tooltipTypingTicks : tooltipFadeTicks);
-    const int shown = typedCharacters(tooltipText, kind == 1 ? ticks : float(tooltipTypingTicks), alpha, kind);
+    const float ticks = float(tooltips_.showing() ? tooltips_.typingTicks() : tooltips_.fadeTicks());
+    const int shown =
+        tooltips_.typedCharacters(tooltips_.text(), kind == 1 ? ticks : float(tooltips_.typingTicks()), alpha, kind);
     engine->flushBatch();
-    engine->drawOutlinedText(font, recodeText(tooltipText.c_str(), shown, 1), x, y, 0, HoTextColor{0, 0, 0, alpha},
+    engine->drawOutlinedText(font, recodeText(tooltips_.text().c_str(), shown, 1), x, y, 0, HoTextColor{0, 0, 0, alpha},
                              tooltipColour(alpha));
 }
 
@@ -328,23 +299,25 @@ HoTextColor HoContent::tooltipColour(float alpha) const {
 }
 
 void HoContent::drawItemTooltip() {
-    if (itemTooltipTimer <= 0 || !itemTooltipItem)
+    const char* itemName = tooltips_.itemName();
+    const float timer = tooltips_.itemTimer();
+    if (timer <= 0 || !itemName)
         return;
     KTrueText* font = engine->getFont(engine->configInt("hud.tooltip.font", 0));
-    HoInventoryItem* item = findScriptItem(itemTooltipItem);
-    const std::string text = localizedOr(*engine, std::string("inventory_") + itemTooltipItem, false);
+    HoInventoryItem* item = findScriptItem(itemName);
+    const std::string text = localizedOr(*engine, std::string("inventory_") + itemName, false);
     if (!font || text.empty() || !item)
         return;
     const float x = item->x - screenLeft + engine->configFloat("item_tooltip.offset_x", 0);
     const float y = item->y + engine->configFloat("item_tooltip.offset_y", 0);
-    const float alpha = itemTooltipTimer < kTooltipFade ? tooltipAlpha(itemTooltipTicks, itemTooltipTimer) : 1;
+    const float alpha = timer < HoTooltips::kFadeTicks ? HoTooltips::alpha(tooltips_.itemTicks(), timer) : 1;
     const float w = font->getStringWidth(text) / (globalScale > 0 ? globalScale : 1);
     const float colour[3] = {engine->configFloat("tooltip.plane.color_r", 1), engine->configFloat("tooltip.plane.color_g", 1),
                              engine->configFloat("tooltip.plane.color_b", 1)};
     drawTooltipPanel(1, x, y, engine->configFloat("tooltip.plane.height", 22), x + w + 6, false, colour,
                      alpha * engine->configFloat("tooltip.plane.alpha", 1));
     engine->flushBatch();
-    engine->drawText(font, recodeText(text.c_str(), typedCharacters(text, float(itemTooltipTicks), alpha, 0), 1), x, y,
+    engine->drawText(font, recodeText(text.c_str(), tooltips_.typedCharacters(text, float(tooltips_.itemTicks()), alpha, 0), 1), x, y,
                      tooltipColour(alpha));
 }
 
@@ -364,7 +337,7 @@ void HoContent::drawPointer() {
     drawPointerImage(anchorX, anchorY);
     engine->flushBatch();
     updatePointerTooltip();
-    if (tooltipShowing || tooltipFadeTicks > 0)
+    if (tooltips_.visible())
         drawTooltip(anchorX, anchorY);
 }
 
