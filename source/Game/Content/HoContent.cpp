@@ -54,7 +54,7 @@ HoContent::~HoContent() {
         else
             mainScene->unloadResources();
     }
-    music_.stop();
+    music_.stopMusic();
     // Flights still under way credit nothing while the set goes.
     endPickAnimations(false);
     clearTransientEffects();
@@ -269,5 +269,5 @@ bool HoContent::runtimeSoundLoading() {
 
 void HoContent::resumeMusic() {
     ++musicResumeCount;
-    music_.resume();
+    music_.resumeMusic();
 }

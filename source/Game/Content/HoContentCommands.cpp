@@ -109,7 +109,7 @@ void cmdMusic(HoScriptContext& context, HoScriptCommand& command) {
     const EValue* track = read(context, command, 0);
     HoSound* sound = track ? track->asSound() : nullptr;
     if (sound != content->music().current())
-        content->music().change(sound, numberOr(read(context, command, 1), 1), roundedInt(numberOr(read(context, command, 2), 0)) == 1,
+        content->music().changeMusic(sound, numberOr(read(context, command, 1), 1), roundedInt(numberOr(read(context, command, 2), 0)) == 1,
                              numberOr(read(context, command, 3), 0), numberOr(read(context, command, 4), 0),
                              roundedInt(numberOr(read(context, command, 5), 0)) == 1);
     ++content->animationCounter;

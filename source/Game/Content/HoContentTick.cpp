@@ -51,7 +51,7 @@ void HoContent::tick() {
     scrollInventory();
     updatePointerEffects();
     updateHoverSounds();
-    music_.update();
+    music_.updateSound();
     raiseWheelSignals();
     for (ETickable* tickable : tickables)
         if (tickable)

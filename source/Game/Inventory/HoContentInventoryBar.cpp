@@ -127,7 +127,7 @@ void HoContent::updateInterface() {
             updatePickAnimations();
         }
         if (mainScene && !isNonZero(cell(mainScene, "#no_hud")))
-            hudMessage_.update();
+            hudMessage_.updateMessage();
         if (penaltyEffect_) {
             penaltyEffect_->offsetX = pointerX;
             penaltyEffect_->offsetY = pointerY;

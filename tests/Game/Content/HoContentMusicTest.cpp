@@ -35,7 +35,7 @@ protected:
 
     void sounds(int ticks) {
         for (int i = 0; i < ticks; ++i)
-            content->music().update();
+            content->music().updateSound();
     }
 
     ContentFixture fixture;
@@ -49,12 +49,12 @@ protected:
 } // namespace
 
 TEST_F(MusicTest, ChangesWithoutFadeTimeTakeATickEach) {
-    content->music().change(theme, 1, false, 0, 0, false);
+    content->music().changeMusic(theme, 1, false, 0, 0, false);
     sounds(3);
     ASSERT_EQ(content->music().current(), theme);
     EXPECT_FLOAT_EQ(content->music().currentLevel(), 0.8f);
 
-    content->music().change(walk, 1, false, 0, 0, false);
+    content->music().changeMusic(walk, 1, false, 0, 0, false);
     sounds(1);
     EXPECT_EQ(content->music().current(), theme);
     EXPECT_FLOAT_EQ(content->music().currentLevel(), 0) << "silenced in the first tick";
@@ -64,16 +64,16 @@ TEST_F(MusicTest, ChangesWithoutFadeTimeTakeATickEach) {
     sounds(1);
     EXPECT_FLOAT_EQ(content->music().currentLevel(), 0.8f) << "at its target in one tick";
 
-    content->music().change(walk, 1, false, 0, 0, false);
+    content->music().changeMusic(walk, 1, false, 0, 0, false);
     EXPECT_FALSE(content->music().pending()) << "the current track again changes nothing";
 }
 
 TEST_F(MusicTest, TheSceneMusicFactorSettlesAtItsValue) {
-    content->music().change(theme, 1, false, 0, 0, false);
+    content->music().changeMusic(theme, 1, false, 0, 0, false);
     sounds(3);
     hall->findOrCreateVariable("#e_music_factor")->value->setNumber(0.5f);
     sounds(400);
-    EXPECT_FLOAT_EQ(content->music().mixFactor(), 0.5f);
+    EXPECT_FLOAT_EQ(content->music().musicFactor(), 0.5f);
     EXPECT_NEAR(theme->volume, 0.4f, 1e-5) << "half the target, not compounded towards one step";
 }
 
@@ -118,7 +118,7 @@ protected:
         voice = fixture.game().engine->resources->getSound("data/voice/hello!", true);
         ASSERT_TRUE(voice && voice->kitSound);
         fixture.game().options.voice.setNumber(0.5f);
-        content->music().change(theme, 1, false, 0, 0, false);
+        content->music().changeMusic(theme, 1, false, 0, 0, false);
         sounds(3);
     }
 

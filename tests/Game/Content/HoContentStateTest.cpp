@@ -172,9 +172,9 @@ TEST_P(ContentStateTest, AUsedUpItemIsKeptOnlyByTheBinaryForm) {
 TEST_P(ContentStateTest, ASavedTrackPlaysInTheSavedSceneUnlessItNamesMusicOfItsOwn) {
     start();
     HoSound* theme = fixture.game().engine->resources->getSound("data/music/theme.ogg", false);
-    content->music().change(theme, 0.5f, false, 0, 0, false);
+    content->music().changeMusic(theme, 0.5f, false, 0, 0, false);
     for (int i = 0; i < 3; ++i)
-        content->music().update();
+        content->music().updateSound();
     ASSERT_EQ(content->music().current(), theme);
     const std::string bytes = save();
 

@@ -46,9 +46,9 @@ TEST_F(Tooltips, TypingAndAlphaFollowTheTicks) {
         << "characters, not bytes";
     EXPECT_EQ(tips.typedCharacters("abcdefghij", 50, 0.5f, 1), 5) << "kind 1 types with its alpha";
     EXPECT_EQ(tips.typedCharacters("abcd", 0, 0, 2), 1000000) << "other kinds show the whole text";
-    EXPECT_FLOAT_EQ(HoTooltips::alpha(10, 12), 0.4f * 0.48f) << "fading while still typing";
-    EXPECT_FLOAT_EQ(HoTooltips::alpha(10, 25), 1) << "a fade that has not begun";
-    EXPECT_FLOAT_EQ(HoTooltips::alpha(40, 0), 1);
+    EXPECT_FLOAT_EQ(HoTooltips::tooltipAlpha(10, 12), 0.4f * 0.48f) << "fading while still typing";
+    EXPECT_FLOAT_EQ(HoTooltips::tooltipAlpha(10, 25), 1) << "a fade that has not begun";
+    EXPECT_FLOAT_EQ(HoTooltips::tooltipAlpha(40, 0), 1);
 }
 
 TEST_F(Tooltips, TheItemTooltipRunsForItsShowTime) {

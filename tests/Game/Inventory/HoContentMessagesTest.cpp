@@ -34,7 +34,7 @@ protected:
     }
     void steps(int count) {
         for (int i = 0; i < count; ++i)
-            content->hudMessage().update();
+            content->hudMessage().updateMessage();
     }
     std::string shownText() const { return text->textKey.text() ? text->textKey.text() : ""; }
 
@@ -49,39 +49,39 @@ protected:
 TEST_F(MessageTest, AMessageFadesInHoldsAndFadesOut) {
     steps(1);
     EXPECT_FLOAT_EQ(back->a.number(), 0.3f) << "the back never falls below hud.msg.min_alpha";
-    content->hudMessage().show("hello", 600);
+    content->hudMessage().showMessage("hello", 600);
     EXPECT_EQ(shownText(), "hello");
     steps(25);
-    EXPECT_FLOAT_EQ(content->hudMessage().alpha(), 0.5f);
+    EXPECT_FLOAT_EQ(content->hudMessage().messageAlpha(), 0.5f);
     EXPECT_FLOAT_EQ(text->a.number(), 0.5f);
     steps(25);
-    EXPECT_FLOAT_EQ(content->hudMessage().alpha(), 1);
+    EXPECT_FLOAT_EQ(content->hudMessage().messageAlpha(), 1);
     steps(500);
-    EXPECT_FLOAT_EQ(content->hudMessage().alpha(), 1) << "holds until the last 50 ticks";
+    EXPECT_FLOAT_EQ(content->hudMessage().messageAlpha(), 1) << "holds until the last 50 ticks";
     steps(25);
-    EXPECT_FLOAT_EQ(content->hudMessage().alpha(), 0.5f);
+    EXPECT_FLOAT_EQ(content->hudMessage().messageAlpha(), 0.5f);
     steps(25);
     EXPECT_FALSE(content->hudMessage().showing());
     EXPECT_FLOAT_EQ(text->a.number(), 0);
 }
 
 TEST_F(MessageTest, ANewMessageGoesOnFromTheShownAlphaAndAShortOneFadesOut) {
-    content->hudMessage().show("first", 600);
+    content->hudMessage().showMessage("first", 600);
     steps(100);
-    content->hudMessage().show("second", 600);
-    EXPECT_FLOAT_EQ(content->hudMessage().alpha(), 1) << "a shown message does not fade in again";
+    content->hudMessage().showMessage("second", 600);
+    EXPECT_FLOAT_EQ(content->hudMessage().messageAlpha(), 1) << "a shown message does not fade in again";
     EXPECT_EQ(shownText(), "second");
 
-    content->hudMessage().show("ignored", 50);
+    content->hudMessage().showMessage("ignored", 50);
     EXPECT_EQ(shownText(), "second") << "too short to show: the text stays";
     steps(1);
-    EXPECT_FLOAT_EQ(content->hudMessage().alpha(), 0.98f) << "fades out from where it was";
+    EXPECT_FLOAT_EQ(content->hudMessage().messageAlpha(), 0.98f) << "fades out from where it was";
     steps(24);
-    EXPECT_FLOAT_EQ(content->hudMessage().alpha(), 0.5f);
+    EXPECT_FLOAT_EQ(content->hudMessage().messageAlpha(), 0.5f);
     steps(25);
     EXPECT_FALSE(content->hudMessage().showing());
 
-    content->hudMessage().show("gone", 50);
+    content->hudMessage().showMessage("gone", 50);
     steps(1);
     EXPECT_FALSE(content->hudMessage().showing()) << "with nothing shown it ends at once";
     EXPECT_FLOAT_EQ(text->a.number(), 0);

@@ -33,7 +33,7 @@ void cmdMsg(HoScriptContext& context, HoScriptCommand& command) {
         return;
     const int32_t ticks = announce(context, command, *content, 1);
     context.game()->findOrCreateFunction("on_show_bbt")->call(true, nullptr);
-    content->hudMessage().show(textOf(read(context, command, 0)), ticks);
+    content->hudMessage().showMessage(textOf(read(context, command, 0)), ticks);
 }
 
 void cmdMsgTop(HoScriptContext& context, HoScriptCommand& command) {
@@ -47,7 +47,7 @@ void cmdMsgTop(HoScriptContext& context, HoScriptCommand& command) {
         HoElementContentCommands::showImageOf(*face, image);
         ++context.state().waitCounter;
     }
-    content->hudMessage().show(textOf(read(context, command, 0)), ticks);
+    content->hudMessage().showMessage(textOf(read(context, command, 0)), ticks);
 }
 
 } // namespace HoMessageCommands

@@ -13,7 +13,7 @@ int32_t HoHudMessage::fadeSteps() const {
     return roundToInt(engine_.configFloat("hud.msg.fade_time", 0.5f) * 100);
 }
 
-float HoHudMessage::alpha() const {
+float HoHudMessage::messageAlpha() const {
     if (!showing_)
         return 0;
     const int32_t fade = fadeSteps();
@@ -28,8 +28,8 @@ float HoHudMessage::alpha() const {
     return 1;
 }
 
-void HoHudMessage::show(const char* text, int32_t durationSteps) {
-    const float shown = alpha();
+void HoHudMessage::showMessage(const char* text, int32_t durationSteps) {
+    const float shown = messageAlpha();
     const int32_t fade = fadeSteps();
     if (durationSteps > fade) {
         duration_ = durationSteps;
@@ -43,7 +43,7 @@ void HoHudMessage::show(const char* text, int32_t durationSteps) {
     showing_ = true;
 }
 
-void HoHudMessage::update() {
+void HoHudMessage::updateMessage() {
     // Ends once the tick reaches the length, also when it started there.
     if (showing_ && ++tick_ >= duration_) {
         showing_ = false;
@@ -51,7 +51,7 @@ void HoHudMessage::update() {
         if (ui_.faceIcon && ui_.faceIcon->imageElement)
             HoElementContentCommands::showImageOf(*ui_.faceIcon, nullptr);
     }
-    const float shown = alpha();
+    const float shown = messageAlpha();
     if (ui_.messageBack)
         ui_.messageBack->a.setNumber(std::max(shown, ui_.messageMinAlpha));
     for (ESceneElement* element : {ui_.faceIcon, ui_.messageText})

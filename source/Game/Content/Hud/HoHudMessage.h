@@ -15,10 +15,10 @@ public:
 
     // Shows text for durationSteps ticks; a duration no longer than the fade fades the shown
     // message out from where it is, keeping its text.
-    void show(const char* text, int32_t durationSteps);
+    void showMessage(const char* text, int32_t durationSteps);
     // Once a tick: the message's time and the alpha of its elements.
-    void update();
-    float alpha() const;
+    void updateMessage();
+    float messageAlpha() const;
 
     bool showing() const { return showing_; }
     int32_t duration() const { return duration_; }

@@ -33,11 +33,11 @@ bool isPlaying(const HoSound* sound) {
 
 } // namespace
 
-float HoMusic::lastMixFactor() {
+float HoMusic::lastMusicFactor() {
     return gLastMusicFactor;
 }
 
-float HoMusic::mixFactor() const {
+float HoMusic::musicFactor() const {
     HoScene* active = flow_.musicActiveScene();
     if (engine_.hasNext() || !active)
         return gLastMusicFactor;
@@ -56,7 +56,7 @@ float HoMusic::mixFactor() const {
     return v == -1 ? 1 : std::clamp(v, 0.0f, 1.0f);
 }
 
-float HoMusic::targetVolume(const HoSound* track, bool withFade) const {
+float HoMusic::musicTargetVolume(const HoSound* track, bool withFade) const {
     if (!track || !engine_.game)
         return 0;
     const HoGameOptions& options = engine_.game->options;
@@ -68,7 +68,7 @@ float HoMusic::targetVolume(const HoSound* track, bool withFade) const {
     return v;
 }
 
-void HoMusic::change(HoSound* track, float factor, bool randomSeek, float fadeInSeconds, float fadeOutSeconds,
+void HoMusic::changeMusic(HoSound* track, float factor, bool randomSeek, float fadeInSeconds, float fadeOutSeconds,
                             bool overlap) {
     if ((pending_ && track == next_) || (!pending_ && track == current_))
         return;
@@ -80,12 +80,12 @@ void HoMusic::change(HoSound* track, float factor, bool randomSeek, float fadeIn
         next_ = nullptr;
     }
     pending_ = true;
-    fadeOutStep_ = std::max(targetVolume(current_, false) / (fadeOutSeconds * 100 + 0.000001f), kMinimumStep);
+    fadeOutStep_ = std::max(musicTargetVolume(current_, false) / (fadeOutSeconds * 100 + 0.000001f), kMinimumStep);
     next_ = track;
     nextLevel_ = 0;
     randomSeek_ = randomSeek;
     factor_ = factor;
-    fadeInStep_ = std::max(targetVolume(next_, false) / (fadeInSeconds * 100 + 0.000001f), kMinimumStep);
+    fadeInStep_ = std::max(musicTargetVolume(next_, false) / (fadeInSeconds * 100 + 0.000001f), kMinimumStep);
     overlap_ = overlap;
 }
 
@@ -103,7 +103,7 @@ void HoMusic::playSceneMusic(HoScene* scene) {
     bool randomSeek = roundToInt(numberOr(cell(scene, "#background_music_random_seek"), 0)) == 1;
     bool crossFading = flow_.musicTransitionState() == kTransitionFadeOut && flow_.musicCrossFades() && track;
     float seconds = crossFading ? 3.0f : 0.5f;
-    change(track, 1, randomSeek, seconds, seconds, crossFading);
+    changeMusic(track, 1, randomSeek, seconds, seconds, crossFading);
 }
 
 void HoMusic::startTrack(HoSound* track, float& level) {
@@ -122,12 +122,12 @@ void HoMusic::stopTrack(HoSound* track) {
     engine_.resources->release(track);
 }
 
-void HoMusic::update() {
+void HoMusic::updateSound() {
     if (engine_.loadingInProgress)
         return;
     engine_.applyOptions();
     updateVoices();
-    const float f = mixFactor();
+    const float f = musicFactor();
     // Levels move by the steps unscaled; the factor scales what is heard, so it never compounds.
     auto apply = [f](HoSound* track, float level) {
         if (track)
@@ -154,7 +154,7 @@ void HoMusic::update() {
             if (next_ && !isPlaying(next_))
                 startTrack(next_, nextLevel_);
             if (next_ && next_->kitSound) {
-                float target = targetVolume(next_, sceneMusic_);
+                float target = musicTargetVolume(next_, sceneMusic_);
                 if (target > nextLevel_) {
                     nextLevel_ = std::min(nextLevel_ + fadeInStep_, target);
                     apply(next_, nextLevel_);
@@ -171,7 +171,7 @@ void HoMusic::update() {
             }
         }
     } else if (current_) {
-        float target = targetVolume(current_, sceneMusic_);
+        float target = musicTargetVolume(current_, sceneMusic_);
         float& level = currentLevel_;
         if (target > level || f != gLastMusicFactor)
             level = std::min(level + fadeInStep_, target);
@@ -204,14 +204,14 @@ void HoMusic::updateVoices() {
         voicePlaying_ = false;
 }
 
-void HoMusic::stop() {
+void HoMusic::stopMusic() {
     stopTrack(current_);
     current_ = nullptr;
     next_ = nullptr;
     pending_ = false;
 }
 
-void HoMusic::resume() {
+void HoMusic::resumeMusic() {
     if (HoSound* track = current_)
         track->play(track->volume, false, !track->looping, 0, 1);
 }
@@ -219,7 +219,7 @@ void HoMusic::resume() {
 void HoMusic::restore(HoSound* track, float factor, bool changeTrack) {
     factor_ = factor;
     if (changeTrack && track != current_) {
-        change(track, factor, false, 0.5f, 0.5f, false);
+        changeMusic(track, factor, false, 0.5f, 0.5f, false);
         fromSave_ = true;
     }
 }

@@ -32,23 +32,23 @@ public:
     HoMusic(HoEngine& engine, const HoMusicFlow& flow) : engine_(engine), flow_(flow) {}
 
     // Changes the track (null: silence) with fades of the given seconds; overlap cross-fades.
-    void change(HoSound* track, float factor, bool randomSeek, float fadeInSeconds, float fadeOutSeconds,
+    void changeMusic(HoSound* track, float factor, bool randomSeek, float fadeInSeconds, float fadeOutSeconds,
                 bool overlap);
     // The scene's "#background_music" (a music track), cross-fading over 3 s to a linked scene.
     // A scene that names none silences the music, except the track a loaded save restored.
     void playSceneMusic(HoScene* scene);
     // Once a tick: options, voices and the music's volumes.
-    void update();
+    void updateSound();
     // Stops the track at once (the set going).
-    void stop();
+    void stopMusic();
     // Plays the current track again (a pushed set coming back).
-    void resume();
+    void resumeMusic();
 
     // The factor the active scene mixes with.
-    float mixFactor() const;
-    float targetVolume(const HoSound* track, bool withFade) const;
+    float musicFactor() const;
+    float musicTargetVolume(const HoSound* track, bool withFade) const;
     // The factor the last tick mixed with, shared by every set.
-    static float lastMixFactor();
+    static float lastMusicFactor();
 
     HoSound* current() const { return current_; }
     // The track a pending change goes to.

@@ -270,7 +270,7 @@ void HoContent::drawTooltip(float anchorX, float anchorY) {
                              screenWidth - 2 * screenLeft - w - 16);
     const float y = std::min(anchorY + engine->configFloat("pointer.tooltip.offset_y", 20),
                              screenHeight - screenTop - float(font->getHeight()) - 6);
-    const float alpha = HoTooltips::alpha(tooltips_.typingTicks(), float(tooltips_.fadeTicks()));
+    const float alpha = HoTooltips::tooltipAlpha(tooltips_.typingTicks(), float(tooltips_.fadeTicks()));
     if (mainScene) {
         mainScene->findOrCreateVariable("#tooltip_plane_w")->value->setNumber(w);
         mainScene->findOrCreateVariable("#tooltip_plane_h")->value->setNumber(h);
@@ -310,7 +310,7 @@ void HoContent::drawItemTooltip() {
         return;
     const float x = item->x - screenLeft + engine->configFloat("item_tooltip.offset_x", 0);
     const float y = item->y + engine->configFloat("item_tooltip.offset_y", 0);
-    const float alpha = timer < HoTooltips::kFadeTicks ? HoTooltips::alpha(tooltips_.itemTicks(), timer) : 1;
+    const float alpha = timer < HoTooltips::kFadeTicks ? HoTooltips::tooltipAlpha(tooltips_.itemTicks(), timer) : 1;
     const float w = font->getStringWidth(text) / (globalScale > 0 ? globalScale : 1);
     const float colour[3] = {engine->configFloat("tooltip.plane.color_r", 1), engine->configFloat("tooltip.plane.color_g", 1),
                              engine->configFloat("tooltip.plane.color_b", 1)};

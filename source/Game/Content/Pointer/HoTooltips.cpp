@@ -52,7 +52,7 @@ void HoTooltips::step() {
         itemTimer_ = std::max(itemTimer_ - 1, 0.0f);
 }
 
-float HoTooltips::alpha(int32_t typingTicks, float fadeTicks) {
+float HoTooltips::tooltipAlpha(int32_t typingTicks, float fadeTicks) {
     if (fadeTicks >= kFadeTicks)
         return 1;
     return std::min(0.04f * float(typingTicks), 1.0f) * (fadeTicks > 0 ? 0.04f * fadeTicks : 1.0f);

@@ -40,7 +40,7 @@ public:
     void step();
 
     // A tooltip's alpha: typed in over 25 ticks, faded out over the last 25 fade ticks.
-    static float alpha(int32_t typingTicks, float fadeTicks);
+    static float tooltipAlpha(int32_t typingTicks, float fadeTicks);
     // How many characters a tooltip of kind shows after ticks (texts under ten characters
     // type at the pace of ten; kinds other than 0 and 1 show the whole text).
     int typedCharacters(const std::string& text, float ticks, float alpha, int kind) const;
