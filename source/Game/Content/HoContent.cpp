@@ -56,7 +56,7 @@ HoContent::~HoContent() {
     }
     music_.stopMusic();
     // Flights still under way credit nothing while the set goes.
-    endPickAnimations(false);
+    flights_.endPickAnimations(false);
     clearTransientEffects();
     if (systemResourcesLocked)
         releaseSystemResources();
@@ -130,7 +130,7 @@ void HoContent::fillPools() {
     prefill(1000, [this] { return particles.takeParticle(); }, [this](HoParticle* p) { particles.giveParticle(p); });
     prefill(100, [this] { return particles.takeInstance(nullptr); },
             [this](HoParticleSystemInstance* instance) { particles.giveInstance(instance); });
-    prefill(10, [this] { return pickPool_.take(); }, [this](HoPickingAnimation* pick) { pickPool_.give(pick); });
+    flights_.reserve(10);
 }
 
 void HoContent::addLoadingShare(float share) {

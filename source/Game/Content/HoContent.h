@@ -3,7 +3,6 @@
 #include "Core/App/HoContentSet.h"
 #include "Core/Base/EArray.h"
 #include "Core/Base/EProducer.h"
-#include "Core/Base/ERecycler.h"
 #include "Core/Base/EValue.h"
 #include "Core/Text/HoTextDrawing.h"
 #include "Game/Commands/Events/HoEventHost.h"
@@ -19,7 +18,7 @@
 #include "Game/Content/Transitions/EMiniSceneInfo.h"
 #include "Game/Inventory/HoInventoryBar.h"
 #include "Game/Inventory/HoInventoryItem.h"
-#include "Game/Inventory/HoPickingAnimation.h"
+#include "Game/Inventory/HoPickFlights.h"
 #include "Platform/System/KCursor.h"
 #include "SceneObjects/Camera/HoCameraPlacement.h"
 #include "SceneObjects/Element/ESceneElementDrawHook.h"
@@ -50,7 +49,6 @@ class HoTaskDataDocument;
 class HoScriptSignal;
 class ESceneElement;
 class HoParticleSystemInstance;
-struct HoPickingAnimation;
 
 // One playable body of game data: the scenes of one content folder under "data", the interface
 // layers, the scene transition and the input record.
@@ -265,24 +263,11 @@ public:
     void drawInventoryItem(HoInventoryItem* item, float scale) override;
     void drawInventoryItemParticles(HoInventoryItem* item) override;
 
-    // --- Picking animations (Game/Inventory/HoContentPicking.cpp) ---
-    // Starts a flight of kind (HoPickingAnimation::Kind): 1 the element's picture flies into
-    // the item's slot and the item gets pick(1, part of the element's "_NN" name ending) on
-    // landing; 3 it flies to the journal button; 4 the held item flies from the pointer back
-    // into its slot without a second credit. item and signal may be null; element may be null
-    // for kind 4. A used item is not credited again. The item joins the bar at once (kinds 1
-    // and 3) and the next scroll step reveals it. The record is the set's (pooled); it stays
-    // valid until the tick after it ended.
-    HoPickingAnimation* startPickAnimation(int32_t kind, ESceneElement* element, HoInventoryItem* item,
-                                           HoScriptSignal* signal);
-    // Once a tick from the interface update: every flight advances.
-    void updatePickAnimations();
-    // The flights over the bar (the scene's inventory drawing calls it).
-    void renderPickAnimations() override;
-    // A running flight carries an item (the bar stays open meanwhile).
-    bool itemFlying() const;
-    // Running flights, in start order (a finished one leaves by taking the last one's place).
-    EArray<HoPickingAnimation*, 0> runningPicks;
+    // --- Picking flights (Game/Inventory/HoPickFlights.h) ---
+    HoPickFlights& flights() { return flights_; }
+    const HoPickFlights& flights() const { return flights_; }
+    // HoSceneHost: the flights over the bar.
+    void renderPickAnimations() override { flights_.renderPickAnimations(); }
 
     // --- Hud messages ---
     HoHudMessage& hudMessage() { return hudMessage_; }
@@ -702,14 +687,6 @@ private:
     // Sets up every scene an element of scene leads to (portals, zoom zones).
     void setUpLinkedScenes(HoScene* scene);
     void clearTransientEffects();
-    // Flights (HoContentPicking.cpp). update: false once the record may leave the list.
-    bool updatePickAnimation(HoPickingAnimation& pick);
-    void finishPickAnimation(HoPickingAnimation& pick);
-    void endPickAnimation(HoPickingAnimation& pick);
-    void startArrivalEffect(const HoPickingAnimation& pick);
-    // Every flight ends (credited when asked) and goes back to the pool.
-    void endPickAnimations(bool credit);
-    ERecycler<HoPickingAnimation> pickPool_;
     HoCameraBounceSettings bounceSettings() const;
     // Closes every mini scene at once, top list first.
     void closeEveryMiniScene();
@@ -751,6 +728,7 @@ private:
     HoHudMessage hudMessage_{*engine, interfaceBindings};
     HoMusic music_{*engine, *this};
     HoTooltips tooltips_{*engine};
+    HoPickFlights flights_{*this};
 
     // HoMusicFlow
     HoScene* musicActiveScene() const override { return activeScene_; }

@@ -67,7 +67,7 @@ void HoSceneIho::forgetItems(bool everywhere) {
                 *slot = nullptr;
         if (!everywhere)
             continue;
-        for (HoPickingAnimation* pick : content_->runningPicks)
+        for (HoPickingAnimation* pick : content_->flights().runningPicks())
             if (pick->item == gone) {
                 pick->item = nullptr;
                 pick->granted = pick->released = true;

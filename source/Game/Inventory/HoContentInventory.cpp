@@ -229,3 +229,11 @@ bool HoContent::isItemUsed(HoInventoryItem* item) {
 const EArray<ESceneElement*, 0>* HoContent::itemTargets(HoInventoryItem* item) {
     return item ? &item->targetElements : nullptr;
 }
+
+HoParticleSystemInstance* HoContent::emitEffectByName(const char* effectName, float x, float y, bool retain) {
+    ESceneElement* source = particlesLayer ? particlesLayer->findElement(effectName) : nullptr;
+    if (!source)
+        return nullptr;
+    return particlePools()->emitEffect(source, false, hudLayer, nullptr, x, y, -1, retain);
+}
+

@@ -124,7 +124,7 @@ void HoContent::updateInterface() {
         if (mainScene && !isNonZero(cell(mainScene, "#no_hud")) && activeScene_) {
             if (!mainScene->isHo)
                 fadeInventoryItems();
-            updatePickAnimations();
+            flights_.updatePickAnimations();
         }
         if (mainScene && !isNonZero(cell(mainScene, "#no_hud")))
             hudMessage_.updateMessage();
@@ -147,7 +147,7 @@ bool drawnInBar(const HoContent& content, const HoInventoryItem& item) {
         return true;
     if (item.getCount() <= 0)
         return false;
-    for (const HoPickingAnimation* pick : content.runningPicks)
+    for (const HoPickingAnimation* pick : content.flights().runningPicks())
         if (pick->item == &item && pick->kind == HoPickingAnimation::kBackToBar)
             return false;
     return true;

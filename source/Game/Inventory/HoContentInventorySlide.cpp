@@ -51,7 +51,7 @@ void HoContent::updateInventorySlide() {
         --bar.slideOutSteps;
     if (!activeScene_)
         return;
-    const bool flying = itemFlying();
+    const bool flying = flights_.itemFlying();
     const bool inRange = isPointerInInventoryZone();
     const bool disabled = numberOr(cell(activeScene_, "#disable_inventory"), 0) > 0;
     bool wantOpen = true;

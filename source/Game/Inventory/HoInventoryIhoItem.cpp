@@ -269,7 +269,7 @@ void HoInventoryIhoItem::render(float) {
         if (engine)
             engine->flushBatch();
     }
-    const bool flying = content && content->itemFlying();
+    const bool flying = content && content->flights().itemFlying();
     const bool selected = content && content->inputRecord()->heldItem == this;
     if (!taken || (!flying && !selected)) {
         taken = false;

@@ -59,21 +59,21 @@ TEST_F(InventoryCommandsTest, APickedElementFliesOnceAndAPickedItemCountsAtOnce)
     ASSERT_EQ(key->inventory.asInventoryItem(), &item("key"));
     run("pick $key landed");
     EXPECT_FALSE(key->visible);
-    ASSERT_EQ(content->runningPicks.count(), 1);
-    EXPECT_EQ(content->runningPicks[0]->kind, HoPickingAnimation::kIntoBar);
+    ASSERT_EQ(content->flights().runningPicks().count(), 1);
+    EXPECT_EQ(content->flights().runningPicks()[0]->kind, HoPickingAnimation::kIntoBar);
     EXPECT_EQ(fixture.printed(), std::vector<std::string>{"picked"});
     key->visible = true;
     run("pick $key");
     EXPECT_FALSE(key->visible);
-    EXPECT_EQ(content->runningPicks.count(), 1) << "a second pick only hides";
+    EXPECT_EQ(content->flights().runningPicks().count(), 1) << "a second pick only hides";
 
     run("pick $note");
-    ASSERT_EQ(content->runningPicks.count(), 2);
-    EXPECT_EQ(content->runningPicks[1]->kind, HoPickingAnimation::kToJournal);
+    ASSERT_EQ(content->flights().runningPicks().count(), 2);
+    EXPECT_EQ(content->flights().runningPicks()[1]->kind, HoPickingAnimation::kToJournal);
 
     run("pick ^coin");
     EXPECT_EQ(item("coin").getCount(), 1);
-    EXPECT_EQ(content->runningPicks.count(), 2);
+    EXPECT_EQ(content->flights().runningPicks().count(), 2);
 }
 
 TEST_F(InventoryCommandsTest, UseTakesAtMostWhatIsHeldThenTheItemIsUsedUp) {
@@ -98,12 +98,12 @@ TEST_F(InventoryCommandsTest, UntakeAndTheBarState) {
     content->inputRecord()->heldItem = &key;
     run("untake 1");
     EXPECT_EQ(content->inputRecord()->heldItem, nullptr);
-    ASSERT_EQ(content->runningPicks.count(), 1);
-    EXPECT_EQ(content->runningPicks[0]->kind, HoPickingAnimation::kBackToBar);
+    ASSERT_EQ(content->flights().runningPicks().count(), 1);
+    EXPECT_EQ(content->flights().runningPicks()[0]->kind, HoPickingAnimation::kBackToBar);
     content->inputRecord()->heldItem = &key;
     run("untake");
     EXPECT_EQ(content->inputRecord()->heldItem, nullptr);
-    EXPECT_EQ(content->runningPicks.count(), 1) << "no flight without the flag";
+    EXPECT_EQ(content->flights().runningPicks().count(), 1) << "no flight without the flag";
 
     const struct {
         const char* script;

@@ -214,11 +214,11 @@ TEST_F(PointerTest, AMissClickSendsTheHeldItemBackAndNamesTheMiss) {
         content->handleMissClick();
         EXPECT_EQ(fixture.printed(), Lines{row.expected}) << row.what;
         EXPECT_EQ(in().heldItem, nullptr);
-        ASSERT_GT(content->runningPicks.count(), 0);
-        EXPECT_EQ(content->runningPicks[content->runningPicks.count() - 1]->kind, HoPickingAnimation::kBackToBar);
+        ASSERT_GT(content->flights().runningPicks().count(), 0);
+        EXPECT_EQ(content->flights().runningPicks()[content->flights().runningPicks().count() - 1]->kind, HoPickingAnimation::kBackToBar);
     }
     for (int i = 0; i < 400; ++i)
-        content->updatePickAnimations();
+        content->flights().updatePickAnimations();
     EXPECT_EQ(key->getCount(), 1) << "flying back credits nothing";
     EXPECT_EQ(key->flightsInProgress, 0);
 

@@ -239,14 +239,14 @@ TEST_F(IhoTest, AFlightCreditsThePieceItCarriesWhenItLands) {
     HoInventoryIhoItem* spring = item("spring");
     ESceneElement* piece = chest().findElement("iho_spring_01");
     steps(1);
-    HoPickingAnimation* flight = content->startPickAnimation(HoPickingAnimation::kIntoBar, piece, spring, nullptr);
+    HoPickingAnimation* flight = content->flights().startPickAnimation(HoPickingAnimation::kIntoBar, piece, spring, nullptr);
     ASSERT_NE(flight, nullptr);
     EXPECT_TRUE(spring->findPiece("iho_spring_01")->inFlight);
     EXPECT_EQ(content->inventoryBar.items.count(), 0) << "never in the bar";
     EXPECT_EQ(content->inventoryBar.revealItem, nullptr);
     EXPECT_EQ(flight->startWidth, spring->width);
     for (int i = 0; i < 400 && spring->getCount() == 0; ++i)
-        content->updatePickAnimations();
+        content->flights().updatePickAnimations();
     EXPECT_EQ(spring->getCount(), 1);
     EXPECT_TRUE(spring->findPiece("iho_spring_01")->picked);
     EXPECT_FALSE(spring->findPiece("iho_spring_01")->inFlight);

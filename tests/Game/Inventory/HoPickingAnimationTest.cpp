@@ -57,14 +57,14 @@ protected:
         const int before = target.getCount();
         int steps = 0;
         while (target.getCount() == before && steps < limit) {
-            content->updatePickAnimations();
+            content->flights().updatePickAnimations();
             ++steps;
         }
         return steps;
     }
     void steps(int count) {
         for (int i = 0; i < count; ++i)
-            content->updatePickAnimations();
+            content->flights().updatePickAnimations();
     }
 
     PointerFixture pointer;
@@ -79,13 +79,13 @@ TEST_F(FlightTest, AFlightCreditsTheItemWhenItLandsThenPlaysItsArrival) {
     start();
     HoInventoryItem& key = item("key");
     HoScriptSignal* landed = hall->scriptContext()->findOrCreateSignal("landed");
-    Pick* pick = content->startPickAnimation(Pick::kIntoBar, element("key"), &key, landed);
+    Pick* pick = content->flights().startPickAnimation(Pick::kIntoBar, element("key"), &key, landed);
     ASSERT_NE(pick, nullptr);
     EXPECT_EQ(pick->duration, 150) << "hud.inventory.picking_anim_time 1.5 s";
     EXPECT_EQ(key.slot, 0) << "in the bar at once";
     EXPECT_EQ(key.flightsInProgress, 1);
     EXPECT_EQ(content->inventoryBar.revealItem, &key);
-    EXPECT_TRUE(content->itemFlying());
+    EXPECT_TRUE(content->flights().itemFlying());
     EXPECT_EQ(stepsUntilCredited(key), 150) << "credited only when the flight ends";
     EXPECT_EQ(key.getCount(), 1);
     EXPECT_EQ(key.flightsInProgress, 0);
@@ -96,17 +96,17 @@ TEST_F(FlightTest, AFlightCreditsTheItemWhenItLandsThenPlaysItsArrival) {
     steps(1);
     EXPECT_EQ(pick->kind, Pick::kEnded) << "79 arrival ticks";
     EXPECT_EQ(content->inventoryBar.keepOpenSteps, 200) << "the bar stays open two seconds";
-    EXPECT_FALSE(content->itemFlying());
+    EXPECT_FALSE(content->flights().itemFlying());
     steps(1);
-    EXPECT_EQ(content->runningPicks.count(), 0) << "no found effect keeps it";
+    EXPECT_EQ(content->flights().runningPicks().count(), 0) << "no found effect keeps it";
 }
 
 TEST_F(FlightTest, NumberedElementsCreditTheirPartAndEveryFlightCounts) {
     start();
     HoInventoryItem& coin = item("coin");
-    content->startPickAnimation(Pick::kIntoBar, element("coin_02"), &coin, nullptr);
+    content->flights().startPickAnimation(Pick::kIntoBar, element("coin_02"), &coin, nullptr);
     steps(10);
-    content->startPickAnimation(Pick::kIntoBar, element("coin_02"), &coin, nullptr);
+    content->flights().startPickAnimation(Pick::kIntoBar, element("coin_02"), &coin, nullptr);
     EXPECT_EQ(coin.flightsInProgress, 2);
     EXPECT_EQ(content->inventoryBar.items.count(), 1) << "one slot for both";
     stepsUntilCredited(coin);
@@ -120,11 +120,11 @@ TEST_F(FlightTest, NumberedElementsCreditTheirPartAndEveryFlightCounts) {
 TEST_F(FlightTest, AZeroTimeStillLandsAndAZeroSizeStillCredits) {
     start("hud.inventory.picking_anim_time=0\n");
     HoInventoryItem& key = item("key");
-    Pick* pick = content->startPickAnimation(Pick::kIntoBar, element("blank"), &key, nullptr);
+    Pick* pick = content->flights().startPickAnimation(Pick::kIntoBar, element("blank"), &key, nullptr);
     EXPECT_EQ(pick->duration, 1);
     const Pick::Pose at = pick->pose();
     EXPECT_EQ(at.width, 0) << "nothing is drawn for a 0 x 0 element";
-    content->renderPickAnimations();
+    content->flights().renderPickAnimations();
     EXPECT_EQ(stepsUntilCredited(key), 1);
     steps(100);
     EXPECT_EQ(key.flightsInProgress, 0);
@@ -133,7 +133,7 @@ TEST_F(FlightTest, AZeroTimeStillLandsAndAZeroSizeStillCredits) {
 
 TEST_F(FlightTest, JournalAndReturnFlightsFadeAndDoNotCredit) {
     start();
-    Pick* journal = content->startPickAnimation(Pick::kToJournal, element("note"), nullptr, nullptr);
+    Pick* journal = content->flights().startPickAnimation(Pick::kToJournal, element("note"), nullptr, nullptr);
     journal->tick = journal->duration;
     Pick::Pose end = journal->pose();
     EXPECT_FLOAT_EQ(end.x, 60);
@@ -148,7 +148,7 @@ TEST_F(FlightTest, JournalAndReturnFlightsFadeAndDoNotCredit) {
     HoInventoryItem& key = item("key");
     key.pick(1, 0);
     content->inputRecord()->heldItem = &key;
-    Pick* back = content->startPickAnimation(Pick::kBackToBar, nullptr, &key, nullptr);
+    Pick* back = content->flights().startPickAnimation(Pick::kBackToBar, nullptr, &key, nullptr);
     ASSERT_EQ(back->phase, Pick::kFlying);
     back->tick = back->duration / 2;
     EXPECT_FLOAT_EQ(back->pose().width, key.width) << "a returning item does not grow";

@@ -67,14 +67,14 @@ void cmdPick(HoScriptContext& context, HoScriptCommand& command) {
         if (!element->picked) {
             element->picked = true;
             if (content)
-                content->startPickAnimation(HoPickingAnimation::kIntoBar, element, item, signal);
+                content->flights().startPickAnimation(HoPickingAnimation::kIntoBar, element, item, signal);
         }
         return;
     }
     if (element->journal) {
         hide(context, *element);
         if (content)
-            content->startPickAnimation(HoPickingAnimation::kToJournal, element, nullptr, signal);
+            content->flights().startPickAnimation(HoPickingAnimation::kToJournal, element, nullptr, signal);
         return;
     }
     ESceneElement* target = elementArgument(context, command, 1);
@@ -101,7 +101,7 @@ void cmdUntake(HoScriptContext& context, HoScriptCommand& command) {
     content->putBackCarriedElement();
     if (HoInventoryItem* held = content->inputRecord()->heldItem) {
         if (roundedInt(numberOr(read(context, command, 0), 0)) == 1)
-            content->startPickAnimation(HoPickingAnimation::kBackToBar, nullptr, held, nullptr);
+            content->flights().startPickAnimation(HoPickingAnimation::kBackToBar, nullptr, held, nullptr);
         content->deselectInventoryItem();
     }
 }

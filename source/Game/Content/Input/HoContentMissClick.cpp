@@ -29,7 +29,7 @@ void HoContent::handleMissClick() {
         return;
     HoInventoryItem* held = in.heldItem;
     if (held)
-        startPickAnimation(HoPickingAnimation::kBackToBar, nullptr, held, nullptr);
+        flights_.startPickAnimation(HoPickingAnimation::kBackToBar, nullptr, held, nullptr);
     if (onInvalidUse) {
         EValue key;
         if (held) {

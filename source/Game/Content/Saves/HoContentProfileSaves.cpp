@@ -56,7 +56,7 @@ HoXmlArchive& HoContent::xmlArchiveFor(const std::string& folder) {
 bool HoContent::saveRefused() const {
     if (waiting || busy || closing || transitionState != kTransitionNone)
         return true;
-    if (std::any_of(runningPicks.begin(), runningPicks.end(), [](HoPickingAnimation* pick) { return !pick->finished; }))
+    if (flights_.anyUnfinished())
         return true;
     if (!mainScene || !mainScene->isGameplay || sceneBusy(mainScene))
         return true;
@@ -107,9 +107,7 @@ bool HoContent::saveProfile(bool forced) {
         forEachLiveScript([](HoScriptContext& context) { context.tickSignals(); });
         forEachLiveScript([](HoScriptContext& context) { context.run(); });
     }
-    for (HoPickingAnimation* pick : runningPicks)
-        if (pick->kind == HoPickingAnimation::kIntoBar)
-            endPickAnimation(*pick);
+    flights_.landFlightsIntoBar();
     if (!forced && saveRefused())
         return false;
     if (cells.paused)

@@ -246,7 +246,7 @@ bool HoContent::isMarkedForUnload(HoScene* scene) const {
 }
 
 void HoContent::clearTransientEffects() {
-    endPickAnimations(true);
+    flights_.endPickAnimations(true);
     particles.clearEffects();
     engine->resources->stopLoopingSounds();
 }

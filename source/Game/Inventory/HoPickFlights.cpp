@@ -1,11 +1,11 @@
-// Picked pictures fly into the inventory bar and the item is credited when they land.
-#include "Game/Content/HoContent.h"
+#include "Game/Inventory/HoPickFlights.h"
 
 #include "Core/App/HoEngine.h"
 #include "Core/Base/ENumbers.h"
 #include "Core/Base/HoNames.h"
 #include "Core/Graphics/HoTexture.h"
 #include "Core/Resources/HoResourceManager.h"
+#include "Game/Content/HoContent.h"
 #include "Game/Inventory/HoInventoryIhoItem.h"
 #include "Game/Inventory/HoInventoryItem.h"
 #include "Game/Inventory/HoPickingAnimation.h"
@@ -21,6 +21,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -80,21 +81,14 @@ HoPickingAnimation::Pose HoPickingAnimation::pose() const {
     return at;
 }
 
-HoParticleSystemInstance* HoContent::emitEffectByName(const char* effectName, float x, float y, bool retain) {
-    ESceneElement* source = particlesLayer ? particlesLayer->findElement(effectName) : nullptr;
-    if (!source)
-        return nullptr;
-    return particlePools()->emitEffect(source, false, hudLayer, nullptr, x, y, -1, retain);
-}
-
-HoPickingAnimation* HoContent::startPickAnimation(int32_t kind, ESceneElement* element, HoInventoryItem* item,
+HoPickingAnimation* HoPickFlights::startPickAnimation(int32_t kind, ESceneElement* element, HoInventoryItem* item,
                                                   HoScriptSignal* signal) {
     using Pick = HoPickingAnimation;
-    Pick* pick = pickPool_.take();
+    Pick* pick = pool_.take();
     *pick = Pick{};
-    runningPicks.append(pick);
+    running_.append(pick);
     // At least one tick: a zero time still lands and credits.
-    pick->duration = std::max(1, roundToInt(engine->configFloat("hud.inventory.picking_anim_time", 1.5f) * 100));
+    pick->duration = std::max(1, roundToInt(content_.engine->configFloat("hud.inventory.picking_anim_time", 1.5f) * 100));
     pick->kind = kind;
     pick->item = item;
     pick->element = element;
@@ -108,8 +102,8 @@ HoPickingAnimation* HoContent::startPickAnimation(int32_t kind, ESceneElement* e
             // A piece-collecting item lives in its scene's strip, never in the bar.
             if (!pieces) {
                 if (kind != Pick::kBackToBar)
-                    addToInventoryBar(item);
-                inventoryBar.revealItem = item;
+                    content_.addToInventoryBar(item);
+                content_.inventoryBar.revealItem = item;
             }
         } else {
             pick->granted = true;
@@ -119,9 +113,8 @@ HoPickingAnimation* HoContent::startPickAnimation(int32_t kind, ESceneElement* e
     if (!element || !shown || (item && item->isUsed())) {
         if (kind == Pick::kBackToBar && item) {
             pick->image = item->image;
-            engine->resources->addRef(pick->image);
-            pick->startX = pointerX;
-            pick->startY = pointerY;
+            content_.engine->resources->addRef(pick->image);
+            content_.pointerPosition(pick->startX, pick->startY);
             pick->startWidth = pick->endWidth = item->width;
             pick->startHeight = pick->endHeight = item->height;
             pick->startPivotX = pick->startPivotY = pick->endPivotX = pick->endPivotY = 0.5f;
@@ -136,7 +129,7 @@ HoPickingAnimation* HoContent::startPickAnimation(int32_t kind, ESceneElement* e
     const std::string elementName = element->name ? element->name : "";
     bool fromScene = true;
     pick->image = element->scene ? element->scene->findElementTexture((elementName + "_picked").c_str()) : nullptr;
-    const int scaling = engine->configInt("inventory.pickup.scale.allowed", 0);
+    const int scaling = content_.engine->configInt("inventory.pickup.scale.allowed", 0);
     const bool shrink = kind == Pick::kIntoBar && scaling == 1;
     if (shrink) {
         pick->elementScaleX = EValue::readNumber(&element->sx);
@@ -145,26 +138,26 @@ HoPickingAnimation* HoContent::startPickAnimation(int32_t kind, ESceneElement* e
         element->forcedScaleX = pick->elementScaleX;
         element->forcedScaleY = pick->elementScaleY;
         pick->shrinkSteps = pick->shrinkLength =
-            int32_t(engine->configFloat("hud_inventory_scale_anim_time", 0.2f) * 100);
+            int32_t(content_.engine->configFloat("hud_inventory_scale_anim_time", 0.2f) * 100);
         if (!pick->image && item && item->getTotalCount() < 2) {
-            const std::string file = std::string("data/") + (folder ? folder : "") + "/" +
-                                     engine->configText("scenes.paths.inventory", "data/inventory/") + elementName +
+            const std::string file = std::string("data/") + (content_.folder ? content_.folder : "") + "/" +
+                                     content_.engine->configText("scenes.paths.inventory", "data/inventory/") + elementName +
                                      ".png";
-            pick->image = KResource::exists(file) ? engine->getTexture(gameNames().intern(file.c_str()), true)
+            pick->image = KResource::exists(file) ? content_.engine->getTexture(gameNames().intern(file.c_str()), true)
                                                   : item->image;
             fromScene = false;
         }
     }
     if (!pick->image)
         pick->image = shown;
-    engine->resources->addRef(pick->image);
+    content_.engine->resources->addRef(pick->image);
     const HoTransform& place = element->transform;
     pick->startX = EValue::readNumber(&place.x);
     pick->startY = EValue::readNumber(&place.y);
     if (element->scene)
         element->scene->camera.sceneToScreen(pick->startX, pick->startY);
     if (shrink)
-        pick->clickParticles = emitEffectByName("object_pick_click", pick->startX, pick->startY, false);
+        pick->clickParticles = content_.emitEffectByName("object_pick_click", pick->startX, pick->startY, false);
     pick->startWidth = EValue::readNumber(&place.width);
     pick->startHeight = EValue::readNumber(&place.height);
     if (pieces || (scaling == 1 && !fromScene && item)) {
@@ -182,21 +175,21 @@ HoPickingAnimation* HoContent::startPickAnimation(int32_t kind, ESceneElement* e
         pick->endWidth = item->width;
         pick->endHeight = item->height;
     } else if (kind == Pick::kToJournal) {
-        pick->endX = engine->configFloat("journal.pick_to_x", 60);
-        pick->endY = engine->configFloat("journal.pick_to_y", 673);
+        pick->endX = content_.engine->configFloat("journal.pick_to_x", 60);
+        pick->endY = content_.engine->configFloat("journal.pick_to_y", 673);
         pick->endWidth = pick->endHeight = 60;
-        callInventoryHook(kHookDiaryPicked, nullptr);
+        content_.callInventoryHook(kHookDiaryPicked, nullptr);
     }
     pick->phase = Pick::kFlying;
     for (int i = 0; i < Pick::kFoundEffects; ++i)
-        pick->foundParticles[i] = emitEffectByName(kFoundEffectNames[i], pick->startX, pick->startY, false);
+        pick->foundParticles[i] = content_.emitEffectByName(kFoundEffectNames[i], pick->startX, pick->startY, false);
     if (item && item->kind == HoInventoryItem::kPieces)
-        pick->pieceParticles = emitEffectByName("iho_start_pick", pick->startX, pick->startY, false);
-    ++animationCounter;
+        pick->pieceParticles = content_.emitEffectByName("iho_start_pick", pick->startX, pick->startY, false);
+    ++content_.animationCounter;
     return pick;
 }
 
-void HoContent::finishPickAnimation(HoPickingAnimation& pick) {
+void HoPickFlights::finishPickAnimation(HoPickingAnimation& pick) {
     if (pick.finished)
         return;
     HoInventoryItem* item = pick.item;
@@ -220,28 +213,28 @@ void HoContent::finishPickAnimation(HoPickingAnimation& pick) {
         stopEmitting(effect);
     stopEmitting(pick.pieceParticles);
     if (item && pick.kind != HoPickingAnimation::kBackToBar)
-        emitEffectByName("item_in_inventory", item->x + item->width / 2, item->y + item->height / 2, true);
+        content_.emitEffectByName("item_in_inventory", item->x + item->width / 2, item->y + item->height / 2, true);
     raise(pick.signal);
     pick.finished = true;
 }
 
-void HoContent::endPickAnimation(HoPickingAnimation& pick) {
+void HoPickFlights::endPickAnimation(HoPickingAnimation& pick) {
     if (pick.kind == HoPickingAnimation::kEnded)
         return;
-    engine->resources->release(pick.image);
+    content_.engine->resources->release(pick.image);
     pick.image = nullptr;
     finishPickAnimation(pick);
     pick.phase = HoPickingAnimation::kNone;
     if (pick.item)
-        inventoryBar.keepOpenSteps = 200;
-    for (ESceneElement* effect : {interfaceBindings.pickupBack, interfaceBindings.pickupFront})
+        content_.inventoryBar.keepOpenSteps = 200;
+    for (ESceneElement* effect : {content_.interfaceBindings.pickupBack, content_.interfaceBindings.pickupFront})
         if (effect)
             effect->visible = false;
     pick.kind = HoPickingAnimation::kEnded;
     pick.item = nullptr;
 }
 
-void HoContent::startArrivalEffect(const HoPickingAnimation& pick) {
+void HoPickFlights::startArrivalEffect(const HoPickingAnimation& pick) {
     HoInventoryItem* item = pick.item;
     if (!item)
         return;
@@ -249,7 +242,7 @@ void HoContent::startArrivalEffect(const HoPickingAnimation& pick) {
     const struct {
         ESceneElement* element;
         int32_t from;
-    } effects[] = {{interfaceBindings.pickupBack, -25}, {interfaceBindings.pickupFront, 0}};
+    } effects[] = {{content_.interfaceBindings.pickupBack, -25}, {content_.interfaceBindings.pickupFront, 0}};
     for (const auto& effect : effects)
         if (ESceneElement* element = effect.element) {
             element->x.setNumber(x);
@@ -260,7 +253,7 @@ void HoContent::startArrivalEffect(const HoPickingAnimation& pick) {
         }
 }
 
-bool HoContent::updatePickAnimation(HoPickingAnimation& pick) {
+bool HoPickFlights::updatePickAnimation(HoPickingAnimation& pick) {
     using Pick = HoPickingAnimation;
     if (pick.shrinkSteps > 0) {
         ESceneElement* element = pick.element;
@@ -291,7 +284,7 @@ bool HoContent::updatePickAnimation(HoPickingAnimation& pick) {
                     stopEmitting(effect);
                 stopEmitting(pick.pieceParticles);
             }
-            ++animationCounter;
+            ++content_.animationCounter;
         } else if (pick.kind == Pick::kIntoBar) {
             raise(pick.signal);
             stopEmitting(pick.clickParticles);
@@ -300,15 +293,15 @@ bool HoContent::updatePickAnimation(HoPickingAnimation& pick) {
             pick.tick = 0;
             pick.duration = Pick::kArrivalTicks;
             startArrivalEffect(pick);
-            ++animationCounter;
+            ++content_.animationCounter;
         } else {
             endPickAnimation(pick);
         }
     } else if (pick.kind != Pick::kEnded && pick.phase == Pick::kArrival) {
         if (++pick.tick < Pick::kArrivalTicks) {
-            if (ESceneElement* back = interfaceBindings.pickupBack; back && pick.item)
+            if (ESceneElement* back = content_.interfaceBindings.pickupBack; back && pick.item)
                 back->visible = back->visible || EValue::readNumber(&back->currentFrame) >= 0;
-            ++animationCounter;
+            ++content_.animationCounter;
         } else {
             endPickAnimation(pick);
         }
@@ -318,7 +311,7 @@ bool HoContent::updatePickAnimation(HoPickingAnimation& pick) {
             return;
         effect->update(pick.particleMode);
         if (!effect->alive) {
-            particles.giveInstance(effect);
+            content_.particles.giveInstance(effect);
             effect = nullptr;
         }
     };
@@ -329,22 +322,22 @@ bool HoContent::updatePickAnimation(HoPickingAnimation& pick) {
     return pick.kind != Pick::kEnded || pick.foundParticles[0];
 }
 
-void HoContent::updatePickAnimations() {
-    for (int i = 0; i < runningPicks.count();) {
-        HoPickingAnimation* pick = runningPicks[i];
+void HoPickFlights::updatePickAnimations() {
+    for (int i = 0; i < running_.count();) {
+        HoPickingAnimation* pick = running_[i];
         if (updatePickAnimation(*pick)) {
             ++i;
             continue;
         }
-        runningPicks[i] = runningPicks[runningPicks.count() - 1];
-        runningPicks.removeAt(runningPicks.count() - 1);
-        pickPool_.give(pick);
+        running_[i] = running_[running_.count() - 1];
+        running_.removeAt(running_.count() - 1);
+        pool_.give(pick);
     }
 }
 
-void HoContent::renderPickAnimations() {
+void HoPickFlights::renderPickAnimations() {
     using Pick = HoPickingAnimation;
-    for (Pick* pick : runningPicks) {
+    for (Pick* pick : running_) {
         if (pick->shrinkSteps > 0) {
             if (pick->clickParticles)
                 pick->clickParticles->render(1, false);
@@ -376,28 +369,46 @@ void HoContent::renderPickAnimations() {
         if (pick->pieceParticles)
             pick->pieceParticles->render(1, false);
     }
-    engine->flushBatch();
+    content_.engine->flushBatch();
 }
 
-bool HoContent::itemFlying() const {
-    for (const HoPickingAnimation* pick : runningPicks)
+bool HoPickFlights::itemFlying() const {
+    for (const HoPickingAnimation* pick : running_)
         if (pick->item)
             return true;
     return false;
 }
 
-void HoContent::endPickAnimations(bool credit) {
-    for (HoPickingAnimation* pick : runningPicks) {
+void HoPickFlights::endPickAnimations(bool credit) {
+    for (HoPickingAnimation* pick : running_) {
         if (!credit) {
             pick->finished = true;
             pick->signal = nullptr;
         }
         endPickAnimation(*pick);
         for (HoParticleSystemInstance* effect : pick->foundParticles)
-            particles.giveInstance(effect);
-        particles.giveInstance(pick->pieceParticles);
-        particles.giveInstance(pick->clickParticles);
-        pickPool_.give(pick);
+            content_.particles.giveInstance(effect);
+        content_.particles.giveInstance(pick->pieceParticles);
+        content_.particles.giveInstance(pick->clickParticles);
+        pool_.give(pick);
     }
-    runningPicks.clear();
+    running_.clear();
+}
+
+bool HoPickFlights::anyUnfinished() const {
+    return std::any_of(running_.begin(), running_.end(), [](const HoPickingAnimation* pick) { return !pick->finished; });
+}
+
+void HoPickFlights::landFlightsIntoBar() {
+    for (HoPickingAnimation* pick : running_)
+        if (pick->kind == HoPickingAnimation::kIntoBar)
+            endPickAnimation(*pick);
+}
+
+void HoPickFlights::reserve(int count) {
+    std::vector<HoPickingAnimation*> made;
+    for (int i = 0; i < count; ++i)
+        made.push_back(pool_.take());
+    for (HoPickingAnimation* pick : made)
+        pool_.give(pick);
 }
