@@ -161,6 +161,11 @@ public:
     int configInt(const char* key, int fallback) const;
     float configFloat(const char* key, float fallback) const;
     const char* configText(const char* key, const char* fallback) const;
+    // configFloat of the running engine; the fallback when there is none.
+    static float configuredFloat(const char* key, float fallback) {
+        HoEngine* engine = instance();
+        return engine ? engine->configFloat(key, fallback) : fallback;
+    }
 
     HoGame* game = nullptr;
     std::unique_ptr<HoResourceManager> resources;

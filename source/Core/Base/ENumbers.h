@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+inline constexpr float kPi = 3.14159265358979f;
+inline constexpr float kDegreesPerRadian = 180.0f / kPi;
+
 // The engine's non-validating number readers. They stop at the first character that is not
 // above a blank, taken as a signed byte (so bytes 0x80..0xFF end a number too), and never
 // check for digits: "12a" reads as 12 * 10 + ('a' - '0'). A null text reads as 0.

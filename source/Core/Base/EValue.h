@@ -124,6 +124,10 @@ public:
 
     // The number a command reads from a cell: its float when it is a number, else 0.
     static float readNumber(const EValue* value) { return value ? value->number() : 0.0f; }
+    // The number in value, or fallback when value holds no number (or is null).
+    static float numberOr(const EValue* value, float fallback) {
+        return value && value->kind() == vtNumber ? value->number() : fallback;
+    }
 
     // Appends the value's text form to out.
     void appendText(std::string& out) const;

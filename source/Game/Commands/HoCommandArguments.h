@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Base/EValue.h"
+#include "Game/Content/HoSceneValues.h"
 #include "SceneObjects/Scene/ESceneGroup.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/HoScriptScene.h"
@@ -15,6 +16,9 @@
 // Parameter reading shared by the command handlers.
 namespace HoCommandArguments {
 
+// What a command with missing or mistyped parameters reports.
+inline constexpr const char* kWrongParameters = "ERROR: Make sure you entered the correct parameters";
+
 // The cell parameter position reads; null when it reaches nothing (also past the signature).
 inline EValue* read(HoScriptContext& context, const HoScriptCommand& command, int position) {
     return context.resolveValue(command.parameter(position), kResolveRead);
@@ -25,10 +29,8 @@ inline EValue* write(HoScriptContext& context, const HoScriptCommand& command, i
     return context.resolveValue(command.parameter(position), kResolveWrite);
 }
 
-// The number in value, or fallback when value holds no number.
-inline float numberOr(const EValue* value, float fallback) {
-    return value && value->kind() == vtNumber ? value->number() : fallback;
-}
+// One function under both namespaces, so files that use both call it unambiguously.
+using HoSceneValues::numberOr;
 
 // Half away from zero.
 inline float rounded(float x) {
@@ -81,6 +83,17 @@ inline int ticksOf(const EValue* seconds, float fallback = 0) {
 // Pending blocking work of this tick (not raised by the fx forms).
 inline void raiseActivity(HoScriptContext& context) {
     ++context.state().activityCounter;
+}
+
+// The element in parameter position without marking it touched; null when none.
+inline ESceneElement* elementIn(HoScriptContext& context, const HoScriptCommand& command, int position) {
+    const EValue* value = read(context, command, position);
+    return value ? value->asElement() : nullptr;
+}
+
+// The cell holds the number 1 exactly.
+inline bool isOn(const EValue* value) {
+    return numberOr(value, 0) == 1;
 }
 
 // The element in parameter position, marked touched; null when it holds none.

@@ -1,6 +1,7 @@
 // Scene discovery, registration and the interface layers of a content set.
 #include "Game/Content/HoContent.h"
 
+#include "Core/Base/EStartsWith.h"
 #include "Core/App/EContentInfo.h"
 #include "Core/App/HoEngine.h"
 #include "Core/Base/HoNames.h"
@@ -15,10 +16,6 @@
 #include <string_view>
 
 namespace {
-
-bool startsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
 
 // One line of a scene list split at its last "/"; skipped (false) without one.
 bool splitScenePath(const char* path, std::string& folder, std::string& name) {

@@ -22,9 +22,7 @@ bool holds(const EValue* value, float number) {
     return value && value->kind() == vtNumber && value->number() == number;
 }
 
-float numberOr(const EValue* value, float fallback) {
-    return value && value->kind() == vtNumber ? value->number() : fallback;
-}
+float numberOr(const EValue* value, float fallback) { return EValue::numberOr(value, fallback); }
 
 int32_t fadeTicks(HoScene* scene, const char* variableName) {
     constexpr int32_t kDefaultTicks = 50;

@@ -1,5 +1,6 @@
 #include "Game/Content/SceneTypeResolver.h"
 
+#include "Core/Base/EStartsWith.h"
 #include "Core/App/HoEngine.h"
 #include "Core/Base/HoNames.h"
 #include "Core/Resources/HoConfiguration.h"
@@ -32,10 +33,6 @@ std::mutex& resolverLock() {
 std::unique_ptr<SceneTypeResolver>& resolverSlot() {
     static std::unique_ptr<SceneTypeResolver> resolver;
     return resolver;
-}
-
-bool startsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
 }
 
 const char* const kTemplateClasses[] = {"HoSceneStrategyGuide", "ESceneCredits", "NSMatch3::EMatch3",

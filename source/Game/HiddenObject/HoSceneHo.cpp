@@ -1,6 +1,7 @@
 // A hidden-object scene's search: script interface, choosing the items, finishing.
 #include "Game/HiddenObject/HoSceneHo.h"
 
+#include "Core/Base/EStartsWith.h"
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoScreen.h"
 #include "Game/Content/HoContent.h"
@@ -23,10 +24,6 @@
 namespace {
 
 constexpr int kNamedObjects = 12; // "#ho_forced_object_01".."12", "#ho_ignore_object_01".."12"
-
-bool startsWith(const char* text, const char* prefix) {
-    return text && std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
 
 std::string numberedName(const char* format, int number) {
     char buffer[64];

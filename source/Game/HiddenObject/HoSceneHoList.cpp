@@ -27,11 +27,6 @@ const char* const kDissolveNames[HoSceneElementHoInfo::kDissolveCount] = {"ho_di
                                                                           "ho_dissolve3", "ho_dissolve4",
                                                                           "ho_dissolve5"};
 
-float config(const char* key, float fallback) {
-    HoEngine* engine = HoEngine::instance();
-    return engine ? engine->configFloat(key, fallback) : fallback;
-}
-
 // sin t / t, 1 at 0.
 float sinc(float t) {
     return t == 0 ? 1.0f : std::sin(t) / t;
@@ -48,15 +43,15 @@ float swellFactor(int timer) {
 
 // The size factor of the springy dissolve at a disappear timer.
 float dissolveFactor(int timer) {
-    const float phase = config("hud.ho.disappear_phase", 1);
-    const float scale = config("hud.ho.disappear_scale", 0.2f);
-    const float minX = config("hud.ho.disappear_min_x", 0);
-    const float clampStart = config("hud.ho.disappear_clamp_start", 23);
+    const float phase = HoEngine::configuredFloat("hud.ho.disappear_phase", 1);
+    const float scale = HoEngine::configuredFloat("hud.ho.disappear_scale", 0.2f);
+    const float minX = HoEngine::configuredFloat("hud.ho.disappear_min_x", 0);
+    const float clampStart = HoEngine::configuredFloat("hud.ho.disappear_clamp_start", 23);
     const float t = float(timer - kDisappearStart) * phase + minX;
     float s = (sinc(t) + 0.22f) * scale + 1;
     if (t >= clampStart) {
         const float s0 = (sinc(clampStart) + 0.22f) * scale + 1;
-        const float k = std::max(0.0f, 1 - (t - clampStart) * config("hud.ho.disappear_clamp_factor", 2));
+        const float k = std::max(0.0f, 1 - (t - clampStart) * HoEngine::configuredFloat("hud.ho.disappear_clamp_factor", 2));
         s = (s - s0) * k + s0;
     }
     return s;
@@ -156,7 +151,7 @@ bool HoSceneHo::riddleMode() const {
 }
 
 float HoSceneHo::cellWidth(bool zoomZone) {
-    float w = config("hud.inventory_ho.w", 168);
+    float w = HoEngine::configuredFloat("hud.inventory_ho.w", 168);
     if (HoSceneVariable* dw = findVariable("#e_inventory_ho_dw")) {
         dw->saved = 0;
         w = variableNumber("#e_inventory_ho_dw", w);
@@ -165,7 +160,7 @@ float HoSceneHo::cellWidth(bool zoomZone) {
 }
 
 float HoSceneHo::cellHeight(bool zoomZone) {
-    float h = config("hud.inventory_ho.h", 23);
+    float h = HoEngine::configuredFloat("hud.inventory_ho.h", 23);
     if (!zoomZone)
         return h;
     if (HoSceneVariable* dh = findVariable("#e_inventory_ho_dh")) {
@@ -177,8 +172,8 @@ float HoSceneHo::cellHeight(bool zoomZone) {
 
 bool HoSceneHo::listCentre(float& x, float& y) {
     if (!isZoomZone) {
-        x = config("hud.inventory_ho.x", 512);
-        y = config("hud.inventory_ho.y", 711);
+        x = HoEngine::configuredFloat("hud.inventory_ho.x", 512);
+        y = HoEngine::configuredFloat("hud.inventory_ho.y", 711);
         return true;
     }
     bindMhoBackground();
@@ -261,7 +256,7 @@ void HoSceneHo::updateItemTexts() {
 
 void HoSceneHo::updateDisappear() {
     const int overridden = overridePick_ && overridePick_->kind() == vtNumber ? int(overridePick_->number()) : 0;
-    const int type = overridden != 0 ? overridden : int(config("hud.ho.disappear_type", 1));
+    const int type = overridden != 0 ? overridden : int(HoEngine::configuredFloat("hud.ho.disappear_type", 1));
     for (ESceneElement* element : elements()) {
         HoSceneElementHoInfo* record = element->hoInfo;
         if (!record || !record->item)
@@ -313,7 +308,7 @@ void HoSceneHo::updateDisappear() {
         p->maxY = std::max({quad[1], quad[3], quad[5], quad[7]});
         if (!p->disappearing || p->timer < 0)
             continue;
-        const float speed = variableNumber("#e_ho_disappear_speed", config("hud.ho.disappear_speed", 1));
+        const float speed = variableNumber("#e_ho_disappear_speed", HoEngine::configuredFloat("hud.ho.disappear_speed", 1));
         p->sweep = float(p->timer) * 0.01f * speed * EValue::readNumber(&picked->transform.width);
         if (p->sweep >= p->maxX - p->minX) {
             for (auto*& effect : p->dissolveParticles)
@@ -445,9 +440,9 @@ void HoSceneHo::drawItemList() {
                 continue;
             KTrueText* riddleFont = engine->getFont(
                 engine->configInt("hud.ho_riddle.inventory_font", engine->configInt("hud.ho.inventory_font", 0)));
-            const float listX = config("hud.inventory_ho.x", 512), listY = config("hud.inventory_ho.y", 711);
-            const float dx = variableNumber("#e_inventory_ho_dx", config("hud.inventory_ho.dx", 300));
-            const float dy = variableNumber("#e_inventory_ho_dy", config("hud.inventory_ho.dy", 30));
+            const float listX = HoEngine::configuredFloat("hud.inventory_ho.x", 512), listY = HoEngine::configuredFloat("hud.inventory_ho.y", 711);
+            const float dx = variableNumber("#e_inventory_ho_dx", HoEngine::configuredFloat("hud.inventory_ho.dx", 300));
+            const float dy = variableNumber("#e_inventory_ho_dy", HoEngine::configuredFloat("hud.inventory_ho.dy", 30));
             const float left = variableNumber("#e_inventory_ho_x", listX - dx);
             if (riddleFont)
                 engine->drawCenteredTextBox(riddleFont, text.c_str(), left, listX + dx, listY - dy, none,
@@ -481,7 +476,7 @@ void HoSceneHo::drawItemList() {
         const int characters = characterCount(text);
         int shown = width > 0 ? int((line - 10) * float(characters) / width) : 0;
         shown = std::clamp(shown, 0, characters);
-        const float grey = config("hud.ho.found_alpha", 0.5f);
+        const float grey = HoEngine::configuredFloat("hud.ho.found_alpha", 0.5f);
         const char* revealed = content_ ? content_->recodeText(text.c_str(), shown, kEncodingUtf8) : nullptr;
         if (revealed && shown > 0)
             engine->drawText(font, revealed, x, y, HoTextColor{grey, grey, grey, 1});
@@ -493,7 +488,7 @@ void HoSceneHo::drawItemList() {
         if (!graphic)
             continue;
         engine->flushBatch();
-        const float offset = config("hud.ho.strikeout_offset_y", 0);
+        const float offset = HoEngine::configuredFloat("hud.ho.strikeout_offset_y", 0);
         graphic->setBlendFactors(K_BLEND_SRC_ALPHA, K_BLEND_INV_SRC_ALPHA);
         graphic->setColor(1, 1, 1, 1);
         graphic->stretchBlit(0, 0, graphic->getWidth(), graphic->getHeight(), x, y + offset, x + line,

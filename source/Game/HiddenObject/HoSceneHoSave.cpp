@@ -15,7 +15,7 @@
 namespace {
 
 constexpr uint8_t kTagHeader = 'H';
-constexpr uint8_t kTagItem = 'O';
+constexpr uint8_t kTagHoItem = 'O';
 constexpr uint8_t kTagElement = 'L';
 constexpr uint8_t kTagEnd = 'X';
 // Files before these versions lack the records' last two flags, the item count, the total.
@@ -121,7 +121,7 @@ bool HoSceneHo::writeHoBinary(HoBinaryArchive& archive) {
     if (!transferTag(archive, kTagHeader) || !transferHeader(archive, *this, itemCount))
         return false;
     for (const auto& item : items_)
-        if (!transferTag(archive, kTagItem) || !item->serializeBinary(archive))
+        if (!transferTag(archive, kTagHoItem) || !item->serializeBinary(archive))
             return false;
     for (ESceneElement* element : elements()) {
         if (!savedElement(element))
@@ -154,7 +154,7 @@ bool HoSceneHo::readHoBinary(HoBinaryArchive& archive) {
             if (!transferHeader(archive, *this, itemCount))
                 return false;
             reset();
-        } else if (tag == kTagItem) {
+        } else if (tag == kTagHoItem) {
             auto item = std::make_unique<HoSceneHOItem>(this, std::string());
             if (!item->serializeBinary(archive))
                 return false;

@@ -25,11 +25,6 @@ constexpr float kSandSeconds = 1.5f;
 constexpr float kMinimumSpeed = 0.1f;
 constexpr int kPulsePeriod = 35;
 
-float config(const char* key, float fallback) {
-    HoEngine* engine = HoEngine::instance();
-    return engine ? engine->configFloat(key, fallback) : fallback;
-}
-
 bool isNumber(const EValue* cell, float number) {
     return cell && cell->kind() == vtNumber && cell->number() == number;
 }
@@ -125,13 +120,13 @@ void HoSceneHo::syncSilhouetteMode() {
 
 int HoSceneHo::silhouetteCells() const {
     const char* key = isZoomZone ? "hud.inventory_mho.sil_visible_items" : "hud.inventory_ho.sil_visible_items";
-    const float cells = variableNumber("#e_ho_siluete_visible_items_count", config(key, 5));
+    const float cells = variableNumber("#e_ho_siluete_visible_items_count", HoEngine::configuredFloat(key, 5));
     // At least one cell: the strip divides by the count.
     return std::max(1, roundToInt(cells));
 }
 
 int HoSceneHo::silhouetteThreshold() const {
-    const float threshold = variableNumber("#sil_refresh_after", config("hud.inventory_ho.sil_refresh_after", 0));
+    const float threshold = variableNumber("#sil_refresh_after", HoEngine::configuredFloat("hud.inventory_ho.sil_refresh_after", 0));
     return std::max(0, roundToInt(threshold));
 }
 
@@ -205,8 +200,8 @@ void HoSceneHo::updateSilhouettes() {
         bindMhoBackground();
         if (!mhoBackground)
             return;
-        const int cells = std::max(1, roundToInt(config("hud.inventory_mho.sil_visible_items", 5)));
-        gap = config("hud.inventory_mho.sil_dist", 0);
+        const int cells = std::max(1, roundToInt(HoEngine::configuredFloat("hud.inventory_mho.sil_visible_items", 5)));
+        gap = HoEngine::configuredFloat("hud.inventory_mho.sil_dist", 0);
         centreX = EValue::readNumber(&mhoBackground->x);
         centreY = EValue::readNumber(&mhoBackground->y);
         silhouetteCellW = (mhoBackground->baseWidth * EValue::readNumber(&mhoBackground->sx) * 0.9f -
@@ -214,14 +209,14 @@ void HoSceneHo::updateSilhouettes() {
                           float(cells);
         silhouetteCellH = (mhoBackground->baseHeight - EValue::readNumber(&mhoBackground->transform.height) * 0.2f) *
                           EValue::readNumber(&mhoBackground->sy);
-        speed = config("hud.inventory_mho.scroll_speed", 10);
+        speed = HoEngine::configuredFloat("hud.inventory_mho.scroll_speed", 10);
     } else {
-        centreX = config("hud.inventory_ho.sil_x", 650);
-        centreY = config("hud.inventory_ho.sil_y", 512);
-        gap = config("hud.inventory_ho.sil_dist", 0);
-        silhouetteCellW = config("hud.inventory_ho.sil_w", 300);
-        silhouetteCellH = config("hud.inventory_ho.sil_h", 300);
-        speed = config("hud.inventory_ho.scroll_speed", 1);
+        centreX = HoEngine::configuredFloat("hud.inventory_ho.sil_x", 650);
+        centreY = HoEngine::configuredFloat("hud.inventory_ho.sil_y", 512);
+        gap = HoEngine::configuredFloat("hud.inventory_ho.sil_dist", 0);
+        silhouetteCellW = HoEngine::configuredFloat("hud.inventory_ho.sil_w", 300);
+        silhouetteCellH = HoEngine::configuredFloat("hud.inventory_ho.sil_h", 300);
+        speed = HoEngine::configuredFloat("hud.inventory_ho.scroll_speed", 1);
     }
     speed = std::max(speed, kMinimumSpeed);
     gap = variableNumber("#e_ho_siluete_distance", gap);

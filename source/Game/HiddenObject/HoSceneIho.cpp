@@ -1,5 +1,6 @@
 #include "Game/HiddenObject/HoSceneIho.h"
 
+#include "Core/Base/EStartsWith.h"
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoScreen.h"
 #include "Core/Base/ENumbers.h"
@@ -19,15 +20,6 @@
 #include <cstring>
 
 namespace {
-
-float config(const char* key, float fallback) {
-    HoEngine* engine = HoEngine::instance();
-    return engine ? engine->configFloat(key, fallback) : fallback;
-}
-
-bool startsWith(const char* text, const char* prefix) {
-    return text && std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
 
 // The piece name without a trailing "_" and two digits.
 std::string pieceBaseName(const char* name) {
@@ -90,7 +82,7 @@ void HoSceneIho::clear() {
 
 int HoSceneIho::scrollSteps() const {
     // At least one step: the glide divides by it.
-    return std::max(1, roundToInt(config("hud.inventory_iho.scroll_time", 20)));
+    return std::max(1, roundToInt(HoEngine::configuredFloat("hud.inventory_iho.scroll_time", 20)));
 }
 
 void HoSceneIho::applySettings() {
@@ -99,13 +91,13 @@ void HoSceneIho::applySettings() {
     inputBlock = findOrCreateVariable("#e_block_iho_inventory_input")->value;
     // The full drawable width, wide-screen margins included.
     const float fullWidth = wideScreenWidth > 0 ? wideScreenWidth : screenWidth;
-    stripW = config("hud.inventory_iho.w", fullWidth * 0.5f);
-    stripH = config("hud.inventory_iho.h", screenHeight * 0.2f);
-    const float x = config("hud.inventory_iho.x", -1);
+    stripW = HoEngine::configuredFloat("hud.inventory_iho.w", fullWidth * 0.5f);
+    stripH = HoEngine::configuredFloat("hud.inventory_iho.h", screenHeight * 0.2f);
+    const float x = HoEngine::configuredFloat("hud.inventory_iho.x", -1);
     stripX = x == -1 ? (fullWidth - stripW) * 0.5f : x;
-    stripY = screenHeight - config("hud.inventory_iho.y", 0) - stripH;
-    cellMargin = config("hud.inventory_iho.padding", 10);
-    visibleCells = std::max(1, roundToInt(config("hud.inventory_iho.visible_items", 5)));
+    stripY = screenHeight - HoEngine::configuredFloat("hud.inventory_iho.y", 0) - stripH;
+    cellMargin = HoEngine::configuredFloat("hud.inventory_iho.padding", 10);
+    visibleCells = std::max(1, roundToInt(HoEngine::configuredFloat("hud.inventory_iho.visible_items", 5)));
     cellW = stripW / float(visibleCells);
     cellH = stripH;
     shownCount = visibleCells;

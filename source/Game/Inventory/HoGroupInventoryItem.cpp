@@ -14,7 +14,7 @@
 
 namespace {
 
-std::string numbered(const char* text, int n) {
+std::string suffixed(const char* text, int n) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "_%.2d", n);
     return text + std::string(suffix);
@@ -88,10 +88,10 @@ void HoGroupInventoryItem::refresh() {
     }
     int found = 0;
     for (int n = 1; n <= total && scene; ++n) {
-        ESceneGroup* part = scene->findGroup(numbered(name, n).c_str());
+        ESceneGroup* part = scene->findGroup(suffixed(name, n).c_str());
         if (!part)
             break;
-        if (!gather(part, numbered((std::string(name) + "_root").c_str(), n), true))
+        if (!gather(part, suffixed((std::string(name) + "_root").c_str(), n), true))
             return;
         ++found;
     }

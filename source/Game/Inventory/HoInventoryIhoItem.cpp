@@ -21,11 +21,6 @@
 
 namespace {
 
-float config(const char* key, float fallback) {
-    HoEngine* engine = HoEngine::instance();
-    return engine ? engine->configFloat(key, fallback) : fallback;
-}
-
 // The name after the first "_"; empty for a name without one.
 const char* afterFirstUnderscore(const char* name) {
     const char* mark = name ? std::strchr(name, '_') : nullptr;
@@ -37,7 +32,7 @@ bool showsImage(const ESceneElement* element) {
 }
 
 // Element size over a size, 0 where the size is 0.
-float ratio(float elementSize, float size) {
+float sizeRatio(float elementSize, float size) {
     return size != 0 ? elementSize / size : 0;
 }
 
@@ -125,8 +120,8 @@ void HoInventoryIhoItem::sizeTransform(float w, float h) {
     transform.width.setNumber(w);
     transform.height.setNumber(h);
     const float ew = element ? element->baseWidth : 0, eh = element ? element->baseHeight : 0;
-    transform.scaleX.setNumber(ratio(ew, w));
-    transform.scaleY.setNumber(ratio(eh, h));
+    transform.scaleX.setNumber(sizeRatio(ew, w));
+    transform.scaleY.setNumber(sizeRatio(eh, h));
 }
 
 void HoInventoryIhoItem::fitInCell(float cw, float ch, float margin, float stripX, float stripY, float index) {
@@ -144,7 +139,7 @@ void HoInventoryIhoItem::fitInCell(float cw, float ch, float margin, float strip
             width = aw;
             height = aw / ew * eh;
         }
-        maxZoom = std::min(ratio(cw, width), ratio(ch, height));
+        maxZoom = std::min(sizeRatio(cw, width), sizeRatio(ch, height));
     }
     transform.angle.setNumber(element ? EValue::readNumber(&element->transform.angle) : 0);
     transform.x.setNumber(stripX + index * cw / 2);
@@ -164,7 +159,7 @@ void HoInventoryIhoItem::refresh() {
 }
 
 void HoInventoryIhoItem::startShrink() {
-    shrinkTime = config("hud.inventory_iho.shrink_time", 20);
+    shrinkTime = HoEngine::configuredFloat("hud.inventory_iho.shrink_time", 20);
     shrinkTimer = 0;
     if (content && content->inputRecord()->heldItem == this)
         content->deselectInventoryItem();
@@ -194,7 +189,7 @@ void HoInventoryIhoItem::updateInStrip(float cellX, float cellY, bool inputAllow
             growTimer = -1;
         return;
     }
-    const float step = config("hud.inventory_iho.upscale_speed", 3) * 0.01f;
+    const float step = HoEngine::configuredFloat("hud.inventory_iho.upscale_speed", 3) * 0.01f;
     const int place = int(std::trunc(indexValue.number()));
     bool hit = false;
     if (isPicked() && scene && place >= 0 && place < scene->visibleCells && element) {
@@ -285,8 +280,8 @@ void HoInventoryIhoItem::render(float) {
     char counter[48];
     std::snprintf(counter, sizeof counter, "%1.0f/%d", double(countValue.number()), int(pieces.size()));
     const float cw = scene ? scene->cellW : 0, ch = scene ? scene->cellH : 0;
-    const float cx = cw / 2 + EValue::readNumber(&transform.x) - 30 + config("hud.inventory.iho.num.counter.x", 0);
-    const float cy = ch / 2 + EValue::readNumber(&transform.y) - 23 + config("hud.inventory.iho.num.counter.y", 0);
+    const float cx = cw / 2 + EValue::readNumber(&transform.x) - 30 + HoEngine::configuredFloat("hud.inventory.iho.num.counter.x", 0);
+    const float cy = ch / 2 + EValue::readNumber(&transform.y) - 23 + HoEngine::configuredFloat("hud.inventory.iho.num.counter.y", 0);
     engine->drawText(font, counter, cx - font->getStringWidth(counter) / 2, cy, HoTextColor{});
 }
 

@@ -31,7 +31,7 @@ struct DeviceState {
     ~DeviceState() { KSoundDevice::close(); }
 };
 
-DeviceState& state() {
+DeviceState& deviceState() {
     static DeviceState s;
     return s;
 }
@@ -42,11 +42,11 @@ constexpr auto kServicePeriod = std::chrono::milliseconds(10);
 } // namespace
 
 std::mutex& KSoundDevice::lock() {
-    return state().lock;
+    return deviceState().lock;
 }
 
 bool KSoundDevice::isOpenLocked() {
-    return state().context != nullptr;
+    return deviceState().context != nullptr;
 }
 
 bool KSoundDevice::isOpen() {
@@ -64,7 +64,7 @@ bool KSoundDevice::openLoopback(int rate) {
 
 bool KSoundDevice::start(bool loopback, int rate) {
     close();
-    DeviceState& s = state();
+    DeviceState& s = deviceState();
     std::lock_guard<std::mutex> guard(s.lock);
     ALCdevice* device = nullptr;
     std::vector<ALCint> attributes;
@@ -112,7 +112,7 @@ bool KSoundDevice::start(bool loopback, int rate) {
 }
 
 void KSoundDevice::close() {
-    DeviceState& s = state();
+    DeviceState& s = deviceState();
     {
         std::lock_guard<std::mutex> guard(s.lock);
         s.stopping = true;
@@ -137,19 +137,19 @@ void KSoundDevice::close() {
 }
 
 void KSoundDevice::run() {
-    DeviceState& s = state();
+    DeviceState& s = deviceState();
     std::unique_lock<std::mutex> guard(s.lock);
     while (!s.wake.wait_for(guard, kServicePeriod, [&] { return s.stopping; }))
         serviceAll();
 }
 
 void KSoundDevice::serviceAll() {
-    for (KSound* sound : state().sounds)
+    for (KSound* sound : deviceState().sounds)
         sound->service();
 }
 
 void KSoundDevice::render(float* out, int frames) {
-    DeviceState& s = state();
+    DeviceState& s = deviceState();
     // Small slices, topping up the streams between them, so a stream never runs dry however
     // much is rendered at once.
     constexpr int kSlice = 512;
@@ -168,14 +168,14 @@ void KSoundDevice::render(float* out, int frames) {
 }
 
 const std::vector<KSound*>& KSoundDevice::sounds() {
-    return state().sounds;
+    return deviceState().sounds;
 }
 
 void KSoundDevice::add(KSound* sound) {
-    state().sounds.push_back(sound);
+    deviceState().sounds.push_back(sound);
 }
 
 void KSoundDevice::remove(KSound* sound) {
-    auto& sounds = state().sounds;
+    auto& sounds = deviceState().sounds;
     sounds.erase(std::remove(sounds.begin(), sounds.end(), sound), sounds.end());
 }

@@ -14,7 +14,7 @@ namespace {
 
 // minizip reads through these, over our shared descriptor, so it sees the very file we read.
 // It reads headers a few bytes at a time, hence the read-ahead buffer.
-struct Stream {
+struct ArchiveStream {
     static constexpr size_t kBufferSize = 64 * 1024;
     const KSharedFile* file;
     uint64_t position = 0;
@@ -26,22 +26,22 @@ struct Stream {
 voidpf ZCALLBACK streamOpen(voidpf opaque, const void*, int mode) {
     if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ)
         return nullptr;
-    return new Stream{static_cast<const KSharedFile*>(opaque)};
+    return new ArchiveStream{static_cast<const KSharedFile*>(opaque)};
 }
 
 uLong ZCALLBACK streamRead(voidpf, voidpf stream, void* buf, uLong size) {
-    auto* s = static_cast<Stream*>(stream);
+    auto* s = static_cast<ArchiveStream*>(stream);
     auto* out = static_cast<char*>(buf);
     uLong done = 0;
     while (done < size) {
         if (s->position < s->bufferStart || s->position >= s->bufferStart + s->bufferLength) {
-            if (size - done >= Stream::kBufferSize) { // large reads bypass the buffer
+            if (size - done >= ArchiveStream::kBufferSize) { // large reads bypass the buffer
                 size_t got = s->file->readAt(static_cast<int64_t>(s->position), out + done, size - done);
                 s->position += got;
                 return done + static_cast<uLong>(got);
             }
             s->bufferStart = s->position;
-            s->bufferLength = s->file->readAt(static_cast<int64_t>(s->position), s->buffer.data(), Stream::kBufferSize);
+            s->bufferLength = s->file->readAt(static_cast<int64_t>(s->position), s->buffer.data(), ArchiveStream::kBufferSize);
             if (s->bufferLength == 0)
                 break;
         }
@@ -56,10 +56,10 @@ uLong ZCALLBACK streamRead(voidpf, voidpf stream, void* buf, uLong size) {
 
 uLong ZCALLBACK streamWrite(voidpf, voidpf, const void*, uLong) { return 0; }
 
-ZPOS64_T ZCALLBACK streamTell(voidpf, voidpf stream) { return static_cast<Stream*>(stream)->position; }
+ZPOS64_T ZCALLBACK streamTell(voidpf, voidpf stream) { return static_cast<ArchiveStream*>(stream)->position; }
 
 long ZCALLBACK streamSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
-    auto* s = static_cast<Stream*>(stream);
+    auto* s = static_cast<ArchiveStream*>(stream);
     uint64_t size = static_cast<uint64_t>(s->file->size());
     uint64_t base = origin == ZLIB_FILEFUNC_SEEK_CUR ? s->position : origin == ZLIB_FILEFUNC_SEEK_END ? size : 0;
     uint64_t target = base + offset; // minizip passes negative offsets wrapped round
@@ -70,7 +70,7 @@ long ZCALLBACK streamSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
 }
 
 int ZCALLBACK streamClose(voidpf, voidpf stream) {
-    delete static_cast<Stream*>(stream);
+    delete static_cast<ArchiveStream*>(stream);
     return 0;
 }
 

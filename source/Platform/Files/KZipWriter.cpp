@@ -18,15 +18,13 @@ struct KZipMemoryStream {
 
 namespace {
 
-using Stream = KZipMemoryStream;
-
 // The stream is the writer's own string: the "file name" means nothing.
 voidpf ZCALLBACK memoryOpen(voidpf opaque, const void*, int) { return opaque; }
 
 uLong ZCALLBACK memoryRead(voidpf, voidpf, void*, uLong) { return 0; }
 
 uLong ZCALLBACK memoryWrite(voidpf, voidpf stream, const void* buf, uLong size) {
-    auto* s = static_cast<Stream*>(stream);
+    auto* s = static_cast<KZipMemoryStream*>(stream);
     if (s->position + size > s->bytes.size())
         s->bytes.resize(s->position + size);
     std::memcpy(s->bytes.data() + s->position, buf, size);
@@ -35,11 +33,11 @@ uLong ZCALLBACK memoryWrite(voidpf, voidpf stream, const void* buf, uLong size) 
 }
 
 ZPOS64_T ZCALLBACK memoryTell(voidpf, voidpf stream) {
-    return static_cast<Stream*>(stream)->position;
+    return static_cast<KZipMemoryStream*>(stream)->position;
 }
 
 long ZCALLBACK memorySeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
-    auto* s = static_cast<Stream*>(stream);
+    auto* s = static_cast<KZipMemoryStream*>(stream);
     uint64_t base = origin == ZLIB_FILEFUNC_SEEK_CUR ? s->position : origin == ZLIB_FILEFUNC_SEEK_END ? s->bytes.size() : 0;
     uint64_t target = base + offset; // minizip passes negative offsets wrapped round
     if (target > s->bytes.size())

@@ -8,13 +8,13 @@ namespace imagecodec {
 
 namespace {
 
-constexpr size_t kHeaderSize = 128; // magic + 124-byte header
+constexpr size_t kDdsHeaderSize = 128; // magic + 124-byte header
 constexpr uint32_t kFourCcFlag = 0x4;
 
 } // namespace
 
 bool decodeDds(const unsigned char* data, size_t size, KImage& out) {
-    if (size < kHeaderSize || std::memcmp(data, "DDS ", 4) != 0 || readLe32(data + 4) != 124)
+    if (size < kDdsHeaderSize || std::memcmp(data, "DDS ", 4) != 0 || readLe32(data + 4) != 124)
         return false;
     const uint32_t height = readLe32(data + 12);
     const uint32_t width = readLe32(data + 16);
@@ -33,14 +33,14 @@ bool decodeDds(const unsigned char* data, size_t size, KImage& out) {
         return false;
     // Only the first (largest) level is used; it must be there whole.
     const size_t needed = size_t(squish::GetStorageRequirements(int(width), int(height), flags));
-    if (size - kHeaderSize < needed)
+    if (size - kDdsHeaderSize < needed)
         return false;
     // Block by block: the library's whole-image call spreads tiny work over OpenMP threads.
     out.width = int(width);
     out.height = int(height);
     out.pixels.assign(size_t(width) * height, 0);
     const size_t blockBytes = (flags & squish::kDxt1) ? 8 : 16;
-    const unsigned char* block = data + kHeaderSize;
+    const unsigned char* block = data + kDdsHeaderSize;
     unsigned char rgba[16 * 4];
     for (uint32_t by = 0; by < height; by += 4) {
         for (uint32_t bx = 0; bx < width; bx += 4, block += blockBytes) {

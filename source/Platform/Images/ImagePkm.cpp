@@ -7,7 +7,7 @@ namespace imagecodec {
 
 namespace {
 
-constexpr size_t kHeaderSize = 16;
+constexpr size_t kPkmHeaderSize = 16;
 
 const int kModifiers[8][2] = {{2, 8}, {5, 17}, {9, 29}, {13, 42}, {18, 60}, {24, 80}, {33, 106}, {47, 183}};
 
@@ -55,7 +55,7 @@ void decodeBlock(const unsigned char* block, int rgb[16][3]) {
 
 // PKM container ("PKM 10", format 0: ETC1 RGB) with big-endian padded and real sizes.
 bool decodePkm(const unsigned char* data, size_t size, KImage& out) {
-    if (size < kHeaderSize || std::memcmp(data, "PKM 10", 6) != 0 || readBe16(data + 6) != 0)
+    if (size < kPkmHeaderSize || std::memcmp(data, "PKM 10", 6) != 0 || readBe16(data + 6) != 0)
         return false;
     const unsigned paddedWidth = readBe16(data + 8), paddedHeight = readBe16(data + 10);
     const unsigned width = readBe16(data + 12), height = readBe16(data + 14);
@@ -63,12 +63,12 @@ bool decodePkm(const unsigned char* data, size_t size, KImage& out) {
         paddedHeight % 4)
         return false;
     const size_t blocksX = paddedWidth / 4, blocksY = paddedHeight / 4;
-    if ((size - kHeaderSize) / 8 < blocksX * blocksY)
+    if ((size - kPkmHeaderSize) / 8 < blocksX * blocksY)
         return false;
     out.width = int(width);
     out.height = int(height);
     out.pixels.assign(size_t(width) * height, 0);
-    const unsigned char* block = data + kHeaderSize;
+    const unsigned char* block = data + kPkmHeaderSize;
     int rgb[16][3];
     for (size_t by = 0; by < blocksY; ++by)
         for (size_t bx = 0; bx < blocksX; ++bx, block += 8) {

@@ -6,7 +6,7 @@ namespace imagecodec {
 
 namespace {
 
-constexpr size_t kHeaderSize = 52;
+constexpr size_t kPvrHeaderSize = 52;
 constexpr uint32_t kVersion3 = 0x03525650;
 
 struct Channel {
@@ -28,7 +28,7 @@ unsigned expand(uint32_t value, unsigned bits) {
 // eight bits each. Byte-sized channels are stored in the listed order; packed 16-bit words hold
 // the first listed channel in their highest bits.
 bool decodePvr(const unsigned char* data, size_t size, KImage& out) {
-    if (size < kHeaderSize || readLe32(data) != kVersion3)
+    if (size < kPvrHeaderSize || readLe32(data) != kVersion3)
         return false;
     const unsigned char* format = data + 8;
     if (readLe32(format + 4) == 0)
@@ -52,10 +52,10 @@ bool decodePvr(const unsigned char* data, size_t size, KImage& out) {
     const uint32_t height = readLe32(data + 24);
     const uint32_t width = readLe32(data + 28);
     const uint32_t metaSize = readLe32(data + 48);
-    if (!sizeAcceptable(width, height) || metaSize > size - kHeaderSize)
+    if (!sizeAcceptable(width, height) || metaSize > size - kPvrHeaderSize)
         return false;
     const size_t bytesPerPixel = totalBits / 8;
-    const size_t offset = kHeaderSize + metaSize;
+    const size_t offset = kPvrHeaderSize + metaSize;
     if ((size - offset) / bytesPerPixel / width < height)
         return false;
 

@@ -43,7 +43,7 @@ struct InputState {
     bool togglesKnown = false;
 };
 
-InputState& state() {
+InputState& inputState() {
     static InputState s;
     return s;
 }
@@ -132,7 +132,7 @@ bool applies(NumLock when, bool numLock) {
 }
 
 void syncToggles() {
-    InputState& s = state();
+    InputState& s = inputState();
     SDL_Keymod mod = SDL_GetModState();
     s.numLock = (mod & KMOD_NUM) != 0;
     s.scrollLock = (mod & KMOD_SCROLL) != 0;
@@ -140,7 +140,7 @@ void syncToggles() {
 }
 
 void ensureToggles() {
-    if (!state().togglesKnown)
+    if (!inputState().togglesKnown)
         syncToggles();
 }
 
@@ -153,7 +153,7 @@ int buttonIndex(uint8_t sdlButton) {
 }
 
 void movePointerTo(float windowX, float windowY, float relX, float relY, const KWindow& window) {
-    InputState& s = state();
+    InputState& s = inputState();
     if (s.cursorSpeed == 1.0f) {
         window.windowToGame(windowX, windowY, s.mouseX, s.mouseY);
         return;
@@ -178,7 +178,7 @@ bool KInput::isKeyDown(int key) {
     if (key == kKeyScrollLock)
         return isScrollLockOn();
     ensureToggles();
-    const InputState& s = state();
+    const InputState& s = inputState();
     const KeyBindings& b = keyTable()[static_cast<size_t>(key)];
     for (int i = 0; i < b.count; ++i) {
         const Binding& binding = b.bindings[i];
@@ -190,52 +190,52 @@ bool KInput::isKeyDown(int key) {
 
 bool KInput::isNumLockOn() {
     ensureToggles();
-    return state().numLock;
+    return inputState().numLock;
 }
 
 bool KInput::isScrollLockOn() {
     ensureToggles();
-    return state().scrollLock;
+    return inputState().scrollLock;
 }
 
 float KInput::getMouseX() {
-    return state().mouseX;
+    return inputState().mouseX;
 }
 float KInput::getMouseY() {
-    return state().mouseY;
+    return inputState().mouseY;
 }
 
 void KInput::getWindowPointer(int& x, int& y) {
-    x = state().windowX;
-    y = state().windowY;
+    x = inputState().windowX;
+    y = inputState().windowY;
 }
 
 bool KInput::isLeftDown() {
-    const InputState& s = state();
+    const InputState& s = inputState();
     return s.buttonLatched[0] || s.buttonHeld[0] || (!s.mouseEnabled && isKeyDown(kKeyEnter));
 }
 
 bool KInput::isRightDown() {
-    const InputState& s = state();
+    const InputState& s = inputState();
     return s.buttonLatched[1] || s.buttonHeld[1];
 }
 
 bool KInput::isButtonHeld(int button) {
-    return button >= 0 && button < 2 && state().buttonHeld[button];
+    return button >= 0 && button < 2 && inputState().buttonHeld[button];
 }
 
 bool KInput::isButtonLatched(int button) {
-    return button >= 0 && button < 2 && state().buttonLatched[button];
+    return button >= 0 && button < 2 && inputState().buttonLatched[button];
 }
 
 void KInput::clearLatches() {
-    InputState& s = state();
+    InputState& s = inputState();
     s.latched.fill(false);
     s.buttonLatched[0] = s.buttonLatched[1] = false;
 }
 
 int16_t KInput::takeWheelDelta() {
-    InputState& s = state();
+    InputState& s = inputState();
     int delta = std::clamp(s.wheel, static_cast<int>(std::numeric_limits<int16_t>::min()),
                            static_cast<int>(std::numeric_limits<int16_t>::max()));
     s.wheel = 0;
@@ -243,7 +243,7 @@ int16_t KInput::takeWheelDelta() {
 }
 
 void KInput::setMouseEnabled(bool enabled) {
-    InputState& s = state();
+    InputState& s = inputState();
     s.mouseEnabled = enabled;
     if (!enabled) {
         s.buttonHeld[0] = s.buttonHeld[1] = false;
@@ -252,19 +252,19 @@ void KInput::setMouseEnabled(bool enabled) {
 }
 
 bool KInput::isMouseEnabled() {
-    return state().mouseEnabled;
+    return inputState().mouseEnabled;
 }
 
 void KInput::setCursorSpeed(float speed) {
-    state().cursorSpeed = std::isfinite(speed) && speed > 0 ? speed : 1.0f;
+    inputState().cursorSpeed = std::isfinite(speed) && speed > 0 ? speed : 1.0f;
 }
 
 float KInput::getCursorSpeed() {
-    return state().cursorSpeed;
+    return inputState().cursorSpeed;
 }
 
 void KInput::reset() {
-    InputState& s = state();
+    InputState& s = inputState();
     s.held.fill(false);
     s.latched.fill(false);
     s.buttonHeld[0] = s.buttonHeld[1] = false;
@@ -281,7 +281,7 @@ int KInput::keyForScancode(int scancode) {
     for (int key = 0; key < kKeyCount; ++key) {
         const KeyBindings& b = table[static_cast<size_t>(key)];
         for (int i = 0; i < b.count; ++i)
-            if (b.bindings[i].scancode == scancode && applies(b.bindings[i].when, state().numLock))
+            if (b.bindings[i].scancode == scancode && applies(b.bindings[i].when, inputState().numLock))
                 return key;
     }
     return -1;
@@ -334,7 +334,7 @@ int KInput::scancodeForKey(int key) {
 }
 
 void KInput::handleEvent(const SDL_Event& event, const KWindow& window) {
-    InputState& s = state();
+    InputState& s = inputState();
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {

@@ -18,7 +18,7 @@ struct LogState {
     LogState() { buffer.reserve(KLog::kBufferSize); }
 };
 
-LogState& state() {
+LogState& logState() {
     static LogState s;
     return s;
 }
@@ -51,7 +51,7 @@ void writeLine(const char* prefix, const char* format, va_list args) {
         line = longLine.c_str();
     }
 
-    LogState& s = state();
+    LogState& s = logState();
     std::lock_guard<std::mutex> guard(s.lock);
     if (s.buffer.size() + size < KLog::kBufferSize)
         s.buffer.append(line, size);
@@ -69,7 +69,7 @@ void KLog::print(const char* format, ...) {
 }
 
 void KLog::resource(const char* format, ...) {
-    if (!state().verbose)
+    if (!logState().verbose)
         return;
     va_list args;
     va_start(args, format);
@@ -77,16 +77,16 @@ void KLog::resource(const char* format, ...) {
     va_end(args);
 }
 
-void KLog::setVerbose(bool verbose) { state().verbose = verbose; }
-bool KLog::isVerbose() { return state().verbose; }
-void KLog::setEcho(bool echo) { state().echo = echo; }
+void KLog::setVerbose(bool verbose) { logState().verbose = verbose; }
+bool KLog::isVerbose() { return logState().verbose; }
+void KLog::setEcho(bool echo) { logState().echo = echo; }
 
 std::string KLog::contents() {
-    std::lock_guard<std::mutex> guard(state().lock);
-    return state().buffer;
+    std::lock_guard<std::mutex> guard(logState().lock);
+    return logState().buffer;
 }
 
 void KLog::clear() {
-    std::lock_guard<std::mutex> guard(state().lock);
-    state().buffer.clear();
+    std::lock_guard<std::mutex> guard(logState().lock);
+    logState().buffer.clear();
 }

@@ -11,6 +11,8 @@ public:
 
     static void seed(uint32_t seed);
     static uint32_t getRandom();
+    // getRandom() scaled to 0 (inclusive) .. 1 (exclusive).
+    static double getUnit() { return double(getRandom()) / 4294967296.0; }
 
     static void seedRand(uint32_t seed);
     // 0 to kRandMax.

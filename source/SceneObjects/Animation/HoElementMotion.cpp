@@ -2,13 +2,12 @@
 
 #include "Platform/System/KRandom.h"
 #include "SceneObjects/Element/ESceneElement.h"
+#include "Core/Base/ENumbers.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 // A fresh draw in [low, high) (for low < high): u x (high - low) + low, u = 32 random bits x 2^-32.
 float draw(float low, float high) {

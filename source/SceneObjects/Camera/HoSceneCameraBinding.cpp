@@ -7,10 +7,6 @@
 
 namespace {
 
-float numberOr(const EValue* cell, float fallback) {
-    return cell && cell->kind() == vtNumber ? cell->number() : fallback;
-}
-
 void setIfNumber(EValue& cell, float value) {
     if (cell.kind() == vtNumber)
         cell.setNumber(value);
@@ -48,8 +44,8 @@ void HoSceneCamera::bind() {
     anchor->parentName = cameraElement->name;
     anchor->baseWidth = screenW_;
     anchor->baseHeight = screenH_;
-    anchor->x.setNumber(-(numberOr(&cameraElement->transform.pivotX, 0.5f) * screenW_));
-    anchor->y.setNumber(numberOr(&cameraElement->transform.pivotY, 0.5f) * screenH_);
+    anchor->x.setNumber(-(EValue::numberOr(&cameraElement->transform.pivotX, 0.5f) * screenW_));
+    anchor->y.setNumber(EValue::numberOr(&cameraElement->transform.pivotY, 0.5f) * screenH_);
     anchor->transform.pivotX.setNumber(0);
     anchor->transform.pivotY.setNumber(0);
     anchor->childrenFlipped = true;
@@ -71,7 +67,7 @@ void HoSceneCamera::update() {
         element->tick();
         element->updateEffects();
     }
-    const HoCameraVariables variables{numberOr(cameraX, 0), numberOr(cameraY, 0), numberOr(cameraScale, 1)};
+    const HoCameraVariables variables{EValue::numberOr(cameraX, 0), EValue::numberOr(cameraY, 0), EValue::numberOr(cameraScale, 1)};
     HoCameraPlacement placement;
     if (element) {
         const HoTransform& t = element->transform;

@@ -47,12 +47,12 @@ float shadeOf(float screenLength, float textureLength, float scale) {
     return std::clamp(1 - (1 - ratio) * 2, 0.0f, 1.0f);
 }
 
-struct Point {
+struct MeshPoint {
     float x, y;
 };
 
-Point position(const Vertex& v) { return {v.x, v.y}; }
-Point middle(Point a, Point b) { return {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f}; }
+MeshPoint position(const Vertex& v) { return {v.x, v.y}; }
+MeshPoint middle(MeshPoint a, MeshPoint b) { return {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f}; }
 
 // Colours of the shaded modes: white, or the shade colour mixed in as the shade falls.
 struct Shading {
@@ -68,7 +68,7 @@ struct Shading {
 
 // One half cell: source rectangle, destination corners and the four corner shades (1 = white).
 void drawHalf(HoTexture* texture, const Shading& shading, float left, float top, float right, float bottom,
-              const Point corners[4], const float shades[4]) {
+              const MeshPoint corners[4], const float shades[4]) {
     float source[4] = {left, top, right, bottom};
     float quad[8];
     for (int k = 0; k < 4; ++k) {
@@ -88,12 +88,12 @@ void drawShadedAcrossColumns(HoTexture* texture, const Shading& shading, int cel
     for (int j = 0; j < cellsDown; ++j)
         for (int i = 0; i < cellsAcross; ++i) {
             const Vertex &a = at(i, j), &b = at(i + 1, j), &c = at(i + 1, j + 1), &d = at(i, j + 1);
-            const Point top = middle(position(a), position(b)), bottom = middle(position(d), position(c));
+            const MeshPoint top = middle(position(a), position(b)), bottom = middle(position(d), position(c));
             const float middleU = (d.u + c.u) * 0.5f;
-            const Point left[4] = {position(a), top, bottom, position(d)};
+            const MeshPoint left[4] = {position(a), top, bottom, position(d)};
             const float leftShades[4] = {a.columnShade, 1, 1, d.columnShade};
             drawHalf(texture, shading, a.u, a.v, middleU, d.v, left, leftShades);
-            const Point right[4] = {top, position(b), position(c), bottom};
+            const MeshPoint right[4] = {top, position(b), position(c), bottom};
             const float rightShades[4] = {1, b.columnShade, c.columnShade, 1};
             drawHalf(texture, shading, (a.u + b.u) * 0.5f, a.v, c.u, c.v, right, rightShades);
         }
@@ -103,12 +103,12 @@ void drawShadedAcrossRows(HoTexture* texture, const Shading& shading, int cellsA
     for (int j = 0; j < cellsDown; ++j)
         for (int i = 0; i < cellsAcross; ++i) {
             const Vertex &a = at(i, j), &b = at(i + 1, j), &c = at(i + 1, j + 1), &d = at(i, j + 1);
-            const Point left = middle(position(a), position(d)), right = middle(position(b), position(c));
+            const MeshPoint left = middle(position(a), position(d)), right = middle(position(b), position(c));
             const float middleV = (b.v + c.v) * 0.5f;
-            const Point top[4] = {position(a), position(b), right, left};
+            const MeshPoint top[4] = {position(a), position(b), right, left};
             const float topShades[4] = {a.rowShade, b.rowShade, 1, 1};
             drawHalf(texture, shading, a.u, a.v, b.u, middleV, top, topShades);
-            const Point bottom[4] = {left, right, position(c), position(d)};
+            const MeshPoint bottom[4] = {left, right, position(c), position(d)};
             const float bottomShades[4] = {1, 1, c.rowShade, d.rowShade};
             drawHalf(texture, shading, a.u, (a.v + d.v) * 0.5f, c.u, c.v, bottom, bottomShades);
         }

@@ -44,8 +44,6 @@ DrawState& drawState() {
     return state;
 }
 
-float numberOr(const EValue& cell, float fallback) { return cell.kind() == vtNumber ? cell.number() : fallback; }
-
 void rectCorners(const float rect[4], float corners[8]) {
     const float c[8] = {rect[0], rect[1], rect[2], rect[1], rect[2], rect[3], rect[0], rect[3]};
     for (int i = 0; i < 8; ++i)
@@ -67,7 +65,7 @@ void cutEdge(float quad[8], int from, int to, float f1, float f2) {
 void cropToRange(const EValue* range, float source[4], int side, float quad[8], int a0, int a1, int b0, int b1) {
     if (!range)
         return;
-    const float f1 = numberOr(range[0], 0), f2 = numberOr(range[1], 1);
+    const float f1 = EValue::numberOr(&range[0], 0), f2 = EValue::numberOr(&range[1], 1);
     const float start = source[side], length = source[side + 2] - start;
     source[side] = start + length * f1;
     source[side + 2] = start + length * f2;
@@ -84,7 +82,7 @@ bool inCameraView(const ESceneElement& element, const float quad[8]) {
     const HoSceneCamera& camera = element.scene->camera;
     if (!camera.oldLogic)
         return !camera.cameraElement || camera.isQuadVisible(quad);
-    if (numberOr(element.ignoreCamera, 0) != 0)
+    if (EValue::numberOr(&element.ignoreCamera, 0) != 0)
         return true;
     const float minX = std::min({quad[0], quad[2], quad[4], quad[6]}), maxX = std::max({quad[0], quad[2], quad[4], quad[6]});
     const float minY = std::min({quad[1], quad[3], quad[5], quad[7]}), maxY = std::max({quad[1], quad[3], quad[5], quad[7]});
@@ -97,7 +95,7 @@ bool inCameraView(const ESceneElement& element, const float quad[8]) {
 class UnzoomedView {
 public:
     explicit UnzoomedView(const ESceneElement& element)
-        : active_(element.scene && element.scene->camera.oldLogic && numberOr(element.ignoreCamera, 0) == 1) {
+        : active_(element.scene && element.scene->camera.oldLogic && EValue::numberOr(&element.ignoreCamera, 0) == 1) {
         if (!active_)
             return;
         saved_ = HoSceneView::current();
@@ -175,7 +173,7 @@ void ESceneElement::draw(float sceneAlpha, bool loadOnDemand, int mode) {
         drawParticles(sceneAlpha);
     else if (renderable) {
         drawImageQuad(sceneAlpha);
-        const float level = numberOr(highlight, 0);
+        const float level = EValue::numberOr(&highlight, 0);
         if (level != 0) {
             // Additive above 0, erase by alpha below.
             const int8_t blend = renderable->blendMode;
@@ -186,7 +184,7 @@ void ESceneElement::draw(float sceneAlpha, bool loadOnDemand, int mode) {
     } else if (spine && spineLoaded)
         drawSpine(sceneAlpha);
     if (textInput)
-        textInput->draw(numberOr(alpha, 1) * sceneAlpha);
+        textInput->draw(EValue::numberOr(&alpha, 1) * sceneAlpha);
     drawText(sceneAlpha);
     if (shader)
         shader->end();
@@ -195,7 +193,7 @@ void ESceneElement::draw(float sceneAlpha, bool loadOnDemand, int mode) {
 }
 
 void ESceneElement::drawImageQuad(float sceneAlpha) {
-    const float alphaNow = numberOr(alpha, 1) * sceneAlpha;
+    const float alphaNow = EValue::numberOr(&alpha, 1) * sceneAlpha;
     if (alphaNow < 0.001f || !renderable)
         return;
     HoSceneHost* host = scene ? scene->host() : nullptr;
@@ -221,7 +219,7 @@ void ESceneElement::drawImageQuad(float sceneAlpha) {
         HoTexture* texture = renderable->getTexture();
         if (!texture || texture->mapSourceRect(source, quad)) {
             graphic->setBlendMode(renderable->blendMode);
-            graphic->setColor(numberOr(r, 1), numberOr(g, 1), numberOr(b, 1), alphaNow);
+            graphic->setColor(EValue::numberOr(&r, 1), EValue::numberOr(&g, 1), EValue::numberOr(&b, 1), alphaNow);
             clipper.drawClipped(graphic, source, quad);
             graphic->setColor(1, 1, 1, 1);
         }
@@ -275,9 +273,9 @@ void ESceneElement::drawImage(HoRenderable* image, float alphaNow, const float q
         request.time = scene ? float(scene->tickCounter) : 0;
         request.texture = image->getTexture();
         request.blendMode = image->blendMode;
-        request.color[0] = numberOr(r, 1);
-        request.color[1] = numberOr(g, 1);
-        request.color[2] = numberOr(b, 1);
+        request.color[0] = EValue::numberOr(&r, 1);
+        request.color[1] = EValue::numberOr(&g, 1);
+        request.color[2] = EValue::numberOr(&b, 1);
         request.color[3] = alphaNow;
         request.quad = quad;
         request.source = source;
@@ -291,7 +289,7 @@ void ESceneElement::drawImage(HoRenderable* image, float alphaNow, const float q
 }
 
 void ESceneElement::drawVideoFrame(float sceneAlpha) {
-    const float alphaNow = numberOr(alpha, 1) * sceneAlpha;
+    const float alphaNow = EValue::numberOr(&alpha, 1) * sceneAlpha;
     if (!video || !video->clip || !video->graphic)
         return;
     KGraphic* graphic = video->graphic.get();
@@ -301,15 +299,15 @@ void ESceneElement::drawVideoFrame(float sceneAlpha) {
     HoQuadBatch::instance().flushBatch();
     float quad[8];
     transform.getQuad(quad);
-    if (numberOr(flipX, 0) == 1) {
+    if (EValue::numberOr(&flipX, 0) == 1) {
         std::swap(quad[0], quad[2]), std::swap(quad[1], quad[3]);
         std::swap(quad[6], quad[4]), std::swap(quad[7], quad[5]);
     }
-    if (numberOr(flipY, 0) == 1) {
+    if (EValue::numberOr(&flipY, 0) == 1) {
         std::swap(quad[0], quad[6]), std::swap(quad[1], quad[7]);
         std::swap(quad[2], quad[4]), std::swap(quad[3], quad[5]);
     }
-    graphic->setColor(numberOr(r, 1), numberOr(g, 1), numberOr(b, 1), alphaNow);
+    graphic->setColor(EValue::numberOr(&r, 1), EValue::numberOr(&g, 1), EValue::numberOr(&b, 1), alphaNow);
     const float source[4] = {0, 0, width, height};
     if (maskElement) {
         HoClipRenderer& clipper = HoClipRenderer::instance();
@@ -401,7 +399,7 @@ void ESceneElement::drawText(float sceneAlpha) {
         source = engine->getLocalizedText(textKey.text());
     if (!source)
         return;
-    const float alphaNow = numberOr(alpha, 1) * sceneAlpha;
+    const float alphaNow = EValue::numberOr(&alpha, 1) * sceneAlpha;
     if (alphaNow < 0.0001f)
         return;
     float elementQuad[8];
@@ -431,8 +429,8 @@ void ESceneElement::drawText(float sceneAlpha) {
         boxHeight *= viewScale;
         scaleX = scaleY = viewScale != 0 ? 1 / viewScale : 1;
     }
-    const float left = numberOr(textOffsetX, 0) + ax - px * boxWidth, right = left + boxWidth;
-    const float top = numberOr(textOffsetY, 0) + ay - (textLayout.centered ? 0 : py * boxHeight);
+    const float left = EValue::numberOr(&textOffsetX, 0) + ax - px * boxWidth, right = left + boxWidth;
+    const float top = EValue::numberOr(&textOffsetY, 0) + ay - (textLayout.centered ? 0 : py * boxHeight);
 
     const bool turned = (textInQuad || underCamera) && std::fabs(angleNow) > 0.01f;
     const bool rescaled = scaled || underCamera;
@@ -451,7 +449,7 @@ void ESceneElement::drawText(float sceneAlpha) {
         engine->pushTranslation(-ax, -ay);
         ++pushes;
     }
-    const HoTextColor color{numberOr(textColorR, 1), numberOr(textColorG, 1), numberOr(textColorB, 1), alphaNow};
+    const HoTextColor color{EValue::numberOr(&textColorR, 1), EValue::numberOr(&textColorG, 1), EValue::numberOr(&textColorB, 1), alphaNow};
     if (textInQuad && hotspotCount > 0) {
         const ESceneElementHotspot& polygon = hotspots[0];
         if (polygon.count == 4) {
@@ -466,11 +464,11 @@ void ESceneElement::drawText(float sceneAlpha) {
         }
     } else if (!textLayout.quadFlagA) {
         HoSceneHost* host = scene ? scene->host() : nullptr;
-        const bool hovered = (host && host->hoverElement() == this) || numberOr(textHoverForce, 0) == 1;
+        const bool hovered = (host && host->hoverElement() == this) || EValue::numberOr(&textHoverForce, 0) == 1;
         HoTextColor outline{0, 0, 0, textLayout.outlineWidth > 0 ? alphaNow : 0};
         if (hovered)
             outline = {color.r / 2, color.g / 2, color.b / 2, outline.a};
-        const std::string shown = firstCharacters(source, roundToInt(numberOr(charsCount, -1)));
+        const std::string shown = firstCharacters(source, roundToInt(EValue::numberOr(&charsCount, -1)));
         const int lineSpacing = face->getLineSpacing();
         if (vspace.kind() == vtNumber)
             face->setLineSpacing(roundToInt(vspace.number()));

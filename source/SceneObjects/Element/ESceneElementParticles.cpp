@@ -23,10 +23,6 @@ bool namesParticles(const char* shortName) {
     return length > kSuffixLength && std::strcmp(shortName + length - kSuffixLength, kSuffix) == 0;
 }
 
-int rounded(const EValue& cell) {
-    return roundToInt(EValue::readNumber(&cell));
-}
-
 } // namespace
 
 void ESceneElement::setupParticles() {
@@ -105,14 +101,14 @@ void ESceneElement::tickParticles() {
         const float playValue = EValue::readNumber(&play);
         if (!particleInstance->started) {
             particleInstance->start(this, true, nullptr, this, 0, 0, -1);
-            if (playValue > 0.5f && rounded(active) > 0)
+            if (playValue > 0.5f && roundToInt(EValue::readNumber(&active)) > 0)
                 particleInstance->preEmit();
         }
-        if (rounded(active) < 0) {
+        if (roundToInt(EValue::readNumber(&active)) < 0) {
             particleInstance->clear();
             active.setNumber(0);
         }
-        particleInstance->update(rounded(active) >= 1 ? roundToInt(playValue * 2) : 0);
+        particleInstance->update(roundToInt(EValue::readNumber(&active)) >= 1 ? roundToInt(playValue * 2) : 0);
         if (!particleInstance->alive) {
             if (pools)
                 pools->giveInstance(particleInstance);

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-
 int rounded(const EValue& cell) {
     return roundToInt(EValue::readNumber(&cell));
 }

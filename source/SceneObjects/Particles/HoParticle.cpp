@@ -15,18 +15,18 @@ using particles::unit;
 
 namespace {
 
-struct Point {
+struct RingPoint {
     float x;
     float y;
 };
 
 // A point of the ring between the inner rectangle (half sizes ix, iy) and the outer one (ox, oy),
 // uniform over its area: the ring is cut into four bands, top and bottom, right and left.
-Point rectangleRing(float ix, float iy, float ox, float oy) {
+RingPoint rectangleRing(float ix, float iy, float ox, float oy) {
     const float a = (ox + ix) * (oy - iy);
     const float b = (ox - ix) * (oy + iy);
     const float t = unit() * (2 * a + 2 * b);
-    Point p{};
+    RingPoint p{};
     if (t < a) {
         p.x = unit() * (ox + ix) - ox;
         p.y = unit() * (oy - iy) - oy;
@@ -57,7 +57,7 @@ bool HoParticle::spawn(HoParticleSystemInstance& instance) {
 
     const HoParticleOwnerState* anchor = instance.anchor ? &instance.anchorState() : nullptr;
     const bool scaled = system->scaleWithAnchor && anchor;
-    Point p{};
+    RingPoint p{};
     if (system->emitShape == 1) {
         const float r1 = unit();
         const float r2 = unit();

@@ -35,12 +35,6 @@ float number(HoScriptContext& context, const HoScriptCommand& command, int posit
     return numberOr(read(context, command, position), fallback);
 }
 
-// The element in parameter position without marking it touched; null when none.
-ESceneElement* elementIn(HoScriptContext& context, const HoScriptCommand& command, int position) {
-    const EValue* value = read(context, command, position);
-    return value ? value->asElement() : nullptr;
-}
-
 // Every target of parameter 0 (one element, or each member of a group) gets the effect make
 // returns, its callbacks read from position k on.
 void attachEach(HoScriptContext& context, HoScriptCommand& command, int k,

@@ -12,12 +12,6 @@ using namespace HoCommandArguments;
 
 namespace {
 
-// The element in parameter position without marking it touched; null when none.
-ESceneElement* elementIn(HoScriptContext& context, const HoScriptCommand& command, int position) {
-    const EValue* value = read(context, command, position);
-    return value ? value->asElement() : nullptr;
-}
-
 // The content set's "particles" layer scene; null when there is none.
 const HoScene* particlesLayer(const ESceneElement& element) {
     HoSceneHost* host = element.scene ? element.scene->host() : nullptr;

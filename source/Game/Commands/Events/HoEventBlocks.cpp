@@ -1,5 +1,6 @@
 #include "Game/Commands/Events/HoEventBlocks.h"
 
+#include "Core/Base/EStartsWith.h"
 #include "Core/Base/HoNames.h"
 #include "Game/Commands/Events/HoEventCall.h"
 #include "Game/Commands/Events/HoEventHost.h"
@@ -32,10 +33,6 @@ struct EventRow {
 
 void queue(std::vector<std::unique_ptr<HoEventHost::ScenePortal>>& list, ESceneElement* element, HoScene* scene) {
     list.push_back(std::make_unique<HoEventHost::ScenePortal>(HoEventHost::ScenePortal{element, scene}));
-}
-
-bool startsWith(const char* text, const char* prefix) {
-    return text && std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
 // An element offered at all: shown and not kept out of hints.

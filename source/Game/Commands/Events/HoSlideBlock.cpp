@@ -1,6 +1,8 @@
 // "on_slide": the slide gesture over a task's element, with its arrow and fill.
 #include "Game/Commands/Events/HoEventBlocks.h"
 
+#include "Core/Base/ENumbers.h"
+
 #include "Core/Base/EWellKnownNames.h"
 #include "Core/Base/HoNames.h"
 #include "Core/Resources/HoConfiguration.h"
@@ -21,7 +23,6 @@ using HoGeometryCommands::normalizeAngle;
 
 namespace {
 
-constexpr float kDegreesPerRadian = 180.0f / 3.14159265358979f;
 constexpr int kArrowFadeIn = 30;
 constexpr int kArrowFadeOut = 20;
 constexpr float kProgressStep = 0.01f;

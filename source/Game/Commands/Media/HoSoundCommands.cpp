@@ -19,11 +19,6 @@ HoResourceManager* resourcesOf(HoScriptContext& context) {
     return context.host() ? context.host()->scriptResources() : nullptr;
 }
 
-// The number 1 exactly.
-bool isOn(const EValue* value) {
-    return numberOr(value, 0) == 1;
-}
-
 // The current scene raises "leave" or "closed" and runs its pending closures: nothing starts.
 bool currentSceneClosing(HoScriptContext& context) {
     HoScene* scene = context.scene()->scriptScene();

@@ -17,10 +17,6 @@ ESceneElement* videoElement(HoScriptContext& context, const HoScriptCommand& com
     return element && element->video ? element : nullptr;
 }
 
-bool isOn(const EValue* value) {
-    return numberOr(value, 0) == 1;
-}
-
 // A video command starts the video: the element plays it from its next tick on.
 void activate(ESceneElement& element) {
     element.active.setNumber(1);

@@ -12,8 +12,6 @@ using namespace HoCommandArguments;
 
 namespace {
 
-constexpr const char* kWrongParameters = "ERROR: Make sure you entered the correct parameters";
-
 // The cells of a function's formals 1..count, or false when it has no body or fewer formals.
 bool formalCells(HoScriptFunction* function, int count, EValue** cells) {
     if (!function || !function->funStatement)

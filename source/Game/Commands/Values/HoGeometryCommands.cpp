@@ -1,5 +1,7 @@
 #include "Game/Commands/Values/HoGeometryCommands.h"
 
+#include "Core/Base/ENumbers.h"
+
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoTrig.h"
 #include "Game/Commands/HoCommandArguments.h"
@@ -15,9 +17,6 @@
 using namespace HoCommandArguments;
 
 namespace {
-
-constexpr const char* kWrongParameters = "ERROR: Make sure you entered the correct parameters";
-constexpr float kDegreesPerRadian = 57.295776f;
 
 int64_t systemClock() {
     return static_cast<int64_t>(std::time(nullptr));

@@ -14,7 +14,7 @@ using namespace HoCommandArguments;
 
 namespace {
 
-constexpr const char* kWrongParameters = "ERROR: Make sure you enter the correct parameters";
+constexpr const char* kWrongStringParameters = "ERROR: Make sure you enter the correct parameters";
 constexpr const char* kWrongParametersCount = "ERROR: Make sure you entered the correct parameters";
 constexpr const char* kOutOfRange = "ERROR: Entered value exceeds the size of the array.";
 
@@ -75,7 +75,7 @@ void cmdStringSlice(HoScriptContext& context, HoScriptCommand& command) {
     EValue* target = write(context, command, 0);
     const char* text = textOf(read(context, command, 1));
     if (!target || !text) {
-        context.reportError(kWrongParameters);
+        context.reportError(kWrongStringParameters);
         return;
     }
     const int length = static_cast<int>(std::strlen(text));
@@ -108,7 +108,7 @@ void cmdStringSplit(HoScriptContext& context, HoScriptCommand& command) {
     const char* text = textOf(read(context, command, 1));
     const char* separator = textOf(read(context, command, 2));
     if (!target || !text || !separator) {
-        context.reportError(kWrongParameters);
+        context.reportError(kWrongStringParameters);
         return;
     }
     EValueArray* pieces = context.game()->newArray();
@@ -132,7 +132,7 @@ void cmdStringContains(HoScriptContext& context, HoScriptCommand& command) {
     const char* text = textOf(read(context, command, 1));
     const char* searched = textOf(read(context, command, 2));
     if (!target || !text || !searched) {
-        context.reportError(kWrongParameters);
+        context.reportError(kWrongStringParameters);
         return;
     }
     target->setNumber(std::strstr(text, searched) ? 1 : 0);

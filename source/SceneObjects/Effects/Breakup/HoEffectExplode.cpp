@@ -15,14 +15,6 @@
 
 namespace {
 
-float unitRandom() {
-    return float(double(KRandom::getRandom()) / 4294967296.0);
-}
-
-float numberOr(const EValue* cell, float fallback) {
-    return cell && cell->kind() == vtNumber ? cell->number() : fallback;
-}
-
 } // namespace
 
 HoEffectExplode* HoEffectExplode::create(ESceneElement* element, const EValue* settings, const EValue* time) {
@@ -70,22 +62,22 @@ void HoEffectExplode::readSettings(const EValue* source) {
 HoEffectExplode::HoEffectExplode(ESceneElement* target, const EValue* settingsCell, const EValue* time)
     : HoEffect(target, kEffectExplode) {
     rendersElement = true;
-    duration = effectSteps(numberOr(time, 0));
+    duration = effectSteps(EValue::numberOr(time, 0));
     readSettings(settingsCell);
     const Settings& s = settings;
     // A grid needs at least one part; beyond 256 x 256 pieces a bad setting would only exhaust
     // memory.
     const int parts = s.parts >= 1 ? int(std::min(s.parts, 256.0f)) : 1;
-    cellWidth = numberOr(&element->transform.width, 0) / float(parts);
-    cellHeight = numberOr(&element->transform.height, 0) / float(parts);
+    cellWidth = EValue::numberOr(&element->transform.width, 0) / float(parts);
+    cellHeight = EValue::numberOr(&element->transform.height, 0) / float(parts);
     float frame[4] = {};
     if (element->renderable)
         element->renderable->getFrameRect(0, frame);
     const float sourceWidth = (frame[2] - frame[0]) / float(parts), sourceHeight = (frame[3] - frame[1]) / float(parts);
     float corners[8];
     element->transform.getQuad(corners);
-    const float centerX = numberOr(&element->transform.x, 0) + s.offsetX;
-    const float centerY = numberOr(&element->transform.y, 0) + s.offsetY;
+    const float centerX = EValue::numberOr(&element->transform.x, 0) + s.offsetX;
+    const float centerY = EValue::numberOr(&element->transform.y, 0) + s.offsetY;
     const float offset = s.angleOffset * 3.14159265f / 180;
     particles.reserve(size_t(parts) * size_t(parts));
     for (int i = 0; i < parts; ++i)
@@ -101,24 +93,24 @@ HoEffectExplode::HoEffectExplode(ESceneElement* target, const EValue* settingsCe
             p.source[2] = float(i + 1) * sourceWidth;
             p.source[3] = float(j + 1) * sourceHeight;
             float vx = x - centerX, vy = y - centerY;
-            p.rotationSpeed = s.rotationMin + (s.rotationMax - s.rotationMin) * unitRandom();
+            p.rotationSpeed = s.rotationMin + (s.rotationMax - s.rotationMin) * float(KRandom::getUnit());
             const float distance = std::hypot(vx, vy);
-            const float a = std::atan2(vy, vx) + (-offset + 2 * offset * unitRandom());
+            const float a = std::atan2(vy, vx) + (-offset + 2 * offset * float(KRandom::getUnit()));
             vx = std::cos(a) * distance;
             vy = std::sin(a) * distance;
-            const float speed = s.minSpeed + (s.maxSpeed - s.minSpeed) * unitRandom();
+            const float speed = s.minSpeed + (s.maxSpeed - s.minSpeed) * float(KRandom::getUnit());
             const float length = std::hypot(vx, vy) + 1e-8f;
             p.velocityX = vx * speed / length;
             p.velocityY = vy * speed / length;
-            p.airFriction = s.airFrictionMin + (s.airFrictionMax - s.airFrictionMin) * unitRandom();
-            p.lifetime = float(duration) * unitRandom();
+            p.airFriction = s.airFrictionMin + (s.airFrictionMax - s.airFrictionMin) * float(KRandom::getUnit());
+            p.lifetime = float(duration) * float(KRandom::getUnit());
             p.placement.width.setNumber(cellWidth);
             p.placement.height.setNumber(cellHeight);
             p.placement.scaleX.setNumber(1);
             p.placement.scaleY.setNumber(1);
             p.alpha = 1;
-            p.targetScaleX = s.scaleXMin + (s.scaleXMax - s.scaleXMin) * unitRandom();
-            p.targetScaleY = s.scaleYMin + (s.scaleYMax - s.scaleYMin) * unitRandom();
+            p.targetScaleX = s.scaleXMin + (s.scaleXMax - s.scaleXMin) * float(KRandom::getUnit());
+            p.targetScaleY = s.scaleYMin + (s.scaleYMax - s.scaleYMin) * float(KRandom::getUnit());
             particles.push_back(std::move(particle));
         }
 }
@@ -165,7 +157,7 @@ void HoEffectExplode::render(float /*alpha*/) {
     // "animate_frames" 0 or not a number: the pieces keep the frame's origin at (0, 0).
     if (!property || (property->value.kind() == vtNumber && property->value.number() != 0))
         getEffectFrameRect(element, origin);
-    const float r = numberOr(&element->r, 1), g = numberOr(&element->g, 1), b = numberOr(&element->b, 1);
+    const float r = EValue::numberOr(&element->r, 1), g = EValue::numberOr(&element->g, 1), b = EValue::numberOr(&element->b, 1);
     const float now = float(stepCount);
     for (size_t i = 0; i < particles.size();) {
         Particle& p = *particles[i];

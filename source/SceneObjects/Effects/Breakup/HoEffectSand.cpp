@@ -14,10 +14,6 @@ namespace {
 constexpr int kDrawnRows = 30;
 
 // Uniform in [0, 1) from the kit's generator.
-float unitRandom() {
-    return float(double(KRandom::getRandom()) / 4294967296.0);
-}
-
 bool coinIsOdd() {
     return (KRandom::rand() & 1) != 0;
 }
@@ -69,9 +65,9 @@ void HoEffectSand::step() {
             }
             if (grain.speed != 0) {
                 grain.speed *= 1.0333333f;
-                grain.y += grain.speed * unitRandom();
+                grain.y += grain.speed * float(KRandom::getUnit());
                 const bool right = !coinIsOdd();
-                const float jitter = unitRandom();
+                const float jitter = float(KRandom::getUnit());
                 grain.x += right ? jitter : -jitter;
             }
         }

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
 constexpr int kMaxFlatPerStep = 7;
 
 void frameOf(HoRenderable* image, int32_t time, float rect[4], float& width, float& height) {

@@ -10,10 +10,6 @@ namespace {
 
 constexpr int kMaxTiles = 500;
 
-float numberOr0(const EValue& cell) {
-    return cell.kind() == vtNumber ? cell.number() : 0;
-}
-
 } // namespace
 
 HoEffectStretch::HoEffectStretch(ESceneElement* target, ESceneElement* first, ESceneElement* second)
@@ -36,9 +32,9 @@ void HoEffectStretch::render(float alpha) {
     const float tile = rawNumber(element->sy) * element->baseHeight - 2;
     if (!(rawNumber(element->sx) * element->baseWidth > 0) || !(tile > 0))
         return;
-    const float drawAlpha = numberOr0(element->alpha) * alpha;
-    const float ax = numberOr0(firstEnd->transform.x), ay = numberOr0(firstEnd->transform.y);
-    const float dx = numberOr0(secondEnd->transform.x) - ax, dy = numberOr0(secondEnd->transform.y) - ay;
+    const float drawAlpha = EValue::numberOr(&element->alpha, 0) * alpha;
+    const float ax = EValue::numberOr(&firstEnd->transform.x, 0), ay = EValue::numberOr(&firstEnd->transform.y, 0);
+    const float dx = EValue::numberOr(&secondEnd->transform.x, 0) - ax, dy = EValue::numberOr(&secondEnd->transform.y, 0) - ay;
     const float length = std::hypot(dx, dy);
     if (!std::isfinite(length))
         return;

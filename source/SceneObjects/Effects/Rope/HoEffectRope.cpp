@@ -22,10 +22,6 @@ std::vector<EVector2>& scratch() {
     return points;
 }
 
-float numberOr0(const EValue& cell) {
-    return cell.kind() == vtNumber ? cell.number() : 0;
-}
-
 } // namespace
 
 HoEffectRope::HoEffectRope(float ropeLength, ESceneElement* target, int points, bool withJoints)
@@ -66,8 +62,8 @@ void HoEffectRope::holdControlledPoints() {
             continue;
         HoEffectRopeMass& mass = system->masses[size_t(i - 1)];
         mass.fixed = true;
-        mass.x = numberOr0(holder->transform.x);
-        mass.y = numberOr0(holder->transform.y);
+        mass.x = EValue::numberOr(&holder->transform.x, 0);
+        mass.y = EValue::numberOr(&holder->transform.y, 0);
     }
 }
 
@@ -118,14 +114,14 @@ void HoEffectRope::render(float alpha) {
     if (!element || !element->renderable || curve.size() < 2)
         return;
     const bool clipped = beginClip(nullptr);
-    const float drawAlpha = numberOr0(element->alpha) * alpha;
+    const float drawAlpha = EValue::numberOr(&element->alpha, 0) * alpha;
     float frame[4];
     element->renderable->getFrameRect(roundToInt(element->currentTime), frame);
     const float inset[4] = {frame[0] + 1, frame[1] + 1, frame[2] - 1, frame[3] - 1};
     const float middle = (frame[0] + frame[2]) / 2;
     const float leftHalf[4] = {inset[0], inset[1], middle, inset[3]};
     const float rightHalf[4] = {middle, inset[1], inset[2], inset[3]};
-    const float w = numberOr0(element->transform.width) * 0.5f;
+    const float w = EValue::numberOr(&element->transform.width, 0) * 0.5f;
     auto along = [w](const EVector2& p, float angle, float* out) {
         out[0] = p.x + std::cos(angle) * w;
         out[1] = p.y + std::sin(angle) * w;

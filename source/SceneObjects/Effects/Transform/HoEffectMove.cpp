@@ -6,7 +6,7 @@
 
 namespace {
 
-float lerp(float p, float q, float t) {
+float blend(float p, float q, float t) {
     return p + (q - p) * t;
 }
 
@@ -38,8 +38,8 @@ void HoEffectMove::step() {
     float x = targetX, y = targetY;
     if (!finished) {
         const float t = float(stepCount) / float(duration);
-        x = lerp(lerp(startX, controlX, t), lerp(controlX, targetX, t), t);
-        y = lerp(lerp(startY, controlY, t), lerp(controlY, targetY, t), t);
+        x = blend(blend(startX, controlX, t), blend(controlX, targetX, t), t);
+        y = blend(blend(startY, controlY, t), blend(controlY, targetY, t), t);
     }
     element->x.setNumber(x);
     element->y.setNumber(y);
