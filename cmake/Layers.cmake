@@ -1,3 +1,13 @@
+# Unity builds: each target compiles its sources in batches, one translation unit per batch, so
+# the engine headers every file includes are parsed once a batch instead of once a file (most of
+# a file's compile time). Names local to a file (anonymous namespace, static) must therefore be
+# unique within its layer or test folder (CONTRIBUTING.md). On by default so that a clash shows
+# as soon as it is written; -DHO_UNITY=OFF builds file by file.
+option(HO_UNITY "Compile each layer and test folder in batches (unity build)" ON)
+set(HO_UNITY_BATCH 16 CACHE STRING "Source files per unity batch")
+set(CMAKE_UNITY_BUILD ${HO_UNITY})
+set(CMAKE_UNITY_BUILD_BATCH_SIZE ${HO_UNITY_BATCH})
+
 # One shared library per layer; every .cpp below the layer's folder belongs to it,
 # so adding a file needs no edit here. Shared, so that the hundred test programs of a build
 # do not each carry a copy of every layer (a static build of the three test builds filled a disk).
@@ -11,7 +21,7 @@ function(ho_layer target folder)
     <algorithm> <atomic> <cmath> <cstdint> <cstring> <functional> <map> <memory> <mutex> <set>
     <string> <string_view> <unordered_map> <vector>)
   list(FILTER sources INCLUDE REGEX "\\.c$")
-  set_source_files_properties(${sources} PROPERTIES SKIP_PRECOMPILE_HEADERS ON) # C sources
+  set_source_files_properties(${sources} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON) # C sources
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/source)
   target_link_libraries(${target} PUBLIC ${ARGN})
 endfunction()
@@ -28,8 +38,11 @@ function(ho_test_code target)
   endif()
 endfunction()
 
-# One test program per test file: tests/<Layer>/<Topic>/<Name>Test.cpp. The folder's *Fixture.cpp
-# helpers are compiled once into a library that each of its test programs links.
+# One test program per test folder, tests/<Layer>/<Topic>/ (or tests/<Layer>/), named
+# <Layer>_<Topic>_tests, and one ctest test per test file, <Layer>_<Topic>_<Name>Test, which runs
+# the folder's program with --test_file (tests/support/main/TestMain.cpp): a failure names its
+# file and test as before, while each build links a folder's tests once. The folder's *Fixture.cpp
+# helpers are compiled once into a library that its programs link.
 function(ho_tests folder)
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*Test.cpp)
   file(GLOB_RECURSE helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*Fixture.cpp)
@@ -43,19 +56,27 @@ function(ho_tests folder)
     target_include_directories(${fixtures} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
   endif()
   foreach(test ${tests})
-    # tests/Core/Media/HoVideoTest.cpp becomes Core_Media_HoVideoTest
+    # tests/Core/Media/HoVideoTest.cpp is the ctest test Core_Media_HoVideoTest of the program
+    # Core_Media_tests.
     file(RELATIVE_PATH relative ${CMAKE_CURRENT_SOURCE_DIR} ${test})
     string(REGEX REPLACE "\\.cpp$" "" target ${relative})
     string(REPLACE "/" "_" target ${target})
     if(HO_TSAN AND NOT target IN_LIST HO_THREADED_TESTS)
       continue()
     endif()
-    add_executable(${target} ${test})
-    ho_test_code(${target})
-    # GCC 12 takes std::string's inlined copies from a precompiled header for out-of-bounds
-    # writes at -O2 (a known false positive of that release); product code keeps the warning.
-    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
-    target_link_libraries(${target} PRIVATE ${fixtures} ${ARGN} ho_testsupport GTest::gtest GTest::gtest_main)
+    get_filename_component(topic ${relative} DIRECTORY)
+    string(REPLACE "/" "_" program ${topic}_tests)
+    if(NOT TARGET ${program})
+      add_executable(${program})
+      ho_test_code(${program})
+      # GCC 12 takes std::string's inlined copies from a precompiled header for out-of-bounds
+      # writes at -O2 (a known false positive of that release); product code keeps the warning.
+      # A test file's fixture types live in an anonymous namespace; in a unity batch its tests
+      # are no longer in the main file, which GCC would warn about.
+      target_compile_options(${program} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-subobject-linkage)
+      target_link_libraries(${program} PRIVATE ${fixtures} ${ARGN} ho_testsupport ho_testmain GTest::gtest)
+    endif()
+    target_sources(${program} PRIVATE ${test})
     # A program with listed cases (gtest filters) runs as one ctest test per case,
     # <program>_<last part of the case>: side by side, each with its own time limit.
     set(cases)
@@ -68,11 +89,11 @@ function(ho_tests folder)
     if(cases)
       foreach(case ${cases})
         string(REGEX REPLACE ".*/" "" short ${case})
-        add_test(NAME ${target}_${short} COMMAND ${target} --gtest_filter=${case})
+        add_test(NAME ${target}_${short} COMMAND ${program} --gtest_filter=${case})
         list(APPEND names ${target}_${short})
       endforeach()
     else()
-      add_test(NAME ${target} COMMAND ${target})
+      add_test(NAME ${target} COMMAND ${program} --test_file=${relative})
       set(names ${target})
     endif()
     set_tests_properties(${names} PROPERTIES

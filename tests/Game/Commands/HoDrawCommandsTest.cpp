@@ -23,11 +23,10 @@
 #include <vector>
 
 using scenecommands::SceneStage;
+using scenecommands::init;
 using Lines = std::vector<std::string>;
 
 namespace {
-
-std::string init(const std::string& body) { return "init {\n" + body + "\n}\n"; }
 
 constexpr float kOpaqueWhole = 64 * 64 * 255;
 

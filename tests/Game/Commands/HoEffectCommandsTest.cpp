@@ -12,13 +12,10 @@
 #include <vector>
 
 using scenecommands::SceneStage;
+using scenecommands::init;
 using Lines = std::vector<std::string>;
 
 namespace {
-
-std::string init(const std::string& body) {
-    return "init {\n" + body + "\n}\n";
-}
 
 float number(SceneStage& stage, const char* name) {
     return stage.variable(name)->number();

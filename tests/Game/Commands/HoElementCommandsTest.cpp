@@ -13,13 +13,10 @@
 #include <vector>
 
 using scenecommands::SceneStage;
+using scenecommands::init;
 using Lines = std::vector<std::string>;
 
 namespace {
-
-std::string init(const std::string& body) {
-    return "init {\n" + body + "\n}\n";
-}
 
 int updatePosition(SceneStage& stage, const char* name) {
     const auto& list = stage.scene->updateList();

@@ -17,12 +17,9 @@
 #include <vector>
 
 using scenecommands::SceneStage;
+using scenecommands::init;
 
 namespace {
-
-std::string init(const std::string& body) {
-    return "init {\n" + body + "\n}\n";
-}
 
 // An image that only counts its references.
 struct CountedImage : HoSceneImage {

@@ -18,21 +18,21 @@ namespace {
 
 // A scene "room1" in a game folder of its own, running the given script with the main command
 // table; stores without a folder go to the state folder of an isolated home.
-struct Room {
+struct ObjectRoom {
     testsupport::IsolatedHome home;
     testsupport::TempDir game;
     testsupport::CurrentFolder inGame{game.path()};
     FakeHost host;
     HoScriptContext* context;
 
-    explicit Room(const std::string& script) : context(prepare(host)) {
+    explicit ObjectRoom(const std::string& script) : context(prepare(host)) {
         KSystem::makeStateFolder("company", "objects");
         fs::create_directories("data/scenes/room1");
         context->parseText(script.c_str(), context->topBlock(), "room1", false);
         context->bind();
         context->runInit();
     }
-    ~Room() { HoScriptObjectSaveManager::shutdown(); }
+    ~ObjectRoom() { HoScriptObjectSaveManager::shutdown(); }
     static HoScriptContext* prepare(FakeHost& host) {
         HoMainCommandTable::registerOnce();
         return host.addScene("room1", "data/scenes/room1", kSceneGameplay);
@@ -49,7 +49,7 @@ struct Room {
 } // namespace
 
 TEST(HoObjectCommands, resetEmptiesNestedObjects) {
-    Room room("init {\n new_object $o\n new_object $p\n set $o.inner $p\n set $p.k 5\n set $o.n 1\n reset_obj $o\n}\n");
+    ObjectRoom room("init {\n new_object $o\n new_object $p\n set $o.inner $p\n set $p.k 5\n set $o.n 1\n reset_obj $o\n}\n");
     ASSERT_TRUE(room.object("$o"));
     ASSERT_TRUE(room.object("$p"));
     EXPECT_NE(room.object("$o"), room.object("$p"));
@@ -58,7 +58,7 @@ TEST(HoObjectCommands, resetEmptiesNestedObjects) {
 }
 
 TEST(HoObjectCommands, objectsGoToStoresAndComeBack) {
-    Room room("fun save {\n new_object $o\n set $o.gold 7\n obj_to_store $o bank 1\n obj_to_store $o local 0 1\n}\n"
+    ObjectRoom room("fun save {\n new_object $o\n set $o.gold 7\n obj_to_store $o bank 1\n obj_to_store $o local 0 1\n}\n"
               "fun load {\n new_object $q\n store_to_obj $q bank\n new_object $r\n store_to_obj $r local 1\n}\n");
     room.call("save");
     HoScriptObjectSaveManager::shutdown();
@@ -73,7 +73,7 @@ TEST(HoObjectCommands, objectsGoToStoresAndComeBack) {
 }
 
 TEST(HoObjectCommands, hashGivesFreshDictionaries) {
-    Room room("init {\n hash $h1\n hash $h2\n set $h1.k 1\n}\n");
+    ObjectRoom room("init {\n hash $h1\n hash $h2\n set $h1.k 1\n}\n");
     HoScriptFunction* first = room.variable("$h1")->asFunction();
     HoScriptFunction* second = room.variable("$h2")->asFunction();
     ASSERT_TRUE(first && second);

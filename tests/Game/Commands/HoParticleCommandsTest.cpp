@@ -11,12 +11,9 @@
 #include <string>
 
 using scenecommands::SceneStage;
+using scenecommands::init;
 
 namespace {
-
-std::string init(const std::string& body) {
-    return "init {\n" + body + "\n}\n";
-}
 
 // The room with the lamp emitting its own definition and the box and the cup holding others,
 // as ".particles" elements have them once set up.

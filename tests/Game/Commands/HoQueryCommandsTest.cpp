@@ -15,13 +15,10 @@
 #include <vector>
 
 using scenecommands::SceneStage;
+using scenecommands::init;
 using Lines = std::vector<std::string>;
 
 namespace {
-
-std::string init(const std::string& body) {
-    return "init {\n" + body + "\n}\n";
-}
 
 const char* text(const char* value) {
     return gameNames().intern(value);

@@ -19,13 +19,10 @@
 #include <vector>
 
 using scenecommands::SceneStage;
+using scenecommands::init;
 using Lines = std::vector<std::string>;
 
 namespace {
-
-std::string init(const std::string& body) {
-    return "init {\n" + body + "\n}\n";
-}
 
 // The room with an engine and the puppet skeleton in a game folder; "sp_load lamp puppet" has
 // run unless asked not to.

@@ -17,6 +17,9 @@ class ESceneGroup;
 
 namespace scenecommands {
 
+// A scene script whose "init" block runs body.
+inline std::string init(const std::string& body) { return "init {\n" + body + "\n}\n"; }
+
 // A content set stand-in for command tests over a real scene: the scene of
 // tests/Game/Commands/fixtures/<name>/<name>.scene, its scripts run with the main command
 // table (and the script tests' "record" row), its errors recorded.

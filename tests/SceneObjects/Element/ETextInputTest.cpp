@@ -34,7 +34,7 @@ void cmdNote(HoScriptContext& context, HoScriptCommand& command) {
     notes.push_back(line);
 }
 
-HoScriptCommandDescription gRows[] = {
+HoScriptCommandDescription gTextInputRows[] = {
     {kCommandFun, "fun", "fXXXXXXXXB", nullptr},
     {kCommandPlain, "note", "***", cmdNote},
     {kCommandPlain, "", "", nullptr},
@@ -48,7 +48,7 @@ struct TextFields : ::testing::Test {
 
     void SetUp() override {
         static std::once_flag once;
-        std::call_once(once, [] { HoScriptRegistry::registerTable(gRows, -1); });
+        std::call_once(once, [] { HoScriptRegistry::registerTable(gTextInputRows, -1); });
         KResource::setBaseFolder(testsupport::sourceDir().string());
         engine = std::make_unique<HoEngine>(nullptr);
         engine->fonts->generate(2, false); // PNG pages

@@ -14,12 +14,12 @@ using Lines = std::vector<std::string>;
 namespace {
 
 // A gameplay scene "room1" whose script is the given text, bound and initialised.
-struct Room {
+struct TickRoom {
     FakeHost host;
     HoScriptContext* context = host.addScene("room1", "data/scenes/room1", kSceneGameplay);
     FakeScene* scene = host.scene("room1");
 
-    explicit Room(const std::string& text, bool prepare = true) {
+    explicit TickRoom(const std::string& text, bool prepare = true) {
         recorded.clear();
         clicks = 0;
         context->parseText(text.c_str(), context->topBlock(), "room1", false);
@@ -44,7 +44,7 @@ struct Room {
 } // namespace
 
 TEST(HoScriptTick, tasksAndActionsMoveThroughTheirStates) {
-    Room room("init {\n record init\n enable @t\n enable @a\n}\n"
+    TickRoom room("init {\n record init\n enable @t\n enable @a\n}\n"
               "task t {\n on_click { record t_clicked }\n}\n"
               "action a {\n on_click { record a_clicked }\n}\n");
     EXPECT_EQ(room.taken(), (Lines{"init"}));
@@ -75,7 +75,7 @@ TEST(HoScriptTick, tasksAndActionsMoveThroughTheirStates) {
 }
 
 TEST(HoScriptTick, closuresRunLaterWithTheLocalsTheyCaptured) {
-    Room room("fun f %x {\n"
+    TickRoom room("fun f %x {\n"
               " set %x first\n"
               " after 0 { record zero %x }\n"
               " set %x second\n"
@@ -109,7 +109,7 @@ TEST(HoScriptTick, closuresRunLaterWithTheLocalsTheyCaptured) {
 }
 
 TEST(HoScriptTick, aBlockingClosurePausesEventBlocksButNotSignalBlocks) {
-    Room room("init {\n enable @t\n enable @b\n}\n"
+    TickRoom room("init {\n enable @t\n enable @b\n}\n"
               "task t {\n on_click { complete\n after 0.05 { record done } }\n}\n"
               "action b {\n on_click { record b_clicked }\n}\n"
               "on ping { record ping }\n");
@@ -141,7 +141,7 @@ TEST(HoScriptTick, aBlockingClosurePausesEventBlocksButNotSignalBlocks) {
 }
 
 TEST(HoScriptTick, signalsFireOnTheirTick) {
-    Room room("on go { signal s 0.3 }\n"
+    TickRoom room("on go { signal s 0.3 }\n"
               "on now { signal n }\n"
               "on s { record s }\n"
               "on n { record n }\n"
@@ -167,7 +167,7 @@ TEST(HoScriptTick, signalsFireOnTheirTick) {
 }
 
 TEST(HoScriptTick, aTaskOverAnArrayOfElementsGetsOneSubTaskEach) {
-    Room room("task t $list {\n on_click { record #$ }\n}\n"
+    TickRoom room("task t $list {\n on_click { record #$ }\n}\n"
               "init { enable @t }\n", false);
     EValue* list = room.context->findOrCreateVariable("$list")->value;
     list->setArray(room.context->newArray());
@@ -189,7 +189,7 @@ TEST(HoScriptTick, aTaskOverAnArrayOfElementsGetsOneSubTaskEach) {
 }
 
 TEST(HoScriptTick, bindErrorsAreReportedOnceAndTheWalkGoesOn) {
-    Room room("fun f a {\n}\n"
+    TickRoom room("fun f a {\n}\n"
               "fun .x {\n}\n"
               "fun ~5 {\n}\n"
               "task t {\n fun owner.y {\n }\n}\n"
@@ -208,7 +208,7 @@ TEST(HoScriptTick, bindErrorsAreReportedOnceAndTheWalkGoesOn) {
 }
 
 TEST(HoScriptTick, nestedPassesRetiredContextsAndRecursionStaySafe) {
-    Room room("fun outer {\n"
+    TickRoom room("fun outer {\n"
               " after 0 { record one\n execute_immediately { after 5 { record inner } } }\n"
               " after 0 { record two }\n"
               "}\n"
@@ -235,7 +235,7 @@ TEST(HoScriptTick, nestedPassesRetiredContextsAndRecursionStaySafe) {
 }
 
 TEST(HoScriptTick, flushRunsTheSmallestDelayFirstAndStopsARunawayClosure) {
-    Room room("fun f {\n after 200000 { record c }\n after 0.2 { record b }\n after 0.1 { record a }\n}\n"
+    TickRoom room("fun f {\n after 200000 { record c }\n after 0.2 { record b }\n after 0.1 { record a }\n}\n"
               "fun again {\n after 1 { call again }\n}\n");
     room.context->findOrCreateFunction("f")->call(true, nullptr);
     room.context->flushDelayedClosures();

@@ -51,7 +51,7 @@ private:
 };
 
 // A scene "room1" with the elements a, b and c and its task "t".
-struct Room {
+struct SaveRoom {
     FakeElementNames names;
     FakeHost host;
     HoScriptContext* context = host.addScene("room1", "data/scenes/room1");
@@ -59,7 +59,7 @@ struct Room {
     HostResolver resolver{host};
     HoScriptTask* task = context->findOrCreateTask(gameNames().intern("t"));
 
-    Room() {
+    SaveRoom() {
         for (const char* name : {"a", "b", "c"})
             scene->addElement(name);
     }
@@ -75,7 +75,7 @@ struct Room {
 
 // Task t over a, b, c and an element d that the loading game no longer has (its state must
 // go nowhere): t and sub-task b are disabled for a while, which saves as enabled.
-void fillSavedTask(Room& room) {
+void fillSavedTask(SaveRoom& room) {
     FakeElement* gone = room.scene->addElement("d");
     HoScriptTask* task = room.task;
     task->isTask = 1;
@@ -100,7 +100,7 @@ const std::map<std::string, int> kLoadedSubStates = {{"a", 4}, {"b", 2}, {"c", 5
 } // namespace
 
 TEST(HoScriptTaskSave, binaryRoundTrip) {
-    Room saved, loaded;
+    SaveRoom saved, loaded;
     fillSavedTask(saved);
     HoBinaryArchive writer(&saved.resolver);
     ASSERT_TRUE(writer.beginWrite());
@@ -124,7 +124,7 @@ TEST(HoScriptTaskSave, binaryRoundTrip) {
 TEST(HoScriptTaskSave, xmlRoundTripWithProperties) {
     testsupport::TempDir dir;
     std::string folder = (dir.path() / "profile1").string();
-    Room saved, loaded;
+    SaveRoom saved, loaded;
     fillSavedTask(saved);
     auto property = [](HoScriptTask* task, const char* name) {
         return &task->properties.findOrCreate(gameNames().intern(name), true)->value;
@@ -178,7 +178,7 @@ TEST(HoScriptTaskSave, binaryVersionGates) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
-        Room saved, loaded;
+        SaveRoom saved, loaded;
         saved.task->findOrCreateSubTask(saved.element("b"))->setState(kTaskSettled);
         saved.task->setState(kTaskCompleted);
         saved.task->isEnabled.setNumber(1);
