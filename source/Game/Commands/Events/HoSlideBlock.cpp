@@ -2,7 +2,6 @@
 #include "Game/Commands/Events/HoEventBlocks.h"
 
 #include "Core/Base/ENumbers.h"
-
 #include "Core/Base/EWellKnownNames.h"
 #include "Core/Base/HoNames.h"
 #include "Core/Resources/HoConfiguration.h"

@@ -1,9 +1,8 @@
 #include "Game/Commands/Values/HoGeometryCommands.h"
 
-#include "Core/Base/ENumbers.h"
-
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoTrig.h"
+#include "Core/Base/ENumbers.h"
 #include "Game/Commands/HoCommandArguments.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
