@@ -47,12 +47,74 @@ int readBytes(void* user, char* out, int wanted) {
 
 uint16_t readLe16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
 
+// At most this many pixels per byte of GIF raster: a code takes at least its width in bits and
+// stands for at most as many pixels as the table has entries (4096 for codes under 12 bits, where
+// 2^c / c stays below 4096 / 12; 8192 entries with 12-bit codes).
+constexpr int64_t kGifPixelsPerByte = 8192 * 8 / 12 + 1;
+
+// Walks a GIF's blocks and checks the logical screen and every frame before stb_image allocates
+// them: each frame inside the screen and no larger than its raster can encode, the screen no larger
+// than the whole file could fill. A cut after the first frame is left to the decoder, which reads
+// only that one.
+bool gifCanHoldPixels(const unsigned char* data, size_t size) {
+    if (size < 13)
+        return false;
+    const int64_t screenWidth = readLe16(data + 6), screenHeight = readLe16(data + 8);
+    if (!sizeAcceptable(screenWidth, screenHeight) || screenWidth * screenHeight > kGifPixelsPerByte * int64_t(size))
+        return false;
+    size_t at = 13;
+    if (data[10] & 0x80)
+        at += size_t(3) << ((data[10] & 7) + 1);
+    // Skips sub-blocks up to their terminator; returns their payload bytes, or -1 when cut.
+    auto skipSubBlocks = [&]() -> int64_t {
+        int64_t payload = 0;
+        while (at < size) {
+            const size_t length = data[at++];
+            if (length == 0)
+                return payload;
+            at += length;
+            payload += int64_t(length);
+        }
+        return -1;
+    };
+    bool firstFrame = true;
+    while (at < size) {
+        const unsigned char tag = data[at++];
+        if (tag == 0x21) {
+            ++at; // the extension's label
+            if (skipSubBlocks() < 0)
+                return !firstFrame;
+        } else if (tag == 0x2C) {
+            if (size - at < 10)
+                return !firstFrame;
+            const int64_t x = readLe16(data + at), y = readLe16(data + at + 2);
+            const int64_t width = readLe16(data + at + 4), height = readLe16(data + at + 6);
+            const unsigned char flags = data[at + 8];
+            at += 9;
+            if (flags & 0x80)
+                at += size_t(3) << ((flags & 7) + 1);
+            ++at; // the LZW code size
+            const int64_t raster = skipSubBlocks();
+            if (x + width > screenWidth || y + height > screenHeight)
+                return false;
+            if (raster < 0)
+                return !firstFrame;
+            if (width * height > kGifPixelsPerByte * raster)
+                return false;
+            firstFrame = false;
+        } else {
+            break; // the trailer, or bytes the decoder refuses itself
+        }
+    }
+    return true;
+}
+
 // Whether the data can hold the pixels its header declares, checked before stb_image allocates
 // them: exactly for uncompressed TGA and for BMP, at the best packing (128 pixels a packet) for RLE
-// TGA. Other headers are left to the decoder.
+// TGA and at LZW's best for GIF. Other headers are left to the decoder.
 bool dataCanHoldPixels(const unsigned char* data, size_t size) {
     if (size >= 4 && std::memcmp(data, "GIF8", 4) == 0)
-        return true;
+        return gifCanHoldPixels(data, size);
     if (size >= 2 && data[0] == 'B' && data[1] == 'M') {
         if (size < 30)
             return false;
@@ -73,6 +135,9 @@ bool dataCanHoldPixels(const unsigned char* data, size_t size) {
         if (width <= 0 || height == 0 || bits == 0)
             return true;
         const int64_t rows = height < 0 ? -height : height;
+        // Bounded first so that the products below stay far inside 64 bits.
+        if (!sizeAcceptable(width, rows))
+            return false;
         const int64_t rowBytes = (width * bits + 31) / 32 * 4;
         const int64_t lastRow = (width * bits + 7) / 8; // the last row's padding may be left out
         return int64_t(readLe32(data + 10)) + rowBytes * (rows - 1) + lastRow <= int64_t(size);

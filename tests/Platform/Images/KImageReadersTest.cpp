@@ -130,6 +130,8 @@ TEST(KImageReaders, picturesLargerThanTheirDataAreRefused) {
     const std::pair<std::string, std::string> inputs[] = {
         {"crash-rle-tga-huge.tga", corpus("crash-rle-tga-huge.tga")},
         {"crash-bmp-huge.bmp", corpus("crash-bmp-huge.bmp")},
+        {"crash-bmp-overflow.bmp", corpus("crash-bmp-overflow.bmp")}, // 2^31 rows of 2^31 pixels
+        {"timeout-gif-huge-screen.gif", corpus("timeout-gif-huge-screen.gif")}, // a 1 x 1 frame
         {"crash-png-huge.png", corpus("crash-png-huge.png")},
         {"huge-progressive.jpg", progressiveJpegClaimingHugeSize()},
     };
