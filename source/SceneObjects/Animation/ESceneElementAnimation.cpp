@@ -18,7 +18,8 @@ float interpolateAngle(int32_t fa, int32_t fb, float a, float b, int32_t t) {
         else
             b += k;
     }
-    return a + (b - a) * float(t - fa) / float(fb - fa);
+    // Differences in 64 bits: a scene file may put keys a whole int range apart.
+    return a + (b - a) * float(int64_t(t) - fa) / float(int64_t(fb) - fa);
 }
 
 float evaluateKeys(const int32_t* frames, const float* values, int32_t n, int32_t t, bool angle, bool& interpolated) {
@@ -44,7 +45,8 @@ float evaluateKeys(const int32_t* frames, const float* values, int32_t n, int32_
     // Two keys on one frame: the later one holds.
     if (frames[hi] == frames[lo])
         return values[hi];
-    return values[lo] + (values[hi] - values[lo]) * float(t - frames[lo]) / float(frames[hi] - frames[lo]);
+    return values[lo] + (values[hi] - values[lo]) * float(int64_t(t) - frames[lo]) /
+                            float(int64_t(frames[hi]) - frames[lo]);
 }
 
 void ESceneElementProperty::apply() {

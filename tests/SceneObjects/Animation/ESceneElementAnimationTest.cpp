@@ -47,6 +47,8 @@ TEST_F(Tracks, EvaluationTable) {
         {{{0, 350}, {100, 10}}, true, 50, 360},      // through 0, not 180
         {{{0, 10}, {100, 730}}, true, 50, 730},      // k = 720 added to 10
         {{{0, 5}, {10, 6}, {10, 9}}, false, 10, 9}, // two keys on one frame
+        {{{-2000000000, 0}, {2000000000, 8}}, false, 0, 4}, // keys further apart than an int holds
+        {{{-2000000000, 0}, {2000000000, 90}}, true, 0, 45},
     };
     for (const Case& c : cases) {
         ESceneElementProperty& t = track(element, c.angle ? element.angle : element.x, c.keys);
