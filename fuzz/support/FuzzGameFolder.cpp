@@ -1,0 +1,67 @@
+#include "FuzzGameFolder.h"
+
+#include "Core/App/HoEngine.h"
+#include "Core/App/HoGame.h"
+#include "Game/Commands/HoMainCommandTable.h"
+#include "Game/GameLayer.h"
+#include "Platform/Files/KResource.h"
+#include "Platform/Images/KPngWriter.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace fuzz {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path stageRoot;
+
+void removeStage() {
+    std::error_code ignored;
+    fs::remove_all(stageRoot, ignored);
+}
+
+} // namespace
+
+void writeGameFile(const std::string& path, const std::string& text) {
+    const fs::path full = stageRoot / path;
+    fs::create_directories(full.parent_path());
+    if (full.extension() == ".png") {
+        const uint32_t pixels[4] = {0xFF336699u, 0xFF336699u, 0xFF336699u, 0xFF336699u};
+        KPngWriter::writeFile(full.string(), 2, 2, pixels);
+        return;
+    }
+    std::ofstream(full, std::ios::binary) << text;
+}
+
+HoGame& stageGame(const std::string& name, const std::vector<std::pair<std::string, std::string>>& files) {
+    static HoGame* game = [&] {
+        const char* tmp = std::getenv("TMPDIR");
+        stageRoot = fs::path(tmp && *tmp ? tmp : "/tmp") / ("ho_fuzz_" + name + "_" + std::to_string(getpid()));
+        fs::remove_all(stageRoot);
+        std::atexit(removeStage);
+        setenv("HOME", stageRoot.c_str(), 1);
+        setenv("XDG_DATA_HOME", (stageRoot / ".local/share").c_str(), 1);
+        setenv("XDG_DOCUMENTS_DIR", (stageRoot / "Documents").c_str(), 1);
+        writeGameFile("game.xml", "<Game><ScreenWidth>320</ScreenWidth><ScreenHeight>240</ScreenHeight>"
+                                  "<SafeGameName>" + name + "</SafeGameName></Game>");
+        for (const auto& [path, text] : files)
+            writeGameFile(path, text);
+        fs::current_path(stageRoot);
+        KResource::setBaseFolder(stageRoot.string());
+        installGameLayer();
+        HoMainCommandTable::registerOnce();
+        HoEngine::setRestartScene("");
+        auto* made = new HoGame; // one application per process, as in the game
+        made->createEngine();
+        return made;
+    }();
+    return *game;
+}
+
+} // namespace fuzz
