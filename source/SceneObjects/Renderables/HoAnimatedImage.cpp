@@ -29,6 +29,12 @@ int32_t periodOf(const HoAnimatedImage::Animation& animation) {
     return roundToInt(animation.duration * 100.0f);
 }
 
+// Time within a pass, taken in 64 bits: a negative duration of one tick would make
+// INT_MIN % -1 trap.
+int32_t wrapTime(int32_t time, int32_t period) {
+    return int32_t(std::abs(int64_t(time) % period));
+}
+
 void report(const std::string& message) {
     if (HoEngine* engine = HoEngine::instance())
         engine->reportError(message.c_str());
@@ -49,10 +55,14 @@ void HoAnimatedImage::loadDefinition(const char* folder, const char* fileName) {
     definitionFolder = folder ? gameNames().intern(folder) : nullptr;
     std::string path = std::string(folder ? folder : "") + "/" + (fileName ? fileName : "");
     EFileBuffer file;
-    if (!file.load(path))
-        return;
+    if (file.load(path))
+        parseDefinition(file.text(), path);
+}
+
+void HoAnimatedImage::parseDefinition(const char* text, const std::string& path) {
     current = addAnimation("default");
-    ELineReader lines(file.text());
+    framesLeft_ = kMaxDefinitionFrames;
+    ELineReader lines(text);
     ETokenReader tokens('=');
     while (lines.readLine()) {
         tokens.setText(lines.line());
@@ -79,27 +89,37 @@ void HoAnimatedImage::addFrames(Animation& animation, const char* key, const cha
                                 const std::string& definitionPath) {
     std::string path = std::string(definitionFolder ? definitionFolder : "") + "/" + key;
     std::replace(path.begin(), path.end(), '\\', '/');
-    auto addOnce = [&](const std::string& texturePath) {
-        if (HoTexture* texture = findTexture(texturePath))
+    // Every frame a line names, found or not, takes one from the file's budget, so that no
+    // repeat count or range can make the load hang or run out of memory.
+    auto addOnce = [&](HoTexture* texture) {
+        if (framesLeft_ <= 0) {
+            if (framesLeft_ == 0)
+                KLog::print("Animation %s: more than %d frames; %s and the lines after it add none",
+                            definitionPath.c_str(), kMaxDefinitionFrames, key);
+            framesLeft_ = -1;
+            return false;
+        }
+        --framesLeft_;
+        if (texture)
             animation.frames.append(texture);
+        return true;
     };
     if (!value) {
-        addOnce(path);
+        addOnce(findTexture(path));
         return;
     }
     if (value[0] == 'x') {
         HoTexture* texture = findTexture(path);
-        // A repeat count beyond any real animation is refused rather than allocated.
-        int repeats = std::min(parseFastInt(value + 1), 100000);
-        for (int i = 0; texture && i < repeats; ++i)
-            animation.frames.append(texture);
+        int repeats = parseFastInt(value + 1);
+        for (int i = 0; texture && i < repeats && addOnce(texture); ++i) {
+        }
         return;
     }
     std::string range = value;
     size_t colon = range.find(':');
     std::string firstText = range.substr(0, colon);
     if (firstText.empty() || firstText[0] == '-') {
-        addOnce(path);
+        addOnce(findTexture(path));
         return;
     }
     int first = parseFastInt(firstText.c_str());
@@ -110,11 +130,12 @@ void HoAnimatedImage::addFrames(Animation& animation, const char* key, const cha
                ": Texture name must have defined xx substring.");
         return;
     }
-    last = std::min(last, first + 100000);
-    for (int number = first; number <= last; ++number) {
-        char digits[16];
-        std::snprintf(digits, sizeof digits, "%02d", number);
-        addOnce(path.substr(0, marker) + digits + path.substr(marker + 2));
+    // 64 bits: a range may end at the largest int.
+    for (int64_t number = first; number <= last; ++number) {
+        char digits[24];
+        std::snprintf(digits, sizeof digits, "%02lld", static_cast<long long>(number));
+        if (!addOnce(findTexture(path.substr(0, marker) + digits + path.substr(marker + 2))))
+            break;
     }
 }
 
@@ -166,7 +187,7 @@ void HoAnimatedImage::getFrameRect(int32_t time, float rect[4]) {
         if (period == 0) {
             current->frame = 0;
         } else {
-            float wrapped = float(std::abs(time % period));
+            float wrapped = float(wrapTime(time, period));
             current->frame = int32_t(wrapped / (current->duration * 100.0f / float(frameCount)));
             current->frame = std::clamp(current->frame, 0, frameCount - 1);
         }
@@ -186,7 +207,7 @@ bool HoAnimatedImage::getLoopTime(int32_t time, int32_t& wrapped) {
         return false;
     int32_t period = periodOf(*current);
     if (period != 0)
-        wrapped = std::abs(time % period);
+        wrapped = wrapTime(time, period);
     return true;
 }
 

@@ -24,11 +24,16 @@ public:
         EArray<HoTexture*, 0> frames; // a texture may repeat
     };
 
+    static constexpr int kMaxDefinitionFrames = 10000;
+
     HoAnimatedImage() : HoRenderable(kRenderableAnimatedImage) {}
 
     // Reads folder/fileName. A file that cannot be read leaves the image without animations;
-    // a range line without "xx" is reported and adds nothing.
+    // a range line without "xx" is reported and adds nothing. A file names at most
+    // kMaxDefinitionFrames frames, found or not: the rest is left out with one log line.
     void loadDefinition(const char* folder, const char* fileName);
+    // Reads the text of a definition file as loadDefinition does; path names it in reports.
+    void parseDefinition(const char* text, const std::string& path);
     // Makes the named (or numbered) animation current, both rewound; false when none matches.
     bool setAnimation(const char* animationName);
     bool setAnimationByIndex(int index);
@@ -50,4 +55,6 @@ public:
 private:
     Animation* addAnimation(const char* animationName);
     void addFrames(Animation& animation, const char* key, const char* value, const std::string& definitionPath);
+
+    int framesLeft_ = 0; // of the definition being read; -1 once the cut is logged
 };

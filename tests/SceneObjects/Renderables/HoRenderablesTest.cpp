@@ -228,6 +228,26 @@ TEST_F(RenderableFolder, AnimationDefinitions) {
     EXPECT_EQ(walk.frames[0]->useCount, 0);
 }
 
+// A range up to the largest int and a repeat count of two billion end; a file's frames are
+// cut at kMaxDefinitionFrames (those of a range count though none of them exists), logged once.
+TEST_F(RenderableFolder, HugeRepeatsAndRangesAreCutOnce) {
+    writePng("data/anim/a.png", 2, 2);
+    testsupport::writeFile("data/anim/huge.anim",
+                           "Duration=-0.01\na_xx.png=2147483600:2147483647\na.png=x2000000000\na.png=x5\n");
+    startEngine();
+    HoAnimatedImage image;
+    image.loadDefinition("data/anim", "huge.anim");
+    ASSERT_NE(image.current, nullptr);
+    EXPECT_EQ(image.current->frames.count(), HoAnimatedImage::kMaxDefinitionFrames - 48);
+    const std::string log = KLog::contents();
+    const size_t cut = log.find("Animation data/anim/huge.anim: more than 10000 frames; a.png and the lines");
+    EXPECT_NE(cut, std::string::npos) << log;
+    EXPECT_EQ(log.find("more than", cut + 1), std::string::npos) << "logged once";
+    int32_t wrapped = -1;
+    EXPECT_TRUE(image.getLoopTime(INT32_MIN, wrapped)) << "a period of -1 tick";
+    EXPECT_EQ(wrapped, 0);
+}
+
 TEST_F(RenderableFolder, AnimationWithoutDurationStandsOnItsFirstFrame) {
     writePng("data/anim/a.png", 2, 2);
     writePng("data/anim/b.png", 2, 2);
