@@ -1,23 +1,57 @@
 // Reads any bytes as a ".particles" definition, as the engine loads one: lines, keys, ranges,
-// images and sub-systems. Sub-system names are looked up in the (empty) current folder.
-#include "Core/Resources/HoResourceManager.h"
-#include "Platform/System/KLog.h"
-#include "SceneObjects/Particles/HoParticleSystem.h"
+// images and sub-systems. Sub-system names are looked up in the (empty) current folder. Then runs
+// it as an element does: start, pre-emission, and steps in every mode within a time budget, so
+// that counts and lives from the file that make a scene's set-up hang show as slow inputs.
+#include "FuzzSupport.h"
 
+#include "Core/Resources/HoResourceManager.h"
+#include "SceneObjects/Particles/HoParticleOwner.h"
+#include "SceneObjects/Particles/HoParticlePools.h"
+#include "SceneObjects/Particles/HoParticleSystem.h"
+#include "SceneObjects/Particles/HoParticleSystemInstance.h"
+
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+namespace {
+
+class FuzzParticleOwner : public HoParticleOwner {
+public:
+    void readParticleState(HoParticleOwnerState& state) const override {
+        state = {};
+        state.absX = 400;
+        state.absY = 300;
+    }
+    HoParticleSystem* particleDefinition() const override { return nullptr; }
+    HoRenderable* particleOwnerImage() const override { return nullptr; }
+    HoParticlePools* particlePools() const override { return pools; }
+    void emitStarted() override {}
+    HoParticlePools* pools = nullptr;
+};
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool quiet = [] {
-        KLog::setEcho(false);
-        return true;
-    }();
-    (void)quiet;
+    fuzz::quiet();
+    // Kept across inputs as a content set keeps them: recycled particles are what a scene reuses.
+    static HoParticlePools pools;
     HoResourceManager manager(nullptr);
     HoParticleSystem system;
     const std::string text(reinterpret_cast<const char*>(data), size);
     system.parse(manager, text.c_str(), "data/particles/");
     system.parse(manager, text.c_str(), "data/particles/"); // a reload over the first reading
+
+    FuzzParticleOwner owner;
+    owner.pools = &pools;
+    HoParticleSystemInstance instance(&system);
+    instance.start(&owner, true, nullptr, &owner, 0, 0, -1);
+    instance.preEmit();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+    for (int step = 0; step < 300 && std::chrono::steady_clock::now() < deadline; ++step)
+        instance.update(step % 50 == 0 ? step / 50 % 3 : 2);
+    instance.render(1, false);
+    instance.clear();
     return 0;
 }

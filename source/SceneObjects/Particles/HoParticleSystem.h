@@ -86,6 +86,10 @@ public:
     bool oldestFirst = false;
     int32_t frameChoice = 0; // 0 by age, 1 age plus a random offset, 2 or more the offset only
 
+    // Whether an instance has logged cutting this definition's births or pre-emission (once each).
+    bool birthsCutLogged = false;
+    bool preEmitCutLogged = false;
+
     bool option(char letter) const { return options[letter - 'A'] == 1; }
 
 private:

@@ -4,6 +4,7 @@
 #include "Core/Base/ENumbers.h"
 #include "Core/Graphics/HoQuadBatch.h"
 #include "Core/Graphics/HoTexture.h"
+#include "Platform/System/KLog.h"
 #include "SceneObjects/Particles/HoParticle.h"
 #include "SceneObjects/Particles/HoParticlePools.h"
 #include "SceneObjects/Particles/HoParticleRandom.h"
@@ -15,6 +16,14 @@
 using particles::lerp;
 using particles::rangeAt;
 using particles::unit;
+
+namespace {
+
+const char* particleDefinitionName(const HoParticleSystem& system) {
+    return system.name ? system.name : "(unnamed)";
+}
+
+} // namespace
 
 HoParticleSystemInstance::HoParticleSystemInstance(HoParticleSystem* system) : definition(system) {}
 
@@ -153,7 +162,14 @@ void HoParticleSystemInstance::update(int mode) {
 void HoParticleSystemInstance::emit(HoParticleSystem& system) {
     spawnCountdown = particles::randomInt(system.intervalMin, system.intervalMax);
     const float multiplier = pools_ ? pools_->multiplier : 0;
-    const int count = roundToInt(lerp(system.countMin, system.countMax, unit()) * countScale * multiplier);
+    int count = roundToInt(lerp(system.countMin, system.countMax, unit()) * countScale * multiplier);
+    if (const int room = kMaxLiveParticles - liveCount(); count > room) {
+        if (!system.birthsCutLogged)
+            KLog::print("Particles %s: %d births an emission, cut at %d live particles", particleDefinitionName(system), count,
+                        kMaxLiveParticles);
+        system.birthsCutLogged = true;
+        count = room;
+    }
     for (int i = 0; i < count && !emissionDone && pools_; ++i) {
         HoParticle* particle = pools_->takeParticle();
         if (!particle->spawn(*this)) {
@@ -184,7 +200,14 @@ void HoParticleSystemInstance::preEmit() {
     HoParticleSystem* system = usableDefinition();
     if (!system)
         return;
-    for (int32_t i = 0; i < system->lifeMax; ++i)
+    int32_t ticks = system->lifeMax;
+    if (ticks > kMaxPreEmitTicks) {
+        if (!system->preEmitCutLogged)
+            KLog::print("Particles %s: pre-emission of %d ticks cut to %d", particleDefinitionName(*system), ticks, kMaxPreEmitTicks);
+        system->preEmitCutLogged = true;
+        ticks = kMaxPreEmitTicks;
+    }
+    for (int32_t i = 0; i < ticks; ++i)
         update(2);
     for (auto& child : children)
         child->update(2);

@@ -21,6 +21,12 @@ struct HoParticle;
 // update; main thread only.
 class HoParticleSystemInstance {
 public:
+    // Bounds on what a definition file can ask for, far past any real effect: the live particles
+    // of one instance (births beyond them are left out) and the ticks one pre-emission runs.
+    // Each cut is logged once per definition.
+    static constexpr int kMaxLiveParticles = 20000;
+    static constexpr int32_t kMaxPreEmitTicks = 3000;
+
     HoParticleSystemInstance() = default;
     explicit HoParticleSystemInstance(HoParticleSystem* definition);
     ~HoParticleSystemInstance();
@@ -34,7 +40,8 @@ public:
     // with (element, true, null, element, 0, 0, -1).
     void start(HoParticleOwner* owner, bool looping, HoScene* scene, HoParticleOwner* anchor, float offsetX,
                float offsetY, float layer);
-    // Runs the definition's longest life in steps, so the effect starts full.
+    // Runs the definition's longest life in steps (at most kMaxPreEmitTicks), so the effect
+    // starts full.
     void preEmit();
     // One step: mode 0 resets the emission timers, 1 ages without emitting, 2 also emits.
     void update(int mode);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -205,6 +206,27 @@ TEST_F(ParticleInstance, preEmitStartsTheEffectFull) {
     start();
     instance.preEmit();
     EXPECT_EQ(instance.liveCount(), 29); // one birth a tick; the oldest reached its life
+}
+
+// A file's counts past any real effect are cut, each logged once: births at the live-particle
+// bound, a pre-emission of a life of 2e7 seconds at kMaxPreEmitTicks.
+TEST_F(ParticleInstance, hugeBirthCountsAndLivesAreCutOnce) {
+    define("C 1000000000\nE 100\nL 20000000");
+    start();
+    instance.update(2);
+    EXPECT_EQ(instance.liveCount(), HoParticleSystemInstance::kMaxLiveParticles);
+    instance.update(2);
+    EXPECT_EQ(instance.liveCount(), HoParticleSystemInstance::kMaxLiveParticles);
+    define("C 1\nE 100\nL 20000000");
+    start();
+    instance.preEmit();
+    instance.preEmit();
+    EXPECT_EQ(instance.liveCount(), 2 * HoParticleSystemInstance::kMaxPreEmitTicks);
+    const std::string log = logText();
+    EXPECT_NE(log.find("Particles (unnamed): 1000000000 births an emission, cut at 20000 live particles"),
+              std::string::npos) << log;
+    EXPECT_NE(log.find("Particles (unnamed): pre-emission of 2000000000 ticks cut to 3000"), std::string::npos);
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
 }
 
 TEST_F(ParticleInstance, worldSpaceBirthsStayWhereTheAnchorWas) {
