@@ -109,9 +109,12 @@ void HoScriptObject::readArray(XMLDataStore& store, const std::string& prefix, c
             KLog::print("Store entry %s is past the largest array", entry.name());
             continue;
         }
-        // The index only pads: items are appended in file order.
-        while (array->count() < index)
-            array->append(nullptr);
+        // The index only pads: items are appended in file order. The padding is one growth
+        // with its slots nulled (a recycled array may keep old items past its count).
+        if (const int from = array->count(); from < index) {
+            array->addSlot(int(index) - 1);
+            std::fill(array->begin() + from, array->end(), nullptr);
+        }
         EValue* item = owner->scene()->scriptValuePool().allocate();
         if (entry.isStore()) {
             HoScriptObject* nested = owner->createAnonymousObject();
