@@ -3,7 +3,7 @@
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoGame.h"
 #include "Game/Commands/HoMainCommandTable.h"
-#include "Game/GameLayer.h"
+#include "MiniGames/MiniGamesLayer.h"
 #include "Platform/Files/KResource.h"
 #include "Platform/Images/KPngWriter.h"
 
@@ -54,7 +54,7 @@ HoGame& stageGame(const std::string& name, const std::vector<std::pair<std::stri
             writeGameFile(path, text);
         fs::current_path(stageRoot);
         KResource::setBaseFolder(stageRoot.string());
-        installGameLayer();
+        installMiniGames();
         HoMainCommandTable::registerOnce();
         HoEngine::setRestartScene("");
         auto* made = new HoGame; // one application per process, as in the game
