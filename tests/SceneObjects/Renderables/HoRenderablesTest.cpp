@@ -229,7 +229,7 @@ TEST_F(RenderableFolder, AnimationDefinitions) {
 }
 
 // A range up to the largest int and a repeat count of two billion end; a file's frames are
-// cut at kMaxDefinitionFrames (those of a range count though none of them exists), logged once.
+// cut at kMaxDefinitionFrames, logged once.
 TEST_F(RenderableFolder, HugeRepeatsAndRangesAreCutOnce) {
     writePng("data/anim/a.png", 2, 2);
     testsupport::writeFile("data/anim/huge.anim",
@@ -238,11 +238,11 @@ TEST_F(RenderableFolder, HugeRepeatsAndRangesAreCutOnce) {
     HoAnimatedImage image;
     image.loadDefinition("data/anim", "huge.anim");
     ASSERT_NE(image.current, nullptr);
-    EXPECT_EQ(image.current->frames.count(), HoAnimatedImage::kMaxDefinitionFrames - 48);
+    EXPECT_EQ(image.current->frames.count(), HoAnimatedImage::kMaxDefinitionFrames);
     const std::string log = KLog::contents();
     const size_t cut = log.find("Animation data/anim/huge.anim: more than 10000 frames; a.png and the lines");
-    EXPECT_NE(cut, std::string::npos) << log;
-    EXPECT_EQ(log.find("more than", cut + 1), std::string::npos) << "logged once";
+    ASSERT_NE(cut, std::string::npos) << log;
+    EXPECT_EQ(log.find("more than", log.find('\n', cut)), std::string::npos) << "logged once";
     int32_t wrapped = -1;
     EXPECT_TRUE(image.getLoopTime(INT32_MIN, wrapped)) << "a period of -1 tick";
     EXPECT_EQ(wrapped, 0);
