@@ -2,6 +2,7 @@
 
 #include "MiniGames/Match3Engine/EField.h"
 #include "MiniGames/Match3Engine/EFieldBoard.h"
+#include "MiniGames/Match3Engine/EFigure.h"
 
 #include <cmath>
 #include <numbers>

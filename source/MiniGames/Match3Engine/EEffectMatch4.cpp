@@ -3,6 +3,7 @@
 #include "MiniGames/Match3Engine/EEffectImplode.h"
 #include "MiniGames/Match3Engine/EField.h"
 #include "MiniGames/Match3Engine/EFieldBoard.h"
+#include "MiniGames/Match3Engine/EFigure.h"
 
 namespace NSMatch3 {
 

@@ -48,6 +48,7 @@ public:
     // Removes a child; the last child takes its place.
     void removeChild(EElement* child);
     const std::vector<EElement*>& children() const { return children_; }
+    void clearChildren() { children_.clear(); }
 
     // Takes an effect into the list (EEffect::start calls this).
     void appendEffect(std::unique_ptr<EEffect> effect);

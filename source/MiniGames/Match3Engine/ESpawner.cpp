@@ -1,5 +1,11 @@
 #include "MiniGames/Match3Engine/ESpawner.h"
 
+#include "MiniGames/Match3Engine/EBoardEvents.h"
+#include "MiniGames/Match3Engine/EField.h"
+#include "MiniGames/Match3Engine/ETable.h"
+#include "Platform/System/KRandom.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace NSMatch3 {
@@ -51,6 +57,75 @@ int32_t ESpawner::chooseSlot(float r) const {
         if (chances[slot].chance > 0 && (best < 0 || chances[slot].chance > chances[size_t(best)].chance))
             best = int32_t(slot);
     return best;
+}
+
+bool ESpawner::spawn() {
+    replacements = 0;
+    ETable* board = cell.table;
+    if (!board || !isEnabled(board->dropSide) || cell.figure)
+        return false;
+    const EField* next = board->neighbour(cell, 0, 1);
+    if (!next || next->isMoving())
+        return false;
+    // The new figure starts one cell upstream.
+    const float offsetX = cell.x - next->x + next->offsetX;
+    const float offsetY = cell.y - next->y + next->offsetY;
+    const int32_t slot = nextSequenceSlot();
+    if (slot == -2)
+        return spawnRandom(offsetX, offsetY);
+    return board->spawnFigure(cell, slot) && settle(offsetX, offsetY);
+}
+
+bool ESpawner::spawnRandom(float offsetX, float offsetY) {
+    ETable* board = cell.table;
+    const int32_t slot = chooseSlot(float(KRandom::rand() % 10000) * 0.01f);
+    if (!board || slot < 0 || cell.figure || size_t(slot) >= board->prototypes.size())
+        return false;
+    return board->spawnFigure(cell, slot) && settle(offsetX, offsetY);
+}
+
+bool ESpawner::settle(float offsetX, float offsetY) {
+    ETable& board = *cell.table;
+    EValue replacement;
+    if (!raiseEvent(board, board.events.onSpawn, "TF&", {board, cell.figure, &replacement})) {
+        board.releaseFigure(cell.detachFigure());
+        return false;
+    }
+    if (replacement.kind() == vtNumber && std::isfinite(replacement.number()))
+        return respawnAs(int32_t(std::trunc(std::clamp(replacement.number(), -1.0f, float(layout::kSlots)))), offsetX,
+                         offsetY);
+    enter(offsetX, offsetY);
+    return true;
+}
+
+void ESpawner::enter(float offsetX, float offsetY) {
+    cell.entering = true;
+    cell.moveX = offsetX;
+    cell.moveY = offsetY;
+    if (cell.figure)
+        cell.figure->tick();
+}
+
+bool ESpawner::respawnAs(int32_t slot, float offsetX, float offsetY) {
+    if (replacements > 10) {
+        replacements = 0;
+        return true;
+    }
+    ++replacements;
+    ETable& board = *cell.table;
+    board.releaseFigure(cell.detachFigure());
+    if (slot < 0)
+        return spawnRandom(offsetX, offsetY);
+    if (board.neighbour(cell, 0, 1)) {
+        cell.entering = true;
+        cell.moveX = offsetX;
+        cell.moveY = offsetY;
+    }
+    EFigure* placed = board.spawnFigure(cell, slot);
+    if (!placed)
+        return false;
+    placed->tick();
+    return true;
 }
 
 } // namespace NSMatch3

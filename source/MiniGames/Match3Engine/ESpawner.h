@@ -36,6 +36,16 @@ public:
     // and r is above 0.
     int32_t chooseSlot(float r) const;
 
+    // Places a figure in the empty cell when the spawner is enabled for the board's drop side
+    // and the cell downstream is still: from the sequence while it has turns, else by chance.
+    // "e_m3_on_spawn" may refuse the figure or name a replacement.
+    bool spawn();
+    // A figure of a chance-drawn slot, starting at offset from the cell centre.
+    bool spawnRandom(float offsetX, float offsetY);
+    // Replaces the cell's figure with one of slot (below 0: drawn by chance, which asks the
+    // script again). After 11 replacements in one spawn the figure placed last stays.
+    bool respawnAs(int32_t slot, float offsetX, float offsetY);
+
     EField& cell;
     std::array<bool, 4> enabled{};
     bool useSequence = false;
@@ -44,6 +54,11 @@ public:
     int32_t position = 0;
     std::array<CFigureChanse, layout::kSlots> chances{};
     int32_t replacements = 0;
+
+private:
+    // The script's word on the figure just placed: kept (it slides in), refused or replaced.
+    bool settle(float offsetX, float offsetY);
+    void enter(float offsetX, float offsetY);
 };
 
 } // namespace NSMatch3

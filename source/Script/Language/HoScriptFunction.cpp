@@ -55,7 +55,7 @@ void HoScriptFunction::callWith(const EValue* value) {
     callWith(&argument, 1);
 }
 
-void HoScriptFunction::callWith(const EValue* values, int count) {
+void HoScriptFunction::callWith(const EValue* values, int count, EValue* after) {
     if (!funStatement)
         return;
     count = count < kFormalCount ? count : kFormalCount;
@@ -69,9 +69,12 @@ void HoScriptFunction::callWith(const EValue* values, int count) {
         }
     }
     call(false, nullptr);
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
+        if (after)
+            after[i] = formals[i] ? *formals[i] : EValue();
         if (formals[i])
             *formals[i] = saved[i];
+    }
 }
 
 int HoScriptFunction::formalCount() const {

@@ -31,8 +31,9 @@ public:
     // A script function with value (kind 0 when null) in its first formal, which gets its old
     // value back afterwards; native callbacks are not called this way.
     void callWith(const EValue* value);
-    // The same with count values in the first count formals (those declared).
-    void callWith(const EValue* values, int count);
+    // The same with count values in the first count formals (those declared). When after is
+    // given, after[i] receives what formal i holds when the body ends (none when undeclared).
+    void callWith(const EValue* values, int count, EValue* after = nullptr);
     // The formals the "fun" statement declares (0 without one).
     int formalCount() const;
     // The "call" protocol: the arguments at positions 1 to 8 of statement (resolved by the

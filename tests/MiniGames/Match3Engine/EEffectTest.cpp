@@ -5,6 +5,7 @@
 #include "MiniGames/Match3Engine/EEffectWhirl.h"
 #include "MiniGames/Match3Engine/EField.h"
 #include "MiniGames/Match3Engine/EFieldBoard.h"
+#include "MiniGames/Match3Engine/EFigure.h"
 #include "Platform/System/KRandom.h"
 
 #include <gtest/gtest.h>
@@ -202,7 +203,7 @@ struct Row {
     }
     RecordingBoard board;
     std::vector<EField> cells;
-    std::vector<EElement> figures;
+    std::vector<EFigure> figures;
 };
 
 } // namespace

@@ -1,0 +1,104 @@
+#include "BoardFixture.h"
+
+#include "Core/App/HoEngine.h"
+#include "SceneObjects/Scene/HoScene.h"
+#include "Script/Runtime/HoScriptVariable.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace NSMatch3;
+
+TEST(ETable, aRecordPlacesItsCellsAndInitialFiguresAndAnnouncesEveryCell) {
+    BoardFixture fixture;
+    const std::vector<std::string> rows = {"0123401", "2.....3", "4.C.c.0", "1.....2", "3..L..4", "0.....1", "2340123"};
+    ETable& board = fixture.build(BoardFixture::record(rows));
+    EXPECT_NE(dynamic_cast<EElement*>(&board), nullptr);
+    EXPECT_NE(dynamic_cast<HoScriptFunction*>(&board), nullptr);
+    ASSERT_EQ(board.cells.size(), 49u);
+    const float cell = 100.0f / 7;
+    for (int j = 0; j < 7; ++j)
+        for (int k = 0; k < 7; ++k) {
+            EXPECT_NEAR(board.cellAt(k, j)->x, -50 + cell / 2 + float(k) * cell, 1e-4) << k << ", " << j;
+            EXPECT_NEAR(board.cellAt(k, j)->y, -50 + cell / 2 + float(j) * cell, 1e-4) << k << ", " << j;
+        }
+    const std::vector<std::string> placed = {"0123401", "2.....3", "4.0...0", "1.....2", "3..1..4", "0.....1", "2340123"};
+    EXPECT_EQ(fixture.layout(), placed) << "the closed cell keeps its figure";
+
+    // One event per existing cell in index order, with the figure or none.
+    ASSERT_EQ(fixture.spawns(), 49);
+    const EValueArray* seen = fixture.scene->findVariable(HoEngine::intern("#seen"))->value->asArray();
+    ASSERT_NE(seen, nullptr);
+    for (int i = 0; i < 49; ++i) {
+        const EField& at = board.cells[size_t(i)];
+        const EValue* argument = arrayItem(seen, i);
+        const ESceneElement* expected = at.figure ? &at.figure->element() : nullptr;
+        EXPECT_EQ(argument ? argument->asElement() : nullptr, expected) << i;
+        EXPECT_EQ(at.moveState, EField::kRest) << "initial figures neither fall nor land";
+    }
+
+    // Figures stand at their cells' centres in the scene, and their members name the cell.
+    fixture.ticks(1);
+    EFigure& figure = *board.cellAt(3, 4)->figure;
+    EXPECT_NEAR(EValue::readNumber(&figure.element().transform.x), 100 - 50 + cell * 3.5f, 1e-3);
+    EXPECT_NEAR(EValue::readNumber(&figure.element().transform.y), 100 - 50 + cell * 4.5f, 1e-3);
+    EXPECT_EQ(EValue::readNumber(&figure.element().x), 0) << "the placement is added only for the update";
+    EXPECT_EQ(figure.getMember("column")->number(), 3);
+    EXPECT_EQ(figure.getMember("row")->number(), 4);
+    EXPECT_EQ(figure.kindId, 11);
+}
+
+TEST(ETable, figuresMoveByTheDropSpeedOnly) {
+    // A spawned figure starts one cell upstream; without a usable speed it stays there.
+    const float cell = 100.0f / 3;
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (float speed : {nan, -5.0f, 0.0f, inf}) {
+        BoardFixture fixture;
+        ETable& board = fixture.build(BoardFixture::record({"s", ".", "."}));
+        if (!std::isnan(speed))
+            board.dropSpeed.setNumber(speed);
+        fixture.ticks(30);
+        const EField& top = *board.cellAt(0, 0);
+        ASSERT_NE(top.figure, nullptr) << speed;
+        EXPECT_TRUE(top.entering) << speed;
+        EXPECT_EQ(top.moveY, -cell) << speed;
+    }
+    BoardFixture fixture;
+    ETable& board = fixture.build(BoardFixture::record({"s", ".", "."}));
+    board.dropSpeed.setNumber(5);
+    fixture.ticks(1);
+    const EField& top = *board.cellAt(0, 0);
+    for (int tick = 1; tick <= 6; ++tick) {
+        fixture.ticks(1);
+        EXPECT_NEAR(top.moveY, -cell + 5.0f * float(tick), 1e-3) << tick;
+    }
+    fixture.ticks(1); // 3.3 left: arrived, and the cell below takes it on
+    EXPECT_EQ(top.figure, nullptr);
+    EXPECT_FALSE(top.entering);
+    EXPECT_EQ(board.cellAt(0, 1)->moveState, EField::kFalling);
+    EXPECT_NEAR(board.cellAt(0, 1)->moveY, -cell, 1e-3);
+}
+
+TEST(ETable, theDropSideValueTurnsTheBoardWithoutClearingIt) {
+    BoardFixture fixture;
+    ETable& board = fixture.build(BoardFixture::record({"0..", "...", "..."}));
+    board.dropSpeed.setNumber(100);
+    EFigure* figure = board.cellAt(0, 0)->figure;
+    board.dropSideValue.setNumber(1);
+    fixture.ticks(10);
+    EXPECT_EQ(fixture.layout(), (std::vector<std::string>{"..0", "...", "..."}));
+    EXPECT_EQ(board.cellAt(2, 0)->figure, figure);
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::pair<float, int> sides[] = {{-1, 3}, {-6.5f, 2}, {5, 1}, {nan, 2}, {1e30f, 0}, {-1e30f, 0}};
+    for (auto [value, side] : sides) {
+        board.dropSideValue.setNumber(value);
+        fixture.ticks(1);
+        EXPECT_EQ(board.dropSide, side) << value;
+    }
+    board.dropSideValue.setText("up");
+    fixture.ticks(1);
+    EXPECT_EQ(board.dropSide, 2);
+}
