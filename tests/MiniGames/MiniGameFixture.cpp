@@ -4,6 +4,8 @@
 
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoTrig.h"
+#include "Core/Saves/HoBinaryArchive.h"
+#include "Core/Saves/HoXmlArchive.h"
 #include "Game/Content/HoContent.h"
 #include "Platform/Images/KPngWriter.h"
 #include "Platform/System/KRandom.h"
@@ -93,6 +95,35 @@ int MiniGameFixture::play(HoScene& scene, const BotAction& action) {
     hold(false);
     ticks(scene, 1);
     return action.count + 1;
+}
+
+std::string MiniGameFixture::saveContent(bool xml) {
+    HoContent& set = content();
+    const std::string profile = (base.folder() / "profile").string();
+    if (xml) {
+        HoXmlArchive& archive = *set.xmlSaveArchive();
+        archive.beginSave(profile);
+        EXPECT_TRUE(set.serializeContent(archive));
+        EXPECT_TRUE(archive.save());
+        return "";
+    }
+    HoBinaryArchive archive(&set.saveResolver);
+    EXPECT_TRUE(archive.beginWrite());
+    EXPECT_TRUE(set.serializeContentBinary(archive));
+    return archive.bytes();
+}
+
+void MiniGameFixture::restartAndLoad(bool xml, const std::string& bytes) {
+    base.startEngine();
+    HoContent& loaded = content();
+    if (xml) {
+        HoXmlArchive& archive = *loaded.xmlSaveArchive();
+        EXPECT_TRUE(archive.load((base.folder() / "profile").string(), false));
+        EXPECT_TRUE(loaded.serializeContent(archive));
+        return;
+    }
+    HoBinaryArchive archive(&loaded.saveResolver);
+    EXPECT_TRUE(archive.openReadBytes(bytes) && loaded.serializeContentBinary(archive));
 }
 
 void MiniGameFixture::seed(uint32_t seed) {

@@ -43,6 +43,11 @@ public:
     void hold(bool down);
     // Plays a bot's gesture through the pointer: press, one tick per point, release; the ticks.
     int play(HoScene& scene, const BotAction& action);
+    // Saves the running set in one form: XML (into the test folder's "profile", an empty result)
+    // or binary (the bytes). Failures are test failures.
+    std::string saveContent(bool xml);
+    // A fresh engine, as a profile load makes, with the set read back from what saveContent gave.
+    void restartAndLoad(bool xml, const std::string& bytes);
     // Seeds both generators.
     static void seed(uint32_t seed);
 

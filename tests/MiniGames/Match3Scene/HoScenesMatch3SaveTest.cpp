@@ -1,7 +1,5 @@
 #include "MiniGameFixture.h"
 
-#include "Core/Saves/HoBinaryArchive.h"
-#include "Core/Saves/HoXmlArchive.h"
 #include "Game/Content/HoContent.h"
 #include "MiniGames/Match3Scene/HoScenesMatch3Effects.h"
 #include "Script/Runtime/HoScriptVariable.h"
@@ -66,7 +64,6 @@ protected:
                                       (GetParam() ? "1" : "0") + "\n");
         scene = &game->sceneAs<HoScenesMatch3>("match3_t");
     }
-    std::string profile() const { return (game->base.folder() / "profile").string(); }
 
     std::unique_ptr<MiniGameFixture> game;
     HoScenesMatch3* scene = nullptr;
@@ -81,30 +78,8 @@ TEST_P(Match3Save, AGameSavedMidBoardLoadsTheSceneAndBuildsTheBoardAfresh) {
     scene->destroyFigure(scene->cellAt(1, 1)->figure, false, 0);
     game->ticks(*scene, 10); // mid-destruction
     scene->findOrCreateVariable("#visits")->value->setNumber(3);
-    HoContent& content = game->content();
-    std::string bytes;
-    if (GetParam()) {
-        HoXmlArchive& archive = *content.xmlSaveArchive();
-        archive.beginSave(profile());
-        ASSERT_TRUE(content.serializeContent(archive));
-        ASSERT_TRUE(archive.save());
-    } else {
-        HoBinaryArchive archive(&content.saveResolver);
-        ASSERT_TRUE(archive.beginWrite());
-        ASSERT_TRUE(content.serializeContentBinary(archive));
-        bytes = archive.bytes();
-    }
-
-    game->base.startEngine(); // a fresh set, as a profile load makes
-    HoContent& loaded = game->content();
-    if (GetParam()) {
-        HoXmlArchive& archive = *loaded.xmlSaveArchive();
-        ASSERT_TRUE(archive.load(profile(), false));
-        ASSERT_TRUE(loaded.serializeContent(archive));
-    } else {
-        HoBinaryArchive archive(&loaded.saveResolver);
-        ASSERT_TRUE(archive.openReadBytes(bytes) && loaded.serializeContentBinary(archive));
-    }
+    const std::string bytes = game->saveContent(GetParam());
+    game->restartAndLoad(GetParam(), bytes);
     scene = &game->sceneAs<HoScenesMatch3>("match3_t");
     scene->restoreSavedState();
     EXPECT_EQ(scene->findVariable("#visits")->value->number(), 3);
