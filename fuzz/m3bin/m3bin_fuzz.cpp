@@ -1,5 +1,5 @@
 // A ".m3bin" match-3 level file: header, then board records.
-#include "MiniGames/Match3Engine/EInfoFile.h"
+#include "MiniGames/Match3Engine/Level/EInfoFile.h"
 #include "FuzzSupport.h"
 
 #include <cstddef>

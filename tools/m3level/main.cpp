@@ -17,7 +17,7 @@
 //
 // Options that make damaged files for tests: --count N writes N as the record count,
 // --size-delta D adds D to the size field, --columns N writes N as every record's columns.
-#include "MiniGames/Match3Engine/EInfoFile.h"
+#include "MiniGames/Match3Engine/Level/EInfoFile.h"
 
 #include <cmath>
 #include <cstdint>

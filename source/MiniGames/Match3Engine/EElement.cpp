@@ -2,7 +2,7 @@
 
 #include "Core/Graphics/HoQuadBatch.h"
 #include "Core/Graphics/HoTexture.h"
-#include "MiniGames/Match3Engine/EEffect.h"
+#include "MiniGames/Match3Engine/Effects/EEffect.h"
 #include "Platform/Graphics/KGraphic.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "MiniGames/Match3Engine/EField.h"
 
 #include "MiniGames/Match3Engine/EBoardEvents.h"
-#include "MiniGames/Match3Engine/EEffectBounce.h"
+#include "MiniGames/Match3Engine/Effects/EEffectBounce.h"
 #include "MiniGames/Match3Engine/EFigure.h"
-#include "MiniGames/Match3Engine/EInfoTable.h"
+#include "MiniGames/Match3Engine/Level/EInfoTable.h"
 #include "MiniGames/Match3Engine/ESpawner.h"
 #include "MiniGames/Match3Engine/ETable.h"
 

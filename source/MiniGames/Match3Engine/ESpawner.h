@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MiniGames/Match3Engine/EInfoTable.h"
+#include "MiniGames/Match3Engine/Level/EInfoTable.h"
 
 #include <array>
 #include <cstdint>

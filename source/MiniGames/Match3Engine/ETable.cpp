@@ -1,7 +1,7 @@
 #include "MiniGames/Match3Engine/ETable.h"
 
 #include "Core/App/HoEngine.h"
-#include "MiniGames/Match3Engine/EInfoTable.h"
+#include "MiniGames/Match3Engine/Level/EInfoTable.h"
 #include "MiniGames/Match3Engine/EScriptCells.h"
 #include "MiniGames/Match3Engine/ESpawner.h"
 #include "SceneObjects/Scene/HoScene.h"

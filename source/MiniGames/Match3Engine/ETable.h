@@ -7,7 +7,7 @@
 #include "MiniGames/Match3Engine/EFieldBoard.h"
 #include "MiniGames/Match3Engine/EFigure.h"
 #include "MiniGames/Match3Engine/EField.h"
-#include "MiniGames/Match3Engine/EInfoLayout.h"
+#include "MiniGames/Match3Engine/Level/EInfoLayout.h"
 #include "Script/Language/HoScriptFunction.h"
 #include "SceneObjects/Renderables/HoSceneImage.h"
 

@@ -21,7 +21,8 @@ BoardFixture::BoardFixture(const std::string& handler, const std::string& extraS
         game.writePicture("board_t", picture, 8, 8, kColours[slot]);
         sceneText += std::string("O ") + name + ":" + picture + "\nI " + picture + "\nW 8\nH 8\n";
     }
-    // Pictures for decorations a test may add.
+    // A small particle effect and pictures for decorations a test may add.
+    game.base.write("data/particles/glow.particles", "E 20\nC 1 2\nZ 20\nL 0.5 1\nV 10 20\n");
     game.writePicture("board_t", "da.png", 6, 6, 0xFFFFFFFFu);
     game.writePicture("board_t", "db.png", 6, 6, 0xFFFF00FFu);
     sceneText += extraScene;

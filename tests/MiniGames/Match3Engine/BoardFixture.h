@@ -2,7 +2,7 @@
 
 #include "MiniGameFixture.h"
 
-#include "MiniGames/Match3Engine/EInfoTable.h"
+#include "MiniGames/Match3Engine/Level/EInfoTable.h"
 #include "MiniGames/Match3Engine/ETable.h"
 
 #include <memory>
@@ -13,7 +13,8 @@ class HoScene;
 
 // A scene "board_t" with the board element "match3" (100 x 100 around (100, 100)) and figure
 // templates "figure_00".."figure_04" (8 x 8, one colour each, hidden), beside pictures "da.png"
-// (white) and "db.png" (magenta), 6 x 6, for decorations; its script counts the
+// (white) and "db.png" (magenta), 6 x 6, for decorations, and the particle effect "glow.particles";
+// its script counts the
 // "e_m3_on_spawn" events in #spawns, keeps each figure argument in #seen and then runs the
 // handler text given (the reference formal is %r). Boards are built and ticked by the test.
 class BoardFixture {

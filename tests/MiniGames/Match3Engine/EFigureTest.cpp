@@ -1,6 +1,7 @@
 #include "BoardFixture.h"
 
 #include "Core/App/HoEngine.h"
+#include "SceneObjects/Particles/HoParticlePools.h"
 #include "SceneObjects/Scene/HoScene.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,57 @@ TEST(ETable, aDetachedFigureLeavesItsCellAsleepThenGoesBackToThePool) {
     EXPECT_TRUE(board.detached.empty());
     EXPECT_EQ(board.figuresInUse(), inUse) << "the cell's new figure in, the detached one out";
     EXPECT_EQ(std::count(board.liveFigures.begin(), board.liveFigures.end(), figure), 0);
+}
+
+TEST(ETable, particleFiguresGiveTheirInstancesBackWhenTheBoardClears) {
+    BoardFixture fixture("", "O figure_05:glow.particles\nW 8\nH 8\n");
+    ASSERT_NE(fixture.scene->findElement(HoEngine::intern("figure_05"))->particleSystem, nullptr);
+    EInfoTable record = BoardFixture::record({"..", ".."});
+    for (int j = 0; j < 2; ++j)
+        for (int k = 0; k < 2; ++k)
+            record.cell(j, k).initialSlot = 5;
+    HoParticlePools& pools = *fixture.scene->findElement(HoEngine::intern("figure_05"))->particlePools();
+    ETable& board = fixture.build(record);
+    board.templates[5] = fixture.scene->findElement(HoEngine::intern("figure_05"));
+    board.setupFromRecord(record);
+    fixture.ticks(3);
+    std::vector<EFigure*> figures;
+    for (EField& cell : board.cells) {
+        ASSERT_NE(cell.figure->particleInstance, nullptr);
+        figures.push_back(cell.figure);
+    }
+    const int freeBefore = pools.freeInstances();
+    board.clear();
+    for (EFigure* figure : figures)
+        EXPECT_EQ(figure->particleInstance, nullptr) << "given back, not kept for the figure's next use";
+    EXPECT_GE(pools.freeInstances() - freeBefore, 5) << "four figures and the prototype";
+}
+
+TEST(ETable, aQuietCellGoesThroughTheLandingCheckEvery2000Ticks) {
+    BoardFixture fixture;
+    ETable& board = fixture.build(BoardFixture::record({"0"}));
+    EField& cell = *board.cellAt(0, 0);
+    fixture.ticks(1998);
+    EXPECT_FALSE(cell.skipDropEvent);
+    fixture.ticks(1);
+    EXPECT_TRUE(cell.skipDropEvent) << "the first check, 1999 ticks after the reset";
+    EXPECT_EQ(cell.coolDown, -1);
+}
+
+TEST(ETable, collectedFiguresLiveUntilTheNextBoardTick) {
+    BoardFixture fixture;
+    ETable& board = fixture.build(BoardFixture::record({"01", "#0"}));
+    board.cellAt(1, 0)->figure->element().index.setNumber(3);
+    const EValueArray* zero = board.collectFigures(0);
+    const EValueArray* three = board.collectFigures(3);
+    ASSERT_EQ(zero->count(), 2);
+    EXPECT_EQ((*zero)[0]->asElement(), &board.cellAt(0, 0)->figure->element());
+    EXPECT_EQ((*zero)[1]->asElement(), &board.cellAt(1, 1)->figure->element());
+    ASSERT_EQ(three->count(), 1);
+    EXPECT_EQ((*three)[0]->asElement(), &board.cellAt(1, 0)->figure->element());
+    fixture.ticks(1);
+    const EValueArray* again = board.collectFigures(0);
+    EXPECT_EQ(again->count(), 2) << "lists and items are recycled at the tick";
 }
 
 TEST(ETable, clearingGivesEveryFigureBackAndTheElementItsImage) {

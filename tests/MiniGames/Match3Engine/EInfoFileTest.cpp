@@ -1,4 +1,4 @@
-#include "MiniGames/Match3Engine/EInfoFile.h"
+#include "MiniGames/Match3Engine/Level/EInfoFile.h"
 #include "Platform/System/KLog.h"
 #include "support/ArchiveMaker.h"
 #include "support/TestEnvironment.h"

@@ -2,7 +2,7 @@
 
 #include "Core/App/HoEngine.h"
 #include "Game/Content/HoContent.h"
-#include "MiniGames/Match3Engine/EInfoFile.h"
+#include "MiniGames/Match3Engine/Level/EInfoFile.h"
 #include "MiniGames/Match3Engine/ETable.h"
 #include "SceneObjects/Scene/HoScene.h"
 

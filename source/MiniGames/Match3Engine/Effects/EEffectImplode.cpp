@@ -1,4 +1,4 @@
-#include "MiniGames/Match3Engine/EEffectImplode.h"
+#include "MiniGames/Match3Engine/Effects/EEffectImplode.h"
 
 #include "MiniGames/Match3Engine/EField.h"
 #include "MiniGames/Match3Engine/EFieldBoard.h"

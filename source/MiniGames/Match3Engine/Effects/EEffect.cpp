@@ -1,4 +1,4 @@
-#include "MiniGames/Match3Engine/EEffect.h"
+#include "MiniGames/Match3Engine/Effects/EEffect.h"
 
 namespace NSMatch3 {
 

@@ -1,4 +1,4 @@
-#include "MiniGames/Match3Engine/EInfoTable.h"
+#include "MiniGames/Match3Engine/Level/EInfoTable.h"
 
 #include <memory>
 #include <mutex>

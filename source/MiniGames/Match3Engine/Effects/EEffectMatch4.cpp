@@ -1,6 +1,6 @@
-#include "MiniGames/Match3Engine/EEffectMatch4.h"
+#include "MiniGames/Match3Engine/Effects/EEffectMatch4.h"
 
-#include "MiniGames/Match3Engine/EEffectImplode.h"
+#include "MiniGames/Match3Engine/Effects/EEffectImplode.h"
 #include "MiniGames/Match3Engine/EField.h"
 #include "MiniGames/Match3Engine/EFieldBoard.h"
 #include "MiniGames/Match3Engine/EFigure.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MiniGames/Match3Engine/EEffect.h"
+#include "MiniGames/Match3Engine/Effects/EEffect.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "MiniGames/Match3Engine/EEffectBounce.h"
+#include "MiniGames/Match3Engine/Effects/EEffectBounce.h"
 
 #include "Platform/System/KRandom.h"
 

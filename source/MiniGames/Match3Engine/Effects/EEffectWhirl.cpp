@@ -1,4 +1,4 @@
-#include "MiniGames/Match3Engine/EEffectWhirl.h"
+#include "MiniGames/Match3Engine/Effects/EEffectWhirl.h"
 
 #include "Core/App/HoEngine.h"
 

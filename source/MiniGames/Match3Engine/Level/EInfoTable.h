@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MiniGames/Match3Engine/EInfoLayout.h"
+#include "MiniGames/Match3Engine/Level/EInfoLayout.h"
 
 #include <array>
 #include <cstdint>
