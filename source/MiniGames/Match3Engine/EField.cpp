@@ -111,10 +111,14 @@ void EField::moveStep(float speed) {
         moveSpeedFactor = 1;
         break;
     case kSwapDone:
-        // Resolving the swap is the input rules' work; until then the legs rest.
         if (source && source->moveState == kSwapDone) {
-            moveState = kRest;
-            source->moveState = kRest;
+            EField& other = *source;
+            moveState = other.moveState = kRest;
+            if (table && !table->resolveSwap(*this, other)) {
+                // No match: the figures go back, both cells returning.
+                pullFigure(other, false);
+                moveState = other.moveState = kSwapBack;
+            }
         }
         break;
     case kSwapBack:

@@ -90,6 +90,14 @@ public:
     // A list that lives until the start of the next board tick.
     EValueArray* newValueList();
 
+    // Both legs of a swap arrived: whether the swap stands (a match); false swaps the figures
+    // back. The matching rules decide; until they do, every swap stands.
+    bool resolveSwap(EField& cell, EField& other) {
+        (void)cell;
+        (void)other;
+        return true;
+    }
+
     // The two gravity passes (ETableGravity.cpp).
     void applyGravity();
     // The slide pass at one cell of an open line: whether the line stays open below it.

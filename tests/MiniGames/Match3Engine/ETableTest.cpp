@@ -102,3 +102,63 @@ TEST(ETable, theDropSideValueTurnsTheBoardWithoutClearingIt) {
     fixture.ticks(1);
     EXPECT_EQ(board.dropSide, 2);
 }
+
+TEST(EField, pullingMovesOrExchangesFiguresThroughTheMoveStates) {
+    BoardFixture fixture;
+    ETable& board = fixture.build(BoardFixture::record({"01", ".."}));
+    board.dropSpeed.setNumber(100);
+    EField& left = *board.cellAt(0, 0);
+    EField& right = *board.cellAt(1, 0);
+    EFigure* zero = left.figure;
+    EFigure* one = right.figure;
+    // A swap: both cells take the first leg, and the figures start from where they were.
+    left.pullFigure(right, false);
+    EXPECT_EQ(left.figure, one);
+    EXPECT_EQ(right.figure, zero);
+    EXPECT_EQ(left.moveState, EField::kSwap);
+    EXPECT_EQ(right.moveState, EField::kSwap);
+    EXPECT_NEAR(left.moveX, 50, 1e-3);
+    EXPECT_NEAR(right.moveX, -50, 1e-3);
+    EXPECT_EQ(one->getMember("column")->number(), 0);
+
+    struct Step {
+        int32_t state;
+        int32_t next;
+        bool lands;
+    };
+    const Step steps[] = {
+        {EField::kSwap, EField::kSwapDone, false}, {EField::kSwapBack, EField::kRest, false},
+        {EField::kDelay1, EField::kDelay2, false}, {EField::kDelay2, EField::kLanded, false},
+        {EField::kLanded, EField::kRest, true},
+    };
+    for (const Step& step : steps) {
+        EField& cell = *board.cellAt(0, 1);
+        board.landed.clear();
+        cell.deleteEffects();
+        cell.moveState = step.state;
+        cell.moveX = cell.moveY = 0;
+        cell.moveStep(1);
+        EXPECT_EQ(cell.moveState, step.next) << step.state;
+        EXPECT_EQ(!board.landed.empty(), step.lands) << step.state;
+        EXPECT_EQ(!cell.effects().empty(), step.lands) << "a landing bounces";
+    }
+    // Both legs done: the swap stands, the cells rest.
+    left.moveState = right.moveState = EField::kSwapDone;
+    left.moveStep(1);
+    EXPECT_EQ(left.moveState, EField::kRest);
+    EXPECT_EQ(right.moveState, EField::kRest);
+}
+
+TEST(EField, lightRunsDiagonallyAwayFromItsStart) {
+    BoardFixture fixture;
+    ETable& board = fixture.build(BoardFixture::record({"000", "000", "000"}));
+    EField& corner = *board.cellAt(0, 0);
+    corner.lightCounter = corner.lightLength = 20;
+    fixture.ticks(7); // at 14 = 0.7 x 20 it is passed on, and the neighbours tick once more
+    EXPECT_EQ(board.cellAt(1, 0)->lightCounter, 19);
+    EXPECT_EQ(board.cellAt(0, 1)->lightCounter, 19);
+    EXPECT_LT(board.cellAt(1, 1)->lightCounter, 0) << "not yet";
+    fixture.ticks(6);
+    EXPECT_GT(board.cellAt(1, 1)->lightCounter, 0);
+    EXPECT_GT(board.cellAt(2, 0)->lightCounter, 0);
+}
