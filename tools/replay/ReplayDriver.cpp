@@ -21,6 +21,7 @@
 #include <limits>
 #include <iterator>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -457,8 +458,19 @@ private:
     }
 
     void collectLog() {
-        result_.log += KLog::contents();
+        const std::string lines = KLog::contents();
         KLog::clear();
+        result_.log += lines;
+        // A message line reads "hh:mm:ss: text"; the clock part differs between runs.
+        for (size_t start = 0; start < lines.size();) {
+            size_t end = lines.find('\n', start);
+            if (end == std::string::npos)
+                end = lines.size();
+            const std::string_view line(lines.data() + start, end - start);
+            if (line.size() > 10 && line[2] == ':' && line[5] == ':' && line[8] == ':')
+                result_.lines.push_back({result_.frames, std::string(line.substr(10))});
+            start = end + 1;
+        }
     }
 
     void fail(const ReplayAction& action, const std::string& why) {

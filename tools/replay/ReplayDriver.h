@@ -10,6 +10,14 @@ struct ReplayResult {
     int frames = 0;
     std::vector<std::string> failures;
     std::string log; // every log line of the run
+    // The log lines without their clock time, each with the frame that brought it: two runs of
+    // one script compare equal.
+    struct Line {
+        int frame = 0;
+        std::string text;
+        bool operator==(const Line&) const = default;
+    };
+    std::vector<Line> lines;
 
     bool passed() const { return started && failures.empty(); }
 };
