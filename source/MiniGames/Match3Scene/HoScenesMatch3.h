@@ -131,8 +131,21 @@ public:
     // The kind's background in the overlay slot for duration updates (0: until hidden).
     void showOverlay(Match3Figure& figure, int kind, float duration);
     void resetImageFrame(Match3Image& slot);
+    // A particle slot's instance: one step per board step, fed while its duration lasts,
+    // handed back when it has died.
     void stepParticleImages(Match3Figure& figure);
+    // Every particle instance of the figure's slots goes back to the pools.
     void releaseParticleImages(Match3Figure& figure);
+    // A particle element stands at its figure's screen centre while its instance starts, steps
+    // or draws, and goes back to where it was.
+    struct ParticleStage {
+        ParticleStage(ESceneElement& element, const Match3Figure& figure);
+        ~ParticleStage();
+        ParticleStage(const ParticleStage&) = delete;
+        ParticleStage& operator=(const ParticleStage&) = delete;
+        ESceneElement& element;
+        EValue x, y;
+    };
     // --- Drawing (HoScenesMatch3Draw.cpp) ---
     // Layers 0 to 3, figures in pool order: main, second, overlay, each one quad through the
     // engine's batch at the scene's draw alpha.

@@ -5,6 +5,7 @@
 #include "Core/Graphics/HoTexture.h"
 #include "Core/App/HoTrig.h"
 #include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Particles/HoParticleSystemInstance.h"
 #include "SceneObjects/Renderables/HoSceneImage.h"
 
 #include <algorithm>
@@ -82,6 +83,14 @@ bool HoScenesMatch3::updateImageFrame(Match3Image& slot) {
 void HoScenesMatch3::drawSlot(Match3Figure& figure, Match3Image& slot) {
     if (!slot.visible || !slot.element || !slot.element->renderable)
         return;
+    if (slot.element->particleSystem) {
+        // A particle picture draws its instance while it runs (none without a content set).
+        if (slot.particles) {
+            ParticleStage stage(*slot.element, figure);
+            slot.particles->render(drawAlpha_, false);
+        }
+        return;
+    }
     if (!updateImageFrame(slot))
         return;
     HoTexture* texture = slot.element->renderable->getTexture();

@@ -1,7 +1,11 @@
 // A figure's picture slots: its kind's pictures, the selection and explosion overlays.
 #include "MiniGames/Match3Scene/HoScenesMatch3Effects.h"
 
+#include "Core/Base/ENumbers.h"
 #include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Particles/HoParticlePools.h"
+#include "SceneObjects/Particles/HoParticleSystemInstance.h"
+#include "SceneObjects/Scene/HoSceneHost.h"
 
 namespace {
 
@@ -9,13 +13,39 @@ float match3Scale(const EValue& value) {
     return value.kind() == vtNumber ? value.number() : 1;
 }
 
+// The element's instance starts once; with its "play" above 0.5 it starts full.
+void startParticles(ESceneElement& element, HoParticleSystemInstance& instance) {
+    if (instance.started)
+        return;
+    instance.start(&element, true, nullptr, &element, 0, 0, -1);
+    if (EValue::readNumber(&element.play) > 0.5f)
+        instance.preEmit();
+}
+
 } // namespace
+
+void Match3ParticleReturn::operator()(HoParticleSystemInstance* instance) const {
+    if (pools)
+        pools->giveInstance(instance);
+}
+
+HoScenesMatch3::ParticleStage::ParticleStage(ESceneElement& shown, const Match3Figure& figure)
+    : element(shown), x(shown.transform.x), y(shown.transform.y) {
+    element.transform.x.setNumber(figure.screenX);
+    element.transform.y.setNumber(figure.screenY);
+}
+
+HoScenesMatch3::ParticleStage::~ParticleStage() {
+    element.transform.x = x;
+    element.transform.y = y;
+}
 
 void HoScenesMatch3::setFigureImage(Match3Figure& figure, Match3Image& slot, int kind, int mode) {
     if (kind < 0 || size_t(kind) >= kinds_.size())
         return;
     const Match3FigureKind& source = kinds_[size_t(kind)];
     ESceneElement* element = mode == 2 && source.foreground ? source.foreground : source.background;
+    slot.particles.reset(); // the picture it showed gives its particles back
     if (!element || !element->renderable) {
         slot.element = nullptr;
         return;
@@ -34,6 +64,13 @@ void HoScenesMatch3::setFigureImage(Match3Figure& figure, Match3Image& slot, int
     slot.firstUpdate = true;
     updateImageFrame(slot); // starts the clock and finds the source; not a shown update
     slot.updatesShown = 0;
+    HoParticlePools* pools = host() ? host()->particlePools() : nullptr;
+    if (element->particleSystem && pools) {
+        slot.particles = Match3Particles(pools->takeInstance(nullptr), Match3ParticleReturn{pools});
+        placeOnScreen(figure);
+        ParticleStage stage(*element, figure);
+        startParticles(*element, *slot.particles);
+    }
 }
 
 void HoScenesMatch3::changeKind(Match3Figure& figure, int kind) {
@@ -67,7 +104,29 @@ void HoScenesMatch3::resetImageFrame(Match3Image& slot) {
     slot.firstUpdate = true;
 }
 
-void HoScenesMatch3::stepParticleImages(Match3Figure&) {}
+void HoScenesMatch3::stepParticleImages(Match3Figure& figure) {
+    for (Match3Image* slot : {&figure.main, &figure.second, &figure.overlay}) {
+        if (!slot->particles || !slot->element)
+            continue;
+        ESceneElement& element = *slot->element;
+        HoParticleSystemInstance& instance = *slot->particles;
+        slot->updatesShown += 1;
+        const bool feeding = slot->duration <= 0 || slot->updatesShown <= slot->duration;
+        ParticleStage stage(element, figure);
+        startParticles(element, instance);
+        if (roundToInt(EValue::readNumber(&element.active)) < 0) {
+            instance.clear();
+            element.active.setNumber(0);
+        }
+        instance.update(feeding ? roundToInt(2 * EValue::readNumber(&element.play)) : 0);
+        if (!instance.alive)
+            slot->particles.reset();
+    }
+}
 
-void HoScenesMatch3::releaseParticleImages(Match3Figure&) {}
+void HoScenesMatch3::releaseParticleImages(Match3Figure& figure) {
+    figure.main.particles.reset();
+    figure.second.particles.reset();
+    figure.overlay.particles.reset();
+}
 

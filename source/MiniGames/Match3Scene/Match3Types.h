@@ -7,6 +7,8 @@
 #include <vector>
 
 class ESceneElement;
+class HoParticlePools;
+class HoParticleSystemInstance;
 
 // Figure type flags (a kind's "type", copied into its figures).
 enum Match3FigureFlag : uint32_t {
@@ -55,9 +57,20 @@ struct Match3Cell {
     bool inputEnabled = true;
 };
 
+// A slot's particle instance goes back to the pools it came from, once: when it dies, when the
+// slot takes another picture or is reset, and when its figure or the scene goes.
+struct Match3ParticleReturn {
+    HoParticlePools* pools = nullptr;
+    void operator()(HoParticleSystemInstance* instance) const;
+};
+using Match3Particles = std::unique_ptr<HoParticleSystemInstance, Match3ParticleReturn>;
+
 // One picture slot of a figure.
 struct Match3Image {
     ESceneElement* element = nullptr; // null: the slot shows nothing
+    // Set while the element is a particle element (one with a ".particles" definition) whose
+    // instance still runs; the slot then draws its particles, not the picture.
+    Match3Particles particles;
     bool visible = false;
     bool animate = false;
     float updatesShown = 0;

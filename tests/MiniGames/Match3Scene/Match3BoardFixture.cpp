@@ -94,6 +94,10 @@ void Match3Properties::setKindBackground(int kind, ESceneElement* element) {
     propertyCell(kinds_[size_t(kind)], "background")->setElement(element);
 }
 
+void Match3Properties::setKindForeground(int kind, ESceneElement* element) {
+    propertyCell(kinds_[size_t(kind)], "foreground")->setElement(element);
+}
+
 void Match3Properties::setNumber(const char* name, float number) {
     propertyCell(properties, name)->setNumber(number);
 }
@@ -117,8 +121,8 @@ void Match3Properties::publish() {
     scene.findOrCreateVariable("#mg_match3Properties")->value->assign(&made);
 }
 
-Match3Setup::Match3Setup(const std::vector<std::string>& rows, int plainKinds, float dropChance)
-    : scene(std::make_unique<HoScenesMatch3>(nullptr)) {
+Match3Setup::Match3Setup(const std::vector<std::string>& rows, int plainKinds, float dropChance, HoContent* content)
+    : scene(std::make_unique<HoScenesMatch3>(content)) {
     const int columns = rows.empty() ? 0 : int(rows[0].size());
     board = std::make_unique<Match3Properties>(*scene, columns, int(rows.size()));
     board->addPlainKinds(plainKinds, dropChance);

@@ -8,6 +8,7 @@
 #include <vector>
 
 class ESceneElement;
+class HoContent;
 class HoScene;
 class HoScenesMatch3;
 class HoScriptFunction;
@@ -30,6 +31,7 @@ public:
     void setNumber(const char* name, float number);
     // The kind's pictures from an element of the scene's file in place of the made one.
     void setKindBackground(int kind, ESceneElement* element);
+    void setKindForeground(int kind, ESceneElement* element);
     void setElement(const char* name, ESceneElement* element);
     void remove(const char* name);
     // The properties as a script value, and stored in "#mg_match3Properties".
@@ -49,10 +51,12 @@ private:
     std::vector<HoScriptFunction*> kinds_;
 };
 
-// A content-less scene with a built board: rows of kind digits ("0120..."), '.' for an empty
-// cell, '#' for a wall, 's' for an empty spawner; kinds 0-5 are plain colours 1-6.
+// A scene with a built board: rows of kind digits ("0120..."), '.' for an empty cell, '#' for a
+// wall, 's' for an empty spawner; kinds 0-5 are plain colours 1-6. Outside any content set
+// unless one is given (then it is the scene's host, but not one of its scenes).
 struct Match3Setup {
-    explicit Match3Setup(const std::vector<std::string>& layout, int plainKinds = 6, float dropChance = 10);
+    explicit Match3Setup(const std::vector<std::string>& layout, int plainKinds = 6, float dropChance = 10,
+                         HoContent* content = nullptr);
     // Builds again after the test added kinds or properties.
     void rebuild();
     ~Match3Setup();
