@@ -1,9 +1,21 @@
 // The match-3 board step and hint search on 9 x 9 boards of six kinds, without drawing.
 // Goals: median stepBoard under 15 us over 10,000 seeded boards resolved to rest, no heap
 // allocation per step once warm; findHintFigure within 3x a plain swap-and-scan of the board.
+// Then drawing: a 20 x 20 board whose figures show a picture, a foreground and an overlay, all
+// from one atlas page, drawn each frame offscreen, side by side with 1,200 plain quads of that
+// page through the same batch. Goals: main-thread median under 1 ms, within 1.5x the plain
+// quads, no heap allocation per frame.
 #include "Match3Scene/Match3BoardFixture.h"
+#include "MiniGameFixture.h"
+
+#include "Core/Graphics/HoQuadBatch.h"
+#include "Core/Graphics/HoTexture.h"
 #include "MiniGames/Match3Scene/HoScenesMatch3Effects.h"
+#include "Platform/Graphics/KGraphic.h"
+#include "Platform/Graphics/KRenderer.h"
 #include "Platform/System/KRandom.h"
+#include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Renderables/HoRenderable.h"
 
 #include "BenchAllocations.h"
 #include "BenchRatio.h"
@@ -146,8 +158,105 @@ void BM_PlainSwapAndScan(benchmark::State& state) {
     }
 }
 
+constexpr int kDrawSide = 20;
+constexpr int kDrawFrames = 600;
+
+// The drawn board: a content set's scene with one picture, "page", for every slot of every figure.
+struct DrawnBoard {
+    MiniGameFixture game;
+    HoScenesMatch3* scene = nullptr;
+    std::unique_ptr<Match3Properties> properties;
+    HoTexture* page = nullptr;
+    KGraphic target;
+
+    DrawnBoard() {
+        game.writePicture("match3_b", "page.png", 64, 64, 0xFF80C0FFu);
+        game.writeScene("match3_b", "O page:page.png\nI page.png\nW 10\nH 10\n", "");
+        game.start({"match3_b"});
+        scene = &game.sceneAs<HoScenesMatch3>("match3_b");
+        properties = std::make_unique<Match3Properties>(*scene, kDrawSide, kDrawSide);
+        properties->addPlainKinds(3);
+        ESceneElement* picture = scene->findElement("page");
+        picture->setVisible(false, 0, false, nullptr);
+        for (int kind = 0; kind < 3; ++kind) {
+            properties->setKindBackground(kind, picture);
+            properties->setKindForeground(kind, picture);
+        }
+        std::vector<int> kinds(size_t(kDrawSide * kDrawSide));
+        for (size_t i = 0; i < kinds.size(); ++i)
+            kinds[i] = int(i % 3);
+        properties->setFields(kinds);
+        properties->publish();
+        scene->loadResources();
+        scene->tick(); // builds; the board is only drawn from here on
+        for (Match3Figure& figure : scene->pool())
+            if (!figure.free)
+                scene->showOverlay(figure, 0, 0);
+        page = picture->renderable->getTexture();
+        target.makeRenderTarget(512, 512);
+    }
+};
+
+// 1,200 quads of the page, as the figures' slots would be without a board.
+void drawPlainQuads(HoTexture& page) {
+    HoQuadBatch& batch = HoQuadBatch::instance();
+    batch.setBatchTexture(&page, 0);
+    batch.setColor(1, 1, 1, 1);
+    const float source[8] = {0, 0, 64, 0, 64, 64, 0, 64};
+    for (int i = 0; i < kDrawSide * kDrawSide * 3; ++i) {
+        const int figure = i / 3;
+        const float x = float(figure % kDrawSide) * 10, y = float(figure / kDrawSide) * 10;
+        const float quad[8] = {x, y, x + 10, y, x + 10, y + 10, x, y + 10};
+        page.drawBatched(source, quad);
+    }
+}
+
+void BM_DrawBoard(benchmark::State& state) {
+    DrawnBoard board;
+    benchalloc::countFramesOfThisThread();
+    std::vector<double> figures, plain;
+    figures.reserve(kDrawFrames);
+    plain.reserve(kDrawFrames);
+    long allocations = 0;
+    for (auto _ : state) {
+        figures.clear();
+        plain.clear();
+        allocations = 0;
+        board.target.beginRenderToTarget();
+        // Frames alternate, so both sides see the same machine load.
+        for (int frame = 0; frame < kDrawFrames * 2 + 20; ++frame) {
+            const bool drawsBoard = frame % 2 == 0;
+            const long before = gAllocations.load();
+            const auto start = std::chrono::steady_clock::now();
+            if (drawsBoard)
+                board.scene->drawFigures();
+            else
+                drawPlainQuads(*board.page);
+            HoQuadBatch::instance().flushBatch();
+            KRenderer::flush();
+            const auto end = std::chrono::steady_clock::now();
+            if (frame < 20)
+                continue; // pictures uploaded, buffers grown
+            (drawsBoard ? figures : plain).push_back(std::chrono::duration<double, std::milli>(end - start).count());
+            if (drawsBoard)
+                allocations += gAllocations.load() - before;
+        }
+        board.target.endRenderToTarget();
+    }
+    auto median = [](std::vector<double>& times) {
+        std::nth_element(times.begin(), times.begin() + std::ptrdiff_t(times.size() / 2), times.end());
+        return times.empty() ? 0 : times[times.size() / 2];
+    };
+    const double boardMs = median(figures), quadsMs = median(plain);
+    state.counters["median_board_ms"] = boardMs;
+    state.counters["median_1200_quads_ms"] = quadsMs;
+    state.counters["board_over_quads"] = quadsMs > 0 ? boardMs / quadsMs : 0;
+    state.counters["allocations_per_frame"] = figures.empty() ? 0 : double(allocations) / double(figures.size());
+}
+
 } // namespace
 
+BENCHMARK(BM_DrawBoard)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepBoardToRest)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_FindHintFigure)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PlainSwapAndScan)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -153,6 +153,9 @@ public:
     // Moves an animated slot's sheet on by the content clock and counts the update; false when
     // its duration is over (the slot is hidden then).
     bool updateImageFrame(Match3Image& slot);
+    // Between them the batch draws at the scene's alpha with the table's angle read once.
+    void beginQuads();
+    void endQuads();
     void drawSlot(Match3Figure& figure, Match3Image& slot);
     // Draws the thunderbolt's beams (its step runs while the scene draws).
     void drawBeams(EffectThunderbolt& bolt, Match3Cell& cell);
@@ -282,6 +285,7 @@ private:
     // Figure and board effects run script callbacks; a reset asked meanwhile waits for the walk.
     int walking_ = 0;
     float drawAlpha_ = 1; // the scene's alpha while it draws
+    float tableAngle_ = 0; // the table's angle, read by beginQuads
     bool resetPending_ = false;
     EValue pendingProperties_;
 };

@@ -25,9 +25,20 @@ void HoScenesMatch3::draw(float alpha, ESceneGroup* group, bool) {
     stepBoardEffects();
 }
 
+void HoScenesMatch3::beginQuads() {
+    const ESceneElement* table = tableElement();
+    tableAngle_ = table ? match3DrawNumber(table->angle, 0) : 0;
+    HoQuadBatch::instance().setColor(1, 1, 1, drawAlpha_);
+}
+
+void HoScenesMatch3::endQuads() {
+    HoQuadBatch::instance().setColor(1, 1, 1, 1);
+}
+
 void HoScenesMatch3::drawFigures() {
     if (!built_)
         return;
+    beginQuads();
     for (int layer = 0; layer <= kTopLayer; ++layer)
         for (Match3Figure& figure : pool_) {
             if (figure.free || figure.layer != layer)
@@ -37,6 +48,7 @@ void HoScenesMatch3::drawFigures() {
             drawSlot(figure, figure.second);
             drawSlot(figure, figure.overlay);
         }
+    endQuads();
 }
 
 bool HoScenesMatch3::updateImageFrame(Match3Image& slot) {
@@ -88,6 +100,7 @@ void HoScenesMatch3::drawSlot(Match3Figure& figure, Match3Image& slot) {
         if (slot.particles) {
             ParticleStage stage(*slot.element, figure);
             slot.particles->render(drawAlpha_, false);
+            HoQuadBatch::instance().setColor(1, 1, 1, drawAlpha_); // particles colour their own quads
         }
         return;
     }
@@ -96,8 +109,7 @@ void HoScenesMatch3::drawSlot(Match3Figure& figure, Match3Image& slot) {
     HoTexture* texture = slot.element->renderable->getTexture();
     if (!texture || !texture->graphic || figure.screenWidth <= 0 || figure.screenHeight <= 0)
         return;
-    const ESceneElement* table = tableElement();
-    const float angle = (table ? match3DrawNumber(table->angle, 0) : 0) + figure.angle;
+    const float angle = tableAngle_ + figure.angle;
     const float c = tableCos(angle), s = tableSin(angle);
     const float halfW = figure.screenWidth / 2, halfH = figure.screenHeight / 2;
     const float corners[4][2] = {{-halfW, -halfH}, {halfW, -halfH}, {halfW, halfH}, {-halfW, halfH}};
@@ -109,11 +121,8 @@ void HoScenesMatch3::drawSlot(Match3Figure& figure, Match3Image& slot) {
     }
     const float* r = slot.source;
     const float source[8] = {r[0], r[1], r[2], r[1], r[2], r[3], r[0], r[3]};
-    HoQuadBatch& batch = HoQuadBatch::instance();
-    batch.setBatchTexture(texture, slot.element->renderable->blendMode);
-    batch.setColor(1, 1, 1, drawAlpha_);
+    HoQuadBatch::instance().setBatchTexture(texture, slot.element->renderable->blendMode);
     texture->drawBatched(source, quad);
-    batch.setColor(1, 1, 1, 1);
 }
 
 void HoScenesMatch3::drawBeams(EffectThunderbolt& bolt, Match3Cell& cell) {
@@ -121,6 +130,7 @@ void HoScenesMatch3::drawBeams(EffectThunderbolt& bolt, Match3Cell& cell) {
     if (!image)
         return;
     const float offsets[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+    beginQuads();
     for (int direction = 0; direction < 4; ++direction) {
         if (!bolt.beam(direction))
             continue;
@@ -137,4 +147,5 @@ void HoScenesMatch3::drawBeams(EffectThunderbolt& bolt, Match3Cell& cell) {
             image->main.updatesShown = 0;
         }
     }
+    endQuads();
 }
