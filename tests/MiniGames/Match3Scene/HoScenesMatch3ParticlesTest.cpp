@@ -44,13 +44,6 @@ protected:
         setup->rebuild();
         return setup;
     }
-    static int running(HoScenesMatch3& scene) {
-        int count = 0;
-        for (Match3Figure& figure : scene.pool())
-            for (const Match3Image* slot : {&figure.main, &figure.second, &figure.overlay})
-                count += slot->particles ? 1 : 0;
-        return count;
-    }
     int freeInstances() { return game.content().particles.freeInstances(); }
 
     MiniGameFixture game;
@@ -65,17 +58,17 @@ protected:
 TEST_F(Match3ParticleSlots, EveryInstanceGoesBackOnce) {
     auto setup = board({"301", "312", "023"}, glow);
     HoScenesMatch3& scene = *setup->scene;
-    ASSERT_EQ(running(scene), 3);
-    const int total = freeInstances() + running(scene);
+    ASSERT_EQ(lentParticleInstances(scene), 3);
+    const int total = freeInstances() + lentParticleInstances(scene);
     // Started with the picture and, "play" being above 0.5, full at once.
     EXPECT_GT(scene.cellAt(0, 0)->figure->main.particles->liveCount(), 0);
 
     for (int i = 0; i < 50; ++i) {
         scene.reset(nullptr);
         scene.tick();
-        ASSERT_EQ(freeInstances() + running(scene), total) << "reset " << i;
+        ASSERT_EQ(freeInstances() + lentParticleInstances(scene), total) << "reset " << i;
     }
-    EXPECT_EQ(running(scene), 3);
+    EXPECT_EQ(lentParticleInstances(scene), 3);
 
     // Replaced by a plain picture; released by a match (the column 0 1 2 of kind 3 is not one,
     // so destroy one figure outright).
@@ -84,7 +77,7 @@ TEST_F(Match3ParticleSlots, EveryInstanceGoesBackOnce) {
     EXPECT_FALSE(changed->main.particles);
     scene.destroyFigure(scene.cellAt(0, 1)->figure, false, 0);
     setup->settle();
-    EXPECT_EQ(freeInstances() + running(scene), total);
+    EXPECT_EQ(freeInstances() + lentParticleInstances(scene), total);
 
     setup.reset();
     EXPECT_EQ(freeInstances(), total);
@@ -93,9 +86,9 @@ TEST_F(Match3ParticleSlots, EveryInstanceGoesBackOnce) {
 TEST_F(Match3ParticleSlots, AFinishedEffectGoesBackAndItsFigureStaysWithoutParticles) {
     auto setup = board({"301", "120"}, flash);
     HoScenesMatch3& scene = *setup->scene;
-    const int total = freeInstances() + running(scene);
+    const int total = freeInstances() + lentParticleInstances(scene);
     scene.tick();
-    EXPECT_EQ(running(scene), 0);
+    EXPECT_EQ(lentParticleInstances(scene), 0);
     EXPECT_EQ(freeInstances(), total);
     EXPECT_FALSE(scene.cellAt(0, 0)->figure->free);
 }

@@ -1,7 +1,9 @@
+#include "Match3BoardFixture.h"
 #include "MiniGameFixture.h"
 
 #include "Game/Content/HoContent.h"
 #include "MiniGames/Match3Scene/HoScenesMatch3Effects.h"
+#include "SceneObjects/Particles/HoParticlePools.h"
 #include "Script/Runtime/HoScriptVariable.h"
 
 #include <gtest/gtest.h>
@@ -56,10 +58,19 @@ init {
 // The save form is the parameter: false binary, true XML.
 class Match3Save : public ::testing::TestWithParam<bool> {
 protected:
-    void start() {
+    // With particleGem kind 1 shows the particle element "glow" (a looping effect).
+    void start(bool particleGem = false) {
         game = std::make_unique<MiniGameFixture>();
-        game->writeScene("match3_t", "O table\nW 30\nH 30\nX 1\nK 0 100\nY 1\nK 0 100\nO g\nW 8\nH 8\n",
-                         kBoardScript);
+        std::string sceneText = "O table\nW 30\nH 30\nX 1\nK 0 100\nY 1\nK 0 100\nO g\nW 8\nH 8\n";
+        std::string script = kBoardScript;
+        if (particleGem) {
+            game->base.write("data/particles/glow.particles", "E 50\nC 1\nL 0.2 0.3\n");
+            game->writePicture("match3_t", "dot.png", 8, 8, 0xFFFFFFFFu);
+            sceneText += "O glow:glow.particles\nI dot.png\nW 8\nH 8\n";
+            const std::string plain = "set &k1.background $g";
+            script.replace(script.find(plain), plain.size(), "set &k1.background $glow");
+        }
+        game->writeScene("match3_t", sceneText, script);
         game->start({"match3_t"}, std::string("startup=match3_t\nscenes.paths.gameplay=scenes/\nserialization.xml=") +
                                       (GetParam() ? "1" : "0") + "\n");
         scene = &game->sceneAs<HoScenesMatch3>("match3_t");
@@ -91,6 +102,36 @@ TEST_P(Match3Save, AGameSavedMidBoardLoadsTheSceneAndBuildsTheBoardAfresh) {
         inUse += figure.free ? 0 : 1;
     EXPECT_EQ(inUse, 9); // the fields' figures, nothing of the saved board
     EXPECT_FALSE(scene->cellAt(1, 1)->figure->destroying);
+}
+
+// Saved with a particle gem selected, the set goes (its board's instances back in its pools
+// before they go: the sanitizer build sees no stray one) and the loaded set's board lends again,
+// and gives all back when the board is reset.
+TEST_P(Match3Save, AParticleGemSelectedAtTheSaveLeavesNoInstanceBehind) {
+    start(true);
+    game->ticks(*scene, 2);
+    ASSERT_TRUE(scene->built());
+    Match3Figure* gem = scene->cellAt(0, 1)->figure; // kind 1
+    ASSERT_TRUE(gem->main.particles);
+    scene->placeOnScreen(*gem);
+    game->pointTo(gem->screenX, gem->screenY);
+    game->hold(true);
+    game->ticks(*scene, 1);
+    ASSERT_EQ(scene->firstSelected(), gem);
+    EXPECT_EQ(lentParticleInstances(*scene), 3);
+    const std::string bytes = game->saveContent(GetParam());
+    game->restartAndLoad(GetParam(), bytes);
+    scene = &game->sceneAs<HoScenesMatch3>("match3_t");
+    scene->restoreSavedState();
+    EXPECT_EQ(scene->firstSelected(), nullptr);
+    game->ticks(*scene, 1);
+    ASSERT_TRUE(scene->built());
+    HoParticlePools& pools = game->content().particles;
+    const int lent = lentParticleInstances(*scene);
+    EXPECT_EQ(lent, 3);
+    const int free = pools.freeInstances();
+    scene->reset(nullptr);
+    EXPECT_EQ(pools.freeInstances(), free + lent);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothForms, Match3Save, ::testing::Values(false, true),

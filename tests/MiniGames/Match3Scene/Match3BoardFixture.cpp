@@ -183,3 +183,11 @@ int Match3Setup::settle(int limit) {
     }
     return -1;
 }
+
+int lentParticleInstances(HoScenesMatch3& scene) {
+    int lent = 0;
+    for (Match3Figure& figure : scene.pool())
+        for (const Match3Image* slot : {&figure.main, &figure.second, &figure.overlay})
+            lent += slot->particles ? 1 : 0;
+    return lent;
+}

@@ -71,3 +71,6 @@ struct Match3Setup {
     std::unique_ptr<HoScenesMatch3> scene;
     std::unique_ptr<Match3Properties> board;
 };
+
+// The particle instances the scene's board has taken from its pools: one per particle slot in use.
+int lentParticleInstances(HoScenesMatch3& scene);
