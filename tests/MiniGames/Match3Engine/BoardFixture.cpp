@@ -12,7 +12,8 @@
 
 using namespace NSMatch3;
 
-BoardFixture::BoardFixture(const std::string& handler, const std::string& extraScene, const std::string& formals) {
+BoardFixture::BoardFixture(const std::string& handler, const std::string& extraScene, const std::string& formals,
+                           const std::string& extraScript) {
     std::string sceneText = "O match3\nW 100\nH 100\nX 1\nK 0 100\nY 1\nK 0 100\n";
     for (int slot = 0; slot < 5; ++slot) {
         char name[16];
@@ -28,7 +29,7 @@ BoardFixture::BoardFixture(const std::string& handler, const std::string& extraS
     sceneText += extraScene;
     game.writeScene("board_t", sceneText,
                     "init {\n set #spawns 0\n}\nfun e_m3_on_spawn " + formals + " {\n set #seen[#spawns] %f\n add #spawns 1\n" +
-                        handler + "}\n");
+                        handler + "}\n" + extraScript);
     game.start({"board_t"});
     scene = &game.scene("board_t");
     scene->loadResources();
@@ -102,9 +103,11 @@ std::vector<uint32_t> BoardFixture::draw() {
     return pixels;
 }
 
-int BoardFixture::spawns() {
-    HoSceneVariable* variable = scene->findVariable(HoEngine::intern("#spawns"));
-    return variable ? int(variable->value->number()) : -1;
+int BoardFixture::spawns() { return int(number("#spawns")); }
+
+float BoardFixture::number(const char* name) {
+    HoSceneVariable* variable = scene->findVariable(HoEngine::intern(name));
+    return variable ? variable->value->number() : -1;
 }
 
 std::vector<std::string> BoardFixture::layout() {

@@ -162,3 +162,33 @@ TEST(EField, lightRunsDiagonallyAwayFromItsStart) {
     EXPECT_GT(board.cellAt(1, 1)->lightCounter, 0);
     EXPECT_GT(board.cellAt(2, 0)->lightCounter, 0);
 }
+
+TEST(ETable, theBoardTellsTheScriptWhenItIdlesAndWhenASelectionIsDropped) {
+    BoardFixture fixture("", "", "%b %f %r",
+                         "fun e_m3_on_idle_reset %b {\n add #idle 1\n}\n"
+                         "fun e_m3_on_diselect %b %f {\n set #dropped %f\n}\n");
+    ETable& board = fixture.build(BoardFixture::record({"s", "."}));
+    board.dropSpeed.setNumber(100);
+    fixture.ticks(1);
+    EXPECT_EQ(fixture.number("#idle"), 1) << "the first tick";
+    fixture.ticks(50); // moves and spawns keep the board busy, then it settles
+    const float settled = fixture.number("#idle");
+    EXPECT_GT(settled, 1);
+    fixture.ticks(50);
+    EXPECT_EQ(fixture.number("#idle"), settled) << "once per return to idle";
+    board.releaseFigure(board.cellAt(0, 1)->detachFigure());
+    fixture.ticks(50);
+    EXPECT_GT(fixture.number("#idle"), settled);
+
+    EFigure* figure = board.cellAt(0, 0)->figure;
+    board.selectedFigure = figure;
+    fixture.ticks(1);
+    EXPECT_EQ(board.selectedFigure, nullptr);
+    const EValue* dropped = fixture.scene->findVariable(HoEngine::intern("#dropped"))->value;
+    EXPECT_EQ(dropped->asElement(), &figure->element());
+    EXPECT_FALSE(board.selectionMarker->element().visible);
+    board.selectedCell = board.cellAt(0, 1);
+    fixture.ticks(1);
+    EXPECT_TRUE(board.selectionMarker->element().visible);
+    EXPECT_EQ(board.selectionMarker->node().parent, board.cellAt(0, 1));
+}
