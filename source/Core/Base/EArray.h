@@ -7,9 +7,9 @@
 #include <type_traits>
 
 // The engine's growable array. It never owns what its pointer items point at: only deleteAll
-// releases them (n = 0: delete, n = 1: delete[]). The storage only grows, in whole grow steps;
-// slots made by growth are zero (value-initialised), slots left behind by a removal keep
-// their old item.
+// releases them (n = 0: delete, n = 1: delete[]). The storage only grows, in whole grow steps
+// (one step, or as many as half the capacity once that is more); slots made by growth are zero
+// (value-initialised), slots left behind by a removal keep their old item.
 template <class T, int n = 0>
 class EArray {
 public:
@@ -159,8 +159,11 @@ public:
 
 private:
     void grow(int index) {
-        // 64-bit so that an absurd index fails to allocate instead of overflowing.
-        int64_t wanted = int64_t(capacity_) + growStep_;
+        // A long array adds half its capacity (still in whole steps), so appending one item at a
+        // time copies each item a bounded number of times instead of once per step. 64-bit so
+        // that an absurd index fails to allocate instead of overflowing.
+        const int64_t half = (int64_t(capacity_) / 2 + growStep_ - 1) / growStep_ * growStep_;
+        int64_t wanted = int64_t(capacity_) + std::max<int64_t>(growStep_, half);
         if (wanted <= index)
             wanted += (int64_t(index) - wanted) / growStep_ * growStep_ + growStep_;
         int newCapacity = int(std::min<int64_t>(wanted, INT32_MAX));

@@ -51,6 +51,24 @@ TEST(EArray, growsInWholeStepsAndZeroesNewSlots) {
             EXPECT_EQ(array[i], nullptr) << "slot " << i;
         }
     }
+
+    // A long array adds half its capacity, in whole steps: 30 + 15, not 30 + 3.
+    IntArray steps;
+    steps.setGrowStep(3);
+    steps.addSlot(29);
+    ASSERT_EQ(steps.capacity(), 30);
+    steps.append(&items[0]);
+    EXPECT_EQ(steps.capacity(), 45);
+    // So 100,000 appends one at a time grow the storage a few dozen times, not 100,000.
+    IntArray pool;
+    pool.setGrowStep(1);
+    int growths = 0;
+    for (int i = 0; i < 100000; ++i) {
+        const int before = pool.capacity();
+        pool.append(&items[i % 20]);
+        growths += pool.capacity() != before;
+    }
+    EXPECT_LT(growths, 50);
 }
 
 TEST(EArray, insertMovesLaterItemsUp) {
