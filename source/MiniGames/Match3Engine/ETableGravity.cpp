@@ -24,6 +24,7 @@ void ETable::applyGravity() {
     if (cells.empty())
         return;
     fedMemo_.assign(cells.size(), 0);
+    fedAnswers = 0;
     const EGravityStart& start = kGravityStarts[dropSide & 3];
 
     // Straight pass: lines from the +lateral edge toward -lateral, each walked upstream.

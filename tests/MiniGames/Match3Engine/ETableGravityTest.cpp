@@ -120,9 +120,11 @@ TEST(ETableGravity, unfedColumnsAnswerOncePerCellAndTick) {
     BoardFixture fixture;
     std::vector<std::string> rows(20, std::string(20, '.'));
     ETable& board = fixture.build(BoardFixture::record(rows));
-    fixture.ticks(1); // a hang without the per-tick answers
-    EXPECT_GT(board.fedAnswers, 0u);
-    EXPECT_LE(board.fedAnswers, 400u);
+    for (int tick = 0; tick < 3; ++tick) {
+        fixture.ticks(1); // a hang without the per-tick answers
+        EXPECT_GT(board.fedAnswers, 0u);
+        EXPECT_LE(board.fedAnswers, 400u);
+    }
 }
 
 TEST(ESpawnerOnBoard, aLoopingSequenceSpawnsItsTurnsAndSkipsEmptyOnes) {
