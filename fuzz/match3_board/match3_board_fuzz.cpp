@@ -5,7 +5,6 @@
 #include "FuzzSupport.h"
 
 #include "Core/App/HoEngine.h"
-#include "Core/App/HoTrig.h"
 #include "MiniGames/Match3Scene/HoScenesMatch3Effects.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "Script/Language/HoScriptFunction.h"
@@ -17,17 +16,7 @@
 
 namespace {
 
-class Bytes {
-public:
-    Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    uint8_t next() { return at_ < size_ ? data_[at_++] : 0; }
-    bool done() const { return at_ >= size_; }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t at_ = 0;
-};
+using fuzz::Bytes;
 
 // A value of the kind the next byte picks: a number (signed byte, or scaled up), text, an
 // element or nothing.
@@ -71,11 +60,7 @@ void setArray(HoScriptContext& context, EValue& cell, const std::vector<HoScript
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::quiet();
-    static const bool tables = [] {
-        buildTrigTables();
-        return true;
-    }();
-    (void)tables;
+    fuzz::trigTables();
     Bytes in(data, size);
     HoScenesMatch3 scene(nullptr);
     HoScriptContext& context = *scene.scriptContext();

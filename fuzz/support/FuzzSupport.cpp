@@ -1,5 +1,6 @@
 #include "FuzzSupport.h"
 
+#include "Core/App/HoTrig.h"
 #include "Platform/Audio/KSoundDecoder.h"
 #include "Platform/Files/KResourceArchive.h"
 #include "Platform/System/KLog.h"
@@ -10,6 +11,14 @@
 #include <unistd.h>
 
 namespace fuzz {
+
+void trigTables() {
+    static const bool built = [] {
+        buildTrigTables();
+        return true;
+    }();
+    (void)built;
+}
 
 void quiet() {
     static const bool once = [] {

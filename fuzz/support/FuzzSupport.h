@@ -21,9 +21,25 @@ namespace fuzz {
 // Stops the log's echo to stderr and empties its memory buffer.
 void quiet();
 
+// Builds the engine's sine and cosine tables once (the mini-games turn with them).
+void trigTables();
+
 // Writes the input to this process's scratch file and returns its path (the same every call;
 // removed at exit).
 const std::string& writeScratchFile(const uint8_t* data, size_t size);
+
+// The input read a byte at a time; 0 once it is used up.
+class Bytes {
+public:
+    Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    uint8_t next() { return at_ < size_ ? data_[at_++] : 0; }
+    bool done() const { return at_ >= size_; }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t at_ = 0;
+};
 
 inline std::string_view text(const uint8_t* data, size_t size) {
     return std::string_view(reinterpret_cast<const char*>(data), size);

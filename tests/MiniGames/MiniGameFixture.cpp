@@ -4,12 +4,16 @@
 
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoTrig.h"
+#include "Core/Graphics/HoQuadBatch.h"
 #include "Core/Saves/HoBinaryArchive.h"
 #include "Core/Saves/HoXmlArchive.h"
 #include "Game/Content/HoContent.h"
+#include "Platform/Graphics/KGraphic.h"
+#include "Platform/Graphics/KRenderer.h"
 #include "Platform/Images/KPngWriter.h"
 #include "Platform/System/KRandom.h"
 #include "SceneObjects/Scene/HoScene.h"
+#include "SceneObjects/Scene/HoSceneInputRecord.h"
 #include "support/RenderTest.h"
 #include "support/TestEnvironment.h"
 
@@ -86,15 +90,36 @@ int MiniGameFixture::play(HoScene& scene, const BotAction& action) {
     if (action.count == 0)
         return 0;
     pointTo(action.x[0], action.y[0]);
-    hold(true);
+    // The press tick: the button's edge, and for the left button the set's click.
+    HoInputState& input = HoEngine::instance()->input;
+    input.buttonHeld[action.button] = true;
+    input.buttonPressed[action.button] = true;
+    content().inputRecord()->click = action.button == 0;
     ticks(scene, 1);
+    input.buttonPressed[action.button] = false;
+    content().inputRecord()->click = false;
     for (int i = 1; i < action.count; ++i) {
         pointTo(action.x[i], action.y[i]);
         ticks(scene, 1);
     }
-    hold(false);
+    input.buttonHeld[action.button] = false;
     ticks(scene, 1);
     return action.count + 1;
+}
+
+std::vector<uint32_t> MiniGameFixture::drawFrame(HoScene& scene, int width, int height, float alpha) {
+    KGraphic target;
+    EXPECT_TRUE(target.makeRenderTarget(width, height));
+    EXPECT_TRUE(target.beginRenderToTarget());
+    KRenderer::setClearColor(0, 0, 0, 1);
+    KRenderer::clear();
+    scene.render(alpha);
+    HoQuadBatch::instance().flushBatch();
+    KRenderer::flush();
+    target.endRenderToTarget();
+    std::vector<uint32_t> pixels;
+    target.readPixels(pixels);
+    return pixels;
 }
 
 std::string MiniGameFixture::saveContent(bool xml) {

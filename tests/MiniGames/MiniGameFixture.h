@@ -41,7 +41,8 @@ public:
     // The pointer in game units and the left button as the scene's next tick reads them.
     void pointTo(float x, float y);
     void hold(bool down);
-    // Plays a bot's gesture through the pointer: press, one tick per point, release; the ticks.
+    // Plays a bot's gesture through the pointer: press (the button's edge, and the set's click
+    // for the left button), one tick per point, release; the ticks.
     int play(HoScene& scene, const BotAction& action);
     // Saves the running set in one form: XML (into the test folder's "profile", an empty result)
     // or binary (the bytes). Failures are test failures.
@@ -50,6 +51,8 @@ public:
     void restartAndLoad(bool xml, const std::string& bytes);
     // Seeds both generators.
     static void seed(uint32_t seed);
+    // The scene drawn at alpha into a black frame of width x height, top row first.
+    static std::vector<uint32_t> drawFrame(HoScene& scene, int width, int height, float alpha);
 
     std::vector<std::string> printed() { return base.printed(); }
 

@@ -326,7 +326,7 @@ private:
         if (botScene_ && scene != botScene_) {
             bot_.reset();
             if (gestureStep_ > 0)
-                inject_->release(0);
+                inject_->release(gesture_.button);
             return;
         }
         if (gestureStep_ == 0) {
@@ -337,11 +337,11 @@ private:
         if (gestureStep_ < gesture_.count) {
             inject_->moveToGame(gesture_.x[gestureStep_], gesture_.y[gestureStep_]);
             if (gestureStep_ == 0)
-                inject_->press(0);
+                inject_->press(gesture_.button);
             ++gestureStep_;
             return;
         }
-        inject_->release(0);
+        inject_->release(gesture_.button);
         gestureStep_ = 0;
     }
 

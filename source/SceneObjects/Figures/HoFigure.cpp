@@ -13,6 +13,10 @@
 #include <algorithm>
 
 HoFigure::HoFigure(HoScene* owner, ESceneElement* e, HoFigure* parentFigure) : scene(owner), parent(parentFigure) {
+    bind(e);
+}
+
+void HoFigure::bind(ESceneElement* e) {
     if (!e)
         return;
     // Only this figure's own references: the element's load state belongs to the scene.
@@ -57,12 +61,44 @@ HoFigure::HoFigure(HoScene* owner, ESceneElement* e, HoFigure* parentFigure) : s
 }
 
 HoFigure::~HoFigure() {
+    releaseHeld();
+}
+
+void HoFigure::releaseHeld() {
     if (particles)
         particles->clear();
+    particles.reset();
     if (heldParticles_)
         heldParticles_->releaseImages();
     if (heldImage_)
         heldImage_->release();
+    heldParticles_ = nullptr;
+    heldImage_ = nullptr;
+}
+
+void HoFigure::rebind(ESceneElement* e) {
+    // The new references first: a figure of the same picture keeps its texture loaded.
+    HoRenderable* oldImage = heldImage_;
+    HoParticleSystem* oldParticles = heldParticles_;
+    heldImage_ = nullptr;
+    heldParticles_ = nullptr;
+    if (particles)
+        particles->clear();
+    particles.reset();
+    children.clear();
+    element = nullptr;
+    visible = animated = true;
+    ownsParticles = false;
+    alpha = 1;
+    angle = x = y = z = width = height = elementDepth = frameTime = fadeStep = 0;
+    scaleX = scaleY = 1;
+    pivotX = pivotY = 0.5f;
+    fadeSteps = 0;
+    bind(e);
+    if (oldParticles)
+        oldParticles->releaseImages();
+    if (oldImage)
+        oldImage->release();
 }
 
 void HoFigure::propagate(Field field, float value) {

@@ -29,6 +29,11 @@ public:
     HoFigure(const HoFigure&) = delete;
     HoFigure& operator=(const HoFigure&) = delete;
 
+    // Makes this the figure of another element (null: an empty figure) as the constructor
+    // would, keeping the parent and the scene: a pool of figures reuses them without
+    // allocating (unless the element has children). Its old references are given back.
+    void rebind(ESceneElement* element);
+
     // One 10 ms step of the tree: frame clock, fade, particles.
     void update();
     // Draws the tree: children further back first, then this figure, then the rest.
@@ -75,6 +80,8 @@ public:
     float fadeStep = 0;
 
 private:
+    void bind(ESceneElement* element);
+    void releaseHeld();
     using Field = float HoFigure::*;
     void propagate(Field field, float value);
     void resize(Field size, Field scale, float value);

@@ -80,20 +80,7 @@ protected:
         ASSERT_EQ(board->firstSelected(), &figure);
     }
     // The scene drawn at alpha into a black frame.
-    std::vector<uint32_t> draw(float alpha) {
-        KGraphic target;
-        EXPECT_TRUE(target.makeRenderTarget(kWidth, kHeight));
-        EXPECT_TRUE(target.beginRenderToTarget());
-        KRenderer::setClearColor(0, 0, 0, 1);
-        KRenderer::clear();
-        board->render(alpha);
-        HoQuadBatch::instance().flushBatch();
-        KRenderer::flush();
-        target.endRenderToTarget();
-        std::vector<uint32_t> pixels;
-        target.readPixels(pixels);
-        return pixels;
-    }
+    std::vector<uint32_t> draw(float alpha) { return MiniGameFixture::drawFrame(*board, kWidth, kHeight, alpha); }
     static uint32_t at(const std::vector<uint32_t>& pixels, float x, float y) {
         return pixels[size_t(std::lround(y)) * kWidth + size_t(std::lround(x))];
     }

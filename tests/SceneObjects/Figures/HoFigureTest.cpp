@@ -171,6 +171,27 @@ TEST_F(FigureTest, figuresHoldAndGiveBackOnlyTheirOwnImageReferences) {
     EXPECT_EQ(imageOf(*near).held, 0);
 }
 
+TEST_F(FigureTest, aRebuiltFigureMovesItsReferenceAndIsTheNewElementsTree) {
+    HoFigure figure(&scene, far, nullptr);
+    figure.setX(300);
+    figure.setScaleX(0);
+    ASSERT_EQ(figure.children.size(), 1u);
+    figure.rebind(near);
+    EXPECT_EQ(imageOf(*far).held, 0);
+    EXPECT_EQ(imageOf(*leaf).held, 0);
+    EXPECT_EQ(imageOf(*near).held, 1);
+    EXPECT_TRUE(figure.children.empty());
+    EXPECT_EQ(figure.x, 0);
+    EXPECT_EQ(figure.scaleX, 1);
+    EXPECT_EQ(figure.width, 40);
+    figure.rebind(root); // a tree again
+    EXPECT_EQ(imageOf(*near).held, 1); // its child "near"
+    EXPECT_EQ(imageOf(*root).held, 1);
+    EXPECT_EQ(figure.children.size(), 2u);
+    figure.rebind(nullptr);
+    EXPECT_EQ(imageOf(*root).held + imageOf(*near).held + imageOf(*far).held, 0);
+}
+
 TEST_F(FigureTest, theFrameClockFollowsTheElementsAnimation) {
     HoFigure figure(&scene, near, nullptr);
     near->animating = true;

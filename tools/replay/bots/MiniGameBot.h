@@ -9,6 +9,7 @@ struct BotAction {
     float x[kMaxPoints] = {};
     float y[kMaxPoints] = {};
     int count = 0;
+    int button = 0; // 0 left, 1 right
 
     void add(float pointX, float pointY) {
         if (count < kMaxPoints) {

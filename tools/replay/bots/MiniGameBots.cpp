@@ -1,9 +1,12 @@
 #include "MiniGameBots.h"
 
+#include "BallChainBot.h"
 #include "Match3Bot.h"
 
 std::unique_ptr<MiniGameBot> makeMiniGameBot(const std::string& game) {
     if (game == "match3")
         return std::make_unique<Match3Bot>();
+    if (game == "ballchain")
+        return std::make_unique<BallChainBot>();
     return nullptr;
 }

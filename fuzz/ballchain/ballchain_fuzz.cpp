@@ -1,0 +1,145 @@
+// A ball-chain scene made of the input's bytes, as a scene file and script would set it up:
+// the control points (count and places, some far out or not numbers), the ball kinds and
+// special kinds (sizes, some not elements), the bomb and slow balls and every option. It must
+// set up or refuse, then survive a few hundred ticks with shots, bursts, swaps and a reset.
+#include "FuzzSupport.h"
+
+#include "Core/App/HoEngine.h"
+#include "Core/App/HoScreen.h"
+#include "MiniGames/BallChain/HoSceneZuma.h"
+#include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Renderables/HoSceneImage.h"
+#include "Script/Runtime/HoScriptContext.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace {
+
+// A coordinate or size: mostly on screen, sometimes huge, negative or not a number.
+float zumaFuzzNumber(fuzz::Bytes& in, float scale) {
+    const uint8_t kind = in.next();
+    const int8_t value = int8_t(in.next());
+    switch (kind % 16) {
+    case 0:
+        return std::numeric_limits<float>::quiet_NaN();
+    case 1:
+        return float(value) * 1e7f;
+    case 2:
+        return -float(value);
+    default:
+        return float(uint8_t(value)) * scale;
+    }
+}
+
+ESceneElement* zumaFuzzElement(HoSceneZuma& scene, const std::string& name, HoRenderable* image) {
+    ESceneElement* element = scene.newElement(HoEngine::intern(name.c_str()));
+    element->renderable = image;
+    return element;
+}
+
+EValueArray* zumaFuzzKinds(fuzz::Bytes& in, HoSceneZuma& scene, const char* prefix, HoRenderable* image) {
+    HoScriptContext& context = *scene.scriptContext();
+    EValueArray* kinds = context.newArray();
+    const int count = in.next() % 6;
+    for (int i = 0; i < count; ++i) {
+        EValue* item = context.newValueCell();
+        if (in.next() % 12 != 0) {
+            ESceneElement* ball = zumaFuzzElement(scene, prefix + std::to_string(i), image);
+            ball->baseWidth = ball->baseHeight = zumaFuzzNumber(in, 0.25f);
+            ball->transform.scaleX.setNumber(1); // as the element's update sets it
+            ball->transform.scaleY.setNumber(1);
+            item->setElement(ball);
+        } else {
+            item->setNumber(1); // not an element
+        }
+        setArrayItem(*kinds, i, item);
+    }
+    return kinds;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::quiet();
+    fuzz::trigTables();
+    screenWidth = 1024;
+    screenHeight = 768;
+    fuzz::Bytes in(data, size);
+    HoSceneImage image; // a picture without texture: the scene only needs one to be there
+    HoSceneZuma scene(nullptr);
+    HoScriptContext& context = *scene.scriptContext();
+
+    EValueArray* points = context.newArray();
+    const int pointCount = in.next() % 9;
+    for (int i = 0; i < pointCount; ++i) {
+        ESceneElement* point = zumaFuzzElement(scene, "cp" + std::to_string(i), nullptr);
+        point->x.setNumber(zumaFuzzNumber(in, 4));
+        point->y.setNumber(zumaFuzzNumber(in, 3));
+        EValue* item = context.newValueCell();
+        item->setElement(point);
+        setArrayItem(*points, i, item);
+    }
+    scene.findOrCreateVariable("#zuma_main_points")->value->setArray(points);
+    EValueArray* balls = context.newArray();
+    for (int i = 0; i < 2; ++i) {
+        EValue* item = context.newValueCell();
+        item->setArray(zumaFuzzKinds(in, scene, i == 0 ? "ball" : "special", &image));
+        setArrayItem(*balls, i, item);
+    }
+    EValue* ballVariable = scene.findOrCreateVariable("$ball")->value;
+    if (in.next() % 2 == 0)
+        ballVariable->setArray(balls);
+    else
+        ballVariable->assign(arrayItem(balls, 0)); // a plain list serves as both
+    for (const char* name : {"gun", "render", "place_00", "place_01", "bomb", "slow"}) {
+        ESceneElement* element = zumaFuzzElement(scene, name, in.next() % 8 != 0 ? &image : nullptr);
+        element->baseWidth = element->baseHeight = zumaFuzzNumber(in, 0.25f);
+        element->x.setNumber(zumaFuzzNumber(in, 4));
+        element->y.setNumber(zumaFuzzNumber(in, 3));
+    }
+    for (const char* name :
+         {"#zuma_enable", "#zuma_special_chance", "#zuma_bomb_radius", "#zuma_slow_duration", "#zuma_bomb_chanse",
+          "#zuma_slow_chanse", "#zuma_start_speed", "#zuma_normal_speed_after", "#zuma_normal_speed",
+          "#zuma_backward_speed", "#zuma_bullet_speed", "#zuma_balls_rotate"})
+        scene.findOrCreateVariable(name)->value->setNumber(zumaFuzzNumber(in, 0.5f));
+    scene.findOrCreateVariable("#zuma_enable")->value->setNumber(in.next() % 4 == 0 ? 0.0f : 1.0f);
+    const uint8_t particle = in.next();
+    if (particle % 2)
+        scene.findOrCreateVariable("#zuma_destroying_particle")->value->setElement(scene.findElement("bomb"));
+    if (particle % 3 == 0)
+        scene.findOrCreateVariable("#zuma_bomb_particle")->value->setElement(scene.findElement("slow"));
+
+    for (int tick = 0; tick < 400; ++tick) {
+        scene.tick();
+        scene.drawBoard(1);
+        const uint8_t action = in.next();
+        const int chain = int(scene.chain().size());
+        switch (action % 16) {
+        case 1:
+            scene.fire();
+            break;
+        case 2:
+            scene.swapBullets();
+            break;
+        case 3:
+            if (chain > 0)
+                scene.matchAt(in.next() % chain);
+            break;
+        case 4:
+            if (chain > 0)
+                scene.destroyAt(in.next() % chain);
+            break;
+        case 5:
+            if (tick > 300)
+                scene.clearGame(true);
+            break;
+        default:
+            break;
+        }
+    }
+    return 0;
+}

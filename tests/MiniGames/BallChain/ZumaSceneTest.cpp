@@ -1,0 +1,109 @@
+#include "ZumaFixture.h"
+
+#include "Core/App/HoEngine.h"
+#include "SceneObjects/Element/ESceneElement.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+bool hasLine(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+} // namespace
+
+TEST(ZumaScene, FirstBallPositionGivesProgressCountAndIndexAndHaveSpecialNeedsItsParameter) {
+    ZumaFixture game;
+    game.start(" set #zuma_enable 0\n",
+               "fun first_ball_position %kind %colour %x %y %progress %count %index {\n"
+               " print position %kind %colour %progress %count %index\n}\n"
+               "fun have_special {\n print special\n}\n");
+    HoSceneZuma& zuma = game.zuma();
+    zuma.resamplePath({{0, 100}, {999, 100}}, 999);
+    ASSERT_EQ(zuma.pathCount(), 1000);
+    game.inject("12", 230);
+    game.printed();
+    game.ticks(1);
+    EXPECT_TRUE(hasLine(game.printed(), "position 1 2 25 1000 250"));
+    // A burst raises "have_special" in the next tick only when it declares parameter 1.
+    game.inject("111", 230);
+    zuma.matchAt(0);
+    game.ticks(2);
+    EXPECT_FALSE(hasLine(game.printed(), "special"));
+}
+
+TEST(ZumaScene, TheGunFollowsThePointerAndAClickFiresUnlessIgnoredOrPaused) {
+    ZumaFixture game;
+    game.start(" set #zuma_enable 0\n set #click_ignore_region[0] $place_01\n");
+    HoSceneZuma& zuma = game.zuma();
+    game.click(260, 220);
+    EXPECT_NEAR(zuma.gun()->angle.number(), 90, 1e-3);
+    EXPECT_EQ(zuma.shot(), nullptr); // paused
+    zuma.findVariable("#zuma_enable")->value->setNumber(1);
+    game.click(180, 230); // on place_01
+    EXPECT_EQ(zuma.shot(), nullptr);
+    game.printed();
+    game.click(260, 220);
+    ASSERT_NE(zuma.shot(), nullptr);
+    EXPECT_FALSE(zuma.place(0)->visible);
+    EXPECT_NEAR(zuma.shotVelocityX(), 40, 1e-3);
+    EXPECT_NEAR(zuma.shotVelocityY(), 0, 1e-3);
+    EXPECT_TRUE(hasLine(game.printed(), "onGunFired 1 0 160 220"));
+    // Swapping waits while a shot flies.
+    zuma.swapBullets();
+    EXPECT_EQ(zuma.currentColour(), 0);
+    game.ticks(20); // off the screen
+    ASSERT_EQ(zuma.shot(), nullptr);
+    EXPECT_TRUE(zuma.place(0)->visible);
+    EXPECT_NE(zuma.nextColour(), zuma.currentColour());
+    const int current = zuma.currentColour(), next = zuma.nextColour();
+    HoEngine::instance()->input.buttonPressed[1] = true;
+    game.ticks(1);
+    HoEngine::instance()->input.buttonPressed[1] = false;
+    EXPECT_EQ(zuma.currentColour(), next);
+    EXPECT_EQ(zuma.nextColour(), current);
+    EXPECT_EQ(zuma.place(0)->renderable, zuma.findElement(("b" + std::to_string(next)).c_str())->renderable);
+}
+
+TEST(ZumaScene, AResetFromAnEventWaitsForTheTickAndTheGameSetsUpAgain) {
+    ZumaFixture game;
+    game.start(" set #zuma_normal_speed 0\n set #zuma_special_chance 0\n set #zuma_bomb_chanse 0\n"
+               " set #zuma_slow_chanse 0\n",
+               "fun onDestroyed %kind {\n print destroyed\n call zuma_reset\n}\n");
+    HoSceneZuma& zuma = game.zuma();
+    game.straightPath(2000);
+    zuma.setSpawnedCount(100);
+    game.inject("00", 100);
+    zuma.fire();
+    zuma.shot()->setX(95);
+    zuma.shot()->setY(100);
+    game.ticks(2);
+    int destroyed = 0;
+    for (const std::string& line : game.printed())
+        destroyed += line == "destroyed" ? 1 : 0;
+    EXPECT_EQ(destroyed, 3);
+    EXPECT_FALSE(zuma.isSetUp());
+    EXPECT_TRUE(zuma.chain().empty());
+    game.ticks(1);
+    EXPECT_TRUE(zuma.isSetUp());
+    EXPECT_GT(zuma.pathCount(), 300);
+}
+
+TEST(ZumaScene, HugeSpeedsKeepEveryBallOnThePath) {
+    ZumaFixture game;
+    game.start(" set #zuma_start_speed 100000\n set #zuma_backward_speed 100000\n");
+    HoSceneZuma& zuma = game.zuma();
+    for (int tick = 0; tick < 200; ++tick) {
+        if (tick % 10 == 0)
+            game.click(float(tick % 320), 60);
+        else
+            game.ticks(1);
+        for (const auto& ball : zuma.chain()) {
+            ASSERT_GE(ball->pathIndex, 0);
+            ASSERT_LT(ball->pathIndex, zuma.pathCount());
+        }
+    }
+}
