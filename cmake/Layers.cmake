@@ -73,7 +73,8 @@ function(ho_tests folder)
       # writes at -O2 (a known false positive of that release); product code keeps the warning.
       # A test file's fixture types live in an anonymous namespace; in a unity batch its tests
       # are no longer in the main file, which GCC would warn about.
-      target_compile_options(${program} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-subobject-linkage)
+      target_compile_options(${program} PRIVATE
+        "$<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds;-Wno-stringop-overflow;-Wno-subobject-linkage>")
       target_link_libraries(${program} PRIVATE ${fixtures} ${ARGN} ho_testsupport ho_testmain GTest::gtest)
     endif()
     target_sources(${program} PRIVATE ${test})

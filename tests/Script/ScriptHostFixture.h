@@ -35,7 +35,7 @@ struct FakeGroup {
 
 // A scene as the script layer sees it: names, kinds, parent, a value pool, elements and groups.
 // Its HoScene pointer is a fake address that only identifies it.
-class FakeScene : public HoScriptScene {
+class FakeScene final : public HoScriptScene {
 public:
     FakeScene(const char* name, const char* folder, uint32_t kinds = 0, FakeScene* parent = nullptr);
     ~FakeScene() { links.deleteAll(); }

@@ -58,7 +58,8 @@ private:
 // The repository root (for committed fixtures and the demo data): HO_SOURCE_DIR, else the
 // folder the tests were configured from, whatever the current folder.
 std::filesystem::path sourceDir();
-// The built authoring tool tools/<name>/<name> of the build being tested.
+// The built authoring tool tools/<name>/<name> of the build being tested (a tool a test runs is
+// listed in HO_TESTED_TOOLS, tools/CMakeLists.txt, so that the sanitizer builds build it).
 std::string toolPath(const char* name);
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& contents);

@@ -13,7 +13,7 @@ class HoSceneHo;
 // One name of a hidden-object search and the scene elements that count for it ("ho_key",
 // "ho_key|2", ...). Owned by its scene's item list; the elements are borrowed from the scene.
 // Saves move its name, slot, counts and label state; the scene rebuilds the element links.
-class HoSceneHOItem : public HoSaveObject {
+class HoSceneHOItem final : public HoSaveObject {
 public:
     HoSceneHOItem(HoSceneHo* owner, std::string itemName) : scene(owner), name(std::move(itemName)) {}
 

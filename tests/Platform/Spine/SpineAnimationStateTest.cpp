@@ -167,7 +167,7 @@ TEST_F(SpineAnimationStateTest, loopsCompleteAndFireTheirEventOncePerPass) {
 }
 
 TEST_F(SpineAnimationStateTest, listenerMayStartAnimationsOrDestroyTheState) {
-    state->setListener([this](AnimationState& s, int, EventType type, const Event*, int) {
+    state->setListener([](AnimationState& s, int, EventType type, const Event*, int) {
         if (type == EventType::Complete)
             s.setAnimation(0, "raise", true);
     });
