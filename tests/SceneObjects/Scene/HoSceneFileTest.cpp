@@ -9,6 +9,7 @@
 #include "Script/Language/HoScriptCommandDescription.h"
 #include "Script/Language/HoScriptRegistry.h"
 #include "Script/Runtime/HoScriptContext.h"
+#include "support/ArchiveMaker.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -105,12 +106,9 @@ TEST_F(SceneFiles, TextConvertsToTheWrittenStreamAndSceneC) {
     std::vector<uint8_t> expected = allRecordsStream();
     EXPECT_EQ(ESceneLoader::convert(text), expected);
 
-    const char* build = std::getenv("HO_BUILD_DIR");
-    ASSERT_NE(build, nullptr);
     testsupport::TempDir out;
     std::string output = (out.path() / "all_records.sceneb").string();
-    std::string command = std::string(build) + "/tools/scenec/scenec fixtures/scenes/all_records.scene '" + output + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(testsupport::run(testsupport::toolPath("scenec") + " fixtures/scenes/all_records.scene '" + output + "'"));
     std::string written = testsupport::readFile(output);
     EXPECT_EQ(std::vector<uint8_t>(written.begin(), written.end()), expected);
 }
