@@ -8,17 +8,24 @@
 #include <minizip/unzip.h>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
 
 // minizip reads through these, over our shared descriptor, so it sees the very file we read.
 // It reads headers a few bytes at a time, hence the read-ahead buffer.
+// The buffer is no bigger than the file and left unfilled: an archive is opened once per file
+// read from it.
 struct ArchiveStream {
-    static constexpr size_t kBufferSize = 64 * 1024;
+    static constexpr size_t kMaxBuffer = 64 * 1024;
+    explicit ArchiveStream(const KSharedFile* shared)
+        : file(shared), bufferSize(static_cast<size_t>(std::clamp<int64_t>(shared->size(), 1, kMaxBuffer))),
+          buffer(std::make_unique_for_overwrite<char[]>(bufferSize)) {}
     const KSharedFile* file;
     uint64_t position = 0;
-    std::vector<char> buffer = std::vector<char>(kBufferSize);
+    size_t bufferSize;
+    std::unique_ptr<char[]> buffer;
     uint64_t bufferStart = 0;
     size_t bufferLength = 0;
 };
@@ -26,7 +33,7 @@ struct ArchiveStream {
 voidpf ZCALLBACK streamOpen(voidpf opaque, const void*, int mode) {
     if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ)
         return nullptr;
-    return new ArchiveStream{static_cast<const KSharedFile*>(opaque)};
+    return new ArchiveStream(static_cast<const KSharedFile*>(opaque));
 }
 
 uLong ZCALLBACK streamRead(voidpf, voidpf stream, void* buf, uLong size) {
@@ -35,19 +42,19 @@ uLong ZCALLBACK streamRead(voidpf, voidpf stream, void* buf, uLong size) {
     uLong done = 0;
     while (done < size) {
         if (s->position < s->bufferStart || s->position >= s->bufferStart + s->bufferLength) {
-            if (size - done >= ArchiveStream::kBufferSize) { // large reads bypass the buffer
+            if (size - done >= s->bufferSize) { // large reads bypass the buffer
                 size_t got = s->file->readAt(static_cast<int64_t>(s->position), out + done, size - done);
                 s->position += got;
                 return done + static_cast<uLong>(got);
             }
             s->bufferStart = s->position;
-            s->bufferLength = s->file->readAt(static_cast<int64_t>(s->position), s->buffer.data(), ArchiveStream::kBufferSize);
+            s->bufferLength = s->file->readAt(static_cast<int64_t>(s->position), s->buffer.get(), s->bufferSize);
             if (s->bufferLength == 0)
                 break;
         }
         size_t offset = static_cast<size_t>(s->position - s->bufferStart);
         size_t chunk = std::min<size_t>(size - done, s->bufferLength - offset);
-        std::memcpy(out + done, s->buffer.data() + offset, chunk);
+        std::memcpy(out + done, s->buffer.get() + offset, chunk);
         done += static_cast<uLong>(chunk);
         s->position += chunk;
     }
