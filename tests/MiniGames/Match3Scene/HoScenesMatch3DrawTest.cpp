@@ -7,6 +7,7 @@
 #include "Platform/Graphics/KGraphic.h"
 #include "Platform/Graphics/KRenderer.h"
 #include "Platform/Images/KPngWriter.h"
+#include "SceneObjects/Particles/HoParticleSystemInstance.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "support/RenderTest.h"
 
@@ -224,4 +225,33 @@ TEST_F(Match3Draw, ThunderboltBeamsShowFor200msAndStopAtTheWall) {
     const std::vector<uint32_t> after = draw(1);
     EXPECT_FALSE(white(after, below.screenX, below.screenY));
     EXPECT_FALSE(board->thunderboltImage()->main.visible);
+}
+
+// A figure whose picture is a particle element draws the effect's particles (white) around
+// its place, not the picture.
+TEST_F(Match3Draw, AParticlePictureDrawsItsParticlesAtTheFigure) {
+    game.base.write("data/particles/glow.particles", "E 100\nC 2\nL 1 1\nS 4 8\nT 4 8\nX 6 6\nF 0 0\nO A 1\nI dot.png 1 1\n");
+    const std::filesystem::path particles = game.base.folder() / "data/particles";
+    std::filesystem::create_directories(particles);
+    const std::vector<uint32_t> white(16, 0xFFFFFFFFu);
+    ASSERT_TRUE(KPngWriter::writeFile((particles / "dot.png").string(), 4, 4, white.data()));
+    start({"120", "201", "012"}, 0, 1, "O glow:glow.particles\nI p0.png\nW 10\nH 10\n");
+    ESceneElement* glow = board->findElement("glow");
+    ASSERT_TRUE(glow && glow->particleSystem);
+    glow->setVisible(false, 0, false, nullptr);
+    glow->play.setNumber(1);
+    properties->setKindBackground(0, glow);
+    rebuild();
+    Match3Figure& figure = *board->cellAt(2, 0)->figure; // kind 0
+    for (int i = 0; i < 20; ++i)
+        board->tick();
+    ASSERT_TRUE(figure.main.particles);
+    ASSERT_GT(figure.main.particles->liveCount(), 0);
+    const std::vector<uint32_t> pixels = draw(1);
+    int lit = 0;
+    for (float y = figure.screenY - 15; y <= figure.screenY + 15; y += 1)
+        for (float x = figure.screenX - 15; x <= figure.screenX + 15; x += 1)
+            lit += pixelNear(at(pixels, x, y), 0xFFFFFFFFu, 60) ? 1 : 0;
+    EXPECT_GT(lit, 0);
+    EXPECT_FALSE(pixelNear(at(pixels, figure.screenX, figure.screenY), kColours[0], 2)); // not the picture
 }
