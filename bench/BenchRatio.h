@@ -1,26 +1,31 @@
 #pragma once
 
-// Keeps each benchmark's real time per iteration (the median when repetitions are asked for),
-// so a benchmark program can print how its side-by-side runs compare.
+// Keeps each benchmark's real time per iteration (or its CPU time, when asked), taking the named
+// aggregate (the median unless told otherwise) when repetitions are asked for, so a benchmark
+// program can print how its side-by-side runs compare.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() = default;
+    RatioReporter(bool cpuTime, std::string aggregate) : cpuTime_(cpuTime), aggregate_(std::move(aggregate)) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const std::string name = run.benchmark_name().substr(0, run.benchmark_name().find('/'));
-            const bool median = run.aggregate_name == "median";
-            if (median || (run.run_type == Run::RT_Iteration && !medians_.count(name)))
-                times_[name] = run.GetAdjustedRealTime();
-            if (median)
-                medians_.insert(name);
+            const bool chosen = run.aggregate_name == aggregate_;
+            if (chosen || (run.run_type == Run::RT_Iteration && !aggregated_.count(name)))
+                times_[name] = cpuTime_ ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
+            if (chosen)
+                aggregated_.insert(name);
         }
     }
 
@@ -31,6 +36,8 @@ public:
     }
 
 private:
+    bool cpuTime_ = false;
+    std::string aggregate_ = "median";
     std::map<std::string, double> times_;
-    std::set<std::string> medians_;
+    std::set<std::string> aggregated_;
 };

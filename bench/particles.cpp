@@ -3,6 +3,13 @@
 // one run. Each frame ends with a one-pixel read-back so that the GPU work is inside the time.
 // The last lines give the ratio (particles / plain quads; goal at most 1.5) and the heap
 // allocations of a warm particle frame (goal 0).
+//
+// So that the ratio repeats from run to run: both sides run warm (the effect pre-emitted and
+// stepped to its steady size, the renderer's programs made) before anything is timed; Mesa's
+// software rasterizer draws on the calling thread, and the process's CPU time is taken, so
+// other work on the machine enters the figures only through shared caches and cores; seven
+// repetitions of each side run interleaved, and the ratio is that of their fastest, the one
+// least slowed by that work (it only ever adds time).
 #include "Core/App/HoTrig.h"
 #include "Core/Graphics/HoQuadBatch.h"
 #include "Core/Graphics/HoTexture.h"
@@ -22,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -100,6 +108,19 @@ struct Setup {
         instance.render(1, false);
         KRenderer::readPixels(0, 0, 1, 1, probe);
     }
+
+    void plainFrame() {
+        static const float source[8] = {0, 0, 16, 0, 16, 16, 0, 16};
+        HoQuadBatch& batch = HoQuadBatch::instance();
+        window.clear();
+        batch.setBatchTexture(&texture, 0);
+        for (int i = 0; i < kQuads; ++i) {
+            batch.setColor(1, 0.8f, 0.5f, 0.7f);
+            texture.drawBatched(source, &quads[size_t(i) * 8]);
+        }
+        batch.flushBatch();
+        KRenderer::readPixels(0, 0, 1, 1, probe);
+    }
 };
 
 Setup& setup() {
@@ -119,40 +140,39 @@ void BM_Particles(benchmark::State& state) {
 
 void BM_PlainQuads(benchmark::State& state) {
     Setup& s = setup();
-    HoQuadBatch& batch = HoQuadBatch::instance();
-    const float source[8] = {0, 0, 16, 0, 16, 16, 0, 16};
     for (auto _ : state) {
-        s.window.clear();
-        batch.setBatchTexture(&s.texture, 0);
-        for (int i = 0; i < kQuads; ++i) {
-            batch.setColor(1, 0.8f, 0.5f, 0.7f);
-            s.texture.drawBatched(source, &s.quads[size_t(i) * 8]);
-        }
-        batch.flushBatch();
-        KRenderer::readPixels(0, 0, 1, 1, s.probe);
+        s.plainFrame();
         benchmark::DoNotOptimize(s.probe.data());
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kQuads);
 }
 
+double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+
 } // namespace
 
 
-BENCHMARK(BM_Particles)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_PlainQuads)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_Particles)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7)->MeasureProcessCPUTime()->ComputeStatistics("min", fastest);
+BENCHMARK(BM_PlainQuads)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7)->MeasureProcessCPUTime()->ComputeStatistics("min", fastest);
 
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    benchmark::Initialize(&argc, argv);
+    setenv("LP_NUM_THREADS", "0", 0);
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
     Setup& s = setup();
     for (int i = 0; i < 200; ++i) // warm: every list at its steady size
         s.particleFrame();
+    s.plainFrame();
     const long before = gAllocations.load();
     constexpr int kFrames = 100;
     for (int i = 0; i < kFrames; ++i)
         s.particleFrame();
     const double perFrame = double(gAllocations.load() - before) / kFrames;
-    RatioReporter reporter;
+    RatioReporter reporter(true, "min");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("ratio particles / plain quads (goal <= 1.5)", "BM_Particles", "BM_PlainQuads");
     std::printf("heap allocations per warm particle frame (goal 0): %.2f\n", perFrame);
