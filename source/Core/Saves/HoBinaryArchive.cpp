@@ -18,7 +18,9 @@ namespace {
 constexpr uint32_t kScrambleMultiplier = 0x9E3779B1u;
 constexpr uint32_t kScrambleAddend = 0x7F4A7C15u;
 
-constexpr size_t kInitialCapacity = 4u << 20;
+// Room for a small save; a larger one doubles the buffer as it goes. Megabytes up front cost
+// more than the records of a small file (each fuzz input that writes one, too).
+constexpr size_t kInitialCapacity = 64u << 10;
 
 uint8_t foldBytes(uint32_t word) {
     return static_cast<uint8_t>(word ^ (word >> 8) ^ (word >> 16) ^ (word >> 24));
