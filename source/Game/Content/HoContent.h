@@ -8,6 +8,7 @@
 #include "Game/Commands/Events/HoEventHost.h"
 #include "Game/Content/EContentType.h"
 #include "Game/Content/HoInterfaceBindings.h"
+#include "Game/Content/Hints/HoHints.h"
 #include "Game/Content/Hud/HoHudMessage.h"
 #include "Game/Content/Music/HoMusic.h"
 #include "Game/Content/Pointer/HoTooltips.h"
@@ -323,10 +324,8 @@ public:
     const HoMusic& music() const { return music_; }
 
     // --- What the event blocks ask (HoEventHost, HoContentEvents.cpp) ---
-    // The candidate is the current portal's element when it has one: 2 when it is a place to go
-    // (a zoom zone, or another place than the element's); 1 otherwise, kept as a hint element
-    // unless it lies outside the active scene and the hud and names an item not yet picked.
-    int addHintTarget(ESceneElement* element, HoInventoryItem* item) override;
+    // The hint search's candidates (HoHints::addHintTarget).
+    int addHintTarget(ESceneElement* element, HoInventoryItem* item) override { return hints_.addHintTarget(element, item); }
     bool leftButtonHeld() const override;
     bool leftButtonLatched() const override;
     bool hasLocalizedText(const char* key) const override;
@@ -338,38 +337,8 @@ public:
     std::vector<HoScene*> scenesToSave;
     bool deferredSaveRequested = false;
 
-    // --- Hints (HoContentHints.cpp) ---
-    // The hint button: searches from the active scene and publishes the hint in the hud's
-    // "#hint_..." variables. Without an active scene only the reset happens.
-    void requestHint();
-    // Picks one interactive element of the active scene (and the scenes behind its portals) to
-    // sparkle: "#hint_glitter_element" and its place in the hud.
-    void requestGlitterHint();
-    // Whether a location still has something to do: 0 yes, -1 no, into resultCell (a number)
-    // or "##location_tasks_state" when null. scene null (or no cell): the location is the scene
-    // "##check_location_name" names.
-    void checkLocationTasks(EValue* resultCell, HoScene* scene);
-    // The full search from the active scene: results in hintResults and ownHintTasks, the
-    // portal lists empty again at the end.
-    void runHintSearch();
-    // Asks one scene for candidates: its own kind first, else its scripts' hint pass (a
-    // hidden-object scene offers its missing objects).
-    void collectHintTargets(HoScene* scene, bool glitter);
-    // Searches every queued portal scene unless a hint element is known; true when one of them
-    // is a zoom zone the player may skip.
-    bool drainPortalQueue();
-    // What the last search found, emptied at the start of each.
-    struct HintResults {
-        EArray<ESceneElement*, 0> elements;
-        EArray<HoInventoryItem*, 0> items; // with the elements of the active scene or the hud
-        // Elements in another place, the places asked about and where the elements lead; the
-        // first entries of the three belong together.
-        EArray<ESceneElement*, 0> goThereElements;
-        EArray<HoScene*, 0> goThereScenes;
-        EArray<HoScene*, 0> goThereTargets;
-        int firstLevelCount = 0; // go-there elements found in the start scene itself
-    } hintResults;
-    ESceneElement* lastGlitterElement = nullptr; // null before the first glitter
+    // --- Hints (Hints/HoHints.h) ---
+    HoHints& hints() { return hints_; }
     // The task data of XML saves; null until init reads it (or in binary mode).
     std::unique_ptr<HoTaskDataDocument> taskData;
 
@@ -694,21 +663,6 @@ private:
     void keepZoneOnScreen(HoScene* scene, float gx, float gy, float p);
     float miniSceneBounce(float p) const;
     bool isMarkedForUnload(HoScene* scene) const;
-    // Hints (HoContentHints.cpp, HoContentHintPublish.cpp).
-    // Searches one queued record as the current portal (moved to the visited list); true when
-    // its scene is a mini game or zoom zone the player may skip (offered when offerSkip).
-    bool searchPortal(std::unique_ptr<ScenePortal> record, bool glitter, bool offerSkip);
-    void runHintPass(HoScene* scene, bool glitter);
-    void clearHintResults();
-    void clearPortalLists();
-    EValue* hudCell(const char* variableName);
-    // The offset of the element's scene camera that the hud's position subtracts (the glitter
-    // form leaves the screen offset unscaled).
-    void hintOffset(const ESceneElement& element, bool glitter, float& dx, float& dy) const;
-    // The hint points at a pan arrow of a wide scene instead; false for the normal hint.
-    bool panHint(ESceneElement& element, HoScene* goScene, HoScene* goTarget, float dx, float dy);
-    // The registry's answer: the nearest location with open tasks.
-    void hintNearestTask();
 
     std::vector<std::unique_ptr<HoScene>> scenes_;
     HoScriptState scriptState_;
@@ -729,6 +683,9 @@ private:
     HoMusic music_{*engine, *this};
     HoTooltips tooltips_{*engine};
     HoPickFlights flights_{*this};
+    HoHints hints_{*this};
+    // Reads the set's scenes, their roles and the script state while it searches.
+    friend class HoHints;
 
     // HoMusicFlow
     HoScene* musicActiveScene() const override { return activeScene_; }

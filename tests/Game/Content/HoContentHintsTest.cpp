@@ -85,7 +85,7 @@ TEST_F(Hints, AnElementOnTheFloorIsHintedWhereTheCameraShowsIt) {
     start({{kHall, task("take_key", "key", "on_pick 0") + kToDesk}, {kDesk, task("open", "drawer", "on_click 0")}});
     ESceneElement* key = element("hall", "key");
     hud("#hint_shown").setNumber(1); // an earlier hint still shown
-    content->requestHint();
+    content->hints().requestHint();
     EXPECT_EQ(hud("#hint_shown").number(), 1);
     EXPECT_EQ(hud("#hint_element").asElement(), key);
     EXPECT_FLOAT_EQ(hud("#hint_x").number(), key->cx.number());
@@ -96,7 +96,7 @@ TEST_F(Hints, AnElementOnTheFloorIsHintedWhereTheCameraShowsIt) {
     hall->camera.zoomCenterX = 300;
     hall->camera.zoomCenterY = 200;
     content->tickCounter++;
-    content->requestHint();
+    content->hints().requestHint();
     EXPECT_FLOAT_EQ(hud("#hint_x").number(), key->cx.number() - 150);
     EXPECT_FLOAT_EQ(hud("#hint_y").number(), key->cy.number() - 100);
 }
@@ -104,14 +104,14 @@ TEST_F(Hints, AnElementOnTheFloorIsHintedWhereTheCameraShowsIt) {
 TEST_F(Hints, WorkElsewhereSendsThePlayerThroughTheDoorThatLeadsThere) {
     // Only the desk close-up holds something to do: the hint is its door in the hall.
     start({{kHall, kToDesk + kToGarden}, {kDesk, task("open", "drawer", "on_click 0")}});
-    content->requestHint();
+    content->hints().requestHint();
     EXPECT_EQ(hud("#hint_shown").number(), 2);
     EXPECT_EQ(hud("#hint_element").asElement(), element("hall", "zz_desk"));
 }
 
 TEST_F(Hints, ATaskInAnotherLocationNamesTheLocation) {
     start({{kHall, kToDesk + kToGarden}, {kGarden, task("dig", "shovel", "on_pick 0")}});
-    content->requestHint();
+    content->hints().requestHint();
     EXPECT_EQ(hud("#hint_shown").number(), 2);
     EXPECT_EQ(hud("#hint_element").asElement(), element("hall", "portal_garden"));
     EXPECT_EQ(hud("#hint_scene").asScene(), content->findScene("garden"));
@@ -121,9 +121,9 @@ TEST_F(Hints, ATaskInAnotherLocationNamesTheLocation) {
 TEST_F(Hints, AnElementMarkedNoHintIsNeverOffered) {
     start({{kHall, task("take_key", "key", "on_pick 0") + task("click_key", "key", "on_click 0")}});
     element("hall", "key")->noHint.setNumber(1);
-    content->requestHint();
+    content->hints().requestHint();
     EXPECT_EQ(hud("#hint_shown").number(), 0);
-    content->requestGlitterHint();
+    content->hints().requestGlitterHint();
     EXPECT_EQ(hud("#hint_for_glitter").number(), 1);
     EXPECT_TRUE(hud("#hint_glitter_element").isNone());
 }
@@ -132,12 +132,12 @@ TEST_F(Hints, APickedPlusItemsSceneIsSearched) {
     start({{kBox, task("take_ring", "ring", "on_pick 0")}});
     HoInventoryItem* box = content->findInventoryItem("box");
     ASSERT_TRUE(box && box->kind == HoInventoryItem::kPlus);
-    content->requestHint();
+    content->hints().requestHint();
     EXPECT_EQ(hud("#hint_shown").number(), 0);
 
     box->pick(1, 0);
     content->tickCounter++;
-    content->requestHint();
+    content->hints().requestHint();
     EXPECT_EQ(hud("#hint_shown").number(), 1);
     EXPECT_EQ(hud("#hint_element").asElement(), element("box", "ring"));
     EXPECT_EQ(hud("#hint_element_item").asInventoryItem(), box);
@@ -147,7 +147,7 @@ TEST_F(Hints, GlitterNeverRepeatsWhileThereIsAChoice) {
     start({{kHall, task("take_key", "key", "on_pick 0")}});
     KRandom::seed(7);
     for (int i = 0; i < 5; ++i) {
-        content->requestGlitterHint();
+        content->hints().requestGlitterHint();
         EXPECT_EQ(hud("#hint_glitter_element").asElement(), element("hall", "key"));
     }
 
@@ -156,7 +156,7 @@ TEST_F(Hints, GlitterNeverRepeatsWhileThereIsAChoice) {
     std::set<ESceneElement*> seen;
     ESceneElement* last = nullptr;
     for (int i = 0; i < 20; ++i) {
-        content->requestGlitterHint();
+        content->hints().requestGlitterHint();
         ESceneElement* now = hud("#hint_glitter_element").asElement();
         ASSERT_NE(now, nullptr);
         EXPECT_NE(now, last);
@@ -176,7 +176,7 @@ TEST_F(Hints, AWideScenePointsAtThePanArrowTowardsTheElement) {
                        "O pan_right\nW 40\nH 40\nX 1\nK 0 950\nY 1\nK 0 300\n"
                        "O key\nW 20\nH 20\nX 1\nK 0 1400\nY 1\nK 0 300\n";
     start({{kHall, "init {\n set #e_is_panning 1\n}\n" + task("take_key", "key", "on_pick 0")}}, wide);
-    content->requestHint();
+    content->hints().requestHint();
     ESceneElement* arrow = element("hall", "pan_right");
     EXPECT_EQ(hud("#hint_shown").number(), 2);
     EXPECT_EQ(hud("#hint_element").asElement(), arrow);
@@ -191,18 +191,18 @@ TEST_F(Hints, ALocationHasTasksWhileAMiniGameOnTheWayCanBeSkipped) {
     HoScene* desk = content->findScene("hall_zz_desk");
     desk->isMiniGame = true;
     EValue answer;
-    content->checkLocationTasks(&answer, hall);
+    content->hints().checkLocationTasks(&answer, hall);
     EXPECT_EQ(answer.number(), 0);
 
     // Solved: no skip any more, nothing left.
     desk->findOrCreateVariable("#skip_enabled")->value->setNumber(0);
-    content->checkLocationTasks(&answer, hall);
+    content->hints().checkLocationTasks(&answer, hall);
     EXPECT_EQ(answer.number(), -1);
 
     // Without a cell the location is named in the game scene and the answer goes there.
     content->gameScene->findOrCreateVariable("##check_location_name")->value->setText("hall");
     desk->findOrCreateVariable("#skip_enabled")->value->setNumber(1);
-    content->checkLocationTasks(nullptr, nullptr);
+    content->hints().checkLocationTasks(nullptr, nullptr);
     EXPECT_EQ(content->gameScene->findOrCreateVariable("##location_tasks_state")->value->number(), 0);
 }
 

@@ -135,7 +135,7 @@ void cmdCheckLocationTasks(HoScriptContext& context, HoScriptCommand& command) {
     HoScene* scene = HoContentCommands::sceneArgument(*content, read(context, command, 1));
     if (!scene)
         context.reportError("input scene is invalid or missing!");
-    content->checkLocationTasks(result, scene);
+    content->hints().checkLocationTasks(result, scene);
 }
 
 void cmdClearPanTarget(HoScriptContext& context, HoScriptCommand& command) {

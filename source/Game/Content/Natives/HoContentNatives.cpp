@@ -12,15 +12,15 @@ namespace {
 // "e_reset_custom_tooltip" is kept for the scripts that call it; it does nothing.
 void nativeNothing(void*, HoScriptCommand*) {}
 
-void nativeRequestHint(void* content, HoScriptCommand*) { static_cast<HoContent*>(content)->requestHint(); }
+void nativeRequestHint(void* content, HoScriptCommand*) { static_cast<HoContent*>(content)->hints().requestHint(); }
 
 void nativeRequestGlitterHint(void* content, HoScriptCommand*) {
-    static_cast<HoContent*>(content)->requestGlitterHint();
+    static_cast<HoContent*>(content)->hints().requestGlitterHint();
 }
 
 // The journal names the location in "##check_location_name" and reads "##location_tasks_state".
 void nativeCheckLocationTasks(void* content, HoScriptCommand*) {
-    static_cast<HoContent*>(content)->checkLocationTasks(nullptr, nullptr);
+    static_cast<HoContent*>(content)->hints().checkLocationTasks(nullptr, nullptr);
 }
 
 } // namespace

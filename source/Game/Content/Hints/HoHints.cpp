@@ -2,6 +2,7 @@
 #include "Core/App/HoEngine.h"
 #include "Core/Base/ENumbers.h"
 #include "Game/Content/HoContent.h"
+#include "Game/Content/Hints/HoHints.h"
 #include "Game/Content/HoSceneValues.h"
 #include "Game/HiddenObject/HoSceneHo.h"
 #include "Game/HiddenObject/HoTaskRegistry.h"
@@ -61,8 +62,8 @@ bool hoElementHintable(HoContent& content, HoScene& scene, ESceneElement& elemen
 
 } // namespace
 
-int HoContent::addHintTarget(ESceneElement* element, HoInventoryItem* item) {
-    ESceneElement* candidate = currentPortal && currentPortal->element ? currentPortal->element : element;
+int HoHints::addHintTarget(ESceneElement* element, HoInventoryItem* item) {
+    ESceneElement* candidate = content_.currentPortal && content_.currentPortal->element ? content_.currentPortal->element : element;
     if (!candidate)
         return 0;
     // Whatever block offers it, an element kept out of hints is never one.
@@ -71,45 +72,45 @@ int HoContent::addHintTarget(ESceneElement* element, HoInventoryItem* item) {
     HoScene* place = placeOf(candidate->scene);
     HoScene* asked = element ? placeOf(element->scene) : nullptr;
     if (candidate->zoomScene || place != asked) {
-        hintResults.goThereElements.addUnique(candidate);
-        hintResults.goThereScenes.addUnique(asked);
-        hintResults.goThereTargets.addUnique(candidate->zoomScene ? candidate->zoomScene : candidate->portalScene);
+        hintResults_.goThereElements.addUnique(candidate);
+        hintResults_.goThereScenes.addUnique(asked);
+        hintResults_.goThereTargets.addUnique(candidate->zoomScene ? candidate->zoomScene : candidate->portalScene);
         return 2;
     }
-    const bool here = candidate->scene == activeScene_ || candidate->scene == hudLayer;
+    const bool here = candidate->scene == content_.activeScene_ || candidate->scene == content_.hudLayer;
     if (!here) {
         const ENamedValue* property = candidate->findProperty("inventory_item", false);
         HoInventoryItem* needed = property ? property->value.asInventoryItem() : nullptr;
         if (needed && !needed->isPicked())
             return 1;
     }
-    hintResults.elements.addUnique(candidate);
+    hintResults_.elements.addUnique(candidate);
     if (here)
-        hintResults.items.append(item);
+        hintResults_.items.append(item);
     return 1;
 }
 
-void HoContent::runHintPass(HoScene* scene, bool glitter) {
+void HoHints::runHintPass(HoScene* scene, bool glitter) {
     HoScriptContext* context = scene ? scene->scriptContext() : nullptr;
     if (!context)
         return;
-    scriptState_.hintMode = true;
-    scriptState_.glitterHint = glitter;
+    content_.scriptState_.hintMode = true;
+    content_.scriptState_.glitterHint = glitter;
     context->run();
-    scriptState_.hintMode = false;
-    scriptState_.glitterHint = false;
+    content_.scriptState_.hintMode = false;
+    content_.scriptState_.glitterHint = false;
 }
 
-void HoContent::collectHintTargets(HoScene* scene, bool glitter) {
+void HoHints::collectHintTargets(HoScene* scene, bool glitter) {
     if (!scene)
         return;
     auto* search = dynamic_cast<HoSceneHo*>(scene);
     if (!search) {
-        if (!scene->findHint(hintResults.goThereElements))
+        if (!scene->findHint(hintResults_.goThereElements))
             runHintPass(scene, glitter);
         return;
     }
-    if (search->isZoomZone && search != activeScene_) {
+    if (search->isZoomZone && search != content_.activeScene_) {
         const bool running = search->started && !search->finished;
         if (glitter ? !running : running) {
             addHintTarget(firstElement(search), nullptr);
@@ -117,133 +118,133 @@ void HoContent::collectHintTargets(HoScene* scene, bool glitter) {
         }
     }
     for (ESceneElement* element : search->elements()) {
-        if (!element || !hoElementHintable(*this, *search, *element))
+        if (!element || !hoElementHintable(content_, *search, *element))
             continue;
         if (!glitter)
-            hintResults.goThereElements.append(element);
+            hintResults_.goThereElements.append(element);
         else if (element->hoInfo->target)
-            hintResults.goThereElements.append(element->hoInfo->target);
+            hintResults_.goThereElements.append(element->hoInfo->target);
     }
-    if (!hintResults.goThereElements.isEmpty())
+    if (!hintResults_.goThereElements.isEmpty())
         return;
     runHintPass(search, glitter);
     if (!search->isZoomZone)
-        zoomZoneQueue.clear();
+        content_.zoomZoneQueue.clear();
 }
 
-bool HoContent::searchPortal(std::unique_ptr<ScenePortal> record, bool glitter, bool offerSkip) {
+bool HoHints::searchPortal(std::unique_ptr<ScenePortal> record, bool glitter, bool offerSkip) {
     ScenePortal* portal = record.get();
     // A scene is searched once: zoom zones that lead into each other would never end.
-    const bool seen = std::any_of(searchedScenes.begin(), searchedScenes.end(),
+    const bool seen = std::any_of(content_.searchedScenes.begin(), content_.searchedScenes.end(),
                                   [portal](const auto& searched) { return searched->scene == portal->scene; });
-    searchedScenes.push_back(std::move(record));
+    content_.searchedScenes.push_back(std::move(record));
     if (seen || !portal->scene)
         return false;
-    currentPortal = portal;
+    content_.currentPortal = portal;
     collectHintTargets(portal->scene, glitter);
     HoScene* scene = portal->scene;
-    const bool skippable = scene != activeScene_ && (scene->isMiniGame || scene->isZoomZone) && skipSet(scene);
+    const bool skippable = scene != content_.activeScene_ && (scene->isMiniGame || scene->isZoomZone) && skipSet(scene);
     if (skippable && offerSkip)
         addHintTarget(firstElement(scene), nullptr);
-    currentPortal = nullptr;
+    content_.currentPortal = nullptr;
     if (!portal->element)
-        hintResults.firstLevelCount = hintResults.goThereElements.count();
+        hintResults_.firstLevelCount = hintResults_.goThereElements.count();
     return skippable;
 }
 
-void HoContent::clearHintResults() {
-    hintResults.elements.clear();
-    hintResults.items.clear();
-    hintResults.goThereElements.clear();
-    hintResults.goThereScenes.clear();
-    hintResults.goThereTargets.clear();
-    hintResults.firstLevelCount = 0;
-    ownHintTasks.clear();
+void HoHints::clearHintResults() {
+    hintResults_.elements.clear();
+    hintResults_.items.clear();
+    hintResults_.goThereElements.clear();
+    hintResults_.goThereScenes.clear();
+    hintResults_.goThereTargets.clear();
+    hintResults_.firstLevelCount = 0;
+    content_.ownHintTasks.clear();
 }
 
-void HoContent::clearPortalLists() {
-    portalQueue.clear();
-    zoomZoneQueue.clear();
-    searchedScenes.clear();
-    currentPortal = nullptr;
+void HoHints::clearPortalLists() {
+    content_.portalQueue.clear();
+    content_.zoomZoneQueue.clear();
+    content_.searchedScenes.clear();
+    content_.currentPortal = nullptr;
 }
 
-EValue* HoContent::hudCell(const char* variableName) {
-    HoSceneVariable* variable = hudLayer ? hudLayer->findOrCreateVariable(variableName) : nullptr;
+EValue* HoHints::hudCell(const char* variableName) {
+    HoSceneVariable* variable = content_.hudLayer ? content_.hudLayer->findOrCreateVariable(variableName) : nullptr;
     return variable ? variable->value : nullptr;
 }
 
-void HoContent::runHintSearch() {
+void HoHints::runHintSearch() {
     for (const char* name : {"#hint_shown", "#hint_for_glitter"})
         if (EValue* value = hudCell(name))
             value->setNumber(0);
     for (const char* name : {"#hint_element", "#hint_element_item"})
         if (EValue* value = hudCell(name))
             value->setNone();
-    if (EValue* partner = cell(hudLayer, "#hint_element_2"))
+    if (EValue* partner = cell(content_.hudLayer, "#hint_element_2"))
         partner->setNone();
-    if (!activeScene_)
+    if (!content_.activeScene_)
         return;
     clearPortalLists();
-    zoomZoneQueue.push_back(std::make_unique<ScenePortal>(ScenePortal{nullptr, activeScene_}));
-    const bool itemScenesCount = mainScene && !mainScene->isHo && !mainScene->isIho;
-    for (const std::unique_ptr<HoScene>& scene : scenes_) {
+    content_.zoomZoneQueue.push_back(std::make_unique<ScenePortal>(ScenePortal{nullptr, content_.activeScene_}));
+    const bool itemScenesCount = content_.mainScene && !content_.mainScene->isHo && !content_.mainScene->isIho;
+    for (const std::unique_ptr<HoScene>& scene : content_.scenes_) {
         if (roundToInt(std::trunc(numberOr(cell(scene.get(), "#is_forced_to_hint_scene"), 0))) == 1) {
             ESceneElement* element =
-                scene.get() == activeScene_ || !hudLayer ? nullptr : hudLayer->findElement(scene->fullName);
-            zoomZoneQueue.push_back(std::make_unique<ScenePortal>(ScenePortal{element, scene.get()}));
+                scene.get() == content_.activeScene_ || !content_.hudLayer ? nullptr : content_.hudLayer->findElement(scene->fullName);
+            content_.zoomZoneQueue.push_back(std::make_unique<ScenePortal>(ScenePortal{element, scene.get()}));
             continue;
         }
         if (!scene->isPlus || !itemScenesCount)
             continue;
-        if (HoScene* itemScene = HoPlusInventoryItem::pendingHintScene(findInventoryItem(scene->fullName)))
-            zoomZoneQueue.push_back(std::make_unique<ScenePortal>(
-                ScenePortal{hudLayer ? hudLayer->findElement(scene->fullName) : nullptr, itemScene}));
+        if (HoScene* itemScene = HoPlusInventoryItem::pendingHintScene(content_.findInventoryItem(scene->fullName)))
+            content_.zoomZoneQueue.push_back(std::make_unique<ScenePortal>(
+                ScenePortal{content_.hudLayer ? content_.hudLayer->findElement(scene->fullName) : nullptr, itemScene}));
     }
     clearHintResults();
-    while (!portalQueue.empty() || (hintResults.elements.isEmpty() && !zoomZoneQueue.empty())) {
-        const bool fromQueue = !portalQueue.empty();
-        searchPortal(takeFirst(fromQueue ? portalQueue : zoomZoneQueue, true), false, true);
+    while (!content_.portalQueue.empty() || (hintResults_.elements.isEmpty() && !content_.zoomZoneQueue.empty())) {
+        const bool fromQueue = !content_.portalQueue.empty();
+        searchPortal(takeFirst(fromQueue ? content_.portalQueue : content_.zoomZoneQueue, true), false, true);
     }
     clearPortalLists();
 }
 
-bool HoContent::drainPortalQueue() {
-    if (!hintResults.elements.isEmpty())
+bool HoHints::drainPortalQueue() {
+    if (!hintResults_.elements.isEmpty())
         return false;
     bool skip = false;
-    while (!portalQueue.empty()) {
-        HoScene* scene = portalQueue.front()->scene;
-        searchPortal(takeFirst(portalQueue, false), false, false);
+    while (!content_.portalQueue.empty()) {
+        HoScene* scene = content_.portalQueue.front()->scene;
+        searchPortal(takeFirst(content_.portalQueue, false), false, false);
         skip = skip || (scene && scene->isZoomZone && skipSet(scene));
     }
     return skip;
 }
 
-void HoContent::requestGlitterHint() {
+void HoHints::requestGlitterHint() {
     if (EValue* value = hudCell("#hint_for_glitter"))
         value->setNumber(1);
     if (EValue* value = hudCell("#hint_glitter_element"))
         value->setNone();
-    if (activeScene_) {
+    if (content_.activeScene_) {
         clearHintResults();
         clearPortalLists();
-        collectHintTargets(activeScene_, true);
-        while (!portalQueue.empty())
-            searchPortal(takeFirst(portalQueue, false), true, true);
+        collectHintTargets(content_.activeScene_, true);
+        while (!content_.portalQueue.empty())
+            searchPortal(takeFirst(content_.portalQueue, false), true, true);
         clearPortalLists();
     }
-    const EArray<ESceneElement*, 0>& elements = hintResults.elements;
+    const EArray<ESceneElement*, 0>& elements = hintResults_.elements;
     ESceneElement* pick = nullptr;
     auto draw = [](int count) { return int((float(count) - 1 + 0.95f) * randomUnitFloat()); };
     if (!elements.isEmpty()) {
         do
             pick = elements.get(draw(elements.count()));
-        while (pick == lastGlitterElement && elements.count() > 1);
-    } else if (!hintResults.goThereElements.isEmpty()) {
-        pick = hintResults.goThereElements.get(draw(hintResults.goThereElements.count()));
+        while (pick == lastGlitterElement_ && elements.count() > 1);
+    } else if (!hintResults_.goThereElements.isEmpty()) {
+        pick = hintResults_.goThereElements.get(draw(hintResults_.goThereElements.count()));
     }
-    lastGlitterElement = pick;
+    lastGlitterElement_ = pick;
     if (!pick)
         return;
     if (EValue* value = hudCell("#hint_glitter_element"))
@@ -256,47 +257,47 @@ void HoContent::requestGlitterHint() {
         value->setNumber(numberOr(&pick->cy, 0) - dy);
 }
 
-void HoContent::checkLocationTasks(EValue* resultCell, HoScene* scene) {
+void HoHints::checkLocationTasks(EValue* resultCell, HoScene* scene) {
     HoScene* location = scene;
     if (!resultCell || !scene) {
-        const EValue* named = cell(gameScene, "##check_location_name");
-        location = named && named->text() ? findScene(named->text()) : nullptr;
+        const EValue* named = cell(content_.gameScene, "##check_location_name");
+        location = named && named->text() ? content_.findScene(named->text()) : nullptr;
     }
     clearHintResults();
     int answer = -1;
-    if (xmlSaves && singleScene) {
+    if (content_.xmlSaves && content_.singleScene) {
         // The registries answer for scenes that are not loaded; without an active scene there
         // is nothing to start from.
-        if (activeScene_) {
+        if (content_.activeScene_) {
             HoTaskRegistry::Result result;
-            HoTaskRegistry::searchTaskScene(*this, result, location ? location : activeScene_, 0, true);
+            HoTaskRegistry::searchTaskScene(content_, result, location ? location : content_.activeScene_, 0, true);
             answer = result.scene ? 0 : -1;
         }
     } else if (location) {
         clearPortalLists();
         collectHintTargets(location, false);
         bool skip = drainPortalQueue();
-        while (hintResults.elements.isEmpty() && !zoomZoneQueue.empty()) {
-            std::unique_ptr<ScenePortal> record = takeFirst(zoomZoneQueue, false);
+        while (hintResults_.elements.isEmpty() && !content_.zoomZoneQueue.empty()) {
+            std::unique_ptr<HoEventHost::ScenePortal> record = takeFirst(content_.zoomZoneQueue, false);
             HoScene* pending = record->scene;
             bool inside = false;
             for (HoScene* up = pending ? pending->parent : nullptr; up && !inside; up = up->parent)
                 inside = up == location;
             if (!inside) {
-                searchedScenes.push_back(std::move(record));
+                content_.searchedScenes.push_back(std::move(record));
                 continue;
             }
             searchPortal(std::move(record), false, pending->isMiniGame);
-            if (!portalQueue.empty())
+            if (!content_.portalQueue.empty())
                 skip = drainPortalQueue();
         }
-        if (hintResults.elements.isEmpty() && !hintResults.goThereElements.isEmpty())
-            hintResults.elements.append(hintResults.goThereElements[0]);
-        answer = !hintResults.elements.isEmpty() || skip ? 0 : -1;
+        if (hintResults_.elements.isEmpty() && !hintResults_.goThereElements.isEmpty())
+            hintResults_.elements.append(hintResults_.goThereElements[0]);
+        answer = !hintResults_.elements.isEmpty() || skip ? 0 : -1;
         clearPortalLists();
     }
     clearHintResults();
-    HoSceneVariable* state = resultCell || !gameScene ? nullptr : gameScene->findOrCreateVariable("##location_tasks_state");
+    HoSceneVariable* state = resultCell || !content_.gameScene ? nullptr : content_.gameScene->findOrCreateVariable("##location_tasks_state");
     EValue* target = resultCell ? resultCell : state ? state->value : nullptr;
     if (target)
         target->setNumber(float(answer));

@@ -2,6 +2,7 @@
 #include "Core/App/HoScreen.h"
 #include "Core/Base/ENumbers.h"
 #include "Game/Content/HoContent.h"
+#include "Game/Content/Hints/HoHints.h"
 #include "Game/Content/HoSceneValues.h"
 #include "Game/HiddenObject/HoSceneHo.h"
 #include "Game/HiddenObject/HoTaskRegistry.h"
@@ -50,7 +51,7 @@ float height(const ESceneElement& element) {
 
 } // namespace
 
-void HoContent::hintOffset(const ESceneElement& element, bool glitter, float& dx, float& dy) const {
+void HoHints::hintOffset(const ESceneElement& element, bool glitter, float& dx, float& dy) const {
     const HoSceneCamera* camera = element.scene ? &element.scene->camera : nullptr;
     const float s = camera && camera->zoom != 0 ? camera->zoom : 1;
     const float x = camera ? camera->zoomCenterX : screenCenterX;
@@ -65,7 +66,7 @@ void HoContent::hintOffset(const ESceneElement& element, bool glitter, float& dx
     }
 }
 
-bool HoContent::panHint(ESceneElement& element, HoScene* goScene, HoScene* goTarget, float dx, float dy) {
+bool HoHints::panHint(ESceneElement& element, HoScene* goScene, HoScene* goTarget, float dx, float dy) {
     HoScene& scene = *element.scene;
     if (!holds(cell(&scene, "#e_is_panning"), 1))
         return false;
@@ -77,7 +78,7 @@ bool HoContent::panHint(ESceneElement& element, HoScene* goScene, HoScene* goTar
     if (!frame)
         return false;
     if (frame->parent) {
-        showScriptError("BACKGROUND and BACKDROP mustn't have parent!");
+        content_.showScriptError("BACKGROUND and BACKDROP mustn't have parent!");
         return false;
     }
     if (goScene) {
@@ -86,11 +87,11 @@ bool HoContent::panHint(ESceneElement& element, HoScene* goScene, HoScene* goTar
             if (goScene != goTarget)
                 return false;
         } else {
-            const EValue* list = cell(gameScene, "##pre_scene_list");
+            const EValue* list = cell(content_.gameScene, "##pre_scene_list");
             const int index = int(numberOr(cell(goScene, "#_pan_index"), -1));
             const EValue* entry = list && index >= 0 ? arrayItem(list->asArray(), index) : nullptr;
             HoScene* before = entry ? entry->asScene() : nullptr;
-            if (before && visited(before) && before != goTarget && before != mainScene)
+            if (before && visited(before) && before != goTarget && before != content_.mainScene)
                 return false;
         }
     }
@@ -106,7 +107,7 @@ bool HoContent::panHint(ESceneElement& element, HoScene* goScene, HoScene* goTar
                 current = row * 10 + column;
         }
     if (!current) {
-        showScriptError("pan_scene element not found!");
+        content_.showScriptError("pan_scene element not found!");
         return false;
     }
     ESceneElement* area = panArea(scene, current);
@@ -146,11 +147,11 @@ bool HoContent::panHint(ESceneElement& element, HoScene* goScene, HoScene* goTar
     return true;
 }
 
-void HoContent::hintNearestTask() {
-    if (activeScene_->isZoomZone)
+void HoHints::hintNearestTask() {
+    if (content_.activeScene_->isZoomZone)
         return;
     HoTaskRegistry::Result result;
-    HoTaskRegistry::findNearestOpenTask(*this, *activeScene_, result);
+    HoTaskRegistry::findNearestOpenTask(content_, *content_.activeScene_, result);
     if (!result.scene)
         return;
     hudCell("#hint_shown")->setNumber(2);
@@ -158,22 +159,22 @@ void HoContent::hintNearestTask() {
     if (!root)
         return;
     const std::string portalName = std::string("portal_") + (root->fullName ? root->fullName : "");
-    if (ESceneElement* portal = activeScene_->findElement(portalName.c_str())) {
+    if (ESceneElement* portal = content_.activeScene_->findElement(portalName.c_str())) {
         hudCell("#hint_element")->setElement(portal);
         hudCell("#hint_scene2")->setScene(result.scene);
     }
 }
 
-void HoContent::requestHint() {
+void HoHints::requestHint() {
     runHintSearch();
-    if (!hudLayer || !activeScene_)
+    if (!content_.hudLayer || !content_.activeScene_)
         return;
     HintChoice choice;
-    if (ESceneElement* first = hintResults.elements.get(0)) {
-        const auto* search = dynamic_cast<const HoSceneHo*>(activeScene_);
-        if (first->scene == activeScene_ || first->scene == hudLayer) {
+    if (ESceneElement* first = hintResults_.elements.get(0)) {
+        const auto* search = dynamic_cast<const HoSceneHo*>(content_.activeScene_);
+        if (first->scene == content_.activeScene_ || first->scene == content_.hudLayer) {
             choice.element = first;
-            choice.item = hintResults.items.get(0);
+            choice.item = hintResults_.items.get(0);
         } else if (!(search && search->isZoomZone && search->started)) {
             // Elsewhere the hint is the item that takes the player there.
             const ENamedValue* property = first->findProperty("inventory_item", false);
@@ -182,21 +183,21 @@ void HoContent::requestHint() {
                 if (item->isPicked() && !HoPlusInventoryItem::refusesItemHint(item))
                     choice.item = item;
             } else if (first->scene) {
-                choice.item = findInventoryItem(first->scene->fullName);
+                choice.item = content_.findInventoryItem(first->scene->fullName);
             }
             if (choice.item)
                 choice.element = first;
         }
     }
     if (!choice.element) {
-        if (HoScriptTask* task = ownHintTasks.get(0)) {
+        if (HoScriptTask* task = content_.ownHintTasks.get(0)) {
             choice.task = task;
-        } else if (ESceneElement* goThere = hintResults.goThereElements.get(0)) {
+        } else if (ESceneElement* goThere = hintResults_.goThereElements.get(0)) {
             choice.element = goThere;
-            if (hintResults.firstLevelCount <= 0) {
+            if (hintResults_.firstLevelCount <= 0) {
                 choice.goThere = true;
-                choice.goScene = hintResults.goThereScenes.get(0);
-                choice.goTarget = hintResults.goThereTargets.get(0);
+                choice.goScene = hintResults_.goThereScenes.get(0);
+                choice.goTarget = hintResults_.goThereTargets.get(0);
             }
         }
     }
@@ -226,11 +227,11 @@ void HoContent::requestHint() {
         return;
     hudCell("#hint_shown")->setNumber(choice.goThere ? 2 : 1);
     // A zoom zone's door, or a place inside the main scene, is pointed at where it is.
-    const bool local = !choice.goThere || (element.name && std::strncmp(element.name, "zz_", 3) == 0) || inside(choice.goScene, mainScene);
+    const bool local = !choice.goThere || (element.name && std::strncmp(element.name, "zz_", 3) == 0) || inside(choice.goScene, content_.mainScene);
     if (!local) {
         HoScene* scene = choice.goScene;
         HoScene* root = scene ? scene->findRootScene() : nullptr;
-        if (root && root != mainScene && root != activeScene_)
+        if (root && root != content_.mainScene && root != content_.activeScene_)
             scene = root;
         hudCell("#hint_scene")->setScene(scene);
         if (choice.goTarget)
