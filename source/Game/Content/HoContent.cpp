@@ -100,7 +100,7 @@ void HoContent::init() {
     }
     engine->loadingPercentage = 100;
     readContentSettings();
-    loadCursors();
+    pointer_.loadCursors();
     // The input settings belong to the kit and the main thread: a set built on the
     // content-change thread gets them when the engine swaps it in.
     if (engine->isMainThread())
@@ -161,23 +161,7 @@ void HoContent::readSettings() {
 void HoContent::applyInputSettings() {
     engine->setMouseEnabled(engine->configFloat("disable_mouse", 0) == 0);
     KInput::setCursorSpeed(engine->configFloat("cursor_speed", 1));
-    for (const auto& cursor : cursors_)
-        if (cursor)
-            cursor->makeSystemCursor();
-}
-
-void HoContent::loadCursors() {
-    for (int kind = 0; kind < HoInterfaceBindings::kPointerCount; ++kind) {
-        char name[32];
-        std::snprintf(name, sizeof name, "cursors\\pointer_%.2d.cur", kind);
-        cursors_[kind] = KResource::exists(name) ? KCursor::decode(name) : nullptr;
-    }
-}
-
-const KCursor* HoContent::cursorFor(int kind) const {
-    if (kind >= 0 && kind < HoInterfaceBindings::kPointerCount && cursors_[kind])
-        return cursors_[kind].get();
-    return cursors_[0].get();
+    pointer_.makeSystemCursors();
 }
 
 void HoContent::readContentSettings() {
@@ -270,4 +254,10 @@ bool HoContent::runtimeSoundLoading() {
 void HoContent::resumeMusic() {
     ++musicResumeCount;
     music_.resumeMusic();
+}
+
+void HoContent::startPenaltyEffect() {
+    ESceneElement* source = particlesLayer ? particlesLayer->findElement("ho_punishment") : nullptr;
+    if (source)
+        penaltyEffect_ = particlePools()->emitEffect(source, true, hudLayer, nullptr, pointerX, pointerY, -1, false);
 }

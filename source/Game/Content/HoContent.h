@@ -11,6 +11,7 @@
 #include "Game/Content/Hints/HoHints.h"
 #include "Game/Content/Hud/HoHudMessage.h"
 #include "Game/Content/Music/HoMusic.h"
+#include "Game/Content/Pointer/HoPointer.h"
 #include "Game/Content/Pointer/HoTooltips.h"
 #include "Game/Content/Saves/HoContentSaveResolver.h"
 #include "Game/Content/Saves/HoProfileFiles.h"
@@ -274,29 +275,9 @@ public:
     HoHudMessage& hudMessage() { return hudMessage_; }
     const HoHudMessage& hudMessage() const { return hudMessage_; }
 
-    // --- Pointer effects (HoContentPointer.cpp) ---
-    // Once a tick after the scroll: the pointer light's timer and the carried offset's ease.
-    void updatePointerEffects();
-    int32_t pointerKind = 0;  // the pointer shape shown, 0..15
-    int32_t lightIndex = -1;  // the shape whose light plays; -1 for none
-    float lightTimer = 0;
-    float carriedOffsetX = 0, carriedOffsetY = 0;
-    // Steps of the carried offset's ease; shared by every set.
-    static float carriedEaseStep;
-
-    // --- Pointer and tooltips (HoContentPointer.cpp) ---
-    // The pointer shape (0..15) and alpha for what lies under the pointer: the held or hovered
-    // item, the look, pick, use, goto, use-target, drag, hover and slide records, with
-    // "##pointer_take", "##pointers_disabled" and the active scene's forced pointer; 14 while
-    // the over-click penalty runs, 0 at alpha 0.33 while input waits.
-    void choosePointer();
-    // The pointer, what it carries and the pointer tooltip (render step 9).
-    void drawPointer();
-    float pointerAlpha = 1;
-    // The system cursor the pointer shows under "hardware_cursor"; -1 before the first.
-    int32_t selectedCursor = -1;
-    // The cursor of a pointer shape: its own file's, else shape 0's; null without either.
-    const KCursor* cursorFor(int kind) const;
+    // --- Pointer (Pointer/HoPointer.h) ---
+    HoPointer& pointer() { return pointer_; }
+    const HoPointer& pointer() const { return pointer_; }
     // The pointer's tooltip and the item tooltip a pick shows.
     HoTooltips& tooltips() { return tooltips_; }
 
@@ -550,9 +531,6 @@ private:
     HoXmlArchive& xmlArchiveFor(const std::string& folder);
     // Quiet passes of the deferred save over its marked scenes; kept per set.
     size_t deferredSaveTicks_ = 0;
-    // Decodes "cursors\pointer_NN.cur" (on the thread that builds the set); the system
-    // cursors are made on the main thread by applyInputSettings.
-    void loadCursors();
     void startSaveWriter();
     // XML saves: the profile's "tasks_data.sav", else the content's "tasks_data.xml", read
     // into every gameplay scene's task registry (HoContentTaskData.cpp).
@@ -622,19 +600,6 @@ private:
     bool spotOfPlusScene(HoScene* scene, float& x, float& y) const;
 
     void resetView();
-    void drawCarried();
-    // The light element still plays its frames (a frame rate of 0 plays none).
-    bool lightPlaying(ESceneElement& light) const;
-    // The pointer image; the anchor becomes its top-left corner (the pointer without one).
-    bool drawPointerImage(float& anchorX, float& anchorY);
-    std::string pointerTooltipText() const;
-    void updatePointerTooltip();
-    // The "tooltip_left", "tooltip_back" and "tooltip_right" pictures of set around the text.
-    void drawTooltipPanel(int set, float x, float y, float height, float right, bool leftOnly, const float colour[3],
-                          float alpha);
-    void drawTooltip(float anchorX, float anchorY);
-    HoTextColor tooltipColour(float alpha) const;
-    void drawItemTooltip();
     // The "white" image of the "images" layer over the whole game screen in that colour.
     void drawScreenTint(float r, float g, float b, float alpha);
     void drawTransitionFade();
@@ -668,7 +633,6 @@ private:
     HoScriptState scriptState_;
     HoSceneInputRecord input_;
     std::vector<std::unique_ptr<HoInventoryItem>> inventoryItems_;
-    std::unique_ptr<KCursor> cursors_[HoInterfaceBindings::kPointerCount];
     // Moved, stepped and drawn by the interface itself; null without "ho_punishment".
     HoParticleSystemInstance* penaltyEffect_ = nullptr;
     HoScene* activeScene_ = nullptr;
@@ -684,8 +648,10 @@ private:
     HoTooltips tooltips_{*engine};
     HoPickFlights flights_{*this};
     HoHints hints_{*this};
-    // Reads the set's scenes, their roles and the script state while it searches.
+    HoPointer pointer_{*this};
+    // Parts that read the set's scene roles, input record and script state.
     friend class HoHints;
+    friend class HoPointer;
 
     // HoMusicFlow
     HoScene* musicActiveScene() const override { return activeScene_; }

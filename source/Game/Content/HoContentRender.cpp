@@ -89,10 +89,10 @@ void HoContent::render() {
     for (ERenderable* renderable : renderables)
         if (renderable)
             renderable->render(1);
-    drawPointer();
+    pointer_.drawPointer();
     // The fade covers the pointer; the item tooltip stays over the fade.
     drawTransitionFade();
-    drawItemTooltip();
+    pointer_.drawItemTooltip();
     engine->flushBatch();
 }
 

@@ -49,7 +49,7 @@ void HoContent::tick() {
     updateInterface();
     forEachLiveScene([](HoScene& scene) { scene.tick(); });
     scrollInventory();
-    updatePointerEffects();
+    pointer_.updatePointerEffects();
     updateHoverSounds();
     music_.updateSound();
     raiseWheelSignals();

@@ -65,8 +65,8 @@ protected:
     // The shape now, with input not waiting unless the test says so.
     int kind(bool waiting = false) {
         content->waiting = waiting;
-        content->choosePointer();
-        return content->pointerKind;
+        content->pointer().choosePointer();
+        return content->pointer().pointerKind();
     }
     void setGame(const char* name, float value) {
         content->gameScene->findOrCreateVariable(name)->value->setNumber(value);
@@ -146,7 +146,7 @@ TEST_F(PointerTest, ThePointerShowsWhatLiesUnderIt) {
         drawer->pointerIndex = uint8_t(row.pointerIndex);
         in().*row.record = drawer;
         EXPECT_EQ(kind(), row.expected) << row.what;
-        EXPECT_FLOAT_EQ(content->pointerAlpha, 1) << row.what;
+        EXPECT_FLOAT_EQ(content->pointer().pointerAlpha(), 1) << row.what;
     }
 
     // "##pointers_disabled": only the shapes 2, 3, 6 and 7 stay.
@@ -161,7 +161,7 @@ TEST_F(PointerTest, ThePointerShowsWhatLiesUnderIt) {
     setGame("##pointers_disabled", 0);
 
     EXPECT_EQ(kind(true), 0) << "input waits on an animation";
-    EXPECT_FLOAT_EQ(content->pointerAlpha, 0.33f);
+    EXPECT_FLOAT_EQ(content->pointer().pointerAlpha(), 0.33f);
     in().penaltyCountdown = 10;
     EXPECT_EQ(kind(), 14) << "over-click penalty";
     in().penaltyCountdown = 0;
@@ -171,26 +171,26 @@ TEST_F(PointerTest, ThePointerShowsWhatLiesUnderIt) {
     key->pick(1, 0);
     content->inventoryBar.hoveredItem = key;
     EXPECT_EQ(kind(), 4);
-    EXPECT_FLOAT_EQ(content->pointerAlpha, 0.33f);
+    EXPECT_FLOAT_EQ(content->pointer().pointerAlpha(), 0.33f);
     content->inventoryBar.clickableItem = key;
     EXPECT_EQ(kind(), 4);
-    EXPECT_FLOAT_EQ(content->pointerAlpha, 1);
+    EXPECT_FLOAT_EQ(content->pointer().pointerAlpha(), 1);
 }
 
 TEST_F(PointerTest, TooltipsTypeAtTheirPaceAndFadeWhenTheTextGoes) {
     drawer->tooltip = "drawer_tip";
     drawer->tooltipActive.setNumber(1);
     in().lookElement = drawer;
-    content->drawPointer();
+    content->pointer().drawPointer();
     HoTooltips& tips = content->tooltips();
     EXPECT_TRUE(tips.showing());
     EXPECT_EQ(tips.text(), "drawer_tip") << "an untranslated key shows itself";
     for (int i = 0; i < 10; ++i)
         tips.step();
-    content->drawPointer();
+    content->pointer().drawPointer();
     EXPECT_EQ(tips.typingTicks(), 10) << "the same text keeps its ticks";
     drawer->tooltipActive.setNumber(0);
-    content->drawPointer();
+    content->pointer().drawPointer();
     EXPECT_FALSE(tips.showing());
     EXPECT_EQ(tips.fadeTicks(), 25);
     for (int i = 0; i < 25; ++i)
@@ -241,15 +241,15 @@ TEST_F(PointerTest, ASearchSceneSetsHowFarACarriedElementHangsFromThePointer) {
     hall->findOrCreateVariable("#drawer_delta")->value->setNumber(12);
     for (bool search : {false, true}) {
         hall->isHo = search;
-        content->carriedOffsetX = content->carriedOffsetY = 5;
-        content->drawPointer();
-        EXPECT_FLOAT_EQ(content->carriedOffsetX, search ? 12 : 5) << search;
-        EXPECT_FLOAT_EQ(content->carriedOffsetY, search ? 12 : 5) << search;
+        content->pointer().setCarriedOffset(5, 5);
+        content->pointer().drawPointer();
+        EXPECT_FLOAT_EQ(content->pointer().carriedOffsetX(), search ? 12 : 5) << search;
+        EXPECT_FLOAT_EQ(content->pointer().carriedOffsetY(), search ? 12 : 5) << search;
     }
     hall->findOrCreateVariable("#drawer_delta")->value->setNumber(0);
-    content->carriedOffsetX = 5;
-    content->drawPointer();
-    EXPECT_FLOAT_EQ(content->carriedOffsetX, 5) << "0 leaves the offsets alone";
+    content->pointer().setCarriedOffset(5, content->pointer().carriedOffsetY());
+    content->pointer().drawPointer();
+    EXPECT_FLOAT_EQ(content->pointer().carriedOffsetX(), 5) << "0 leaves the offsets alone";
     hall->isHo = false;
     in().carriedElement = nullptr;
 }
@@ -267,15 +267,15 @@ TEST(PointerCursors, CursorFilesLoadWithTheirHotSpotAndMissingShapesUseCursorZer
         fixture.startEngine();
         HoContent& content = fixture.current();
         if (!withFiles) {
-            EXPECT_EQ(content.cursorFor(5), nullptr) << "no files: the system arrow";
+            EXPECT_EQ(content.pointer().cursorFor(5), nullptr) << "no files: the system arrow";
             continue;
         }
-        const KCursor* first = content.cursorFor(0);
+        const KCursor* first = content.pointer().cursorFor(0);
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(first->hotX(), 5);
         EXPECT_EQ(first->hotY(), 7);
-        EXPECT_EQ(content.cursorFor(2)->hotY(), 2);
-        EXPECT_EQ(content.cursorFor(3), first) << "a shape without a file uses cursor 0";
+        EXPECT_EQ(content.pointer().cursorFor(2)->hotY(), 2);
+        EXPECT_EQ(content.pointer().cursorFor(3), first) << "a shape without a file uses cursor 0";
     }
 }
 
@@ -312,7 +312,7 @@ TEST_F(InterfaceDrawTest, ACarriedElementKeepsItsGrabbedSpotUnderThePointerAndAS
     hall->isHo = true;
     content->pointerX = 200;
     content->pointerY = 150;
-    content->carriedOffsetX = content->carriedOffsetY = 0;
+    content->pointer().setCarriedOffset(0, 0);
     // Red over the white back at the pointer's alpha: whole, or 0.33 while input waits (as it
     // still does in the tick that ends the opening transition).
     for (const auto& [waiting, green] : {std::pair{false, 0}, std::pair{true, 171}}) {

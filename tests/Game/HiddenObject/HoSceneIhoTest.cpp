@@ -125,7 +125,7 @@ TEST_F(IhoTest, ItemNamesInTheScenesScriptsAreTheScenesOwnItems) {
 
 TEST_F(IhoTest, AHoveredPieceItemIsNamedByItsIhoKey) {
     content->inventoryBar.hoveredItem = item("gear");
-    content->drawPointer();
+    content->pointer().drawPointer();
     EXPECT_EQ(content->tooltips().text(), "Gear");
     content->inventoryBar.hoveredItem = nullptr;
 }

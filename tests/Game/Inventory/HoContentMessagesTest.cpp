@@ -101,16 +101,16 @@ TEST_F(MessageTest, TheFaceShowsItsOwnPictureAgainWhenTheMessageEnds) {
 
 TEST_F(MessageTest, TheCarriedOffsetEasesInOnAQuarterSine) {
     content->inputRecord()->heldItem = content->findInventoryItem("key");
-    HoContent::carriedEaseStep = 0;
+    HoPointer::restartCarriedEase();
     for (int i = 0; i < 25; ++i)
-        content->updatePointerEffects();
+        content->pointer().updatePointerEffects();
     const float quarter = std::sin(24.0f / 50 * std::numbers::pi_v<float> / 2) * 5;
-    EXPECT_NEAR(content->carriedOffsetX, quarter, 1e-4);
+    EXPECT_NEAR(content->pointer().carriedOffsetX(), quarter, 1e-4);
     for (int i = 0; i < 40; ++i)
-        content->updatePointerEffects();
-    EXPECT_NEAR(content->carriedOffsetX, std::sin(49.0f / 50 * std::numbers::pi_v<float> / 2) * 5, 1e-4)
+        content->pointer().updatePointerEffects();
+    EXPECT_NEAR(content->pointer().carriedOffsetX(), std::sin(49.0f / 50 * std::numbers::pi_v<float> / 2) * 5, 1e-4)
         << "still once the 50 ticks are done";
     content->inputRecord()->heldItem = nullptr;
-    content->updatePointerEffects();
-    EXPECT_EQ(HoContent::carriedEaseStep, 0);
+    content->pointer().updatePointerEffects();
+    EXPECT_EQ(HoPointer::carriedEaseStep(), 0);
 }

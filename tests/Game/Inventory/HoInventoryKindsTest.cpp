@@ -215,7 +215,7 @@ TEST_F(ItemKindsTest, AHoveredPlusItemIsNamedByTheStateItShows) {
             plus->currentState = row.state;
         content->inventoryBar.hoveredItem = &hovered;
         content->tooltips().reset();
-        content->drawPointer();
+        content->pointer().drawPointer();
         EXPECT_EQ(content->tooltips().text(), row.expected) << row.item << " " << row.state;
     }
     content->inventoryBar.hoveredItem = nullptr;
