@@ -12,6 +12,7 @@
 #include "Game/Content/Hud/HoHudMessage.h"
 #include "Game/Content/Music/HoMusic.h"
 #include "Game/Content/Pointer/HoPointer.h"
+#include "Game/Content/Saves/HoContentState.h"
 #include "Game/Content/Pointer/HoTooltips.h"
 #include "Game/Content/Saves/HoContentSaveResolver.h"
 #include "Game/Content/Saves/HoProfileFiles.h"
@@ -324,31 +325,9 @@ public:
     std::unique_ptr<HoTaskDataDocument> taskData;
 
     // --- Save games ---
-    // The set's part of a save game, written or read as the archive's direction says
-    // (HoContentState.cpp): the scene to open (the transition's target while it fades out,
-    // else the main scene), the hud message, the music track and factor, the items, the bar in
-    // its order, the first open close-up of the bottom and of the top mini scenes, and the
-    // state of every kept scene (keptInSaves). Reading puts the saved scene in the transition
-    // target for the caller to open, makes a saved track other than the current one a pending
-    // change, and ends with the game scene's "##hud_deserialized" 1. Main thread only.
-    //
-    // Binary: tagged records to the end of the file. False when a record fails or is cut
-    // short, a saved scene is not registered or a tag is unknown (what was read stays); an
-    // item the set lacks is read and skipped. The binary close-up reopens after the next
-    // fade-in into its parent.
-    bool serializeContentBinary(HoBinaryArchive& archive);
-    // XML: the node "CONTENT" below the archive's current node, and one document per kept
-    // scene ("<scene>.sav" of the archive's folder; lazy scenes only while set up, and read
-    // when they are set up). Reading first waits for the writer to finish the set's and each
-    // scene's file, opens the saved close-ups at once and marks the saved lazy scenes to be
-    // set up again; missing nodes and unknown names change nothing. Writing also records the
-    // gameplay scenes' tasks and queues "tasks_data.sav" for the current profile. Always true.
-    bool serializeContent(HoXmlArchive& archive);
-    // Scenes whose state saves keep: the hud, the game scene, plus and gameplay scenes, and
-    // system scenes whose "#serialize" is the number 1.
-    bool keptInSaves(HoScene& scene) const;
-    // Lazy scenes a loaded save had set up: set up again when their location is entered.
-    std::vector<HoScene*> restoredLazyScenes;
+    // The set's part of a save game (Saves/HoContentState.h).
+    HoContentState& contentState() { return contentState_; }
+    const HoContentState& contentState() const { return contentState_; }
     // The XML archive while the set saves in XML (made with the save writer); null otherwise.
     HoXmlArchive* xmlSaveArchive() override { return xmlArchive_.get(); }
     // The writer thread of XML saves: started by init in XML mode, stopped (every queued file
@@ -649,9 +628,11 @@ private:
     HoPickFlights flights_{*this};
     HoHints hints_{*this};
     HoPointer pointer_{*this};
+    HoContentState contentState_{*this};
     // Parts that read the set's scene roles, input record and script state.
     friend class HoHints;
     friend class HoPointer;
+    friend class HoContentState;
 
     // HoMusicFlow
     HoScene* musicActiveScene() const override { return activeScene_; }

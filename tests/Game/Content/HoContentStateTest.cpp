@@ -64,23 +64,23 @@ protected:
         if (xml()) {
             HoXmlArchive& archive = *content->xmlSaveArchive();
             archive.beginSave(profile());
-            EXPECT_TRUE(content->serializeContent(archive));
+            EXPECT_TRUE(content->contentState().serializeContent(archive));
             EXPECT_TRUE(archive.save());
             return {};
         }
         HoBinaryArchive archive(&content->saveResolver);
         EXPECT_TRUE(archive.beginWrite());
-        EXPECT_TRUE(content->serializeContentBinary(archive));
+        EXPECT_TRUE(content->contentState().serializeContentBinary(archive));
         return archive.bytes();
     }
     bool load(const std::string& bytes) {
         if (xml()) {
             HoXmlArchive& archive = *content->xmlSaveArchive();
             EXPECT_TRUE(archive.load(profile(), false));
-            return content->serializeContent(archive);
+            return content->contentState().serializeContent(archive);
         }
         HoBinaryArchive archive(&content->saveResolver);
-        return archive.openReadBytes(bytes) && content->serializeContentBinary(archive);
+        return archive.openReadBytes(bytes) && content->contentState().serializeContentBinary(archive);
     }
     // Loads into a fresh set and opens the saved scene, as a profile load does.
     void loadIntoFreshSet(const std::string& bytes) {

@@ -435,23 +435,23 @@ TEST_F(SearchSaveTest, TheContentSaveCarriesTheSearch) {
     const std::vector<std::string> before = snapshot(search());
     HoBinaryArchive binary(&content->saveResolver);
     ASSERT_TRUE(binary.beginWrite());
-    ASSERT_TRUE(content->serializeContentBinary(binary));
+    ASSERT_TRUE(content->contentState().serializeContentBinary(binary));
     const std::string profile = (fixture.folder() / "profile").string();
     HoXmlArchive xml(&content->saveResolver);
     xml.beginSave(profile);
-    content->serializeContent(xml);
+    content->contentState().serializeContent(xml);
     ASSERT_TRUE(xml.save());
 
     HoSceneHo& fromBinary = restart(); // the old set writes the XML files as it goes
     HoBinaryArchive in(&content->saveResolver);
     ASSERT_TRUE(in.openReadBytes(binary.bytes()));
-    ASSERT_TRUE(content->serializeContentBinary(in));
+    ASSERT_TRUE(content->contentState().serializeContentBinary(in));
     EXPECT_EQ(snapshot(fromBinary), before);
 
     HoSceneHo& fromXml = restart();
     HoXmlArchive read(&content->saveResolver);
     ASSERT_TRUE(read.load(profile, false));
-    content->serializeContent(read);
+    content->contentState().serializeContent(read);
     EXPECT_EQ(snapshot(fromXml), before);
     EXPECT_EQ(fromXml.totalItems.number(), 14);
     HoSceneHOItem* again = fromXml.findItem(strikingName);

@@ -37,11 +37,11 @@ void forEachMiniScene(const std::vector<std::unique_ptr<EMiniSceneInfo>>& bottom
 } // namespace
 
 bool HoContent::transferContentState(HoBinaryArchive& archive) {
-    return serializeContentBinary(archive);
+    return contentState_.serializeContentBinary(archive);
 }
 
 bool HoContent::transferContentState(HoXmlArchive& archive) {
-    return serializeContent(archive);
+    return contentState_.serializeContent(archive);
 }
 
 HoXmlArchive& HoContent::xmlArchiveFor(const std::string& folder) {

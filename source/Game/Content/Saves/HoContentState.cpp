@@ -1,5 +1,5 @@
-// The content set's part of a save game: where the player is, the hud message, the music, the
-// inventory, the open close-ups, the lazy scenes that were set up and every kept scene's state.
+#include "Game/Content/Saves/HoContentState.h"
+
 #include "Core/Saves/HoBinaryArchive.h"
 #include "Core/Saves/HoTaskDataDocument.h"
 #include "Core/Saves/HoXmlArchive.h"
@@ -107,7 +107,7 @@ bool writeRecords(HoContent& content, HoBinaryArchive& archive) {
             return false;
     }
     for (const auto& scene : content.scenes())
-        if (content.keptInSaves(*scene) && !scene->serializeBinary(archive))
+        if (content.contentState().keptInSaves(*scene) && !scene->serializeBinary(archive))
             return false;
     return true;
 }
@@ -220,7 +220,7 @@ void readInventory(HoContent& content, HoXmlArchive& archive, pugi::xml_node nod
 void writeScenes(HoContent& content, HoXmlArchive& archive) {
     for (const auto& owned : content.scenes()) {
         HoScene* scene = owned.get();
-        if (!content.keptInSaves(*scene) || (scene->lazy && !scene->setUp))
+        if (!content.contentState().keptInSaves(*scene) || (scene->lazy && !scene->setUp))
             continue;
         pugi::xml_document* document = archive.sceneDocument(scene->fullName);
         if (!document)
@@ -249,86 +249,86 @@ void readScenes(HoContent& content, HoXmlArchive& archive) {
 
 } // namespace
 
-bool HoContent::keptInSaves(HoScene& scene) const {
-    return &scene == hudLayer || &scene == gameScene || scene.isPlus || scene.isGameplay ||
+bool HoContentState::keptInSaves(HoScene& scene) const {
+    return &scene == content_.hudLayer || &scene == content_.gameScene || scene.isPlus || scene.isGameplay ||
            (scene.isSystem && HoSceneValues::holds(HoSceneValues::cell(&scene, "#serialize"), 1));
 }
 
-bool HoContent::serializeContentBinary(HoBinaryArchive& archive) {
+bool HoContentState::serializeContentBinary(HoBinaryArchive& archive) {
     const bool writing = archive.isWriting();
-    SavedHead head = SavedHead::of(*this);
+    SavedHead head = SavedHead::of(content_);
     if (!writing)
-        head.scene = transitionTarget;
+        head.scene = content_.transitionTarget;
     uint8_t showing = head.messageShowing ? 1 : 0;
-    int32_t duration = hudMessage_.duration();
-    int32_t tick = hudMessage_.tick();
+    int32_t duration = content_.hudMessage_.duration();
+    int32_t tick = content_.hudMessage_.tick();
     const bool headRead = archive.transferSceneRef(head.scene) && archive.transferBytes(&showing, 1) &&
                           archive.transferInt(duration) && archive.transferInt(tick);
     // The message's timing is read in place: what was read stays, also when a later record fails.
     if (!writing)
-        hudMessage_.restoreTiming(duration, tick);
+        content_.hudMessage_.restoreTiming(duration, tick);
     if (!headRead || !archive.transferSoundRef(head.track) || !archive.transferFloat(head.musicFactor))
         return false;
     if (writing)
-        return writeRecords(*this, archive);
+        return writeRecords(content_, archive);
     head.messageShowing = showing != 0;
-    head.applyTo(*this);
-    return readRecords(*this, archive);
+    head.applyTo(content_);
+    return readRecords(content_, archive);
 }
 
-bool HoContent::serializeContent(HoXmlArchive& archive) {
+bool HoContentState::serializeContent(HoXmlArchive& archive) {
     const bool writing = archive.isWriting();
     if (!writing)
-        waitWhileSaving([this] { return saveWriter.saving(); }, name);
+        waitWhileSaving([this] { return content_.saveWriter.saving(); }, content_.name);
     pugi::xml_node parent = archive.currentNode();
     pugi::xml_node node = writing ? parent.append_child("CONTENT") : parent.child("CONTENT");
     if (node && writing)
-        node.append_attribute("name") = name ? name : "";
+        node.append_attribute("name") = content_.name ? content_.name : "";
     if (node) {
         HoXmlCurrentNode current(archive, node);
-        SavedHead head = SavedHead::of(*this);
+        SavedHead head = SavedHead::of(content_);
         if (!writing)
-            head.scene = transitionTarget;
+            head.scene = content_.transitionTarget;
         archive.transferSceneRef(head.scene, "MainScene");
         archive.transferBool(head.messageShowing, "_ShowingMessageActive");
-        int32_t duration = hudMessage_.duration();
-        int32_t tick = hudMessage_.tick();
+        int32_t duration = content_.hudMessage_.duration();
+        int32_t tick = content_.hudMessage_.tick();
         archive.transferInt(duration, "_ShowingMessageTotalTime");
         archive.transferInt(tick, "_ShowingMessageTimer");
         if (!writing)
-            hudMessage_.restoreTiming(duration, tick);
+            content_.hudMessage_.restoreTiming(duration, tick);
         archive.transferSoundRef(head.track, "Music");
         archive.transferFloat(head.musicFactor, "_TargetMusicVolume");
         if (!writing)
-            head.applyTo(*this);
+            head.applyTo(content_);
     }
     if (writing && node) {
-        writeInventory(*this, archive, node);
-        writeMiniScenes(*this, node.append_child("MINI_SCENE_BOTTOM"), "MiniSceneBottomInfo", bottomScenes);
-        writeMiniScenes(*this, node.append_child("MINI_SCENE_TOP"), "MiniSceneTopInfo", topScenes);
+        writeInventory(content_, archive, node);
+        writeMiniScenes(content_, node.append_child("MINI_SCENE_BOTTOM"), "MiniSceneBottomInfo", content_.bottomScenes);
+        writeMiniScenes(content_, node.append_child("MINI_SCENE_TOP"), "MiniSceneTopInfo", content_.topScenes);
         pugi::xml_node loaded = node.append_child("lOADED_SCENES");
-        for (const auto& scene : scenes_)
+        for (const auto& scene : content_.scenes_)
             if (scene->lazy && scene->setUp)
                 loaded.append_child("LoadedScene").append_attribute("SceneName") = scene->fullName;
         node.append_child("SCENES");
-        writeScenes(*this, archive);
-        const std::string tasksPath = taskDataSavePath();
-        if (taskData && !tasksPath.empty())
-            taskData->save(tasksPath);
+        writeScenes(content_, archive);
+        const std::string tasksPath = content_.taskDataSavePath();
+        if (content_.taskData && !tasksPath.empty())
+            content_.taskData->save(tasksPath);
     } else if (!writing) {
         if (node) {
-            readInventory(*this, archive, node);
-            readMiniScenes(*this, node.child("MINI_SCENE_BOTTOM"));
-            readMiniScenes(*this, node.child("MINI_SCENE_TOP"));
+            readInventory(content_, archive, node);
+            readMiniScenes(content_, node.child("MINI_SCENE_BOTTOM"));
+            readMiniScenes(content_, node.child("MINI_SCENE_TOP"));
             for (pugi::xml_node entry : node.child("lOADED_SCENES").children("LoadedScene")) {
-                HoScene* scene = findScene(entry.attribute("SceneName").value());
-                if (scene && std::find(restoredLazyScenes.begin(), restoredLazyScenes.end(), scene) ==
-                                 restoredLazyScenes.end())
-                    restoredLazyScenes.push_back(scene);
+                HoScene* scene = content_.findScene(entry.attribute("SceneName").value());
+                if (scene && std::find(restoredLazyScenes_.begin(), restoredLazyScenes_.end(), scene) ==
+                                 restoredLazyScenes_.end())
+                    restoredLazyScenes_.push_back(scene);
             }
         }
-        readScenes(*this, archive);
-        markHudDeserialized(*this);
+        readScenes(content_, archive);
+        markHudDeserialized(content_);
     }
     return true;
 }

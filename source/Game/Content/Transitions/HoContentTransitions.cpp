@@ -224,8 +224,8 @@ void HoContent::loadLazyLocation(HoScene* location) {
         if (isMarkedForUnload(scene.get()) || singleScene) {
             scene->teardown();
             std::erase(unloadMarks_, scene.get());
-        } else if (std::find(restoredLazyScenes.begin(), restoredLazyScenes.end(), scene.get()) !=
-                   restoredLazyScenes.end()) {
+        } else if (std::find(contentState_.restoredLazyScenes().begin(), contentState_.restoredLazyScenes().end(),
+                             scene.get()) != contentState_.restoredLazyScenes().end()) {
             scene->setupTree();
         }
     }
