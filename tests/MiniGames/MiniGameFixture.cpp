@@ -128,13 +128,13 @@ std::string MiniGameFixture::saveContent(bool xml) {
     if (xml) {
         HoXmlArchive& archive = *set.xmlSaveArchive();
         archive.beginSave(profile);
-        EXPECT_TRUE(set.serializeContent(archive));
+        EXPECT_TRUE(set.contentState().serializeContent(archive));
         EXPECT_TRUE(archive.save());
         return "";
     }
     HoBinaryArchive archive(&set.saveResolver);
     EXPECT_TRUE(archive.beginWrite());
-    EXPECT_TRUE(set.serializeContentBinary(archive));
+    EXPECT_TRUE(set.contentState().serializeContentBinary(archive));
     return archive.bytes();
 }
 
@@ -144,11 +144,11 @@ void MiniGameFixture::restartAndLoad(bool xml, const std::string& bytes) {
     if (xml) {
         HoXmlArchive& archive = *loaded.xmlSaveArchive();
         EXPECT_TRUE(archive.load((base.folder() / "profile").string(), false));
-        EXPECT_TRUE(loaded.serializeContent(archive));
+        EXPECT_TRUE(loaded.contentState().serializeContent(archive));
         return;
     }
     HoBinaryArchive archive(&loaded.saveResolver);
-    EXPECT_TRUE(archive.openReadBytes(bytes) && loaded.serializeContentBinary(archive));
+    EXPECT_TRUE(archive.openReadBytes(bytes) && loaded.contentState().serializeContentBinary(archive));
 }
 
 void MiniGameFixture::seed(uint32_t seed) {
