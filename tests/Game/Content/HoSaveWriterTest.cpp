@@ -9,11 +9,13 @@
 #include <minizip/unzip.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <mutex>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -80,6 +82,22 @@ TEST(SaveWriter, RepeatedSavesOfAFileMergeAndTheNewestIsWrittenFirst) {
     EXPECT_EQ(entry.name, "data.xml");
     EXPECT_EQ(entry.method, 8u);
     EXPECT_EQ(entry.comment + entry.fileComment + entry.extra, 0u);
+}
+
+TEST(SaveWriter, WaitingForIdleReturnsOnceEveryQueuedFileIsWritten) {
+    testsupport::TempDir dir;
+    HoSaveWriter writer;
+    writer.waitIdle(); // no thread: nothing to wait for
+    writer.beforeWrite = [](const HoSaveJob&) { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
+    writer.start();
+    for (const char* name : {"a.sav", "b.sav", "c.sav"})
+        writer.queue(job(dir.path() / name, "<x/>"));
+    writer.waitIdle();
+    EXPECT_EQ(writer.queuedCount(), 0);
+    for (const char* name : {"a.sav", "b.sav", "c.sav"})
+        EXPECT_EQ(readZip(dir.path() / name).data, "<x/>") << name;
+    writer.stop();
+    writer.waitIdle(); // stopped: returns at once
 }
 
 TEST(SaveWriter, AWriteThatFailsMidwayLeavesTheOldFileWhole) {

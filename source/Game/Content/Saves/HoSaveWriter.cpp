@@ -74,9 +74,22 @@ void HoSaveWriter::run() {
             job = std::move(queue_.back());
             queue_.pop_back();
             (job->owner ? job->owner->saving : saving_) = true;
+            writing_ = true;
         }
         write(*job);
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            writing_ = false;
+        }
+        idle_.notify_all();
     }
+}
+
+void HoSaveWriter::waitIdle() {
+    if (!thread_.joinable())
+        return;
+    std::unique_lock<std::mutex> guard(lock_);
+    idle_.wait(guard, [this] { return queue_.empty() && !writing_; });
 }
 
 void HoSaveWriter::write(HoSaveJob& job) {

@@ -36,6 +36,9 @@ public:
     // A job without owner is being written.
     bool saving() const { return saving_.load(); }
     int queuedCount();
+    // Until the running thread has written everything queued (at once when no thread runs):
+    // for drivers that check written files at a fixed time, whatever the machine's speed.
+    void waitIdle();
 
     // Tests: called on the writer thread with each job just before it is written, the flags set.
     std::function<void(const HoSaveJob&)> beforeWrite;
@@ -46,6 +49,8 @@ private:
 
     std::mutex lock_;
     std::condition_variable wake_;
+    std::condition_variable idle_;
+    bool writing_ = false; // the thread holds a job taken from the queue; guarded by lock_
     std::vector<std::unique_ptr<HoSaveJob>> queue_; // oldest first; guarded by lock_
     std::thread thread_;
     bool started_ = false; // main thread only
