@@ -42,11 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (data[0] == 'x') {
         HoXmlArchive archive(&content.saveResolver);
         parseSaveDocument(archive.globalDocument(), fuzz::text(data + 1, size - 1), "global.sav");
-        content.serializeContent(archive);
+        content.contentState().serializeContent(archive);
     } else {
         HoBinaryArchive archive(&content.saveResolver);
         if (archive.openReadBytes(saveFileFromInput(data, size)))
-            content.serializeContentBinary(archive);
+            content.contentState().serializeContentBinary(archive);
         archive.close();
     }
     content.gotoScene(content.transitionTarget, nullptr);
