@@ -6,6 +6,7 @@
 #include "Game/Content/HoContent.h"
 #include "MiniGames/MiniGamesLayer.h"
 #include "Platform/Audio/KSoundDevice.h"
+#include "Platform/Graphics/KRenderer.h"
 #include "Platform/Images/KImage.h"
 #include "Platform/System/KInputInjector.h"
 #include "Platform/System/KLog.h"
@@ -73,6 +74,7 @@ public:
                     game_->getWindow()->setQuit(true);
                 bool relaunch = injectDue();
                 driveBot();
+                KRenderer::setWindowDrawsSkipped(!readsPixels());
                 running = frame();
                 if (!running && !relaunch && skipToRelaunch())
                     running = relaunch = true;
@@ -85,6 +87,7 @@ public:
             }
         }
         close();
+        KRenderer::setWindowDrawsSkipped(false);
         HoDriverHooks::setConfigOverrides({});
         HoDriverHooks::setMessageCallback(nullptr);
         for (const Pending& waiting : pending_)
@@ -250,6 +253,21 @@ private:
             default:
                 break;
             }
+        }
+        return false;
+    }
+
+    // Whether the coming frame's pixels are read: by a checkpoint due at it or by the engine's
+    // capture. Other frames are prepared but not rasterized; their pixels are never seen, since
+    // every frame draws the window anew.
+    bool readsPixels() const {
+        using Kind = ReplayAction::Kind;
+        if (game_->engine && game_->engine->capturePending())
+            return true;
+        for (const Pending& waiting : pending_) {
+            const Kind kind = waiting.action->kind;
+            if (waiting.due <= now_ && (kind == Kind::Match || kind == Kind::Brightness || kind == Kind::Screenshot))
+                return true;
         }
         return false;
     }

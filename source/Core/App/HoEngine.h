@@ -151,6 +151,7 @@ public:
     // (a later request in the same frame replaces an earlier one). Main thread only; a failed
     // read or write is logged.
     void requestCapture(std::string path, int width, int height);
+    bool capturePending() const { return !capture_.path.empty(); }
 
     // The scene a new engine opens first; empty at the first start. Written by "restart" and
     // "quit", it outlives the engine.

@@ -17,7 +17,9 @@ KZipStreamFile::~KZipStreamFile() {
 std::unique_ptr<KZipStreamFile> KZipStreamFile::open(Entry entry) {
     std::unique_ptr<KZipStreamFile> file(new KZipStreamFile(std::move(entry)));
     if (file->entry_.deflated) {
-        file->input_ = std::make_unique<unsigned char[]>(kInputSize);
+        // No bigger than the entry: small entries are the common case, and each open fills it.
+        file->inputSize_ = static_cast<size_t>(std::clamp<int64_t>(file->entry_.raw.length(), 1, kInputSize));
+        file->input_ = std::make_unique_for_overwrite<unsigned char[]>(file->inputSize_);
         if (inflateInit2(&file->zs_, -MAX_WBITS) != Z_OK)
             return nullptr;
         file->inflateReady_ = true;
@@ -63,7 +65,7 @@ size_t KZipStreamFile::produce(unsigned char* dst, size_t n) {
     size_t done = 0;
     while (done < n) {
         if (zs_.avail_in == 0) {
-            size_t got = readRaw(input_.get(), kInputSize);
+            size_t got = readRaw(input_.get(), inputSize_);
             if (got == 0)
                 break; // the compressed data ends too early
             zs_.next_in = input_.get();

@@ -47,4 +47,5 @@ private:
     z_stream zs_{};
     bool inflateReady_ = false;
     std::unique_ptr<unsigned char[]> input_;
+    size_t inputSize_ = 0;
 };

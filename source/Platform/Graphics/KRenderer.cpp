@@ -65,6 +65,7 @@ struct Renderer {
 
     GLuint boundTexture = 0, boundMask = 0;
     uint64_t drawCalls = 0; // for benchmarks: GPU draw calls so far
+    bool windowDrawsSkipped = false;
     GLuint boundProgram = 0;
     int blendSrc = -1, blendDst = -1;
     bool blendPremultiplied = false;
@@ -342,6 +343,12 @@ void drawQueued() {
         r.boundTexture = texture;
     }
     applyBlend(s);
+    if (r.windowDrawsSkipped && r.targets.empty()) {
+        ++r.drawCalls;
+        r.vertices.clear();
+        r.indices.clear();
+        return;
+    }
     glBindVertexArray(r.vao);
     glBindBuffer(GL_ARRAY_BUFFER, r.vbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(r.vertices.size() * sizeof(render::Vertex)), r.vertices.data(),
@@ -730,6 +737,8 @@ bool KRenderer::readPixels(int x, int y, int width, int height, std::vector<uint
 }
 
 uint64_t KRenderer::getDrawCallCount() { return renderer().drawCalls; }
+
+void KRenderer::setWindowDrawsSkipped(bool skipped) { renderer().windowDrawsSkipped = skipped; }
 
 int KRenderer::getMaxTextureSize() {
     if (!ensureReady())

@@ -88,4 +88,8 @@ public:
     static int getMaxTextureSize();
     // GPU draw calls issued so far (benchmarks report calls per frame).
     static uint64_t getDrawCallCount();
+    // While on, draws into the window are prepared and counted but not sent: for a driver that
+    // reads no pixels of the frame (a software rasterizer's fill is then most of a replay's
+    // time). Render targets still draw, since their pictures outlive the frame.
+    static void setWindowDrawsSkipped(bool skipped);
 };
