@@ -4,6 +4,7 @@
 #include "Core/Base/HoNames.h"
 #include "Core/Saves/HoBinaryArchive.h"
 #include "Core/Saves/HoSaveDocument.h"
+#include "Core/Saves/HoSaveJob.h"
 #include "Game/Content/HoContent.h"
 #include "Game/Content/Natives/HoContentNativeCallbacks.h"
 #include "Platform/System/KLog.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -450,6 +452,24 @@ TEST_F(XmlProfilesTest, SavesGoIntoTheCurrentProfilesFolder) {
     ASSERT_TRUE(set->deleteProfile(1));
     EXPECT_FALSE(exists("profile_Ann_chapter"));
     EXPECT_TRUE(exists("profile_Bo_chapter/global.sav"));
+}
+
+// The list is on disk as soon as it is saved: the next set reads it while it loads, before this
+// set's writer thread may have run (here it is held until the end).
+TEST_F(XmlProfilesTest, ASavedListIsReadByTheNextSetAtOnce) {
+    auto set = chapter();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    set->saveWriter.beforeWrite = [released](const HoSaveJob&) { released.wait(); };
+    name(*set, 1, "Ann");
+    name(*set, 2, "Bo");
+    select(*set, 2);
+    set->saveProfiles();
+    call(*set, "delete_profile 2");
+    auto next = chapter();
+    EXPECT_EQ(next->profileSlot(), 1);
+    EXPECT_EQ(next->profileName(2)->kind(), vtNone);
+    release.set_value();
 }
 
 // A damaged XML save keeps its folder: the set is built again once, then the player is told,

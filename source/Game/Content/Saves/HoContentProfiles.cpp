@@ -135,10 +135,12 @@ void HoContent::saveProfiles() {
         list.writeBinary(path, files.listTempPath(), &saveResolver);
         return;
     }
+    // Written here, as the binary list is: the next content set reads it while it loads, and
+    // this set's writer thread may not have run by then.
     HoXmlArchive archive(&saveResolver);
     archive.beginSave(path);
     list.serializeXml(archive);
-    archive.save();
+    archive.saveGlobalNow();
 }
 
 HoScriptVariable* HoContent::profileVariable(int index, const char* variableName) {
