@@ -8,7 +8,6 @@
 #include "Core/Resources/HoConfiguration.h"
 #include "Core/Resources/HoConfigurationValue.h"
 #include "Core/Resources/HoResourceManager.h"
-#include "Core/Saves/HoTaskDataDocument.h"
 #include "Core/Saves/HoXmlArchive.h"
 #include "Game/Commands/HoMainCommandTable.h"
 #include "Platform/Files/KResource.h"
@@ -107,7 +106,8 @@ void HoContent::init() {
         applyInputSettings();
     if (xmlSaves) {
         startSaveWriter();
-        readTaskData();
+        // The profile's task data, else the shipped one, into every gameplay scene's registry.
+        taskData_.read(taskDataSavePath(), HoTaskData::shippedPath(folder), scenes_, this);
     }
     ready = true;
 }

@@ -9,6 +9,7 @@
 #include "Game/Content/EContentType.h"
 #include "Game/Content/HoInterfaceBindings.h"
 #include "Game/Content/Hints/HoHints.h"
+#include "Game/Content/Hints/HoTaskData.h"
 #include "Game/Content/Hud/HoHudMessage.h"
 #include "Game/Content/Music/HoMusic.h"
 #include "Game/Content/Pointer/HoPointer.h"
@@ -48,7 +49,6 @@ class HoSound;
 class HoScriptFunction;
 class HoXmlArchive;
 class HoBinaryArchive;
-class HoTaskDataDocument;
 class HoScriptSignal;
 class ESceneElement;
 class HoParticleSystemInstance;
@@ -64,7 +64,7 @@ class HoParticleSystemInstance;
 //   pools -> discoverScenes + bindLayers -> loadInventory -> loadScenes -> initSystemVariables
 //   -> runScriptPasses -> setupInventoryBar -> readProfiles -> lockSystemResources
 //   -> "on_startup" -> setLocalizationVariables -> prepare -> bindProfileVariables
-//   -> post-init (onContentInit) -> settings -> startSaveWriter / readTaskData -> ready.
+//   -> post-init (onContentInit) -> settings -> startSaveWriter / task data -> ready.
 // The engine's loading percentage rises from 0 to 100 during init and never falls.
 //
 // Ownership: the set owns its scenes (registration order, deleted with the set), its value pool
@@ -321,8 +321,9 @@ public:
 
     // --- Hints (Hints/HoHints.h) ---
     HoHints& hints() { return hints_; }
-    // The task data of XML saves; null until init reads it (or in binary mode).
-    std::unique_ptr<HoTaskDataDocument> taskData;
+    // The task data of XML saves (Hints/HoTaskData.h): read by init, recorded with each save.
+    HoTaskData& taskData() { return taskData_; }
+    const HoTaskData& taskData() const { return taskData_; }
 
     // --- Save games ---
     // The set's part of a save game (Saves/HoContentState.h).
@@ -511,16 +512,9 @@ private:
     // Quiet passes of the deferred save over its marked scenes; kept per set.
     size_t deferredSaveTicks_ = 0;
     void startSaveWriter();
-    // XML saves: the profile's "tasks_data.sav", else the content's "tasks_data.xml", read
-    // into every gameplay scene's task registry (HoContentTaskData.cpp).
-    void readTaskData();
-    // The profile's task data file; empty without a current profile.
-    std::string taskDataSavePath() const;
-    // The task data the content ships: "data/<folder>/tasks_data.xml".
-    std::string shippedTaskDataPath() const;
-    // The current profile's save folder of this set (XML form); empty without a profile or
+    // The current profile's task data file of this set (XML form); empty without a profile or
     // when its name forms no file.
-    std::string profileSaveFolder() const;
+    std::string taskDataSavePath() const;
 
     void fillPools();
     void readContentSettings();
@@ -629,6 +623,7 @@ private:
     HoHints hints_{*this};
     HoPointer pointer_{*this};
     HoContentState contentState_{*this};
+    HoTaskData taskData_{saveResolver};
     // Parts that read the set's scene roles, input record and script state.
     friend class HoHints;
     friend class HoPointer;

@@ -238,10 +238,10 @@ TEST_P(XmlContentStateTest, LoadedLazyScenesAreSetUpAgain) {
 TEST_P(XmlContentStateTest, TheSaveRecordsTheGameplayScenesTasks) {
     fixture.write("data/c/scenes/hall/hall.script", "task light $desk_spot {\n on_click 0 { }\n}\n");
     start();
-    ASSERT_NE(content->taskData, nullptr);
+    ASSERT_NE(content->taskData().document(), nullptr);
     save();
     save();
-    const pugi::xml_node root = content->taskData->root;
+    const pugi::xml_node root = content->taskData().document()->root;
     const pugi::xml_node hall = root.find_child_by_attribute("Scene", "RootSceneName", "hall");
     ASSERT_TRUE(hall);
     EXPECT_EQ(std::distance(hall.children("hall").begin(), hall.children("hall").end()), 1);

@@ -3,6 +3,7 @@
 #include "Core/Base/HoNames.h"
 #include "Core/Saves/HoTaskDataDocument.h"
 #include "Game/Content/HoContent.h"
+#include "Game/Content/Hints/HoTaskData.h"
 #include "Game/HiddenObject/HoTaskRegistry.h"
 #include "Game/Inventory/HoInventoryItem.h"
 #include "SceneObjects/Scene/HoScene.h"
@@ -230,6 +231,40 @@ TEST(TaskData, InitReadsTheShippedTaskDataInXmlMode) {
     ASSERT_EQ(garden->taskRegistry.size(), 1u);
     EXPECT_EQ(garden->taskRegistry[0]->scene, content.findScene("hall"));
     EXPECT_TRUE(content.findScene("hall")->taskRegistry.empty());
+}
+
+// A profile's saved task data wins over the shipped one, which wins over the scenes' own tasks.
+TEST_F(TaskRegistry, TheSavedTaskDataWinsOverTheShippedOne) {
+    const auto file = [](const char* task) {
+        return std::string("<TasksData><Scene RootSceneName=\"garden\"><garden><Task Name=\"") + task +
+               "\" States=\"0\" TaskType=\"1\"/></garden></Scene></TasksData>";
+    };
+    fixture.write("saved/tasks_data.sav", file("saved"));
+    fixture.write("data/c/tasks_data.xml", file("shipped"));
+    const struct {
+        const char* saved;
+        const char* shipped;
+        const char* gardenTask; // null: the garden holds none
+    } cases[] = {{"saved/tasks_data.sav", "data/c/tasks_data.xml", "saved"},
+                 {"", "data/c/tasks_data.xml", "shipped"},
+                 {"saved/missing.sav", "data/c/tasks_data.xml", "shipped"},
+                 {"", "data/c/missing.xml", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.saved) + " " + c.shipped);
+        garden->taskRegistry.clear();
+        HoTaskData data(content->saveResolver);
+        EXPECT_EQ(data.document(), nullptr);
+        data.read(c.saved, c.shipped, content->scenes(), content);
+        ASSERT_NE(data.document(), nullptr);
+        if (!c.gardenTask) {
+            EXPECT_TRUE(garden->taskRegistry.empty());
+            EXPECT_TRUE(data.document()->root.find_child_by_attribute("Scene", "RootSceneName", "hall"))
+                << "started from the scenes' tasks";
+            continue;
+        }
+        ASSERT_EQ(garden->taskRegistry.size(), 1u);
+        EXPECT_STREQ(garden->taskRegistry[0]->name, c.gardenTask);
+    }
 }
 
 TEST(TaskData, TheSetListsItsShippedTaskDataInXmlModeWhenTheFileIsThere) {

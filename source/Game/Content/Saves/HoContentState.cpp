@@ -232,8 +232,8 @@ void writeScenes(HoContent& content, HoXmlArchive& archive) {
         }
         if (std::erase(content.scenesToSave, scene) > 0)
             scene->changed = false;
-        if (scene->isGameplay && content.taskData)
-            HoTaskRegistry::writeScene(*content.taskData, *scene);
+        if (scene->isGameplay)
+            content.taskData().recordScene(*scene);
     }
 }
 
@@ -312,9 +312,7 @@ bool HoContentState::serializeContent(HoXmlArchive& archive) {
                 loaded.append_child("LoadedScene").append_attribute("SceneName") = scene->fullName;
         node.append_child("SCENES");
         writeScenes(content_, archive);
-        const std::string tasksPath = content_.taskDataSavePath();
-        if (content_.taskData && !tasksPath.empty())
-            content_.taskData->save(tasksPath);
+        content_.taskData().save(content_.taskDataSavePath());
     } else if (!writing) {
         if (node) {
             readInventory(content_, archive, node);
