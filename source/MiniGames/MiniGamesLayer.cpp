@@ -3,10 +3,12 @@
 #include "Game/Content/SceneTypeResolver.h"
 #include "Game/GameLayer.h"
 #include "MiniGames/BallChain/HoSceneZuma.h"
+#include "MiniGames/Mahjong/HoSceneMahjong.h"
 #include "MiniGames/Match3Scene/HoScenesMatch3.h"
 
 void installMiniGames() {
     installGameLayer();
     SceneTypeResolver::registerCreator("HoScenesMatch3", &HoScenesMatch3::create);
     SceneTypeResolver::registerCreator("HoSceneZuma", &HoSceneZuma::create);
+    SceneTypeResolver::registerCreator("HoSceneMahjong", &HoSceneMahjong::create);
 }
