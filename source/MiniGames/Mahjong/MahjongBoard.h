@@ -151,7 +151,6 @@ private:
     EFigure* lastMoved_ = nullptr;
     bool shuffledOut_ = false;
     HoScriptFunction* events_[5] = {};
-    bool blockedShown_ = false;
     float pulse_ = 0; // the selected tile's highlight phase
     // Working lists of the face simulation and of the free-pair search (kept for reuse).
     std::vector<EFigure*> free_, blocked_, pairs_, freeTiles_;

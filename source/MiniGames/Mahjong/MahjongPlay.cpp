@@ -145,10 +145,12 @@ void MahjongBoard::deselect() {
     selected_ = nullptr;
     if (!selection_)
         return;
-    // Never left hanging under a tile that may go.
+    // Never left hanging under a tile that may go; its children hide with it, as they show
+    // with it.
     selection_->parent = nullptr;
     selection_->parentCell.setNone();
-    selection_->visible = false;
+    for (ESceneElement* element : selectionTree_)
+        element->visible = false;
 }
 
 void MahjongBoard::match(EFigure* first, EFigure* second) {

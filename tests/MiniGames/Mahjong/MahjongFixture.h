@@ -4,6 +4,7 @@
 
 #include "MiniGames/Mahjong/HoSceneMahjong.h"
 #include "MiniGames/Mahjong/MahjongBoard.h"
+#include "MiniGames/Mahjong/MahjongLayer.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,7 @@
 #include "MiniGameBots.h"
 
 #include "BallChainBot.h"
+#include "MahjongBot.h"
 #include "Match3Bot.h"
 
 std::unique_ptr<MiniGameBot> makeMiniGameBot(const std::string& game) {
@@ -8,5 +9,7 @@ std::unique_ptr<MiniGameBot> makeMiniGameBot(const std::string& game) {
         return std::make_unique<Match3Bot>();
     if (game == "ballchain")
         return std::make_unique<BallChainBot>();
+    if (game == "tiles")
+        return std::make_unique<MahjongBot>();
     return nullptr;
 }
