@@ -5,7 +5,6 @@
 #include "FuzzSupport.h"
 
 #include "Core/App/HoEngine.h"
-#include "Core/App/HoScreen.h"
 #include "MiniGames/BallChain/HoSceneZuma.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Renderables/HoSceneImage.h"
@@ -14,26 +13,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 namespace {
-
-// A coordinate or size: mostly on screen, sometimes huge, negative or not a number.
-float zumaFuzzNumber(fuzz::Bytes& in, float scale) {
-    const uint8_t kind = in.next();
-    const int8_t value = int8_t(in.next());
-    switch (kind % 16) {
-    case 0:
-        return std::numeric_limits<float>::quiet_NaN();
-    case 1:
-        return float(value) * 1e7f;
-    case 2:
-        return -float(value);
-    default:
-        return float(uint8_t(value)) * scale;
-    }
-}
 
 ESceneElement* zumaFuzzElement(HoSceneZuma& scene, const std::string& name, HoRenderable* image) {
     ESceneElement* element = scene.newElement(HoEngine::intern(name.c_str()));
@@ -49,7 +31,7 @@ EValueArray* zumaFuzzKinds(fuzz::Bytes& in, HoSceneZuma& scene, const char* pref
         EValue* item = context.newValueCell();
         if (in.next() % 12 != 0) {
             ESceneElement* ball = zumaFuzzElement(scene, prefix + std::to_string(i), image);
-            ball->baseWidth = ball->baseHeight = zumaFuzzNumber(in, 0.25f);
+            ball->baseWidth = ball->baseHeight = fuzz::oddNumber(in, 0.25f);
             ball->transform.scaleX.setNumber(1); // as the element's update sets it
             ball->transform.scaleY.setNumber(1);
             item->setElement(ball);
@@ -64,10 +46,7 @@ EValueArray* zumaFuzzKinds(fuzz::Bytes& in, HoSceneZuma& scene, const char* pref
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::quiet();
-    fuzz::trigTables();
-    screenWidth = 1024;
-    screenHeight = 768;
+    fuzz::miniGameStage();
     fuzz::Bytes in(data, size);
     HoSceneImage image; // a picture without texture: the scene only needs one to be there
     HoSceneZuma scene(nullptr);
@@ -77,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int pointCount = in.next() % 9;
     for (int i = 0; i < pointCount; ++i) {
         ESceneElement* point = zumaFuzzElement(scene, "cp" + std::to_string(i), nullptr);
-        point->x.setNumber(zumaFuzzNumber(in, 4));
-        point->y.setNumber(zumaFuzzNumber(in, 3));
+        point->x.setNumber(fuzz::oddNumber(in, 4));
+        point->y.setNumber(fuzz::oddNumber(in, 3));
         EValue* item = context.newValueCell();
         item->setElement(point);
         setArrayItem(*points, i, item);
@@ -97,15 +76,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ballVariable->assign(arrayItem(balls, 0)); // a plain list serves as both
     for (const char* name : {"gun", "render", "place_00", "place_01", "bomb", "slow"}) {
         ESceneElement* element = zumaFuzzElement(scene, name, in.next() % 8 != 0 ? &image : nullptr);
-        element->baseWidth = element->baseHeight = zumaFuzzNumber(in, 0.25f);
-        element->x.setNumber(zumaFuzzNumber(in, 4));
-        element->y.setNumber(zumaFuzzNumber(in, 3));
+        element->baseWidth = element->baseHeight = fuzz::oddNumber(in, 0.25f);
+        element->x.setNumber(fuzz::oddNumber(in, 4));
+        element->y.setNumber(fuzz::oddNumber(in, 3));
     }
     for (const char* name :
          {"#zuma_enable", "#zuma_special_chance", "#zuma_bomb_radius", "#zuma_slow_duration", "#zuma_bomb_chanse",
           "#zuma_slow_chanse", "#zuma_start_speed", "#zuma_normal_speed_after", "#zuma_normal_speed",
           "#zuma_backward_speed", "#zuma_bullet_speed", "#zuma_balls_rotate"})
-        scene.findOrCreateVariable(name)->value->setNumber(zumaFuzzNumber(in, 0.5f));
+        scene.findOrCreateVariable(name)->value->setNumber(fuzz::oddNumber(in, 0.5f));
     scene.findOrCreateVariable("#zuma_enable")->value->setNumber(in.next() % 4 == 0 ? 0.0f : 1.0f);
     const uint8_t particle = in.next();
     if (particle % 2)

@@ -1,5 +1,6 @@
 #include "FuzzSupport.h"
 
+#include "Core/App/HoScreen.h"
 #include "Core/App/HoTrig.h"
 #include "Platform/Audio/KSoundDecoder.h"
 #include "Platform/Files/KResourceArchive.h"
@@ -8,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <unistd.h>
 
 namespace fuzz {
@@ -18,6 +20,28 @@ void trigTables() {
         return true;
     }();
     (void)built;
+}
+
+float oddNumber(Bytes& in, float scale) {
+    const uint8_t kind = in.next();
+    const int8_t value = int8_t(in.next());
+    switch (kind % 16) {
+    case 0:
+        return std::numeric_limits<float>::quiet_NaN();
+    case 1:
+        return float(value) * 1e7f;
+    case 2:
+        return -float(value);
+    default:
+        return float(uint8_t(value)) * scale;
+    }
+}
+
+void miniGameStage() {
+    quiet();
+    trigTables();
+    screenWidth = 1024;
+    screenHeight = 768;
 }
 
 void quiet() {

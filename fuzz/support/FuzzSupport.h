@@ -24,6 +24,9 @@ void quiet();
 // Builds the engine's sine and cosine tables once (the mini-games turn with them).
 void trigTables();
 
+// The stage of a mini-game scene: a quiet log, the trigonometric tables, a 1024 x 768 screen.
+void miniGameStage();
+
 // Writes the input to this process's scratch file and returns its path (the same every call;
 // removed at exit).
 const std::string& writeScratchFile(const uint8_t* data, size_t size);
@@ -40,6 +43,10 @@ private:
     size_t size_;
     size_t at_ = 0;
 };
+
+// A coordinate, size or setting: mostly a byte times scale, sometimes huge, negative or not a
+// number (two bytes).
+float oddNumber(Bytes& in, float scale);
 
 inline std::string_view text(const uint8_t* data, size_t size) {
     return std::string_view(reinterpret_cast<const char*>(data), size);

@@ -6,6 +6,7 @@
 #include "MiniGames/Mahjong/MahjongLayer.h"
 #include "Platform/System/KInput.h"
 #include "Script/Runtime/HoScriptContext.h"
+#include "Script/Runtime/HoScriptSignal.h"
 
 #include <gtest/gtest.h>
 
@@ -313,4 +314,26 @@ TEST(MahjongPlay, BadBoardsAndOddGeometryNeitherHangNorCrash) {
             ++faces[tile->special ? 1 : 0];
         EXPECT_EQ((faces[0] + faces[1]) % 2, 0u) << c.what;
     }
+}
+
+TEST(MahjongPlay, EnteringDealsWithInputWaitingAndRaisesNoEnteredSignal) {
+    MahjongFixture game;
+    game.start();
+    HoSceneMahjong& mahjong = game.mahjong();
+    mahjong.onEnter();
+    ASSERT_NE(mahjong.board(), nullptr);
+    EXPECT_EQ(game.board().tiles().placed.size(), 72u);
+    EXPECT_FALSE(game.board().inputEnabled);
+    HoScriptSignal* entered = mahjong.scriptContext()->findOrCreateSignal("entered");
+    HoScriptSignal* opened = mahjong.scriptContext()->findOrCreateSignal("opened");
+    entered->pending = opened->pending = 0;
+    mahjong.onEntered();
+    mahjong.onOpened();
+    EXPECT_TRUE(game.board().inputEnabled);
+    EXPECT_EQ(entered->pending, 0);
+    EXPECT_EQ(opened->pending, 0);
+    // Leaving unloads the board; the scene and its templates stay.
+    mahjong.unloadResources();
+    EXPECT_EQ(mahjong.board(), nullptr);
+    EXPECT_NE(mahjong.findElement("mj_normal_01"), nullptr);
 }
