@@ -65,7 +65,7 @@ struct Chapter {
         for (int i = 0; i < 2000 && (set->transitionState != kTransitionNone || !set->activeScene()); ++i)
             set->tick();
         static const char* const kName = "Bench";
-        const_cast<EValue*>(set->profileName(1))->setText(kName);
+        const_cast<EValue*>(set->profiles().profileName(1))->setText(kName);
         set->scriptState().profileIndexCell->setNumber(1);
         set->saveWriter.beforeWrite = [this](const HoSaveJob& job) {
             std::lock_guard guard(textLock);
@@ -78,7 +78,7 @@ struct Chapter {
         if (xml)
             set->saveWriter.start();
     }
-    std::string savePath() const { return set->saveGamePath(set->profileName(1)); }
+    std::string savePath() const { return set->saveGamePath(set->profiles().profileName(1)); }
     void waitForWriter() const {
         while (set->saveWriter.queuedCount() > 0 || set->saveWriter.saving())
             std::this_thread::sleep_for(std::chrono::microseconds(50));

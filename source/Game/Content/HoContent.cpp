@@ -22,7 +22,6 @@
 namespace {
 
 constexpr int kWholeText = 1000000;
-constexpr int kProfileSlots = 11;
 
 } // namespace
 
@@ -91,7 +90,7 @@ void HoContent::init() {
     for (auto& scene : scenes_)
         if (scene->backdropDone)
             scene->prepare();
-    bindProfileVariables(profileSlot());
+    profiles_.bindProfileVariables(profiles_.profileSlot());
     float postInitShare = loadingShare("load_percentage_scene_post_init", 5, true);
     for (auto& scene : scenes_) {
         scene->onContentInit();
@@ -145,12 +144,14 @@ float HoContent::loadingShare(const char* key, float fallback, bool whole) const
     return whole ? static_cast<float>(static_cast<int>(share)) : share;
 }
 
-int HoContent::profileSlot() const {
-    const EValue* cell = scriptState_.profileIndexCell;
-    if (!cell || cell->kind() != vtNumber)
-        return 0;
-    int slot = roundToInt(cell->number());
-    return slot >= 0 && slot < kProfileSlots ? slot : 0;
+void HoContent::reloadProfiles() {
+    ++profileReloadCount;
+    profiles_.readProfileList();
+}
+
+void HoContent::raiseActiveSignal(const char* signalName) {
+    if (activeScene_)
+        activeScene_->scriptContext()->findOrCreateSignal(signalName)->pending = 1;
 }
 
 void HoContent::readSettings() {

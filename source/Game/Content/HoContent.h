@@ -17,7 +17,7 @@
 #include "Game/Content/Pointer/HoTooltips.h"
 #include "Game/Content/Saves/HoContentSaveResolver.h"
 #include "Game/Content/Saves/HoProfileFiles.h"
-#include "Game/Content/Saves/HoProfileVariables.h"
+#include "Game/Content/Saves/HoProfiles.h"
 #include "Game/Content/Saves/HoSaveWriter.h"
 #include "Game/Content/Transitions/EMiniSceneInfo.h"
 #include "Game/Inventory/HoInventoryBar.h"
@@ -130,8 +130,6 @@ public:
     void lockSystemResources();
     void releaseSystemResources();
     void setLocalizationVariables();
-    // The profile slot "##profile_index" names: rounded, 0 when it holds no number or is outside 0..10.
-    int profileSlot() const;
 
     // --- Texts ---
     // The first count characters of a UTF-8 text in a face encoding (0-5), terminated, in a
@@ -335,19 +333,9 @@ public:
     // written) first thing in the destructor, before any scene goes.
     HoSaveWriter saveWriter;
     HoContentSaveResolver saveResolver{*this};
-    // The profile slots' variable stores: slot 0 (outside the list) and profiles 1 to 10.
-    static constexpr int kProfileSlots = 11;
-    HoProfileVariables profileVariables[kProfileSlots];
-
-    // --- Profiles and save games (HoContentProfiles.cpp, HoContentProfileSaves.cpp) ---
-    // Binds slot n's name to "##profile_name_NN" (not saved with the game) and reads the list.
-    // A list file that opens but cannot be read is corrupted: slots 1..10 and "##profile_index"
-    // are emptied, every "profile_*" file directly in the root goes and the game scene's
-    // "on_corrupted_profiles_list" runs. One that cannot be opened leaves everything (logged).
-    void loadProfiles();
-    void saveProfiles();
-    bool serializeProfileListBinary(HoBinaryArchive& archive);
-    bool serializeProfileListXml(HoXmlArchive& archive);
+    // --- Profiles (Saves/HoProfiles.h) and save games (HoContentProfileSaves.cpp) ---
+    HoProfiles& profiles() { return profiles_; }
+    const HoProfiles& profiles() const { return profiles_; }
     // Saves the current profile's game of this set; true when a save was started. Forced saves
     // skip the tests that the game is quiet.
     bool saveProfile(bool forced);
@@ -355,22 +343,11 @@ public:
     // backup takes its place; nothing else (a quick save, a file that cannot be opened) changes
     // a file. A missing binary save is a new game.
     bool loadProfileFile(const std::string& path) override;
-    // Slot 1..10: its save games in every listed content set go, then its store is emptied and
-    // the list written; false for another slot. A deleted current profile gives way to the first
-    // profile left (none: 0).
-    bool deleteProfile(int slot);
-    // deleteProfile, then the later profiles move down a slot and slot 10 is emptied; the
-    // current profile moves with them.
-    bool deleteProfileAndShift(int slot);
-    // Makes slot (1..10) current and points every scene's profile-variable references at it.
-    void selectProfile(int slot);
-    // The player's files of this set's save form.
-    HoProfileFiles profileFiles() const;
-    // The cell of slot's profile name; null outside 1..10.
-    const EValue* profileName(int slot) const;
     // HoContentSet: the engine's profile load.
-    const EValue* currentProfileName() const override { return profileName(profileSlot()); }
-    std::string saveGamePath(const EValue* name) const override { return profileFiles().savePath(name, this->name); }
+    const EValue* currentProfileName() const override { return profiles_.profileName(profiles_.profileSlot()); }
+    std::string saveGamePath(const EValue* name) const override {
+        return profiles_.profileFiles().savePath(name, this->name);
+    }
     void raiseActiveSignal(const char* signalName) override;
     // Tests: asked after each step of replacing a save game; false stops there as a crash would.
     HoProfileFiles::StepHook saveStepHook;
@@ -486,17 +463,11 @@ private:
     // The over-click penalty effect on the pointer ("ho_punishment" of the "particles" layer).
     void startPenaltyEffect();
     void setupInventoryBar() { refreshInventoryItems(); }
-    void readProfiles() { loadProfiles(); }
-    // Points every registered scene's profile-variable references at the slot's store (none
-    // outside 1..10).
-    void bindProfileVariables(int slot);
+    void readProfiles() { profiles_.loadProfiles(); }
     // HoScriptHost: a variable of a profile store.
-    HoScriptVariable* profileVariable(int index, const char* name) override;
-    // Reads the list file (or folder) into the slots.
-    void readProfileList();
-    // A current slot without a profile gives way to the first named one, or to none (0).
-    void keepCurrentProfileNamed();
-    void resetCorruptedProfiles();
+    HoScriptVariable* profileVariable(int index, const char* name) override {
+        return profiles_.profileVariable(index, name);
+    }
     // The save refusals of an unforced save: the set or a scene is not quiet, or saving is
     // disabled by "##save_disabled".
     bool saveRefused() const;
@@ -623,6 +594,7 @@ private:
     HoHints hints_{*this};
     HoPointer pointer_{*this};
     HoContentState contentState_{*this};
+    HoProfiles profiles_{*this};
     HoTaskData taskData_{saveResolver};
     // Parts that read the set's scene roles, input record and script state.
     friend class HoHints;

@@ -63,7 +63,7 @@ protected:
 
     // text lives as long as the test (a cell borrows its text).
     static void name(HoContent& set, int slot, const char* text) {
-        const_cast<EValue*>(set.profileName(slot))->setText(text);
+        const_cast<EValue*>(set.profiles().profileName(slot))->setText(text);
     }
     static void select(HoContent& set, int slot) { set.scriptState().profileIndexCell->setNumber(float(slot)); }
     void call(HoContent& set, const std::string& line) { fixture.runInScene(*set.gameScene, "call " + line); }
@@ -96,19 +96,19 @@ protected:
         name(*set, 3, "Cy");
         select(*set, 3);
         call(*set, "delete_profile 1");
-        EXPECT_EQ(set->profileSlot(), 2);
-        EXPECT_STREQ(set->profileName(2)->text(), "Cy");
+        EXPECT_EQ(set->profiles().profileSlot(), 2);
+        EXPECT_STREQ(set->profiles().profileName(2)->text(), "Cy");
         call(*set, "delete_profile");
-        EXPECT_EQ(set->profileSlot(), 1);
-        EXPECT_STREQ(set->profileName(1)->text(), "Bo");
+        EXPECT_EQ(set->profiles().profileSlot(), 1);
+        EXPECT_STREQ(set->profiles().profileName(1)->text(), "Bo");
         select(*set, 4);
-        set->saveProfiles();
+        set->profiles().saveProfiles();
         set.reset();
         auto again = chapter();
-        EXPECT_EQ(again->profileSlot(), 1);
-        EXPECT_STREQ(again->profileName(1)->text(), "Bo");
+        EXPECT_EQ(again->profiles().profileSlot(), 1);
+        EXPECT_STREQ(again->profiles().profileName(1)->text(), "Bo");
         call(*again, "reset_profile");
-        EXPECT_EQ(again->profileSlot(), 0) << "no profile left";
+        EXPECT_EQ(again->profiles().profileSlot(), 0) << "no profile left";
 
         EValue* typed = again->gameScene->scriptContext()->findOrCreateVariable("##typed")->value;
         const std::pair<const char*, float> names[] = {{"", 1}, {"a/b", 1}, {"..", 1}, {"Di", 0}};
@@ -132,9 +132,9 @@ protected:
 TEST_F(ProfilesTest, AFirstStartHasAnEmptyListAndDeletesNothing) {
     testsupport::writeFile(file("profile_ann_chapter.sav"), "kept");
     auto set = chapter();
-    EXPECT_EQ(set->profileSlot(), 0);
+    EXPECT_EQ(set->profiles().profileSlot(), 0);
     for (int slot = 1; slot <= 10; ++slot)
-        EXPECT_EQ(set->profileName(slot)->kind(), vtNone);
+        EXPECT_EQ(set->profiles().profileName(slot)->kind(), vtNone);
     EXPECT_TRUE(exists("profile_ann_chapter.sav"));
     EXPECT_TRUE(fixture.printed().empty());
 }
@@ -143,18 +143,18 @@ TEST_F(ProfilesTest, TheListGoesToDiskAndComesBackInEverySet) {
     auto set = chapter();
     name(*set, 1, "Ann");
     name(*set, 4, "Bo");
-    set->profileVariables[4].findOrCreate("#&stars")->value->setNumber(7);
+    set->profiles().profileVariable(4, "#&stars")->value->setNumber(7);
     select(*set, 4);
-    set->saveProfiles();
+    set->profiles().saveProfiles();
     EXPECT_TRUE(exists("profiles.sav"));
     EXPECT_FALSE(exists("profiles.temp"));
 
     auto other = chapter();
-    EXPECT_EQ(other->profileSlot(), 4);
-    EXPECT_STREQ(other->profileName(1)->text(), "Ann");
-    EXPECT_STREQ(other->profileName(4)->text(), "Bo");
-    EXPECT_EQ(other->profileName(2)->kind(), vtNone);
-    EXPECT_FLOAT_EQ(other->profileVariables[4].findOrCreate("#&stars")->value->number(), 7);
+    EXPECT_EQ(other->profiles().profileSlot(), 4);
+    EXPECT_STREQ(other->profiles().profileName(1)->text(), "Ann");
+    EXPECT_STREQ(other->profiles().profileName(4)->text(), "Bo");
+    EXPECT_EQ(other->profiles().profileName(2)->kind(), vtNone);
+    EXPECT_FLOAT_EQ(other->profiles().profileVariable(4, "#&stars")->value->number(), 7);
     EXPECT_FLOAT_EQ(gameNumber(*other, "##profile_index"), 4);
     EXPECT_STREQ(other->gameScene->scriptContext()->findVariable("##profile_name_04")->value->text(), "Bo");
     EXPECT_EQ(other->gameScene->scriptContext()->findVariable("##profile_name_04")->saved, 0);
@@ -286,25 +286,25 @@ TEST_F(ProfilesTest, DeletingAProfileMovesTheLaterOnesDown) {
     const char* names[] = {"p1", "p2", "p3", "p4", "p5", "p6", "p7", "p8", "p9", "p10"};
     for (int slot = 1; slot <= 10; ++slot) {
         name(*set, slot, names[slot - 1]);
-        set->profileVariables[slot].findOrCreate("#&level")->value->setNumber(float(slot));
+        set->profiles().profileVariable(slot, "#&level")->value->setNumber(float(slot));
         select(*set, slot);
         set->saveProfile(true);
     }
-    EXPECT_FALSE(set->deleteProfileAndShift(0));
-    EXPECT_FALSE(set->deleteProfileAndShift(11));
-    ASSERT_TRUE(set->deleteProfileAndShift(3));
+    EXPECT_FALSE(set->profiles().deleteProfileAndShift(0));
+    EXPECT_FALSE(set->profiles().deleteProfileAndShift(11));
+    ASSERT_TRUE(set->profiles().deleteProfileAndShift(3));
     EXPECT_FALSE(exists("profile_p3_chapter.sav"));
     for (int slot = 3; slot <= 9; ++slot) {
-        EXPECT_STREQ(set->profileName(slot)->text(), names[slot]);
-        EXPECT_FLOAT_EQ(set->profileVariables[slot].findOrCreate("#&level")->value->number(), float(slot + 1));
+        EXPECT_STREQ(set->profiles().profileName(slot)->text(), names[slot]);
+        EXPECT_FLOAT_EQ(set->profiles().profileVariable(slot, "#&level")->value->number(), float(slot + 1));
     }
-    EXPECT_EQ(set->profileName(10)->kind(), vtNone);
-    EXPECT_EQ(set->profileVariables[10].findOrCreate("#&level")->value->kind(), vtNone);
+    EXPECT_EQ(set->profiles().profileName(10)->kind(), vtNone);
+    EXPECT_EQ(set->profiles().profileVariable(10, "#&level")->value->kind(), vtNone);
     select(*set, 3);
-    EXPECT_TRUE(set->loadProfileFile(set->saveGamePath(set->profileName(3))));
+    EXPECT_TRUE(set->loadProfileFile(set->saveGamePath(set->profiles().profileName(3))));
     EXPECT_TRUE(exists("profile_p4_chapter.sav"));
     auto again = chapter();
-    EXPECT_STREQ(again->profileName(3)->text(), "p4");
+    EXPECT_STREQ(again->profiles().profileName(3)->text(), "p4");
 }
 
 TEST_F(ProfilesTest, NamesThatWouldLeaveTheFolderFormNoFile) {
@@ -320,7 +320,7 @@ TEST_F(ProfilesTest, NamesThatWouldLeaveTheFolderFormNoFile) {
         KLog::clear();
         call(*set, "delete_savegame chapter");
         EXPECT_TRUE(KLog::contents().find("refused file name") != std::string::npos);
-        EXPECT_TRUE(set->deleteProfile(1));
+        EXPECT_TRUE(set->profiles().deleteProfile(1));
     }
     EXPECT_EQ(testsupport::readFile(fixture.folder() / "evil_chapter.sav"), "outside");
     std::vector<std::string> left;
@@ -334,7 +334,7 @@ TEST_F(ProfilesTest, TheEngineLoadsTheProfileIntoTheNextSet) {
     annSavedTwice();
     HoContent& main = mainInHall();
     ASSERT_NE(main.activeScene(), nullptr);
-    EXPECT_EQ(main.profileSlot(), 1);
+    EXPECT_EQ(main.profiles().profileSlot(), 1);
     auto signal = [this](const char* signalName) { return mainSignal(signalName); };
 
     engine->contentThreadMain("chapter");
@@ -370,16 +370,16 @@ TEST_F(ProfilesTest, TheProfileNatives) {
     ASSERT_TRUE(exists("profile_p2_chapter.sav"));
 
     call(*set, "reset_profile 11");
-    EXPECT_STREQ(set->profileName(2)->text(), "p2");
+    EXPECT_STREQ(set->profiles().profileName(2)->text(), "p2");
     call(*set, "reset_profile");
-    EXPECT_EQ(set->profileName(2)->kind(), vtNone);
-    EXPECT_STREQ(set->profileName(3)->text(), "p3") << "the others stay";
+    EXPECT_EQ(set->profiles().profileName(2)->kind(), vtNone);
+    EXPECT_STREQ(set->profiles().profileName(3)->text(), "p3") << "the others stay";
     EXPECT_FALSE(exists("profile_p2_chapter.sav"));
 
     select(*set, 3);
     call(*set, "delete_profile");
-    EXPECT_STREQ(set->profileName(3)->text(), "p4");
-    EXPECT_EQ(set->profileName(4)->kind(), vtNone);
+    EXPECT_STREQ(set->profiles().profileName(3)->text(), "p4");
+    EXPECT_EQ(set->profiles().profileName(4)->kind(), vtNone);
 
     call(*set, "check_profile_name P4");
     EXPECT_FLOAT_EQ(gameNumber(*set, "##duplicated_profile"), 1);
@@ -406,13 +406,13 @@ TEST_F(ProfilesTest, SelectingAProfilePointsTheScriptsAtItsStore) {
     fixture.write("data/c/scenes/hall/hall.script", "fun bump {\n set #&x 5\n}\n");
     auto set = chapter();
     call(*set, "select_profile 3");
-    EXPECT_EQ(set->profileSlot(), 3);
+    EXPECT_EQ(set->profiles().profileSlot(), 3);
     set->findScene("hall")->scriptContext()->findOrCreateFunction("bump")->call(false, nullptr);
-    EXPECT_FLOAT_EQ(set->profileVariables[3].findOrCreate("#&x")->value->number(), 5);
-    EXPECT_EQ(set->profileVariables[1].findOrCreate("#&x")->value->kind(), vtNone);
+    EXPECT_FLOAT_EQ(set->profiles().profileVariable(3, "#&x")->value->number(), 5);
+    EXPECT_EQ(set->profiles().profileVariable(1, "#&x")->value->kind(), vtNone);
     call(*set, "select_profile 1.5");
     set->findScene("hall")->scriptContext()->findOrCreateFunction("bump")->call(false, nullptr);
-    EXPECT_FLOAT_EQ(set->profileVariables[2].findOrCreate("#&x")->value->number(), 5) << "halves round away";
+    EXPECT_FLOAT_EQ(set->profiles().profileVariable(2, "#&x")->value->number(), 5) << "halves round away";
 }
 
 TEST(ProfileNames, CaseIsIgnoredForAsciiAndLatin1Letters) {
@@ -446,10 +446,10 @@ TEST_F(XmlProfilesTest, SavesGoIntoTheCurrentProfilesFolder) {
     EXPECT_TRUE(exists("profile_Bo_chapter/global.sav"));
     EXPECT_TRUE(exists("profiles/global.sav"));
     auto set = chapter();
-    EXPECT_EQ(set->profileSlot(), 2);
-    EXPECT_STREQ(set->profileName(1)->text(), "Ann");
+    EXPECT_EQ(set->profiles().profileSlot(), 2);
+    EXPECT_STREQ(set->profiles().profileName(1)->text(), "Ann");
     EXPECT_TRUE(set->loadProfileFile(file("profile_Ann_chapter")));
-    ASSERT_TRUE(set->deleteProfile(1));
+    ASSERT_TRUE(set->profiles().deleteProfile(1));
     EXPECT_FALSE(exists("profile_Ann_chapter"));
     EXPECT_TRUE(exists("profile_Bo_chapter/global.sav"));
 }
@@ -464,11 +464,11 @@ TEST_F(XmlProfilesTest, ASavedListIsReadByTheNextSetAtOnce) {
     name(*set, 1, "Ann");
     name(*set, 2, "Bo");
     select(*set, 2);
-    set->saveProfiles();
+    set->profiles().saveProfiles();
     call(*set, "delete_profile 2");
     auto next = chapter();
-    EXPECT_EQ(next->profileSlot(), 1);
-    EXPECT_EQ(next->profileName(2)->kind(), vtNone);
+    EXPECT_EQ(next->profiles().profileSlot(), 1);
+    EXPECT_EQ(next->profiles().profileName(2)->kind(), vtNone);
     release.set_value();
 }
 

@@ -6,7 +6,8 @@
 #include <string>
 
 std::string HoContent::taskDataSavePath() const {
-    return HoTaskData::savePath(profileFiles().saveStem(profileName(profileSlot()), name));
+    const EValue* profile = profiles_.profileName(profiles_.profileSlot());
+    return HoTaskData::savePath(profiles_.profileFiles().saveStem(profile, name));
 }
 
 void HoContent::collectFiles(EArray<const char*>& files) const {

@@ -35,7 +35,7 @@ const EValue* argument(HoContent& content, HoScriptCommand* command) {
 int slotArgument(HoContent& content, HoScriptCommand* command) {
     const EValue* given = argument(content, command);
     if (!given || given->kind() != vtNumber)
-        return content.profileSlot();
+        return content.profiles().profileSlot();
     const int slot = roundToInt(given->number());
     return slot >= 1 && slot <= HoProfileList::kProfiles ? slot : 0;
 }
@@ -102,17 +102,17 @@ void nativeScrollInventory(void* content, HoScriptCommand* command) {
 
 void nativeResetProfile(void* content, HoScriptCommand* command) {
     HoContent& set = contentOf(content);
-    set.deleteProfile(slotArgument(set, command));
+    set.profiles().deleteProfile(slotArgument(set, command));
 }
 
 void nativeDeleteProfile(void* content, HoScriptCommand* command) {
     HoContent& set = contentOf(content);
-    set.deleteProfileAndShift(slotArgument(set, command));
+    set.profiles().deleteProfileAndShift(slotArgument(set, command));
 }
 
 void nativeLoadProfile(void* content, HoScriptCommand*) {
     HoContent& set = contentOf(content);
-    if (set.profileSlot() < 1)
+    if (set.profiles().profileSlot() < 1)
         return;
     set.engine->joinContentThread();
     set.engine->loadProfile();
@@ -120,19 +120,19 @@ void nativeLoadProfile(void* content, HoScriptCommand*) {
 
 void nativeSelectProfile(void* content, HoScriptCommand* command) {
     HoContent& set = contentOf(content);
-    set.selectProfile(slotArgument(set, command));
+    set.profiles().selectProfile(slotArgument(set, command));
 }
 
 void nativeDeleteSavegame(void* content, HoScriptCommand* command) {
     HoContent& set = contentOf(content);
-    const int slot = set.profileSlot();
+    const int slot = set.profiles().profileSlot();
     if (slot < 1)
         return;
     const EValue* given = argument(set, command);
     const char* contentName = given ? given->text() : nullptr;
     // Save games of either form end in ".sav" here: the binary file is meant.
-    const HoProfileFiles files(set.profileFiles().root(), false);
-    const std::string path = files.savePath(set.profileName(slot), contentName);
+    const HoProfileFiles files(set.profiles().profileFiles().root(), false);
+    const std::string path = files.savePath(set.profiles().profileName(slot), contentName);
     if (!path.empty() && KFiles::exists(path))
         KFiles::removeFile(path);
 }
@@ -148,7 +148,7 @@ void nativeSaveProfile(void* content, HoScriptCommand*) {
 }
 
 void nativeSaveProfiles(void* content, HoScriptCommand*) {
-    contentOf(content).saveProfiles();
+    contentOf(content).profiles().saveProfiles();
 }
 
 void nativeCheckProfileName(void* content, HoScriptCommand* command) {
@@ -161,7 +161,7 @@ void nativeCheckProfileName(void* content, HoScriptCommand* command) {
     if (taken)
         KLog::print("Profiles: the name \"%s\" cannot be a profile's", typed);
     for (int slot = 1; slot <= HoProfileList::kProfiles && typed; ++slot)
-        taken = taken || sameProfileName(HoProfileFiles::nameText(set.profileName(slot)), typed);
+        taken = taken || sameProfileName(HoProfileFiles::nameText(set.profiles().profileName(slot)), typed);
     if (set.gameScene)
         set.gameScene->scriptContext()->findOrCreateVariable("##duplicated_profile")->value->setNumber(taken ? 1 : 0);
 }

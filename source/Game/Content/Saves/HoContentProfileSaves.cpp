@@ -85,7 +85,7 @@ void HoContent::finishActionsBeforeSave(HoScene* deciding) {
 }
 
 bool HoContent::saveProfile(bool forced) {
-    const int slot = profileSlot();
+    const int slot = profiles_.profileSlot();
     if (slot < 1)
         return false;
     HoScene* deciding = activeScene_ && activeScene_->isGameplay ? activeScene_ : mainScene;
@@ -112,14 +112,14 @@ bool HoContent::saveProfile(bool forced) {
         return false;
     if (cells.paused)
         cells.paused->setNumber(0);
-    const HoProfileFiles files = profileFiles();
-    const std::string stem = files.saveStem(profileName(slot), name);
+    const HoProfileFiles files = profiles_.profileFiles();
+    const std::string stem = files.saveStem(profiles_.profileName(slot), name);
     if (stem.empty())
         return false;
     ++profileSaveCount;
     if (!(xmlSaves ? saveGameXml(stem) : saveGameBinary(stem + ".sav", stem)))
         return false;
-    saveProfiles();
+    profiles_.saveProfiles();
     return true;
 }
 
@@ -154,10 +154,11 @@ bool HoContent::saveGameBinary(const std::string& path, const std::string& stem)
 }
 
 bool HoContent::loadProfileFile(const std::string& path) {
-    const HoProfileFiles files = profileFiles();
-    const std::string stem = files.saveStem(profileName(profileSlot()), name);
+    const HoProfileFiles files = profiles_.profileFiles();
+    const EValue* profile = profiles_.profileName(profiles_.profileSlot());
+    const std::string stem = files.saveStem(profile, name);
     // Only the profile's own save is ever deleted or restored (never a quick save).
-    const bool ownSave = !stem.empty() && path == files.savePath(profileName(profileSlot()), name);
+    const bool ownSave = !stem.empty() && path == files.savePath(profile, name);
     const std::string backup = stem + ".bak";
     std::string bytes;
     bool loaded = false;
@@ -213,7 +214,7 @@ bool HoContent::loadProfileFile(const std::string& path) {
 void HoContent::autosave() {
     // A generated content's scenes are not a game of their own: only the list is kept.
     if (engine->findGeneratedContent(name) || !saveProfile(true))
-        saveProfiles();
+        profiles_.saveProfiles();
 }
 
 void HoContent::runDeferredSave() {
@@ -230,6 +231,6 @@ void HoContent::runDeferredSave() {
         deferredSaveTicks_ = 0;
         deferredSaveRequested = false;
         if (!saveProfile(false))
-            saveProfiles();
+            profiles_.saveProfiles();
     }
 }

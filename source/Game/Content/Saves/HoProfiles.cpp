@@ -1,9 +1,10 @@
-// The profile list of a content set: its slots, the list on disk, selecting and deleting profiles.
+#include "Game/Content/Saves/HoProfiles.h"
+
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoGame.h"
+#include "Core/Base/ENumbers.h"
 #include "Core/Saves/HoXmlArchive.h"
 #include "Game/Content/HoContent.h"
-#include "Game/Content/HoSceneValues.h"
 #include "Game/Content/Saves/HoProfileList.h"
 #include "Platform/Files/KFiles.h"
 #include "Platform/System/KLog.h"
@@ -27,53 +28,53 @@ bool isNamed(const EValue* profileName) {
 
 } // namespace
 
-HoProfileFiles HoContent::profileFiles() const {
+HoProfileFiles HoProfiles::profileFiles() const {
+    const HoEngine* engine = content_.engine;
     const bool collectors = engine && engine->game && engine->game->collectorsEdition;
-    return HoProfileFiles(HoProfileFiles::gameRoot(collectors), xmlSaves);
+    return HoProfileFiles(HoProfileFiles::gameRoot(collectors), content_.xmlSaves);
 }
 
-const EValue* HoContent::profileName(int slot) const {
-    return isProfileSlot(slot) ? profileVariables[slot].profileName : nullptr;
+EValue* HoProfiles::indexCell() const {
+    return content_.scriptState().profileIndexCell;
 }
 
-bool HoContent::serializeProfileListBinary(HoBinaryArchive& archive) {
-    return HoProfileList(profileVariables, scriptState_.profileIndexCell).serializeBinary(archive);
+int HoProfiles::profileSlot() const {
+    const EValue* cell = indexCell();
+    if (!cell || cell->kind() != vtNumber)
+        return 0;
+    int slot = roundToInt(cell->number());
+    return slot >= 0 && slot < kSlots ? slot : 0;
 }
 
-bool HoContent::serializeProfileListXml(HoXmlArchive& archive) {
-    return HoProfileList(profileVariables, scriptState_.profileIndexCell).serializeXml(archive);
+const EValue* HoProfiles::profileName(int slot) const {
+    return isProfileSlot(slot) ? variables_[slot].profileName : nullptr;
 }
 
-void HoContent::loadProfiles() {
-    if (gameScene) {
+void HoProfiles::loadProfiles() {
+    if (HoScene* gameScene = content_.gameScene) {
         for (int slot = 1; slot <= kProfiles; ++slot) {
             char variableName[32];
             std::snprintf(variableName, sizeof variableName, "##profile_name_%.2d", slot);
             HoScriptVariable* variable = gameScene->scriptContext()->findOrCreateVariable(variableName);
             variable->saved = 0;
-            profileVariables[slot].profileName = variable->value;
+            variables_[slot].profileName = variable->value;
         }
     }
     readProfileList();
 }
 
-void HoContent::reloadProfiles() {
-    ++profileReloadCount;
-    readProfileList();
-}
-
-void HoContent::readProfileList() {
+void HoProfiles::readProfileList() {
     const HoProfileFiles files = profileFiles();
     const std::string path = files.listPath();
     if (path.empty())
         return;
-    HoProfileList list(profileVariables, scriptState_.profileIndexCell);
+    HoProfileList list(variables_, indexCell());
     HoProfileList::Outcome outcome = HoProfileList::Outcome::Read;
     if (files.xml()) {
-        HoXmlArchive archive(&saveResolver);
+        HoXmlArchive archive(&content_.saveResolver);
         outcome = list.readXml(archive, path);
     } else {
-        outcome = list.readBinary(path, &saveResolver);
+        outcome = list.readBinary(path, &content_.saveResolver);
     }
     if (outcome == HoProfileList::Outcome::Unreadable) {
         // Permissions or a disk error are not damage: nothing is deleted.
@@ -89,7 +90,7 @@ void HoContent::readProfileList() {
     keepCurrentProfileNamed();
 }
 
-void HoContent::keepCurrentProfileNamed() {
+void HoProfiles::keepCurrentProfileNamed() {
     if (isNamed(profileName(profileSlot())))
         return;
     int first = 1;
@@ -99,17 +100,17 @@ void HoContent::keepCurrentProfileNamed() {
         selectProfile(first);
         return;
     }
-    if (scriptState_.profileIndexCell && profileSlot() != 0) {
-        scriptState_.profileIndexCell->setNumber(0);
+    if (indexCell() && profileSlot() != 0) {
+        indexCell()->setNumber(0);
         bindProfileVariables(0);
     }
 }
 
-void HoContent::resetCorruptedProfiles() {
+void HoProfiles::resetCorruptedProfiles() {
     for (int slot = 1; slot <= kProfiles; ++slot)
-        profileVariables[slot].reset();
-    if (scriptState_.profileIndexCell)
-        scriptState_.profileIndexCell->setNumber(0);
+        variables_[slot].reset();
+    if (indexCell())
+        indexCell()->setNumber(0);
     const HoProfileFiles files = profileFiles();
     std::vector<std::string> doomed;
     KFiles::listFolder(files.root(), [&doomed](const std::string& entry, bool isFolder, const std::string& folder) {
@@ -118,54 +119,53 @@ void HoContent::resetCorruptedProfiles() {
     });
     for (const std::string& path : doomed)
         KFiles::removeFile(path);
-    if (gameScene)
+    if (HoScene* gameScene = content_.gameScene)
         gameScene->scriptContext()->findOrCreateFunction("on_corrupted_profiles_list")->call(false, nullptr);
     // The XML list is a folder, which stays.
     if (!files.xml())
         KFiles::removeFile(files.listPath());
 }
 
-void HoContent::saveProfiles() {
+void HoProfiles::saveProfiles() {
     const HoProfileFiles files = profileFiles();
     const std::string path = files.listPath();
     if (path.empty())
         return;
-    HoProfileList list(profileVariables, scriptState_.profileIndexCell);
     if (!files.xml()) {
-        list.writeBinary(path, files.listTempPath(), &saveResolver);
+        HoProfileList(variables_, indexCell()).writeBinary(path, files.listTempPath(), &content_.saveResolver);
         return;
     }
     // Written here, as the binary list is: the next content set reads it while it loads, and
     // this set's writer thread may not have run by then.
-    HoXmlArchive archive(&saveResolver);
+    HoXmlArchive archive(&content_.saveResolver);
     archive.beginSave(path);
-    list.serializeXml(archive);
+    HoProfileList(variables_, indexCell()).serializeXml(archive);
     archive.saveGlobalNow();
 }
 
-HoScriptVariable* HoContent::profileVariable(int index, const char* variableName) {
-    return isProfileSlot(index) ? profileVariables[index].findOrCreate(variableName) : nullptr;
+HoScriptVariable* HoProfiles::profileVariable(int slot, const char* variableName) {
+    return isProfileSlot(slot) ? variables_[slot].findOrCreate(variableName) : nullptr;
 }
 
-void HoContent::bindProfileVariables(int slot) {
-    for (const std::unique_ptr<HoScene>& scene : scenes_)
+void HoProfiles::bindProfileVariables(int slot) {
+    for (const std::unique_ptr<HoScene>& scene : content_.scenes())
         for (const HoScene::ProfileReference& reference : scene->profileReferences())
             reference.parameter->set(vtVariable, profileVariable(slot, reference.name));
 }
 
-void HoContent::selectProfile(int slot) {
+void HoProfiles::selectProfile(int slot) {
     if (!isProfileSlot(slot))
         return;
-    if (scriptState_.profileIndexCell)
-        scriptState_.profileIndexCell->setNumber(static_cast<float>(slot));
+    if (indexCell())
+        indexCell()->setNumber(static_cast<float>(slot));
     bindProfileVariables(slot);
 }
 
-bool HoContent::deleteProfile(int slot) {
+bool HoProfiles::deleteProfile(int slot) {
     if (!isProfileSlot(slot))
         return false;
     const HoProfileFiles files = profileFiles();
-    for (const EContentInfo* content : engine->contents) {
+    for (const EContentInfo* content : content_.engine->contents) {
         const std::string stem = content ? files.saveStem(profileName(slot), content->name) : std::string();
         if (stem.empty())
             continue;
@@ -186,20 +186,20 @@ bool HoContent::deleteProfile(int slot) {
             if (KFiles::exists(stem + ending))
                 KFiles::removeFile(stem + ending);
     }
-    profileVariables[slot].reset();
+    variables_[slot].reset();
     keepCurrentProfileNamed();
     saveProfiles();
     return true;
 }
 
-bool HoContent::deleteProfileAndShift(int slot) {
+bool HoProfiles::deleteProfileAndShift(int slot) {
     const int current = profileSlot();
     if (!deleteProfile(slot))
         return false;
     // Save files are named by profile name, so they stay valid in their new slot.
     for (int k = slot; k < kProfiles; ++k) {
-        HoProfileVariables& here = profileVariables[k];
-        HoProfileVariables& later = profileVariables[k + 1];
+        HoProfileVariables& here = variables_[k];
+        HoProfileVariables& later = variables_[k + 1];
         const char* name = HoProfileFiles::nameText(later.profileName);
         if (name)
             here.profileName->setText(name);
@@ -207,7 +207,7 @@ bool HoContent::deleteProfileAndShift(int slot) {
             here.profileName->setNone();
         here.swapVariables(later);
     }
-    profileVariables[kProfiles].reset();
+    variables_[kProfiles].reset();
     // A later current profile follows its store down; the variables moved with the stores.
     if (current > slot)
         selectProfile(current - 1);
@@ -216,9 +216,4 @@ bool HoContent::deleteProfileAndShift(int slot) {
     keepCurrentProfileNamed();
     saveProfiles();
     return true;
-}
-
-void HoContent::raiseActiveSignal(const char* signalName) {
-    if (activeScene_)
-        activeScene_->scriptContext()->findOrCreateSignal(signalName)->pending = 1;
 }

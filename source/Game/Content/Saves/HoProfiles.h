@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Game/Content/Saves/HoProfileFiles.h"
+#include "Game/Content/Saves/HoProfileVariables.h"
+
+class EValue;
+class HoContent;
+class HoScriptVariable;
+
+// The player profiles of a content set: the slots' names and variable stores, the profile list
+// on disk, and choosing and deleting profiles. "##profile_index" of the game scene names the
+// current slot. The set owns the part and outlives it; main thread only once the set is in.
+class HoProfiles {
+public:
+    // Slot 0 lies outside the list; profiles are 1 to 10.
+    static constexpr int kSlots = 11;
+
+    explicit HoProfiles(HoContent& content) : content_(content) {}
+
+    // The slot "##profile_index" names: rounded, 0 when it holds no number or is outside 0..10.
+    int profileSlot() const;
+    // The cell of slot's profile name; null outside 1..10.
+    const EValue* profileName(int slot) const;
+    // The player's files of the set's save form.
+    HoProfileFiles profileFiles() const;
+    // A variable of slot's store, made when missing; null outside 1..10.
+    HoScriptVariable* profileVariable(int slot, const char* name);
+
+    // Binds slot n's name to "##profile_name_NN" (not saved with the game) and reads the list.
+    // A list file that opens but cannot be read is corrupted: slots 1..10 and "##profile_index"
+    // are emptied, every "profile_*" file directly in the root goes and the game scene's
+    // "on_corrupted_profiles_list" runs. One that cannot be opened leaves everything (logged).
+    void loadProfiles();
+    // Reads the list file (or folder) into the slots.
+    void readProfileList();
+    // Writes the list at once, in either form: the next set reads it while it loads.
+    void saveProfiles();
+    // Makes slot (1..10) current and points every scene's profile-variable references at it.
+    void selectProfile(int slot);
+    // Points every registered scene's profile-variable references at the slot's store (none
+    // outside 1..10).
+    void bindProfileVariables(int slot);
+    // Slot 1..10: its save games in every listed content set go, then its store is emptied and
+    // the list written; false for another slot. A deleted current profile gives way to the first
+    // profile left (none: 0).
+    bool deleteProfile(int slot);
+    // deleteProfile, then the later profiles move down a slot and slot 10 is emptied; the
+    // current profile moves with them.
+    bool deleteProfileAndShift(int slot);
+
+private:
+    EValue* indexCell() const;
+    // A current slot without a profile gives way to the first named one, or to none (0).
+    void keepCurrentProfileNamed();
+    void resetCorruptedProfiles();
+
+    HoContent& content_;
+    HoProfileVariables variables_[kSlots];
+};
