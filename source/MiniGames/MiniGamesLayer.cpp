@@ -5,10 +5,12 @@
 #include "MiniGames/BallChain/HoSceneZuma.h"
 #include "MiniGames/Mahjong/HoSceneMahjong.h"
 #include "MiniGames/Match3Scene/HoScenesMatch3.h"
+#include "MiniGames/Untangle/HoSceneUntangle.h"
 
 void installMiniGames() {
     installGameLayer();
     SceneTypeResolver::registerCreator("HoScenesMatch3", &HoScenesMatch3::create);
     SceneTypeResolver::registerCreator("HoSceneZuma", &HoSceneZuma::create);
     SceneTypeResolver::registerCreator("HoSceneMahjong", &HoSceneMahjong::create);
+    SceneTypeResolver::registerCreator("HoSceneUntangle", &HoSceneUntangle::create);
 }

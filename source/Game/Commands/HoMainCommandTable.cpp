@@ -34,26 +34,12 @@
 #include "Script/Language/HoScriptRegistry.h"
 #include "Script/Runtime/HoScriptContext.h"
 
-#include <mutex>
 #include <string>
-#include <unordered_set>
 
 namespace {
 
 // The commands that are accepted and do nothing.
 void cmdNothing(HoScriptContext&, HoScriptCommand&) {}
-
-// Stands in for every command whose handler is not written yet: says so once per command.
-void cmdNotBuilt(HoScriptContext& context, HoScriptCommand& command) {
-    static std::mutex lock;
-    static std::unordered_set<const HoScriptCommandDescription*> reported;
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        if (!reported.insert(command.description).second)
-            return;
-    }
-    context.reportError((std::string(command.name()) + ": not built yet").c_str(), nullptr, 0);
-}
 
 // Topics of the command reference (tools/commandref).
 constexpr const char* kFlow = "Declarations and flow";
@@ -536,8 +522,10 @@ HoScriptCommandDescription gRows[] = {
     {kCommandPlain, "is_timestamp_server_time", "*", cmdNothing, kTime, "Accepted; does nothing."},
     {kCommandPlain, "sub_time", "**", cmdNothing, kTime, "Accepted; does nothing."},
     {kCommandPlain, "get_local_time", "***", cmdNothing, kTime, "Accepted; does nothing."},
-    {kCommandPlain, "new_untangle_string", "ee", cmdNotBuilt, kMiniGames, "Not built yet: says so once."},
-    {kCommandPlain, "clear_untangle_strings", "", cmdNotBuilt, kMiniGames, "Not built yet: says so once."},
+    {kCommandPlain, "new_untangle_string", "ee", HoDrawCommands::cmdNewUntangleString, kMiniGames,
+     "Ties an untangle string between two pins of the untangle scene running the script."},
+    {kCommandPlain, "clear_untangle_strings", "", HoDrawCommands::cmdClearUntangleStrings, kMiniGames,
+     "Drops every untangle string of the scene; the puzzle starts again."},
     {kCommandPlain, "sp_animate", "e****", HoSpineCommands::cmdSPAnimate, kSkeletons,
      "Plays an animation of the element's skeleton on a track, looping or not."},
     {kCommandPlain, "sp_set_mix", "e***", HoSpineCommands::cmdSPSetMix, kSkeletons,

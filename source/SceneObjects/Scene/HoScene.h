@@ -233,6 +233,10 @@ public:
     // Called by each element of an untangle scene as it draws; the untangle scene draws its
     // strings when the element stands at their layer. Nothing in other scenes.
     virtual void drawUntangleStrings(ESceneElement* /*element*/) {}
+    // The untangle commands' way to the scene: a string between two pins (true when added), and
+    // every string dropped so that the puzzle starts again. Nothing in other scenes.
+    virtual bool addUntangleString(ESceneElement* /*start*/, ESceneElement* /*end*/) { return false; }
+    virtual void clearUntangleStrings() {}
 
     // Look-ups by name without interning it: a name never interned gives null and the name
     // table does not grow. The first element (group) of that interned name wins.

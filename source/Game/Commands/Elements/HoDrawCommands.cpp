@@ -105,4 +105,21 @@ void cmdRender(HoScriptContext& context, HoScriptCommand& command) {
     image->height = h;
 }
 
+void cmdNewUntangleString(HoScriptContext& context, HoScriptCommand& command) {
+    ESceneElement* start = elementArgument(context, command, 0);
+    ESceneElement* end = elementArgument(context, command, 1);
+    if (!start || !end) {
+        if (HoEngine* engine = HoEngine::instance())
+            engine->reportError("new_untangle_string() called with invalid params.");
+        return;
+    }
+    if (HoScene* scene = sceneOf(context.scene()))
+        scene->addUntangleString(start, end);
+}
+
+void cmdClearUntangleStrings(HoScriptContext& context, HoScriptCommand&) {
+    if (HoScene* scene = sceneOf(context.scene()))
+        scene->clearUntangleStrings();
+}
+
 } // namespace HoDrawCommands

@@ -3,7 +3,7 @@
 class HoScriptCommand;
 class HoScriptContext;
 
-// Painting away an element's image and rendering elements into one.
+// Painting away an element's image, rendering elements into one, and the untangle strings.
 namespace HoDrawCommands {
 
 // "draw_init": the element's image becomes a paintable copy (its own image is kept as the
@@ -19,5 +19,10 @@ void cmdDrawTotalAlpha(HoScriptContext& context, HoScriptCommand& command);
 // of which the element shows its own rectangle. Main thread only; an element showing an
 // ordinary image is left alone.
 void cmdRender(HoScriptContext& context, HoScriptCommand& command);
+// "new_untangle_string": a string between two pin elements in the scene running the script
+// (only an untangle scene has strings); a missing pin is reported to the engine.
+void cmdNewUntangleString(HoScriptContext& context, HoScriptCommand& command);
+// "clear_untangle_strings": the untangle scene drops its strings and starts again.
+void cmdClearUntangleStrings(HoScriptContext& context, HoScriptCommand& command);
 
 } // namespace HoDrawCommands

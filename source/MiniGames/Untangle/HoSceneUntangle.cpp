@@ -1,0 +1,150 @@
+#include "MiniGames/Untangle/HoSceneUntangle.h"
+
+#include "Core/App/HoEngine.h"
+#include "Game/Content/HoContent.h"
+#include "Game/Content/HoSceneValues.h"
+#include "MiniGames/Untangle/UntangleGeometry.h"
+#include "SceneObjects/Element/ESceneElement.h"
+#include "Script/Language/HoScriptFunction.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr char kPinPrefix[] = "untangle_pin_";
+
+void tellEngine(const char* text) {
+    if (HoEngine* engine = HoEngine::instance())
+        engine->reportError(text);
+}
+
+UntangleGeometry::Point pinPlace(const ESceneElement* pin) {
+    return {EValue::readNumber(&pin->x), EValue::readNumber(&pin->y)};
+}
+
+} // namespace
+
+HoSceneUntangle::HoSceneUntangle(HoContent* content) : HoScene(content) {
+    isUntangle = true;
+}
+
+HoSceneUntangle::~HoSceneUntangle() {
+    // Figures hold the elements' images: they go before the pools.
+    dropStrings();
+}
+
+std::unique_ptr<HoScene> HoSceneUntangle::create(HoContent* content) {
+    return std::make_unique<HoSceneUntangle>(content);
+}
+
+void HoSceneUntangle::clear() {
+    dropStrings();
+    pins_.clear();
+    active_ = false;
+    HoScene::clear();
+}
+
+void HoSceneUntangle::dropStrings() {
+    strings_.clear();
+}
+
+void HoSceneUntangle::prepare() {
+    dropStrings();
+    pins_.clear();
+    for (ESceneElement* element : elements())
+        if (element && element->name && std::strncmp(element->name, kPinPrefix, sizeof kPinPrefix - 1) == 0)
+            pins_.push_back(element);
+    if (pins_.empty()) {
+        tellEngine("This scene is Untangle mini game but has no pins. Player can't play it.");
+        active_ = false;
+        return;
+    }
+    active_ = true;
+    const EValue* low = HoSceneValues::cell(this, "#UNTANGLE_LOW_ANGLE");
+    if (low && low->kind() == vtNumber)
+        lowAngle_ = low->number();
+    const EValue* keep = HoSceneValues::cell(this, "#UNTANGLE_KEEP_STRINGS");
+    if (keep && keep->kind() == vtNumber)
+        keepStrings_ = keep->number() == 1;
+    const EValue* stretch = HoSceneValues::cell(this, "#UNTANGLE_STRETCH_STRINGS");
+    if (stretch && stretch->kind() == vtNumber)
+        stretchStrings_ = stretch->number() == 1;
+}
+
+void HoSceneUntangle::clearUntangleStrings() {
+    dropStrings();
+    pins_.clear();
+    prepare();
+}
+
+bool HoSceneUntangle::addString(ESceneElement* start, ESceneElement* end) {
+    ESceneElement* plainBase = findElement("untangle_string");
+    ESceneElement* tangledBase = findElement("untangle_string_tangled");
+    if (!plainBase || !tangledBase) {
+        tellEngine("new_untangle_string() called but cannot find base elements in scene.");
+        return false;
+    }
+    // A string from a pin to itself has no direction and would tangle with every other.
+    if (start && start == end)
+        return false;
+    // A save's strings come on top of those the init script ties: a second string between the
+    // same pins would cross the first for ever.
+    for (const auto& string : strings_)
+        if ((string->start == start && string->end == end) || (string->start == end && string->end == start))
+            return false;
+    auto string = std::make_unique<UntangleString>();
+    string->start = start;
+    string->end = end;
+    string->stretch = stretchStrings_;
+    if (string->stretch) {
+        plainBase->transform.pivotX.setNumber(1.0f);
+        tangledBase->transform.pivotX.setNumber(1.0f);
+    }
+    string->plain = std::make_unique<HoFigure>(this, plainBase, nullptr);
+    string->tangledFigure = std::make_unique<HoFigure>(this, tangledBase, nullptr);
+    stringDepth_ = EValue::readNumber(&plainBase->z);
+    strings_.push_back(std::move(string));
+    return true;
+}
+
+bool HoSceneUntangle::markTangles() {
+    for (auto& string : strings_)
+        string->tangled = false;
+    bool tangle = false;
+    for (size_t i = 0; i < strings_.size(); ++i) {
+        UntangleString& one = *strings_[i];
+        if (!one.start || !one.end)
+            continue;
+        for (size_t j = 0; j < strings_.size(); ++j) {
+            UntangleString& other = *strings_[j];
+            if (i == j || !other.start || !other.end)
+                continue;
+            const bool crossing = UntangleGeometry::crosses(pinPlace(one.start), pinPlace(one.end),
+                                                            pinPlace(other.start), pinPlace(other.end));
+            if (crossing || lowAngle_ > UntangleGeometry::sharedPinAngle(one.start, pinPlace(one.start), one.end,
+                                                                          pinPlace(one.end), other.start,
+                                                                          pinPlace(other.start), other.end,
+                                                                          pinPlace(other.end))) {
+                one.tangled = other.tangled = true;
+                tangle = true;
+            }
+        }
+    }
+    return tangle;
+}
+
+void HoSceneUntangle::tick() {
+    HoScene::tick();
+    if (!active_)
+        return;
+    const bool tangle = markTangles();
+    if (tangle || strings_.empty() || HoSceneValues::holds(HoSceneValues::cell(this, "#UNTANGLE_BLOCK_CHECK"), 1))
+        return;
+    active_ = false;
+    if (HoScriptFunction* over = HoSceneValues::definedFunction(this, "on_untangle_game_over")) {
+        EValue arguments[2];
+        arguments[0].setNumber(1);
+        arguments[1].setNumber(0);
+        over->callWith(arguments, 2);
+    }
+}
