@@ -14,6 +14,8 @@ set(CMAKE_UNITY_BUILD_BATCH_SIZE ${HO_UNITY_BATCH})
 function(ho_layer target folder)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${PROJECT_SOURCE_DIR}/source/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/source/${folder}/*.c)
+  # An OnDemand/ folder is a library of its own, loaded when first needed (source/CMakeLists.txt).
+  list(FILTER sources EXCLUDE REGEX "/OnDemand/")
   add_library(${target} SHARED ${sources})
   # The standard headers nearly every file parses, precompiled once per layer: a quarter of a
   # typical file's compile time.

@@ -2,7 +2,7 @@
 // pictures, a seek back.
 #include "FuzzSupport.h"
 
-#include "Platform/Video/KFFmpegDecoder.h"
+#include "Platform/Video/OnDemand/KFFmpegDecoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::quiet();

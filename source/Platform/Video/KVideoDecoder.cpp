@@ -1,6 +1,6 @@
 #include "Platform/Video/KVideoDecoder.h"
 
-#include "Platform/Video/KFFmpegDecoder.h"
+#include "Platform/Video/KFFmpegLibrary.h"
 #include "Platform/Video/KTheoraDecoder.h"
 #include "Platform/Video/KVideoDataSource.h"
 
@@ -17,8 +17,5 @@ std::unique_ptr<KVideoDecoder> KVideoDecoder::open(KVideoDataSource& source) {
             return theora;
         return nullptr;
     }
-    auto ffmpeg = std::make_unique<KFFmpegDecoder>(source);
-    if (ffmpeg->open())
-        return ffmpeg;
-    return nullptr;
+    return KFFmpegLibrary::open(source);
 }

@@ -1,4 +1,4 @@
-#include "Platform/Video/KFFmpegDecoder.h"
+#include "Platform/Video/OnDemand/KFFmpegDecoder.h"
 
 #include "Platform/Files/KResourceFile.h"
 #include "Platform/Video/KVideoDataSource.h"
@@ -239,4 +239,10 @@ bool KFFmpegDecoder::seekToFrame(int frame) {
     draining_ = false;
     lastNumber_ = -1;
     return true;
+}
+
+// The library's one entry point, found by name when the platform loads it (KFFmpegLibrary).
+extern "C" KVideoDecoder* hoOpenFFmpegDecoder(KVideoDataSource& source) {
+    auto decoder = std::make_unique<KFFmpegDecoder>(source);
+    return decoder->open() ? decoder.release() : nullptr;
 }
