@@ -3,8 +3,10 @@
 #include "Game/Content/SceneTypeResolver.h"
 #include "Game/GameLayer.h"
 #include "MiniGames/BallChain/HoSceneZuma.h"
+#include "MiniGames/Credits/ESceneCredits.h"
 #include "MiniGames/Mahjong/HoSceneMahjong.h"
 #include "MiniGames/Match3Scene/HoScenesMatch3.h"
+#include "MiniGames/StrategyGuide/HoSceneStrategyGuide.h"
 #include "MiniGames/Untangle/HoSceneUntangle.h"
 
 void installMiniGames() {
@@ -13,4 +15,6 @@ void installMiniGames() {
     SceneTypeResolver::registerCreator("HoSceneZuma", &HoSceneZuma::create);
     SceneTypeResolver::registerCreator("HoSceneMahjong", &HoSceneMahjong::create);
     SceneTypeResolver::registerCreator("HoSceneUntangle", &HoSceneUntangle::create);
+    SceneTypeResolver::registerCreator("ESceneCredits", &ESceneCredits::create);
+    SceneTypeResolver::registerCreator("HoSceneStrategyGuide", &HoSceneStrategyGuide::create);
 }

@@ -1,0 +1,113 @@
+#include "MiniGames/Credits/CreditsSheet.h"
+
+#include "Platform/System/KLog.h"
+
+#include "MiniGames/MiniGameXml.h"
+
+#include <pugixml.hpp>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+long decimal(pugi::xml_attribute attribute) {
+    return attribute ? std::strtol(attribute.value(), nullptr, 10) : 0;
+}
+
+} // namespace
+
+bool CreditsSheet::parse(std::string_view text) {
+    styles.clear();
+    entries.clear();
+    pugi::xml_document document;
+    if (!document.load_buffer(text.data(), text.size()))
+        return false;
+    pugi::xml_node workbook = document.child("Workbook");
+    for (pugi::xml_node style = workbook.child("Styles").child("Style"); style; style = style.next_sibling()) {
+        CreditsStyle read;
+        read.id = style.attribute("ss:ID").value();
+        read.bold = decimal(style.child("Font").attribute("ss:Bold")) == 1;
+        read.centred = std::strcmp(style.child("Alignment").attribute("ss:Horizontal").value(), "Center") == 0;
+        styles.push_back(std::move(read));
+    }
+    long counter = 1;
+    pugi::xml_node table = workbook.child("Worksheet").child("Table");
+    for (pugi::xml_node row = table.child("Row"); row && entries.size() < kMaxEntries; row = row.next_sibling()) {
+        const long index = decimal(row.attribute("ss:Index"));
+        if (index != 0 && !entries.empty() && index != counter) {
+            // A gap in the row numbers is kept as empty lines; an index that goes back adds none.
+            for (long gap = index - counter; gap > 0 && entries.size() < kMaxEntries; --gap) {
+                CreditsEnty empty;
+                empty.row = entries.back().row + 1;
+                empty.styleId = "Default";
+                entries.push_back(std::move(empty));
+            }
+            counter = index;
+        }
+        if (entries.size() >= kMaxEntries)
+            break;
+        CreditsEnty entry;
+        entry.row = int(counter);
+        entry.styleId = "Default";
+        if (pugi::xml_node cell = row.child("Cell")) {
+            entry.hasText = true;
+            entry.text = firstXmlText(cell.child("Data"));
+            const char* style = cell.attribute("ss:StyleID").value();
+            if (*style)
+                entry.styleId = style;
+        }
+        entries.push_back(std::move(entry));
+        ++counter;
+    }
+    if (entries.size() >= kMaxEntries)
+        KLog::print("credits: more than %zu lines, the rest left out", kMaxEntries);
+    return true;
+}
+
+void CreditsSheet::endRun(size_t index, bool& columnMode, int& run, int& step) {
+    // A last row of two names: the centre one moves to the right.
+    if (columnMode && index > 2 && entries[index - 1].column == -1 && entries[index - 2].column == 0)
+        entries[index - 2].column = 1;
+    entries[index].column = 0;
+    run = 0;
+    step = 0;
+    columnMode = false;
+}
+
+void CreditsSheet::layOutColumns(int split) {
+    if (styles.empty())
+        return;
+    static constexpr int kPattern[3] = {-1, 1, 0};
+    int run = 0, step = 0;
+    bool columnMode = false;
+    size_t runStart = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        for (const CreditsStyle& style : styles) {
+            CreditsEnty& entry = entries[i];
+            if (!entry.hasText || entry.text.empty()) {
+                endRun(i, columnMode, run, step);
+                continue;
+            }
+            if (style.id != entry.styleId)
+                continue;
+            entry.bold = style.bold;
+            if (style.centred) {
+                endRun(i, columnMode, run, step);
+            } else if (!columnMode) {
+                if (run++ == 0)
+                    runStart = i;
+                if (run > split) {
+                    // The run is long: it is laid out again from its first name, which stays
+                    // centred and starts the first row.
+                    columnMode = true;
+                    run = 0;
+                    i = runStart;
+                }
+            } else {
+                entry.column = kPattern[step];
+                step = (step + 1) % 3;
+            }
+        }
+    }
+}
