@@ -29,8 +29,11 @@ void CreditsFixture::start(int names, const std::string& textModelFont) {
                     "O e_credits_target\nW 10\nH 10\nX 1\nK 0 160\nY 1\nK 0 100\nZ 1\nK 0 40\n"
                     "O e_credits_title\n" + model + "G 2 1 255 255 255 0 0 0 0 0 0 0\n"
                     "O e_credits_text\n" + model + "G " + textModelFont + " 1 255 255 255 0 0 0 0 0 0 0\n",
-                    "init {\n set #sets 0\n}\nfun e_on_end_credits {\n print end\n}\n"
-                    "fun e_on_text_set %line %text {\n add #sets 1\n}\n");
+                    "init {\n set #sets 0\n set #entered 0\n set #left 0\n}\n"
+                    "fun e_on_end_credits {\n print end\n}\n"
+                    "fun e_on_text_set %line %text {\n add #sets 1\n}\n"
+                    "fun e_on_text_enter %line %text {\n add #entered 1\n}\n"
+                    "fun e_on_text_leave %line %text {\n add #left 1\n}\n");
     game.start({"credits"}, "startup=credits\nscenes.paths.gameplay=scenes/\ntextures.atlas_format=png\n");
 }
 

@@ -9,7 +9,7 @@
 // A scene "credits" of class ESceneCredits (data/templates.cfg) over a copy of the demo's fonts:
 // the target at (160, 100), the title (font 2) and text (font 1) models 300 wide, and a
 // credits.xml of a heading and `names` names. Its script prints "end" at the credits' end and
-// counts the lines set in #sets.
+// counts the lines set, entering and leaving the view in #sets, #entered and #left.
 class CreditsFixture {
 public:
     void start(int names, const std::string& textModelFont = "1");

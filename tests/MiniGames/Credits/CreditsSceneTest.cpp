@@ -47,6 +47,9 @@ TEST(CreditsScene, ScrollingPausesDoublesAndEndsOnceAVisit) {
     EXPECT_FLOAT_EQ(first->y.number(), y - 3);
     const int toEnd = game.ticksToEnd(1000);
     ASSERT_LT(toEnd, 1000);
+    // Each line came into view and left it once.
+    EXPECT_EQ(credits.findVariable("#entered")->value->number(), 3);
+    EXPECT_EQ(credits.findVariable("#left")->value->number(), 3);
     EXPECT_EQ(game.ticksToEnd(300), 300); // not again
     // A new visit stacks the lines below the target again and ends once more.
     credits.onEnter();
