@@ -1,22 +1,23 @@
-// Replays fuzz corpora without libFuzzer: the sanitizer build links this main into every fuzz
-// target so ./test checks each corpus under ASan and UBSan without a separate clang build.
-// Arguments are files or folders (every regular file inside, in name order); options that start
-// with '-' are libFuzzer's and are ignored.
+// Replays fuzz corpora without libFuzzer: the sanitizer build's one corpus program, so that
+// ./test checks each corpus under ASan and UBSan without a separate libFuzzer build.
+// The first argument names the target; the others are files or folders (every regular file
+// inside, in name order); options that start with '-' are libFuzzer's and are ignored.
+
+#include "CorpusEntries.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-
 namespace {
 
-bool runFile(const std::filesystem::path& path) {
+bool runFile(const FuzzEntry& target, const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "corpus: cannot read %s\n", path.c_str());
@@ -25,15 +26,30 @@ bool runFile(const std::filesystem::path& path) {
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // An empty input still gets a valid pointer, as libFuzzer gives.
     static const uint8_t empty = 0;
-    LLVMFuzzerTestOneInput(bytes.empty() ? &empty : reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    target.testOneInput(bytes.empty() ? &empty : reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     return true;
+}
+
+const FuzzEntry* findEntry(const char* name) {
+    for (const FuzzEntry& entry : fuzzEntries())
+        if (std::strcmp(entry.name, name) == 0)
+            return &entry;
+    return nullptr;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    const FuzzEntry* target = argc > 1 ? findEntry(argv[1]) : nullptr;
+    if (!target) {
+        std::fprintf(stderr, "usage: fuzz_corpora <target> <corpus folder or file>...; the targets:");
+        for (const FuzzEntry& entry : fuzzEntries())
+            std::fprintf(stderr, " %s", entry.name);
+        std::fprintf(stderr, "\n");
+        return 2;
+    }
     std::vector<std::filesystem::path> files;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 2; i < argc; ++i) {
         if (argv[i][0] == '-')
             continue;
         std::error_code error;
@@ -48,7 +64,7 @@ int main(int argc, char** argv) {
     std::sort(files.begin(), files.end());
     int failed = 0;
     for (const auto& file : files)
-        failed += runFile(file) ? 0 : 1;
+        failed += runFile(*target, file) ? 0 : 1;
     std::printf("corpus: %zu inputs run\n", files.size() - failed);
     return failed == 0 && !files.empty() ? 0 : 1;
 }
