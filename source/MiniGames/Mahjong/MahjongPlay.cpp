@@ -93,6 +93,9 @@ void MahjongBoard::handlePointer() {
 }
 
 void MahjongBoard::clickTile(EFigure* tile, bool free) {
+    // Only tiles on the board answer: a matched one is on its way out.
+    if (!tile || !tile->topCell)
+        return;
     if (!free) {
         setBlockedHighlight(kBlockedHighlight);
         if (selected_)
