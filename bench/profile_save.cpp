@@ -67,7 +67,7 @@ struct Chapter {
         static const char* const kName = "Bench";
         const_cast<EValue*>(set->profiles().profileName(1))->setText(kName);
         set->scriptState().profileIndexCell->setNumber(1);
-        set->saveWriter.beforeWrite = [this](const HoSaveJob& job) {
+        set->saveGames().writer().beforeWrite = [this](const HoSaveJob& job) {
             std::lock_guard guard(textLock);
             lastXmlText += job.text;
         };
@@ -76,11 +76,11 @@ struct Chapter {
     void useXml(bool xml) {
         set->xmlSaves = xml;
         if (xml)
-            set->saveWriter.start();
+            set->saveGames().writer().start();
     }
     std::string savePath() const { return set->saveGamePath(set->profiles().profileName(1)); }
     void waitForWriter() const {
-        while (set->saveWriter.queuedCount() > 0 || set->saveWriter.saving())
+        while (set->saveGames().writer().queuedCount() > 0 || set->saveGames().writer().saving())
             std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
 };
@@ -109,7 +109,7 @@ void BM_SaveBinary(benchmark::State& state) {
     Chapter& game = chapter();
     game.useXml(false);
     for (auto _ : state)
-        benchmark::DoNotOptimize(game.set->saveProfile(true));
+        benchmark::DoNotOptimize(game.set->saveGames().saveProfile(true));
     state.counters["bytes"] = static_cast<double>(bytesUnder(game.savePath()));
 }
 
@@ -119,7 +119,7 @@ void BM_SaveXml(benchmark::State& state) {
     double untilOnDisk = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(game.set->saveProfile(true));
+        benchmark::DoNotOptimize(game.set->saveGames().saveProfile(true));
         state.PauseTiming();
         game.waitForWriter();
         untilOnDisk += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -132,7 +132,7 @@ void BM_SaveXml(benchmark::State& state) {
 void BM_LoadBinary(benchmark::State& state) {
     Chapter& game = chapter();
     game.useXml(false);
-    game.set->saveProfile(true);
+    game.set->saveGames().saveProfile(true);
     const std::string path = game.savePath();
     for (auto _ : state)
         benchmark::DoNotOptimize(game.set->loadProfileFile(path));
@@ -141,7 +141,7 @@ void BM_LoadBinary(benchmark::State& state) {
 void BM_LoadXml(benchmark::State& state) {
     Chapter& game = chapter();
     game.useXml(true);
-    game.set->saveProfile(true);
+    game.set->saveGames().saveProfile(true);
     game.waitForWriter();
     const std::string path = game.savePath();
     for (auto _ : state)
@@ -152,7 +152,7 @@ void BM_LoadXml(benchmark::State& state) {
 void BM_StdioWrite(benchmark::State& state) {
     Chapter& game = chapter();
     game.useXml(false);
-    game.set->saveProfile(true);
+    game.set->saveGames().saveProfile(true);
     const std::string bytes = testsupport::readFile(game.savePath());
     const std::string path = game.state + "/stdio.bin";
     for (auto _ : state) {
@@ -171,7 +171,7 @@ void BM_ZlibDeflate(benchmark::State& state) {
         std::lock_guard guard(game.textLock);
         game.lastXmlText.clear();
     }
-    game.set->saveProfile(true);
+    game.set->saveGames().saveProfile(true);
     game.waitForWriter();
     std::string text;
     {

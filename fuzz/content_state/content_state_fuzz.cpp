@@ -40,11 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     HoContent& content = stage();
     if (data[0] == 'x') {
-        HoXmlArchive archive(&content.saveResolver);
+        HoXmlArchive archive(&content.saveResolver());
         parseSaveDocument(archive.globalDocument(), fuzz::text(data + 1, size - 1), "global.sav");
         content.contentState().serializeContent(archive);
     } else {
-        HoBinaryArchive archive(&content.saveResolver);
+        HoBinaryArchive archive(&content.saveResolver());
         if (archive.openReadBytes(saveFileFromInput(data, size)))
             content.contentState().serializeContentBinary(archive);
         archive.close();

@@ -132,7 +132,7 @@ std::string MiniGameFixture::saveContent(bool xml) {
         EXPECT_TRUE(archive.save());
         return "";
     }
-    HoBinaryArchive archive(&set.saveResolver);
+    HoBinaryArchive archive(&set.saveResolver());
     EXPECT_TRUE(archive.beginWrite());
     EXPECT_TRUE(set.contentState().serializeContentBinary(archive));
     return archive.bytes();
@@ -147,7 +147,7 @@ void MiniGameFixture::restartAndLoad(bool xml, const std::string& bytes) {
         EXPECT_TRUE(loaded.contentState().serializeContent(archive));
         return;
     }
-    HoBinaryArchive archive(&loaded.saveResolver);
+    HoBinaryArchive archive(&loaded.saveResolver());
     EXPECT_TRUE(archive.openReadBytes(bytes) && loaded.contentState().serializeContentBinary(archive));
 }
 

@@ -377,7 +377,7 @@ private:
             // Saves are written on their own thread: the check sees them written, however
             // slow the machine.
             if (auto* content = game_->engine ? dynamic_cast<HoContent*>(game_->engine->current()) : nullptr)
-                content->saveWriter.waitIdle();
+                content->saveGames().writer().waitIdle();
             std::error_code error;
             bool exists = fs::exists(fs::path(game_->getStatePath()) / a.text, error);
             if (exists != (a.kind == Kind::File))

@@ -45,7 +45,7 @@ HoContent::HoContent(HoEngine* owner, const char* contentFolder, const char* con
 
 HoContent::~HoContent() {
     // Queued scene files point at their scenes: all are written before anything goes.
-    saveWriter.stop();
+    saveGames_.writer().stop();
     if (mainScene) {
         if (mainScene->isSystem)
             mainScene->pauseVideos();
@@ -104,7 +104,7 @@ void HoContent::init() {
     if (engine->isMainThread())
         applyInputSettings();
     if (xmlSaves) {
-        startSaveWriter();
+        saveGames_.startSaveWriter();
         // The profile's task data, else the shipped one, into every gameplay scene's registry.
         taskData_.read(taskDataSavePath(), HoTaskData::shippedPath(folder), scenes_, this);
     }

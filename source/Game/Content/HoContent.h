@@ -18,7 +18,7 @@
 #include "Game/Content/Saves/HoContentSaveResolver.h"
 #include "Game/Content/Saves/HoProfileFiles.h"
 #include "Game/Content/Saves/HoProfiles.h"
-#include "Game/Content/Saves/HoSaveWriter.h"
+#include "Game/Content/Saves/HoSaveGames.h"
 #include "Game/Content/Transitions/EMiniSceneInfo.h"
 #include "Game/Inventory/HoInventoryBar.h"
 #include "Game/Inventory/HoInventoryItem.h"
@@ -64,7 +64,7 @@ class HoParticleSystemInstance;
 //   pools -> discoverScenes + bindLayers -> loadInventory -> loadScenes -> initSystemVariables
 //   -> runScriptPasses -> setupInventoryBar -> readProfiles -> lockSystemResources
 //   -> "on_startup" -> setLocalizationVariables -> prepare -> bindProfileVariables
-//   -> post-init (onContentInit) -> settings -> startSaveWriter / task data -> ready.
+//   -> post-init (onContentInit) -> settings -> save writer / task data -> ready.
 // The engine's loading percentage rises from 0 to 100 during init and never falls.
 //
 // Ownership: the set owns its scenes (registration order, deleted with the set), its value pool
@@ -312,10 +312,7 @@ public:
     // No inventory yet: items take no targets and are never hinted.
     void addItemTarget(HoInventoryItem* item, ESceneElement* element) override;
     bool itemHintable(HoInventoryItem* item, bool glitter) override;
-    void saveChangedScenesLater() override;
-    // Scenes to save at the deferred profile save, each once; the profiles write them.
-    std::vector<HoScene*> scenesToSave;
-    bool deferredSaveRequested = false;
+    void saveChangedScenesLater() override { saveGames_.saveChangedScenesLater(); }
 
     // --- Hints (Hints/HoHints.h) ---
     HoHints& hints() { return hints_; }
@@ -327,32 +324,23 @@ public:
     // The set's part of a save game (Saves/HoContentState.h).
     HoContentState& contentState() { return contentState_; }
     const HoContentState& contentState() const { return contentState_; }
+    // The current profile's save games, the deferred save and the XML writer (Saves/HoSaveGames.h).
+    HoSaveGames& saveGames() { return saveGames_; }
     // The XML archive while the set saves in XML (made with the save writer); null otherwise.
-    HoXmlArchive* xmlSaveArchive() override { return xmlArchive_.get(); }
-    // The writer thread of XML saves: started by init in XML mode, stopped (every queued file
-    // written) first thing in the destructor, before any scene goes.
-    HoSaveWriter saveWriter;
-    HoContentSaveResolver saveResolver{*this};
-    // --- Profiles (Saves/HoProfiles.h) and save games (HoContentProfileSaves.cpp) ---
+    HoXmlArchive* xmlSaveArchive() override { return saveGames_.xmlArchive(); }
+    // How the save archives reach the set's scenes, items, pools and writer.
+    HoContentSaveResolver& saveResolver() { return saveResolver_; }
+    // --- Profiles (Saves/HoProfiles.h) ---
     HoProfiles& profiles() { return profiles_; }
     const HoProfiles& profiles() const { return profiles_; }
-    // Saves the current profile's game of this set; true when a save was started. Forced saves
-    // skip the tests that the game is quiet.
-    bool saveProfile(bool forced);
-    // Reads a save game into this set. A damaged save of the current profile is deleted and its
-    // backup takes its place; nothing else (a quick save, a file that cannot be opened) changes
-    // a file. A missing binary save is a new game.
-    bool loadProfileFile(const std::string& path) override;
+    // HoContentSet: the engine's profile load (HoSaveGames::loadProfileFile).
+    bool loadProfileFile(const std::string& path) override { return saveGames_.loadProfileFile(path); }
     // HoContentSet: the engine's profile load.
     const EValue* currentProfileName() const override { return profiles_.profileName(profiles_.profileSlot()); }
     std::string saveGamePath(const EValue* name) const override {
         return profiles_.profileFiles().savePath(name, this->name);
     }
     void raiseActiveSignal(const char* signalName) override;
-    // Tests: asked after each step of replacing a save game; false stops there as a crash would.
-    HoProfileFiles::StepHook saveStepHook;
-    // Saves begun by saveProfile so far.
-    int profileSaveCount = 0;
 
     // Makes the game flow's content set; the factory the program installs.
     static std::unique_ptr<HoContentSet> create(HoEngine* engine, const char* folder, const char* name);
@@ -468,21 +456,6 @@ private:
     HoScriptVariable* profileVariable(int index, const char* name) override {
         return profiles_.profileVariable(index, name);
     }
-    // The save refusals of an unforced save: the set or a scene is not quiet, or saving is
-    // disabled by "##save_disabled".
-    bool saveRefused() const;
-    // Pending timed actions of the scenes that a save writes, finished until none is left.
-    void finishActionsBeforeSave(HoScene* deciding);
-    bool saveGameBinary(const std::string& path, const std::string& stem);
-    bool saveGameXml(const std::string& folder);
-    // The set's own state in a save game, in the archive's direction.
-    bool transferContentState(HoBinaryArchive& archive);
-    bool transferContentState(HoXmlArchive& archive);
-    // The kept XML archive, made anew when it is bound to another folder.
-    HoXmlArchive& xmlArchiveFor(const std::string& folder);
-    // Quiet passes of the deferred save over its marked scenes; kept per set.
-    size_t deferredSaveTicks_ = 0;
-    void startSaveWriter();
     // The current profile's task data file of this set (XML form); empty without a profile or
     // when its name forms no file.
     std::string taskDataSavePath() const;
@@ -536,9 +509,6 @@ private:
     void updateInterface();
     // Tick step: the hover sound of every element the pointer can reach.
     void updateHoverSounds();
-    void runDeferredSave();
-    // The switch's save on arrival in a gameplay scene (only the list in a generated content).
-    void autosave();
     // A plus scene opens from its item: the centre of the item's box in the bar. False for any
     // other scene and for a plus scene without its item.
     bool spotOfPlusScene(HoScene* scene, float& x, float& y) const;
@@ -586,7 +556,7 @@ private:
     std::string startSceneName_; // game.cfg "startup"
     // Scenes marked for unloading by the unload helper, torn down at the next location switch.
     std::vector<HoScene*> unloadMarks_;
-    std::unique_ptr<HoXmlArchive> xmlArchive_;
+    HoContentSaveResolver saveResolver_{*this};
     HoHudMessage hudMessage_{*engine, interfaceBindings};
     HoMusic music_{*engine, *this};
     HoTooltips tooltips_{*engine};
@@ -595,11 +565,13 @@ private:
     HoPointer pointer_{*this};
     HoContentState contentState_{*this};
     HoProfiles profiles_{*this};
-    HoTaskData taskData_{saveResolver};
+    HoSaveGames saveGames_{*this};
+    HoTaskData taskData_{saveResolver_};
     // Parts that read the set's scene roles, input record and script state.
     friend class HoHints;
     friend class HoPointer;
     friend class HoContentState;
+    friend class HoSaveGames;
 
     // HoMusicFlow
     HoScene* musicActiveScene() const override { return activeScene_; }

@@ -35,9 +35,3 @@ bool HoContent::itemHintable(HoInventoryItem* item, bool glitter) {
     return glitter || (item->isPicked() && !item->isUsed() && item->getTotalCount() == item->getCount());
 }
 
-void HoContent::saveChangedScenesLater() {
-    for (const std::unique_ptr<HoScene>& scene : scenes_)
-        if (scene->changed && std::find(scenesToSave.begin(), scenesToSave.end(), scene.get()) == scenesToSave.end())
-            scenesToSave.push_back(scene.get());
-    deferredSaveRequested = true;
-}

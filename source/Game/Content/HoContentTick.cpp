@@ -59,7 +59,7 @@ void HoContent::tick() {
     engine->input.endTick();
     engine->resources->releaseFinishedSounds();
     if (lazyLoad)
-        runDeferredSave();
+        saveGames_.runDeferredSave();
     // Script contexts retired by a clean reload during the tick go now.
     for (const auto& scene : scenes_)
         scene->dropRetired();

@@ -56,8 +56,8 @@ protected:
         auto set = chapter();
         name(*set, 1, "Ann");
         select(*set, 1);
-        set->saveProfile(true);
-        set->saveProfile(true);
+        set->saveGames().saveProfile(true);
+        set->saveGames().saveProfile(true);
         return set;
     }
 
@@ -190,10 +190,10 @@ TEST_F(ProfilesTest, TwoSavesKeepTheFirstAsBackupAndLeaveNoTemporaryFile) {
     auto set = chapter();
     name(*set, 2, "Ann");
     select(*set, 2);
-    ASSERT_TRUE(set->saveProfile(true));
+    ASSERT_TRUE(set->saveGames().saveProfile(true));
     const std::string first = read("profile_Ann_chapter.sav");
     EXPECT_FALSE(exists("profile_Ann_chapter.bak"));
-    ASSERT_TRUE(set->saveProfile(true));
+    ASSERT_TRUE(set->saveGames().saveProfile(true));
     EXPECT_EQ(read("profile_Ann_chapter.bak"), first);
     EXPECT_NE(read("profile_Ann_chapter.sav"), first) << "each save has its own header";
     EXPECT_FALSE(exists("profile_Ann_chapter.temp"));
@@ -210,10 +210,10 @@ TEST_F(ProfilesTest, ASaveStoppedAfterAnyStepLeavesALoadableSave) {
         auto set = chapter();
         name(*set, 1, "Ann");
         select(*set, 1);
-        ASSERT_TRUE(set->saveProfile(true));
-        set->saveStepHook = [stopAfter](int step) { return step < stopAfter; };
-        set->saveProfile(true);
-        set->saveStepHook = nullptr;
+        ASSERT_TRUE(set->saveGames().saveProfile(true));
+        set->saveGames().setSaveStepHook([stopAfter](int step) { return step < stopAfter; });
+        set->saveGames().saveProfile(true);
+        set->saveGames().setSaveStepHook(nullptr);
         ASSERT_TRUE(exists("profile_Ann_chapter.sav"));
         HoBinaryArchive archive(nullptr);
         EXPECT_TRUE(archive.openRead(file("profile_Ann_chapter.sav")));
@@ -258,27 +258,27 @@ TEST_F(ProfilesTest, OnlyTheProfilesOwnSaveIsEverDeletedOrRestored) {
 TEST_F(ProfilesTest, SavesAreRefusedWhereTheGameSaysSo) {
     auto set = chapter();
     name(*set, 1, "Ann");
-    EXPECT_FALSE(set->saveProfile(true)) << "no current profile";
+    EXPECT_FALSE(set->saveGames().saveProfile(true)) << "no current profile";
     select(*set, 1);
     HoScene* hall = set->findScene("hall");
     hall->findOrCreateVariable("#singleplay")->value->setNumber(1);
-    EXPECT_FALSE(set->saveProfile(true));
-    EXPECT_FALSE(set->saveProfile(false));
+    EXPECT_FALSE(set->saveGames().saveProfile(true));
+    EXPECT_FALSE(set->saveGames().saveProfile(false));
     hall->findOrCreateVariable("#singleplay")->value->setNumber(0);
 
     set->gameScene->scriptContext()->findOrCreateVariable("##save_disabled")->value->setNumber(1);
-    EXPECT_FALSE(set->saveProfile(false));
-    EXPECT_TRUE(set->saveProfile(true)) << "a forced save goes through";
+    EXPECT_FALSE(set->saveGames().saveProfile(false));
+    EXPECT_TRUE(set->saveGames().saveProfile(true)) << "a forced save goes through";
     set->gameScene->scriptContext()->findOrCreateVariable("##save_disabled")->value->setNumber(0);
 
     set->openMiniScene(set->findScene("garden"), nullptr, false);
-    EXPECT_FALSE(set->saveProfile(false)) << "a mini scene opens";
-    EXPECT_TRUE(set->saveProfile(true));
+    EXPECT_FALSE(set->saveGames().saveProfile(false)) << "a mini scene opens";
+    EXPECT_TRUE(set->saveGames().saveProfile(true));
 
     HoContent& main = fixture.current();
     name(main, 1, "Ann");
     select(main, 1);
-    EXPECT_FALSE(main.saveProfile(true)) << "the main content never saves";
+    EXPECT_FALSE(main.saveGames().saveProfile(true)) << "the main content never saves";
 }
 
 TEST_F(ProfilesTest, DeletingAProfileMovesTheLaterOnesDown) {
@@ -288,7 +288,7 @@ TEST_F(ProfilesTest, DeletingAProfileMovesTheLaterOnesDown) {
         name(*set, slot, names[slot - 1]);
         set->profiles().profileVariable(slot, "#&level")->value->setNumber(float(slot));
         select(*set, slot);
-        set->saveProfile(true);
+        set->saveGames().saveProfile(true);
     }
     EXPECT_FALSE(set->profiles().deleteProfileAndShift(0));
     EXPECT_FALSE(set->profiles().deleteProfileAndShift(11));
@@ -315,7 +315,7 @@ TEST_F(ProfilesTest, NamesThatWouldLeaveTheFolderFormNoFile) {
         name(*set, 1, typed);
         select(*set, 1);
         KLog::clear();
-        EXPECT_FALSE(set->saveProfile(true));
+        EXPECT_FALSE(set->saveGames().saveProfile(true));
         EXPECT_TRUE(KLog::contents().find("refused file name") != std::string::npos);
         KLog::clear();
         call(*set, "delete_savegame chapter");
@@ -366,7 +366,7 @@ TEST_F(ProfilesTest, TheProfileNatives) {
     for (int slot = 1; slot <= 4; ++slot)
         name(*set, slot, names[slot - 1]);
     select(*set, 2);
-    set->saveProfile(true);
+    set->saveGames().saveProfile(true);
     ASSERT_TRUE(exists("profile_p2_chapter.sav"));
 
     call(*set, "reset_profile 11");
@@ -392,12 +392,12 @@ TEST_F(ProfilesTest, TheProfileNatives) {
     EXPECT_EQ(set->inventoryBar.firstVisible, 2);
 
     set->transitionState = kTransitionFadeOut;
-    const int saves = set->profileSaveCount;
+    const int saves = set->saveGames().profileSaveCount();
     call(*set, "save_profile");
-    EXPECT_EQ(set->profileSaveCount, saves) << "nothing during a fade-out";
+    EXPECT_EQ(set->saveGames().profileSaveCount(), saves) << "nothing during a fade-out";
     set->transitionState = kTransitionNone;
     call(*set, "save_profile");
-    EXPECT_EQ(set->profileSaveCount, saves + 1);
+    EXPECT_EQ(set->saveGames().profileSaveCount(), saves + 1);
 }
 
 TEST_F(ProfilesTest, TheCurrentProfileStaysReachable) { checkTheCurrentProfileStaysReachable(); }
@@ -438,9 +438,9 @@ TEST_F(XmlProfilesTest, SavesGoIntoTheCurrentProfilesFolder) {
         name(*set, 1, "Ann");
         name(*set, 2, "Bo");
         select(*set, 1);
-        ASSERT_TRUE(set->saveProfile(true));
+        ASSERT_TRUE(set->saveGames().saveProfile(true));
         select(*set, 2);
-        ASSERT_TRUE(set->saveProfile(true));
+        ASSERT_TRUE(set->saveGames().saveProfile(true));
     } // the writer finishes with the set
     EXPECT_TRUE(exists("profile_Ann_chapter/global.sav"));
     EXPECT_TRUE(exists("profile_Bo_chapter/global.sav"));
@@ -460,7 +460,7 @@ TEST_F(XmlProfilesTest, ASavedListIsReadByTheNextSetAtOnce) {
     auto set = chapter();
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
-    set->saveWriter.beforeWrite = [released](const HoSaveJob&) { released.wait(); };
+    set->saveGames().writer().beforeWrite = [released](const HoSaveJob&) { released.wait(); };
     name(*set, 1, "Ann");
     name(*set, 2, "Bo");
     select(*set, 2);
@@ -505,7 +505,7 @@ TEST_F(XmlProfilesTest, WithoutTaskDataTheSetStartsItsOwnFromTheScenes) {
         EXPECT_EQ(light->states, "4");
         name(*set, 1, "Ann");
         select(*set, 1);
-        ASSERT_TRUE(set->saveProfile(true));
+        ASSERT_TRUE(set->saveGames().saveProfile(true));
     } // the writer finishes with the set
     pugi::xml_document saved;
     ASSERT_TRUE(loadZippedXml(saved, file("profile_Ann_chapter/tasks_data.sav")));

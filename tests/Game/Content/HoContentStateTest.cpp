@@ -68,7 +68,7 @@ protected:
             EXPECT_TRUE(archive.save());
             return {};
         }
-        HoBinaryArchive archive(&content->saveResolver);
+        HoBinaryArchive archive(&content->saveResolver());
         EXPECT_TRUE(archive.beginWrite());
         EXPECT_TRUE(content->contentState().serializeContentBinary(archive));
         return archive.bytes();
@@ -79,7 +79,7 @@ protected:
             EXPECT_TRUE(archive.load(profile(), false));
             return content->contentState().serializeContent(archive);
         }
-        HoBinaryArchive archive(&content->saveResolver);
+        HoBinaryArchive archive(&content->saveResolver());
         return archive.openReadBytes(bytes) && content->contentState().serializeContentBinary(archive);
     }
     // Loads into a fresh set and opens the saved scene, as a profile load does.
@@ -255,7 +255,7 @@ class BinaryContentStateTest : public ContentStateTest {
 protected:
     // A file of the head's records, then what the body writes.
     std::string handMade(const std::function<void(HoBinaryArchive&)>& body) {
-        HoBinaryArchive archive(&content->saveResolver);
+        HoBinaryArchive archive(&content->saveResolver());
         archive.beginWrite();
         HoScene* hall = scene("hall");
         uint8_t showing = 0;

@@ -171,7 +171,7 @@ TEST(SaveWriter, ASetWritesEveryQueuedFileBeforeItGoes) {
         ASSERT_NE(content.xmlSaveArchive(), nullptr) << "XML saves start the writer";
         HoScene* owner = content.scenes().front().get();
         for (int i = 0; i < 20; ++i)
-            content.saveResolver.queueSave(job(out.path() / (std::to_string(i) + ".sav"), "<s/>", owner));
+            content.saveResolver().queueSave(job(out.path() / (std::to_string(i) + ".sav"), "<s/>", owner));
     }
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(readZip(out.path() / (std::to_string(i) + ".sav")).data, "<s/>") << i;

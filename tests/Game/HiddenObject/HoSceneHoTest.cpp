@@ -433,23 +433,23 @@ TEST_F(SearchSaveTest, ABinarySaveLoadsIntoAFreshSet) {
 TEST_F(SearchSaveTest, TheContentSaveCarriesTheSearch) {
     searchHalfway();
     const std::vector<std::string> before = snapshot(search());
-    HoBinaryArchive binary(&content->saveResolver);
+    HoBinaryArchive binary(&content->saveResolver());
     ASSERT_TRUE(binary.beginWrite());
     ASSERT_TRUE(content->contentState().serializeContentBinary(binary));
     const std::string profile = (fixture.folder() / "profile").string();
-    HoXmlArchive xml(&content->saveResolver);
+    HoXmlArchive xml(&content->saveResolver());
     xml.beginSave(profile);
     content->contentState().serializeContent(xml);
     ASSERT_TRUE(xml.save());
 
     HoSceneHo& fromBinary = restart(); // the old set writes the XML files as it goes
-    HoBinaryArchive in(&content->saveResolver);
+    HoBinaryArchive in(&content->saveResolver());
     ASSERT_TRUE(in.openReadBytes(binary.bytes()));
     ASSERT_TRUE(content->contentState().serializeContentBinary(in));
     EXPECT_EQ(snapshot(fromBinary), before);
 
     HoSceneHo& fromXml = restart();
-    HoXmlArchive read(&content->saveResolver);
+    HoXmlArchive read(&content->saveResolver());
     ASSERT_TRUE(read.load(profile, false));
     content->contentState().serializeContent(read);
     EXPECT_EQ(snapshot(fromXml), before);

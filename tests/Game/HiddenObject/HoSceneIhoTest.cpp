@@ -292,13 +292,13 @@ protected:
         ASSERT_TRUE(item("spring")->isShrinking());
     }
     std::string binarySave() {
-        HoBinaryArchive out(&content->saveResolver);
+        HoBinaryArchive out(&content->saveResolver());
         EXPECT_TRUE(out.beginWrite());
         EXPECT_TRUE(chest().serializeBinary(out));
         return out.bytes();
     }
     bool readBinary(const std::string& bytes) {
-        HoBinaryArchive in(&content->saveResolver);
+        HoBinaryArchive in(&content->saveResolver());
         uint8_t tag = 0;
         const char* name = nullptr;
         // The content set reads the scene's tag and name to find it.
@@ -306,7 +306,7 @@ protected:
                chest().serializeBinary(in);
     }
     std::filesystem::path xmlSave() {
-        HoXmlArchive out(&content->saveResolver);
+        HoXmlArchive out(&content->saveResolver());
         const std::filesystem::path profile = fixture.folder() / ("profile" + std::to_string(saves++));
         out.beginSave(profile.string());
         out.setCurrentNode(out.globalDocument().append_child("Scene"));
@@ -320,7 +320,7 @@ protected:
         return profile;
     }
     bool readXml(const std::filesystem::path& profile) {
-        HoXmlArchive in(&content->saveResolver);
+        HoXmlArchive in(&content->saveResolver());
         if (!in.load(profile.string(), false))
             return false;
         in.setCurrentNode(in.globalDocument().first_child());

@@ -51,7 +51,7 @@ protected:
 
     // Reads a document into the scene's registry.
     void read(HoScene* scene, const std::string& xml) {
-        HoTaskDataDocument document(content->saveResolver);
+        HoTaskDataDocument document(content->saveResolver());
         ASSERT_TRUE(document.document.load_string(xml.c_str()));
         document.root = document.document.first_child();
         HoTaskRegistry::readScene(document, content, *scene);
@@ -140,7 +140,7 @@ TEST_F(TaskRegistry, WritingThenReadingGivesTheRecordsBack) {
     hall->findElement("vase")->noHint.setNumber(1);
     hall->findOrCreateVariable("#skip_started")->value->setNumber(1);
 
-    HoTaskDataDocument document(content->saveResolver);
+    HoTaskDataDocument document(content->saveResolver());
     HoTaskRegistry::writeScene(document, *hall);
     HoTaskRegistry::writeScene(document, *hall); // replaces, never repeats, the node
     ASSERT_EQ(std::distance(document.root.children().begin(), document.root.children().end()), 1);
@@ -163,7 +163,7 @@ TEST_F(TaskRegistry, WritingThenReadingGivesTheRecordsBack) {
 
 TEST_F(TaskRegistry, ATaskOfMoreThan99SubTasksKeepsItsFirst100Digits) {
     ASSERT_GE(cellar->scriptContext()->findOrCreateTask("many")->subTasks.count(), 100);
-    HoTaskDataDocument document(content->saveResolver);
+    HoTaskDataDocument document(content->saveResolver());
     HoTaskRegistry::writeScene(document, *cellar);
     const pugi::xml_node task = document.root.child("Scene").child("cellar").child("Task");
     EXPECT_EQ(std::string(task.attribute("States").value()).size(), 100u);
@@ -252,7 +252,7 @@ TEST_F(TaskRegistry, TheSavedTaskDataWinsOverTheShippedOne) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.saved) + " " + c.shipped);
         garden->taskRegistry.clear();
-        HoTaskData data(content->saveResolver);
+        HoTaskData data(content->saveResolver());
         EXPECT_EQ(data.document(), nullptr);
         data.read(c.saved, c.shipped, content->scenes(), content);
         ASSERT_NE(data.document(), nullptr);

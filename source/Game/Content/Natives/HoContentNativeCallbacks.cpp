@@ -144,7 +144,7 @@ void nativeLoadQuicksave(void* content, HoScriptCommand*) {
 void nativeSaveProfile(void* content, HoScriptCommand*) {
     HoContent& set = contentOf(content);
     if (set.transitionState != kTransitionFadeOut)
-        set.saveProfile(true);
+        set.saveGames().saveProfile(true);
 }
 
 void nativeSaveProfiles(void* content, HoScriptCommand*) {

@@ -48,4 +48,4 @@ EValueArray* HoContentSaveResolver::newArray() {
     return game ? game->newArray() : nullptr;
 }
 
-void HoContentSaveResolver::queueSave(std::unique_ptr<HoSaveJob> job) { content_.saveWriter.queue(std::move(job)); }
+void HoContentSaveResolver::queueSave(std::unique_ptr<HoSaveJob> job) { content_.saveGames().writer().queue(std::move(job)); }

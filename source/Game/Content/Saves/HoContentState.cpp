@@ -230,7 +230,7 @@ void writeScenes(HoContent& content, HoXmlArchive& archive) {
             HoXmlCurrentNode current(archive, *document);
             archive.serializeScene(*scene, scene->fullName);
         }
-        if (std::erase(content.scenesToSave, scene) > 0)
+        if (content.saveGames().takeSavedScene(scene))
             scene->changed = false;
         if (scene->isGameplay)
             content.taskData().recordScene(*scene);
@@ -279,7 +279,7 @@ bool HoContentState::serializeContentBinary(HoBinaryArchive& archive) {
 bool HoContentState::serializeContent(HoXmlArchive& archive) {
     const bool writing = archive.isWriting();
     if (!writing)
-        waitWhileSaving([this] { return content_.saveWriter.saving(); }, content_.name);
+        waitWhileSaving([this] { return content_.saveGames().writer().saving(); }, content_.name);
     pugi::xml_node parent = archive.currentNode();
     pugi::xml_node node = writing ? parent.append_child("CONTENT") : parent.child("CONTENT");
     if (node && writing)

@@ -71,10 +71,10 @@ void HoProfiles::readProfileList() {
     HoProfileList list(variables_, indexCell());
     HoProfileList::Outcome outcome = HoProfileList::Outcome::Read;
     if (files.xml()) {
-        HoXmlArchive archive(&content_.saveResolver);
+        HoXmlArchive archive(&content_.saveResolver());
         outcome = list.readXml(archive, path);
     } else {
-        outcome = list.readBinary(path, &content_.saveResolver);
+        outcome = list.readBinary(path, &content_.saveResolver());
     }
     if (outcome == HoProfileList::Outcome::Unreadable) {
         // Permissions or a disk error are not damage: nothing is deleted.
@@ -132,12 +132,12 @@ void HoProfiles::saveProfiles() {
     if (path.empty())
         return;
     if (!files.xml()) {
-        HoProfileList(variables_, indexCell()).writeBinary(path, files.listTempPath(), &content_.saveResolver);
+        HoProfileList(variables_, indexCell()).writeBinary(path, files.listTempPath(), &content_.saveResolver());
         return;
     }
     // Written here, as the binary list is: the next content set reads it while it loads, and
     // this set's writer thread may not have run by then.
-    HoXmlArchive archive(&content_.saveResolver);
+    HoXmlArchive archive(&content_.saveResolver());
     archive.beginSave(path);
     HoProfileList(variables_, indexCell()).serializeXml(archive);
     archive.saveGlobalNow();

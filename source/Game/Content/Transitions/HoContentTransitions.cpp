@@ -175,7 +175,7 @@ bool HoContent::switchScene() {
     transitionTarget = nullptr;
     transitionElement = nullptr;
     if (mainScene && mainScene->isGameplay && activeScene_)
-        autosave();
+        saveGames_.autosave();
 
     if (mainScene && !mainScene->isSystem && !mainScene->resourcesLoaded) {
         if (lazyLoad && mainScene->isTopLevelLocation && mainScene->isGameplay && !mainScene->isCutscene)

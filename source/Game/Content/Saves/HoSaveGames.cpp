@@ -1,5 +1,5 @@
-// Save games of the current profile: when a save may be made, the two save forms, replacing the
-// old save without losing it, loading with the backup as fallback, and the deferred save.
+#include "Game/Content/Saves/HoSaveGames.h"
+
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoGame.h"
 #include "Core/Saves/HoBinaryArchive.h"
@@ -36,107 +36,111 @@ void forEachMiniScene(const std::vector<std::unique_ptr<EMiniSceneInfo>>& bottom
 
 } // namespace
 
-bool HoContent::transferContentState(HoBinaryArchive& archive) {
-    return contentState_.serializeContentBinary(archive);
+HoSaveGames::HoSaveGames(HoContent& content) : content_(content) {}
+
+HoSaveGames::~HoSaveGames() = default;
+
+void HoSaveGames::startSaveWriter() {
+    if (!xmlArchive_)
+        xmlArchive_ = std::make_unique<HoXmlArchive>(&content_.saveResolver());
+    writer_.start();
 }
 
-bool HoContent::transferContentState(HoXmlArchive& archive) {
-    return contentState_.serializeContent(archive);
-}
-
-HoXmlArchive& HoContent::xmlArchiveFor(const std::string& folder) {
+HoXmlArchive& HoSaveGames::xmlArchiveFor(const std::string& folder) {
     // An archive bound to another profile's folder would write into it.
     if (!xmlArchive_ || xmlArchive_->folder() != folder) {
-        xmlArchive_ = std::make_unique<HoXmlArchive>(&saveResolver);
+        xmlArchive_ = std::make_unique<HoXmlArchive>(&content_.saveResolver());
         xmlArchive_->load(folder, true);
     }
     return *xmlArchive_;
 }
 
-bool HoContent::saveRefused() const {
-    if (waiting || busy || closing || transitionState != kTransitionNone)
+bool HoSaveGames::saveRefused() const {
+    const HoContent& set = content_;
+    if (set.waiting || set.busy || set.closing || set.transitionState != kTransitionNone)
         return true;
-    if (flights_.anyUnfinished())
+    if (set.flights_.anyUnfinished())
         return true;
-    if (!mainScene || !mainScene->isGameplay || sceneBusy(mainScene))
+    if (!set.mainScene || !set.mainScene->isGameplay || sceneBusy(set.mainScene))
         return true;
-    if (activeScene_ && !activeScene_->isGameplay)
+    if (set.activeScene_ && !set.activeScene_->isGameplay)
         return true;
     bool miniSceneBusy = false;
-    forEachMiniScene(bottomScenes, topScenes, [&miniSceneBusy](const EMiniSceneInfo& record) {
+    forEachMiniScene(set.bottomScenes, set.topScenes, [&miniSceneBusy](const EMiniSceneInfo& record) {
         miniSceneBusy = miniSceneBusy || record.state != EMiniSceneInfo::kSteady || sceneBusy(record.scene);
     });
-    return miniSceneBusy || isNonZero(cells.saveDisabled);
+    return miniSceneBusy || isNonZero(set.cells.saveDisabled);
 }
 
-void HoContent::finishActionsBeforeSave(HoScene* deciding) {
+void HoSaveGames::finishActionsBeforeSave(HoScene* deciding) {
     for (int finished = 1; finished > 0;) {
         finished = 0;
         if (deciding && !deciding->isCutscene)
             finished += deciding->finishPendingActions();
-        forEachMiniScene(bottomScenes, topScenes, [&finished](const EMiniSceneInfo& record) {
+        forEachMiniScene(content_.bottomScenes, content_.topScenes, [&finished](const EMiniSceneInfo& record) {
             if (record.scene)
                 finished += record.scene->finishPendingActions();
         });
-        for (HoScene* layer : {hudLayer, overHudLayer})
+        for (HoScene* layer : {content_.hudLayer, content_.overHudLayer})
             if (layer)
                 finished += layer->finishPendingActions();
     }
 }
 
-bool HoContent::saveProfile(bool forced) {
-    const int slot = profiles_.profileSlot();
+bool HoSaveGames::saveProfile(bool forced) {
+    HoContent& set = content_;
+    const int slot = set.profiles_.profileSlot();
     if (slot < 1)
         return false;
-    HoScene* deciding = activeScene_ && activeScene_->isGameplay ? activeScene_ : mainScene;
+    HoScene* deciding = set.activeScene_ && set.activeScene_->isGameplay ? set.activeScene_ : set.mainScene;
     if ((deciding && holds(cell(deciding, "#singleplay"), 1)) ||
-        (contentType && contentType->kind == EContentType::kMain))
+        (set.contentType && set.contentType->kind == EContentType::kMain))
         return false;
-    putBackCarriedElement();
-    if (ESceneElement* pressed = input_.pressedElement) {
+    set.putBackCarriedElement();
+    if (ESceneElement* pressed = set.input_.pressedElement) {
         pressed->fireEndMove();
-        input_.pressedElement = nullptr;
-        input_.dragStarted = false;
+        set.input_.pressedElement = nullptr;
+        set.input_.dragStarted = false;
     }
-    const bool fadingOut = transitionState == kTransitionFadeOut;
-    if (!xmlSaves || fadingOut)
+    const bool fadingOut = set.transitionState == kTransitionFadeOut;
+    if (!set.xmlSaves || fadingOut)
         finishActionsBeforeSave(deciding);
     if (fadingOut && deciding) {
         deciding->onLeaving();
         deciding->onLeave();
-        forEachLiveScript([](HoScriptContext& context) { context.tickSignals(); });
-        forEachLiveScript([](HoScriptContext& context) { context.run(); });
+        set.forEachLiveScript([](HoScriptContext& context) { context.tickSignals(); });
+        set.forEachLiveScript([](HoScriptContext& context) { context.run(); });
     }
-    flights_.landFlightsIntoBar();
+    set.flights_.landFlightsIntoBar();
     if (!forced && saveRefused())
         return false;
-    if (cells.paused)
-        cells.paused->setNumber(0);
-    const HoProfileFiles files = profiles_.profileFiles();
-    const std::string stem = files.saveStem(profiles_.profileName(slot), name);
+    if (set.cells.paused)
+        set.cells.paused->setNumber(0);
+    const HoProfileFiles files = set.profiles_.profileFiles();
+    const std::string stem = files.saveStem(set.profiles_.profileName(slot), set.name);
     if (stem.empty())
         return false;
-    ++profileSaveCount;
-    if (!(xmlSaves ? saveGameXml(stem) : saveGameBinary(stem + ".sav", stem)))
+    ++profileSaveCount_;
+    if (!(set.xmlSaves ? saveGameXml(stem) : saveGameBinary(stem + ".sav", stem)))
         return false;
-    profiles_.saveProfiles();
+    set.profiles_.saveProfiles();
     return true;
 }
 
-bool HoContent::saveGameXml(const std::string& folder) {
+bool HoSaveGames::saveGameXml(const std::string& folder) {
     HoXmlArchive& archive = xmlArchiveFor(folder);
     archive.beginSave(folder);
-    transferContentState(archive);
+    content_.contentState_.serializeContent(archive);
     archive.save();
     return true;
 }
 
-bool HoContent::saveGameBinary(const std::string& path, const std::string& stem) {
-    HoBinaryArchive archive(&saveResolver);
+bool HoSaveGames::saveGameBinary(const std::string& path, const std::string& stem) {
+    HoBinaryArchive archive(&content_.saveResolver());
     if (!archive.beginWrite())
         return false;
     // A save with a failed record is never written: the previous one stays as it is.
-    if (!transferContentState(archive)) {
+    if (!content_.contentState_.serializeContentBinary(archive)) {
         KLog::print("Profiles: the save '%s' could not be written", path.c_str());
         return true;
     }
@@ -147,22 +151,23 @@ bool HoContent::saveGameBinary(const std::string& path, const std::string& stem)
     }
     const std::string temp = stem + ".temp";
     if (archive.openWrite(temp) && archive.close())
-        HoProfileFiles::replaceWithBackup(temp, path, stem + ".bak", saveStepHook);
+        HoProfileFiles::replaceWithBackup(temp, path, stem + ".bak", saveStepHook_);
     else
         KFiles::removeFile(temp);
     return true;
 }
 
-bool HoContent::loadProfileFile(const std::string& path) {
-    const HoProfileFiles files = profiles_.profileFiles();
-    const EValue* profile = profiles_.profileName(profiles_.profileSlot());
-    const std::string stem = files.saveStem(profile, name);
+bool HoSaveGames::loadProfileFile(const std::string& path) {
+    HoContent& set = content_;
+    const HoProfileFiles files = set.profiles_.profileFiles();
+    const EValue* profile = set.profiles_.profileName(set.profiles_.profileSlot());
+    const std::string stem = files.saveStem(profile, set.name);
     // Only the profile's own save is ever deleted or restored (never a quick save).
-    const bool ownSave = !stem.empty() && path == files.savePath(profile, name);
+    const bool ownSave = !stem.empty() && path == files.savePath(profile, set.name);
     const std::string backup = stem + ".bak";
     std::string bytes;
     bool loaded = false;
-    if (xmlSaves) {
+    if (set.xmlSaves) {
         const HoProfileFiles::Read read = HoProfileFiles::readFile(path + "/global.sav", bytes);
         if (read == HoProfileFiles::Read::OpenError) {
             KLog::print("Profiles: cannot open the save '%s'", path.c_str());
@@ -172,7 +177,7 @@ bool HoContent::loadProfileFile(const std::string& path) {
         // No global document yet is a new game; one that is there but unreadable is a damaged
         // save, not an empty game reported as loaded.
         const bool readable = archive.load(path, false) || read == HoProfileFiles::Read::Missing;
-        loaded = readable && transferContentState(archive);
+        loaded = readable && set.contentState_.serializeContent(archive);
     } else {
         HoProfileFiles::Read read = HoProfileFiles::readFile(path, bytes);
         if (read == HoProfileFiles::Read::Missing && ownSave && KFiles::exists(backup) &&
@@ -184,15 +189,15 @@ bool HoContent::loadProfileFile(const std::string& path) {
             KLog::print("Profiles: cannot open the save '%s'", path.c_str());
             return false;
         }
-        HoBinaryArchive archive(&saveResolver);
+        HoBinaryArchive archive(&set.saveResolver());
         loaded = archive.openReadBytes(std::move(bytes)) && archive.version() >= kFirstSaveVersion &&
-                 transferContentState(archive);
+                 set.contentState_.serializeContentBinary(archive);
         archive.close();
     }
     if (loaded) {
-        reloadProfiles();
-        HoGame* app = engine->game;
-        HoScene* game = gameScene;
+        set.reloadProfiles();
+        HoGame* app = set.engine->game;
+        HoScene* game = set.gameScene;
         if (game) {
             const bool hd = app && app->maxTextureSize > 4095;
             game->scriptContext()->findOrCreateVariable("##hd_support")->value->setNumber(hd ? 1 : 0);
@@ -204,33 +209,44 @@ bool HoContent::loadProfileFile(const std::string& path) {
     KLog::print("Profiles: the save '%s' could not be read", path.c_str());
     if (!ownSave)
         return false;
-    if (!xmlSaves)
+    if (!set.xmlSaves)
         KFiles::removeFile(path);
     if (KFiles::exists(backup))
         KFiles::renameFile(backup, path);
     return false;
 }
 
-void HoContent::autosave() {
+void HoSaveGames::autosave() {
     // A generated content's scenes are not a game of their own: only the list is kept.
-    if (engine->findGeneratedContent(name) || !saveProfile(true))
-        profiles_.saveProfiles();
+    if (content_.engine->findGeneratedContent(content_.name) || !saveProfile(true))
+        content_.profiles_.saveProfiles();
 }
 
-void HoContent::runDeferredSave() {
+void HoSaveGames::saveChangedScenesLater() {
+    for (const std::unique_ptr<HoScene>& scene : content_.scenes())
+        if (scene->changed && std::find(scenesToSave_.begin(), scenesToSave_.end(), scene.get()) == scenesToSave_.end())
+            scenesToSave_.push_back(scene.get());
+    deferredSaveRequested_ = true;
+}
+
+bool HoSaveGames::takeSavedScene(HoScene* scene) {
+    return std::erase(scenesToSave_, scene) > 0;
+}
+
+void HoSaveGames::runDeferredSave() {
     // Saving shrinks the list: walk a copy. The count is the set's own and compared with ">=",
     // so a list that shrank below it still saves.
-    const std::vector<HoScene*> listed = scenesToSave;
+    const std::vector<HoScene*> listed = scenesToSave_;
     for (HoScene* scene : listed) {
-        if (!deferredSaveRequested)
+        if (!deferredSaveRequested_)
             return;
         if (!scene->changed || saveRefused())
             continue;
         if (++deferredSaveTicks_ < listed.size())
             continue;
         deferredSaveTicks_ = 0;
-        deferredSaveRequested = false;
+        deferredSaveRequested_ = false;
         if (!saveProfile(false))
-            profiles_.saveProfiles();
+            content_.profiles_.saveProfiles();
     }
 }

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Game/Content/Saves/HoProfileFiles.h"
+#include "Game/Content/Saves/HoSaveWriter.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class HoContent;
+class HoScene;
+class HoXmlArchive;
+
+// The current profile's save games of a content set: when a save may be made, the two save
+// forms, replacing the old save without ever losing it, loading with the backup as fallback,
+// the deferred save of changed scenes, and the XML archive with its writer thread. The set owns
+// the part and outlives it; it reads the set's quiet flags, scenes and mini scenes to decide.
+class HoSaveGames {
+public:
+    explicit HoSaveGames(HoContent& content);
+    ~HoSaveGames();
+
+    // Saves the current profile's game of the set; true when a save was started. Forced saves
+    // skip the tests that the game is quiet.
+    bool saveProfile(bool forced);
+    // Reads a save game into the set. A damaged save of the current profile is deleted and its
+    // backup takes its place; nothing else (a quick save, a file that cannot be opened) changes
+    // a file. A missing binary save is a new game.
+    bool loadProfileFile(const std::string& path);
+    // The switch's save on arrival in a gameplay scene (only the list in a generated content).
+    void autosave();
+    // Event blocks: the scenes changed so far are saved, each once, at a later quiet tick.
+    void saveChangedScenesLater();
+    // Tick step: quiet passes over the marked scenes, then the save.
+    void runDeferredSave();
+    // The scene's state went into a save: it no longer waits for the deferred one. True when it
+    // was waiting.
+    bool takeSavedScene(HoScene* scene);
+
+    // XML saves: the kept archive and the writer thread, started by init; the set stops the
+    // writer (every queued file written) before any scene goes.
+    void startSaveWriter();
+    HoSaveWriter& writer() { return writer_; }
+    // Null unless the set saves in XML.
+    HoXmlArchive* xmlArchive() { return xmlArchive_.get(); }
+
+    // Saves begun by saveProfile so far.
+    int profileSaveCount() const { return profileSaveCount_; }
+    // Tests: asked after each step of replacing a save game; false stops there as a crash would.
+    void setSaveStepHook(HoProfileFiles::StepHook hook) { saveStepHook_ = std::move(hook); }
+
+private:
+    // The save refusals of an unforced save: the set or a scene is not quiet, or saving is
+    // disabled by "##save_disabled".
+    bool saveRefused() const;
+    // Pending timed actions of the scenes that a save writes, finished until none is left.
+    void finishActionsBeforeSave(HoScene* deciding);
+    bool saveGameBinary(const std::string& path, const std::string& stem);
+    bool saveGameXml(const std::string& folder);
+    // The kept XML archive, made anew when it is bound to another folder.
+    HoXmlArchive& xmlArchiveFor(const std::string& folder);
+
+    HoContent& content_;
+    HoSaveWriter writer_;
+    std::unique_ptr<HoXmlArchive> xmlArchive_;
+    // Scenes to save at the deferred save, each once.
+    std::vector<HoScene*> scenesToSave_;
+    bool deferredSaveRequested_ = false;
+    // Quiet passes of the deferred save over its marked scenes.
+    size_t deferredSaveTicks_ = 0;
+    HoProfileFiles::StepHook saveStepHook_;
+    int profileSaveCount_ = 0;
+};
