@@ -17,12 +17,6 @@
 
 namespace {
 
-ESceneElement* zumaFuzzElement(HoSceneZuma& scene, const std::string& name, HoRenderable* image) {
-    ESceneElement* element = scene.newElement(HoEngine::intern(name.c_str()));
-    element->renderable = image;
-    return element;
-}
-
 EValueArray* zumaFuzzKinds(fuzz::Bytes& in, HoSceneZuma& scene, const char* prefix, HoRenderable* image) {
     HoScriptContext& context = *scene.scriptContext();
     EValueArray* kinds = context.newArray();
@@ -30,7 +24,7 @@ EValueArray* zumaFuzzKinds(fuzz::Bytes& in, HoSceneZuma& scene, const char* pref
     for (int i = 0; i < count; ++i) {
         EValue* item = context.newValueCell();
         if (in.next() % 12 != 0) {
-            ESceneElement* ball = zumaFuzzElement(scene, prefix + std::to_string(i), image);
+            ESceneElement* ball = fuzz::newElement(scene, prefix + std::to_string(i), image);
             ball->baseWidth = ball->baseHeight = fuzz::oddNumber(in, 0.25f);
             ball->transform.scaleX.setNumber(1); // as the element's update sets it
             ball->transform.scaleY.setNumber(1);
@@ -55,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EValueArray* points = context.newArray();
     const int pointCount = in.next() % 9;
     for (int i = 0; i < pointCount; ++i) {
-        ESceneElement* point = zumaFuzzElement(scene, "cp" + std::to_string(i), nullptr);
+        ESceneElement* point = fuzz::newElement(scene, "cp" + std::to_string(i), nullptr);
         point->x.setNumber(fuzz::oddNumber(in, 4));
         point->y.setNumber(fuzz::oddNumber(in, 3));
         EValue* item = context.newValueCell();
@@ -75,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else
         ballVariable->assign(arrayItem(balls, 0)); // a plain list serves as both
     for (const char* name : {"gun", "render", "place_00", "place_01", "bomb", "slow"}) {
-        ESceneElement* element = zumaFuzzElement(scene, name, in.next() % 8 != 0 ? &image : nullptr);
+        ESceneElement* element = fuzz::newElement(scene, name, in.next() % 8 != 0 ? &image : nullptr);
         element->baseWidth = element->baseHeight = fuzz::oddNumber(in, 0.25f);
         element->x.setNumber(fuzz::oddNumber(in, 4));
         element->y.setNumber(fuzz::oddNumber(in, 3));

@@ -1,11 +1,14 @@
 #include "FuzzSupport.h"
 
+#include "Core/App/HoEngine.h"
 #include "Core/App/HoScreen.h"
 #include "Core/App/HoTrig.h"
 #include "Platform/Audio/KSoundDecoder.h"
 #include "Platform/Files/KResourceArchive.h"
 #include "Platform/System/KLog.h"
 #include "Platform/Video/KVideoDecoder.h"
+#include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Scene/HoScene.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +45,12 @@ void miniGameStage() {
     trigTables();
     screenWidth = 1024;
     screenHeight = 768;
+}
+
+ESceneElement* newElement(HoScene& scene, const std::string& name, HoRenderable* image) {
+    ESceneElement* element = scene.newElement(HoEngine::intern(name.c_str()));
+    element->renderable = image;
+    return element;
 }
 
 void quiet() {

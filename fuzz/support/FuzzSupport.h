@@ -9,6 +9,9 @@
 
 #include "Platform/Video/KVideoDataSource.h"
 
+class ESceneElement;
+class HoRenderable;
+class HoScene;
 class KResourceArchive;
 class KSoundDecoder;
 class KVideoDecoder;
@@ -26,6 +29,9 @@ void trigTables();
 
 // The stage of a mini-game scene: a quiet log, the trigonometric tables, a 1024 x 768 screen.
 void miniGameStage();
+
+// A new element of the scene under that name, showing image (null: none).
+ESceneElement* newElement(HoScene& scene, const std::string& name, HoRenderable* image);
 
 // Writes the input to this process's scratch file and returns its path (the same every call;
 // removed at exit).

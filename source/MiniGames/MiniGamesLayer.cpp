@@ -3,6 +3,7 @@
 #include "Game/Content/SceneTypeResolver.h"
 #include "Game/GameLayer.h"
 #include "MiniGames/BallChain/HoSceneZuma.h"
+#include "MiniGames/BubbleShooter/HoSceneBubbleShooter.h"
 #include "MiniGames/Credits/ESceneCredits.h"
 #include "MiniGames/Mahjong/HoSceneMahjong.h"
 #include "MiniGames/Match3Scene/HoScenesMatch3.h"
@@ -17,4 +18,5 @@ void installMiniGames() {
     SceneTypeResolver::registerCreator("HoSceneUntangle", &HoSceneUntangle::create);
     SceneTypeResolver::registerCreator("ESceneCredits", &ESceneCredits::create);
     SceneTypeResolver::registerCreator("HoSceneStrategyGuide", &HoSceneStrategyGuide::create);
+    SceneTypeResolver::registerCreator("HoSceneBubbleShooter", &HoSceneBubbleShooter::create);
 }

@@ -139,8 +139,8 @@ HoSceneZuma::HoSceneZuma(HoContent* content) : HoScene(content), content_(conten
 HoSceneZuma::~HoSceneZuma() {
     clearGame(false);
     spare_.clear();
-    giveBackRenderImage();
-    givePlacesBack();
+    picture_.reset();
+    places_.giveBack();
 }
 
 std::unique_ptr<HoScene> HoSceneZuma::create(HoContent* content) {
@@ -151,8 +151,8 @@ void HoSceneZuma::clear() {
     // Figures hold the elements' images: they go before the pools.
     clearGame(false);
     spare_.clear();
-    giveBackRenderImage();
-    givePlacesBack();
+    picture_.reset();
+    places_.giveBack();
     HoScene::clear();
     resetGame();
 }
@@ -161,7 +161,7 @@ void HoSceneZuma::resetGame() {
     setUp_ = false;
     controlPoints_ = ballKinds_ = specialKinds_ = nullptr;
     gun_ = renderElement_ = bombElement_ = slowElement_ = nullptr;
-    places_[0] = places_[1] = nullptr;
+    places_.forget();
     shot_.reset();
     barriers_ = nullptr;
     path_.clear();
@@ -255,53 +255,12 @@ void HoSceneZuma::runPendingReset() {
 
 void HoSceneZuma::bindRenderElement() {
     ESceneElement* element = findElement("render");
-    if (!element || !element->renderable)
-        return;
-    renderElement_ = element;
-    if (board_)
-        return;
-    savedImage_ = element->renderable;
-    swappedElement_ = element;
-    board_ = std::make_unique<HoRenderImage>(this);
-    board_->setImage(savedImage_->name);
-    // Both show one texture: taking the new reference first keeps it loaded.
-    board_->acquire();
-    savedImage_->release();
-    element->renderable = board_.get();
+    if (picture_.show(element, [this] { return std::make_unique<HoRenderImage>(this); }))
+        renderElement_ = element;
 }
 
-void HoSceneZuma::giveBackRenderImage() {
-    if (board_ && swappedElement_ && swappedElement_->renderable == board_.get()) {
-        savedImage_->acquire();
-        board_->release();
-        swappedElement_->renderable = savedImage_;
-    }
-    board_.reset();
-    savedImage_ = nullptr;
-    swappedElement_ = nullptr;
-}
-
-void HoSceneZuma::givePlacesBack() {
-    for (int i = 0; i < 2; ++i) {
-        if (placeImages_[i] && placeShown_[i] && places_[i])
-            places_[i]->renderable = placeImages_[i];
-        placeImages_[i] = nullptr;
-        placeShown_[i] = nullptr;
-    }
-}
-
-void HoSceneZuma::showElementImage(ESceneElement* place, ESceneElement* ball) {
-    if (!place || !ball)
-        return;
-    const int slot = place == places_[1] ? 1 : 0;
-    if (!placeShown_[slot] && !placeImages_[slot])
-        placeImages_[slot] = place->renderable;
-    const HoSceneVariable* runtime = findVariable("#runtime_loading");
-    if (runtime && runtime->value && runtime->value->kind() == vtNumber && runtime->value->number() == 1 &&
-        ball->renderable)
-        ball->renderable->acquire();
-    place->renderable = ball->renderable;
-    placeShown_[slot] = ball;
+void HoSceneZuma::showBall(int slot, ESceneElement* ball) {
+    places_.show(slot, ball);
 }
 
 // --- Set-up ---
@@ -356,18 +315,12 @@ bool HoSceneZuma::setupBoard() {
         bindBallKinds();
     if (!renderElement_ && tickCounter > 1)
         bindRenderElement();
-    if (!places_[0] || !places_[1]) {
-        places_[0] = findElement("place_00");
-        places_[1] = findElement("place_01");
-        for (ESceneElement* place : places_)
-            if (place)
-                place->setVisible(true, 0, false, nullptr);
-    }
+    places_.bind(*this);
     if (!gun_)
         gun_ = findElement("gun");
     if (pathLength_ == 0 && controlPoints_)
         buildPath();
-    if (!controlPoints_ || !ballKinds_ || !renderElement_ || !gun_ || pathLength_ == 0 || !places_[0] || !places_[1])
+    if (!controlPoints_ || !ballKinds_ || !renderElement_ || !gun_ || pathLength_ == 0 || !places_.bound())
         return false;
     auto keepWithImage = [this](const char* name) {
         ESceneElement* element = findElement(name);
@@ -387,8 +340,8 @@ bool HoSceneZuma::setupBoard() {
     const int count = ballKindCount();
     currentColour_ = 0;
     nextColour_ = std::min(1, count - 1);
-    showElementImage(places_[0], ballElement(currentColour_));
-    showElementImage(places_[1], ballElement(nextColour_));
+    showBall(0, ballElement(currentColour_));
+    showBall(1, ballElement(nextColour_));
     const HoSceneVariable* barriers = findVariable("#zuma_barriers");
     barriers_ = barriers && barriers->value ? barriers->value->asGroup() : nullptr;
     setUp_ = true;
@@ -475,8 +428,8 @@ void HoSceneZuma::fire() {
     shot_ = makeBall(currentColour_);
     if (!shot_)
         return;
-    if (places_[0])
-        places_[0]->setVisible(false, 0, false, nullptr);
+    if (places_.place(0))
+        places_.place(0)->setVisible(false, 0, false, nullptr);
     shot_->setX(gunX);
     shot_->setY(gunY);
     const float speed = option(kBulletSpeed);
@@ -487,7 +440,7 @@ void HoSceneZuma::fire() {
 
 void HoSceneZuma::chooseNext() {
     const int count = ballKindCount();
-    if (count <= 0 || (places_[0] && places_[0]->visible))
+    if (count <= 0 || (places_.place(0) && places_.place(0)->visible))
         return;
     // With one kind the colour repeats.
     int drawn = 0;
@@ -497,17 +450,17 @@ void HoSceneZuma::chooseNext() {
         while (drawn == nextColour_);
     currentColour_ = nextColour_;
     nextColour_ = drawn;
-    showElementImage(places_[0], ballElement(currentColour_));
-    showElementImage(places_[1], ballElement(nextColour_));
-    if (places_[0])
-        places_[0]->setVisible(true, 0, false, nullptr);
+    showBall(0, ballElement(currentColour_));
+    showBall(1, ballElement(nextColour_));
+    if (places_.place(0))
+        places_.place(0)->setVisible(true, 0, false, nullptr);
 }
 
 void HoSceneZuma::swapBullets() {
     if (shot_ || !setUp_)
         return;
-    showElementImage(places_[0], ballElement(nextColour_));
-    showElementImage(places_[1], ballElement(currentColour_));
+    showBall(0, ballElement(nextColour_));
+    showBall(1, ballElement(currentColour_));
     std::swap(currentColour_, nextColour_);
 }
 

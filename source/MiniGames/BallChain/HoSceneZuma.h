@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MiniGames/Common/HoBoardPicture.h"
+#include "MiniGames/Common/HoGunPlaces.h"
 #include "SceneObjects/Figures/HoFigure.h"
 #include "SceneObjects/Renderables/HoSceneImage.h"
 #include "SceneObjects/Scene/HoScene.h"
@@ -85,7 +87,8 @@ public:
     void fire();
     void chooseNext();
     void swapBullets();
-    void showElementImage(ESceneElement* place, ESceneElement* ball);
+    // Place slot shows the ball kind's picture.
+    void showBall(int slot, ESceneElement* ball);
     // The board at the render element's place in the draw order (HoSceneZumaDraw.cpp).
     void drawBoard(float alpha);
 
@@ -120,7 +123,7 @@ public:
     int nextColour() const { return nextColour_; }
     int ballKindCount() const;
     ESceneElement* gun() const { return gun_; }
-    ESceneElement* place(int i) const { return places_[i]; }
+    ESceneElement* place(int i) const { return places_.place(i); }
     ESceneElement* renderElement() const { return renderElement_; }
     float spawnedCount() const { return spawned_; }
     float slowTimer() const { return slowTimer_; }
@@ -152,8 +155,6 @@ private:
     static void nativeSwapBullets(void* scene, HoScriptCommand* command);
     void installNatives();
     void bindOptions();
-    // Undoes the render element's picture swap (before the elements go).
-    void giveBackRenderImage();
     void takeClick();
     bool clickIgnored(float x, float y) const;
     // Set-up steps.
@@ -179,7 +180,6 @@ private:
     // The insert index follows the placeholder when items before it come or go.
     void syncInsertIndex();
     int clampIndex(int k) const;
-    void givePlacesBack();
 
     // Events.
     HoScriptFunction* declared(const char* name);
@@ -213,10 +213,7 @@ private:
     float spawned_ = 0;
     float velocityX_ = 0, velocityY_ = 0;
     int insertIndex_ = -1;
-    ESceneElement* places_[2] = {};
-    // The picture each place had before it showed a ball; null while none is saved.
-    HoRenderable* placeImages_[2] = {};
-    ESceneElement* placeShown_[2] = {};
+    HoGunPlaces places_;
     int currentColour_ = 0, nextColour_ = 1;
     EValue* options_[kOptionCount] = {};
     EValue* particles_[5] = {};
@@ -225,9 +222,7 @@ private:
     ESceneGroup* barriers_ = nullptr;
     bool destroyed_ = false, special_ = false;
     EValue* clickIgnore_ = nullptr;
-    std::unique_ptr<HoRenderImage> board_;
-    HoRenderable* savedImage_ = nullptr;     // the render element's own; null until swapped
-    ESceneElement* swappedElement_ = nullptr; // the element showing the board; null when none
+    HoBoardPicture picture_;
     // Figures that burst or left, kept for the next ones.
     std::vector<FigurePtr> spare_;
     // What the rules carry from tick to tick.
@@ -241,11 +236,7 @@ private:
 };
 
 // The render element's picture while the ball-chain board is shown: it draws the board.
-class HoRenderImage : public HoSceneImage {
+class HoRenderImage : public HoBoardImage<HoSceneZuma> {
 public:
-    explicit HoRenderImage(HoSceneZuma* owner) : owner_(owner) {}
-    void draw(ESceneElement* element, float alpha, const float source[8], const float destination[8]) override;
-
-private:
-    HoSceneZuma* owner_;
+    using HoBoardImage::HoBoardImage;
 };

@@ -4,10 +4,6 @@
 
 #include "Core/Graphics/HoQuadBatch.h"
 
-void HoRenderImage::draw(ESceneElement*, float alpha, const float*, const float*) {
-    owner_->drawBoard(alpha);
-}
-
 namespace {
 
 // A flattened or invisible figure without children shows nothing: its quad is skipped.

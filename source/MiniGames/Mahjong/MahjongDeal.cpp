@@ -1,4 +1,5 @@
 // The deal: a pile grown from the centre, four-fold symmetric, and faces that make it clearable.
+#include "Game/HiddenObject/HoSceneHo.h"
 #include "MiniGames/Mahjong/EFigure.h"
 #include "MiniGames/Mahjong/HoSceneMahjong.h"
 #include "MiniGames/Mahjong/MahjongBoard.h"

@@ -1,0 +1,91 @@
+// Bubble-shooter layouts from the input's text, as a scene's script would carry them in its
+// ";###" lines: the first byte picks the layout index ("#_combination", sometimes outside
+// 0..99), the table's size and a few options. The layouts must parse or be skipped, the board
+// must fill from them, and a few hundred ticks of shots and new rows must read only the
+// layouts' cells.
+#include "FuzzSupport.h"
+
+#include "Core/App/HoEngine.h"
+#include "Core/App/HoScreen.h"
+#include "MiniGames/BubbleShooter/HoSceneBubbleShooter.h"
+#include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Renderables/HoSceneImage.h"
+#include "Script/Runtime/HoScriptContext.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+ESceneElement* layoutFuzzElement(HoSceneBubbleShooter& scene, const char* name, HoRenderable* image, float width,
+                                 float height, float x, float y) {
+    ESceneElement* element = fuzz::newElement(scene, name, image);
+    element->baseWidth = width;
+    element->baseHeight = height;
+    element->x.setNumber(x);
+    element->y.setNumber(y);
+    return element;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::miniGameStage();
+    const std::string_view text = fuzz::text(data, size);
+    // Every layout line is walked with its cells read back, inside and beyond the layout.
+    HoSceneBubbleShooter::LayoutTable layouts;
+    HoSceneBubbleShooter::parseLayouts(text, layouts);
+    int sum = 0;
+    for (const auto& layout : layouts)
+        for (int y = -1; layout && y <= layout->height; ++y)
+            for (int x = -1; x <= layout->width; ++x)
+                sum += layout->cell(x, y);
+    (void)sum;
+
+    const uint8_t pick = size > 0 ? data[0] : 0;
+    HoSceneImage image; // a picture without texture: the scene only needs one to be there
+    HoSceneBubbleShooter scene(nullptr);
+    HoScriptContext& context = *scene.scriptContext();
+    const int kinds = 2 + pick % 4;
+    EValueArray* array = context.newArray();
+    for (int i = 0; i < kinds; ++i) {
+        const std::string name = "kind" + std::to_string(i);
+        EValue* item = context.newValueCell();
+        item->setElement(layoutFuzzElement(scene, name.c_str(), &image, 40, 40, 0, 0));
+        setArrayItem(*array, i, item);
+    }
+    scene.findOrCreateVariable("$bubble")->value->setArray(array);
+    // A table of 1 to 16 rows: layouts are taller or lower than the grid.
+    const float tableHeight = 40 + float((pick >> 2) % 16) * 35;
+    ESceneElement* table = layoutFuzzElement(scene, "table", nullptr, 400, tableHeight, 200, tableHeight / 2);
+    scene.findOrCreateVariable("#_table")->value->setElement(table);
+    layoutFuzzElement(scene, "render", &image, 4, 4, 100, 100);
+    // The gun's level inside the table (bubbles there end the game) or below it.
+    layoutFuzzElement(scene, "gun", nullptr, 40, 40, 200, 300 + float(pick % 3) * 200);
+    layoutFuzzElement(scene, "place_00", nullptr, 40, 40, 0, 0);
+    layoutFuzzElement(scene, "place_01", nullptr, 40, 40, 260, 720);
+    const float indices[4] = {float(pick % 8), 99.5f, -1.0f, 100.0f};
+    EValue* combination = scene.findOrCreateVariable("#_combination")->value;
+    combination->setNumber(indices[(pick >> 6) % 4]);
+    scene.findOrCreateVariable("#_new_bubbles_after")->value->setNumber(1);
+    scene.findOrCreateVariable("#_sticky_ceiling")->value->setNumber(float(pick % 2));
+    scene.findOrCreateVariable("#_minimum_rows")->value->setNumber(float(pick % 5));
+    scene.loadLayoutText(text);
+
+    for (int tick = 0; tick < 300; ++tick) {
+        scene.tick();
+        scene.drawBoard(1);
+        if (!scene.isSetUp())
+            continue;
+        if (tick % 7 == 0 && !scene.shot())
+            scene.makeShot(tick % kinds, 200, 680, 120 + float(tick % 120));
+        if (tick % 23 == 0)
+            scene.addNewRow();
+        if (tick == 200 && pick % 5 == 0)
+            scene.checkGameOver(true);
+        if (tick == 150)
+            combination->setNumber(float(pick % 3) * 60 - 10); // another layout, or none
+    }
+    return 0;
+}

@@ -1,0 +1,44 @@
+#include "MiniGames/Common/HoGunPlaces.h"
+
+#include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Scene/HoScene.h"
+
+bool HoGunPlaces::bind(HoScene& scene) {
+    scene_ = &scene;
+    if (bound())
+        return true;
+    places_[0] = scene.findElement("place_00");
+    places_[1] = scene.findElement("place_01");
+    for (ESceneElement* place : places_)
+        if (place)
+            place->setVisible(true, 0, false, nullptr);
+    return bound();
+}
+
+void HoGunPlaces::show(int slot, ESceneElement* kind) {
+    ESceneElement* place = places_[slot];
+    if (!place || !kind)
+        return;
+    if (saved_[slot] != place) {
+        saved_[slot] = place;
+        own_[slot] = place->renderable;
+    }
+    const HoSceneVariable* runtime = scene_ ? scene_->findVariable("#runtime_loading") : nullptr;
+    const bool runtimeLoading = runtime && runtime->value && runtime->value->kind() == vtNumber &&
+                                runtime->value->number() == 1;
+    if (runtimeLoading && kind->renderable)
+        kind->renderable->acquire();
+    place->renderable = kind->renderable;
+    shown_[slot] = kind;
+}
+
+void HoGunPlaces::giveBack() {
+    for (int i = 0; i < 2; ++i) {
+        if (saved_[i])
+            saved_[i]->renderable = own_[i];
+        saved_[i] = nullptr;
+        own_[i] = nullptr;
+        shown_[i] = nullptr;
+        places_[i] = nullptr;
+    }
+}

@@ -1,0 +1,169 @@
+#include "BubbleFixture.h"
+
+#include "Core/App/HoEngine.h"
+#include "Platform/System/KLog.h"
+#include "SceneObjects/Element/ESceneElement.h"
+#include "Script/Language/HoScriptFunction.h"
+#include "Script/Runtime/HoScriptContext.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void callNative(HoSceneBubbleShooter& bubbles, const char* name) {
+    bubbles.scriptContext()->findOrCreateFunction(name)->call(false, nullptr);
+}
+
+} // namespace
+
+TEST(BubbleScene, ThePointerBelowTheGunHoldsTheAngleAtTheArcsEndsAndKeepsTheAimPoint) {
+    BubbleFixture game;
+    game.start();
+    HoSceneBubbleShooter& bubbles = game.bubbles();
+    game.game.pointTo(200, 100);
+    game.ticks(1);
+    EXPECT_NEAR(bubbles.gun()->angle.number(), 180, 1e-3);
+    EXPECT_NEAR(bubbles.aimX(), 200, 0.01);
+    EXPECT_NEAR(bubbles.aimY(), 0, 0.01);
+    // Up and to the left: the line meets the left edge below the top.
+    game.game.pointTo(100, 460);
+    game.ticks(1);
+    EXPECT_NEAR(bubbles.gun()->angle.number(), 225, 1e-3);
+    EXPECT_NEAR(bubbles.aimX(), 0, 0.01);
+    EXPECT_NEAR(bubbles.aimY(), 360, 0.05);
+    const struct {
+        float x, angle;
+    } below[] = {{100, 260.1f}, {300, 99.9f}};
+    for (const auto& c : below) {
+        game.game.pointTo(c.x, 700);
+        game.ticks(1);
+        EXPECT_FLOAT_EQ(bubbles.gun()->angle.number(), c.angle);
+        EXPECT_NEAR(bubbles.aimX(), 0, 0.01);
+        EXPECT_NEAR(bubbles.aimY(), 360, 0.05);
+    }
+}
+
+TEST(BubbleScene, AClickFiresTheLoadedBubbleAndTheNextComesWhenTheShotEnds) {
+    BubbleFixture game;
+    game.start(" set #e_start_with_random_rows -1\n");
+    HoSceneBubbleShooter& bubbles = game.bubbles();
+    ASSERT_TRUE(bubbles.board().empty());
+    const int loaded = bubbles.currentColour(), next = bubbles.nextColour();
+    game.printed();
+    game.click(200, 100);
+    ASSERT_NE(bubbles.shot(), nullptr);
+    EXPECT_EQ(bubbles.shot()->colour, loaded);
+    EXPECT_FALSE(bubbles.place(0)->visible);
+    EXPECT_EQ(BubbleFixture::count(game.printed(), "onGunFired"), 1);
+    // Straight up, it sticks at the ceiling (sticky 0 bounces only with bubbles to stop it).
+    bubbles.findVariable("#_sticky_ceiling")->value->setNumber(1);
+    game.ticks(40);
+    EXPECT_EQ(bubbles.shot(), nullptr);
+    ASSERT_EQ(bubbles.board().size(), 1u);
+    EXPECT_EQ(bubbles.board()[0]->field, &bubbles.field(4, 0));
+    EXPECT_TRUE(bubbles.place(0)->visible);
+    EXPECT_EQ(bubbles.currentColour(), next);
+    EXPECT_EQ(BubbleFixture::count(game.printed(), "onGunAddFigure"), 1);
+}
+
+TEST(BubbleScene, ZeroOptionsReadAsDefaultsAfterAResetAndTheGameSetsUpAgain) {
+    BubbleFixture game;
+    game.start(" set #_bullet_speed 0\n set #_new_bubbles_after 0\n");
+    HoSceneBubbleShooter& bubbles = game.bubbles();
+    EXPECT_EQ(bubbles.option(HoSceneBubbleShooter::kBulletSpeed), 0);
+    game.printed();
+    callNative(bubbles, "bubbleshooter_reset");
+    EXPECT_FALSE(bubbles.isSetUp());
+    EXPECT_EQ(BubbleFixture::count(game.printed(), "onReset"), 1);
+    EXPECT_EQ(bubbles.option(HoSceneBubbleShooter::kBulletSpeed), 20);
+    EXPECT_EQ(bubbles.option(HoSceneBubbleShooter::kNewBubblesAfter), 5);
+    game.ticks(1);
+    EXPECT_TRUE(bubbles.isSetUp());
+}
+
+TEST(BubbleScene, ChancesAbove100AreScaledAndFreeKindsGetNothing) {
+    BubbleFixture game;
+    game.start(" set $b0.chance 60\n set $b1.chance 60\n");
+    HoSceneBubbleShooter& bubbles = game.bubbles();
+    ASSERT_FALSE(bubbles.board().empty()); // every colour present: the others would be free
+    int counts[5] = {};
+    for (int i = 0; i < 2000; ++i) {
+        bubbles.place(0)->visible = false;
+        bubbles.chooseNext();
+        ++counts[bubbles.nextColour()];
+    }
+    EXPECT_EQ(counts[2] + counts[3] + counts[4], 0);
+    EXPECT_GT(counts[0], 850);
+    EXPECT_GT(counts[1], 850);
+}
+
+TEST(BubbleScene, OnlyPresentColoursComeFreeAndWithoutAnyKindZeroComes) {
+    BubbleFixture game;
+    game.start();
+    HoSceneBubbleShooter& bubbles = game.bubbles();
+    game.clearBoard();
+    game.placeRows({"33"});
+    for (int i = 0; i < 50; ++i) {
+        bubbles.place(0)->visible = false;
+        bubbles.chooseNext();
+        // Yellow is the only colour present; once it is next it is excluded, and kind 0 comes.
+        EXPECT_TRUE(bubbles.nextColour() == 3 || bubbles.nextColour() == 0) << bubbles.nextColour();
+    }
+}
+
+TEST(BubbleScene, ASwapExchangesThePlacesAndRaisesItsEventEvenForOneKind) {
+    BubbleFixture game;
+    game.start("", "", "", 1);
+    HoSceneBubbleShooter& bubbles = game.bubbles();
+    game.printed();
+    callNative(bubbles, "e_switch_bubble");
+    HoEngine::instance()->input.buttonPressed[1] = true;
+    game.ticks(1);
+    HoEngine::instance()->input.buttonPressed[1] = false;
+    EXPECT_EQ(BubbleFixture::count(game.printed(), "onGunChangeFigure"), 2);
+    EXPECT_EQ(bubbles.place(0)->renderable, bubbles.findElement("b0")->renderable);
+}
+
+TEST(BubbleScene, ABubbleAtTheGunsLevelPopsEverythingAndTheGameRestarts) {
+    BubbleFixture game;
+    game.start(" set #_new_bubbles_after 0\n");
+    HoSceneBubbleShooter& bubbles = game.bubbles();
+    const size_t onBoard = bubbles.board().size() + 1;
+    bubbles.placeBubble(bubbles.field(0, 16), 1);
+    game.printed();
+    game.ticks(1);
+    std::vector<std::string> lines = game.printed();
+    EXPECT_EQ(BubbleFixture::count(lines, "onStartReset"), 1);
+    EXPECT_EQ(BubbleFixture::count(lines, "onDestroyed"), 0);
+    EXPECT_TRUE(bubbles.board().empty());
+    EXPECT_EQ(bubbles.popping().size(), onBoard);
+    int ticks = 0;
+    while (bubbles.isSetUp() && ticks < 400) {
+        game.ticks(1);
+        ++ticks;
+    }
+    EXPECT_GE(ticks, 200);
+    EXPECT_EQ(BubbleFixture::count(game.printed(), "onReset"), 1);
+    game.ticks(1);
+    EXPECT_TRUE(bubbles.isSetUp());
+    EXPECT_FALSE(bubbles.board().empty());
+}
+
+TEST(BubbleScene, WithoutAKindTheGunMayLoadSetUpRefusesWithOneLogLine) {
+    BubbleFixture game;
+    game.start(" set $b0.gunshot_disable 1\n set $b1.gunshot_disable 1\n", "", "", 2);
+    game.bubbles().clearGame();
+    game.bubbles().resetGame();
+    KLog::clear();
+    game.ticks(5);
+    EXPECT_FALSE(game.bubbles().isSetUp());
+    const std::string log = KLog::contents();
+    const std::string line = "every bubble kind has gunshot_disable";
+    ASSERT_NE(log.find(line), std::string::npos);
+    EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos);
+    // With a loadable kind it sets up.
+    game.bubbles().findElement("b1")->findProperty("gunshot_disable", true)->value.setNumber(0);
+    game.ticks(1);
+    EXPECT_TRUE(game.bubbles().isSetUp());
+    EXPECT_EQ(game.bubbles().currentColour(), 1);
+}
