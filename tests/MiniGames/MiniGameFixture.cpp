@@ -3,6 +3,7 @@
 #include "MiniGameBot.h"
 
 #include "Core/App/HoEngine.h"
+#include "Core/App/HoScreen.h"
 #include "Core/App/HoTrig.h"
 #include "Core/Graphics/HoQuadBatch.h"
 #include "Core/Saves/HoBinaryArchive.h"
@@ -105,6 +106,34 @@ int MiniGameFixture::play(HoScene& scene, const BotAction& action) {
     input.buttonHeld[action.button] = false;
     ticks(scene, 1);
     return action.count + 1;
+}
+
+MiniGameFixture::BotGame MiniGameFixture::playArcade(const std::string& sceneName, MiniGameBot& bot, uint32_t generatorSeed,
+                                                     const std::string& wonLine, const std::string& lostLine) {
+    MiniGameFixture game;
+    game.startDemoSet("arcade");
+    // The test game's screen is 320 x 240: shots fly until they leave the demo's.
+    screenWidth = 1024;
+    screenHeight = 768;
+    seed(generatorSeed);
+    return game.playWithBot(game.scene(sceneName), bot, 12000, wonLine, lostLine);
+}
+
+MiniGameFixture::BotGame MiniGameFixture::playWithBot(HoScene& scene, MiniGameBot& bot, int maxTicks,
+                                                      const std::string& wonLine, const std::string& lostLine) {
+    BotGame played;
+    for (int tick = 0; tick < maxTicks && played.wonAt < 0;) {
+        BotAction action;
+        tick += bot.nextAction(scene, action) ? play(scene, action) : (ticks(scene, 1), 1);
+        for (std::string& line : printed()) {
+            if (line == wonLine)
+                played.wonAt = tick;
+            if (line == lostLine)
+                ++played.lost;
+            played.log.push_back(std::move(line));
+        }
+    }
+    return played;
 }
 
 std::vector<uint32_t> MiniGameFixture::drawFrame(HoScene& scene, int width, int height, float alpha) {

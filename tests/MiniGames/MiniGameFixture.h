@@ -9,6 +9,7 @@
 class HoContent;
 class HoScene;
 struct BotAction;
+class MiniGameBot;
 
 // A content set "c" of mini-game scenes that a test writes (or the demo's), played tick by tick:
 // each tick is the scene's tick followed by its drawing, the pointer and the left button are set
@@ -44,6 +45,20 @@ public:
     // Plays a bot's gesture through the pointer: press (the button's edge, and the set's click
     // for the left button), one tick per point, release; the ticks.
     int play(HoScene& scene, const BotAction& action);
+    // A game a bot played: every printed line, the tick of the first wonLine (-1: none) and how
+    // many lostLine lines came.
+    struct BotGame {
+        std::vector<std::string> log;
+        int wonAt = -1;
+        int lost = 0;
+    };
+    // The bot plays the scene through the pointer until wonLine is printed or maxTicks pass.
+    BotGame playWithBot(HoScene& scene, MiniGameBot& bot, int maxTicks, const std::string& wonLine,
+                        const std::string& lostLine);
+    // The same on a scene of the demo's arcade, on the demo's 1024 x 768 screen, with the
+    // generators seeded.
+    static BotGame playArcade(const std::string& sceneName, MiniGameBot& bot, uint32_t generatorSeed,
+                              const std::string& wonLine, const std::string& lostLine);
     // Saves the running set in one form: XML (into the test folder's "profile", an empty result)
     // or binary (the bytes). Failures are test failures.
     std::string saveContent(bool xml);

@@ -1,6 +1,7 @@
 #include "MiniGameBots.h"
 
 #include "BallChainBot.h"
+#include "BubbleBot.h"
 #include "MahjongBot.h"
 #include "Match3Bot.h"
 
@@ -11,5 +12,7 @@ std::unique_ptr<MiniGameBot> makeMiniGameBot(const std::string& game) {
         return std::make_unique<BallChainBot>();
     if (game == "tiles")
         return std::make_unique<MahjongBot>();
+    if (game == "bubbles")
+        return std::make_unique<BubbleBot>();
     return nullptr;
 }
