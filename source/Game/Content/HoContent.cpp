@@ -145,7 +145,7 @@ float HoContent::loadingShare(const char* key, float fallback, bool whole) const
 }
 
 void HoContent::reloadProfiles() {
-    ++profileReloadCount;
+    ++notices_.profileReloads;
     profiles_.readProfileList();
 }
 
@@ -166,15 +166,16 @@ void HoContent::applyInputSettings() {
 }
 
 void HoContent::readContentSettings() {
-    particleMultiplier = std::clamp(engine->configFloat("particle_multiplier", 1), 0.0f, 1.0f);
-    particles.multiplier = particleMultiplier;
-    cameraBounce = engine->configFloat("camera_bounce", 0) == 1;
-    cameraBounceXAmplitude = engine->configFloat("camera_bounce_x_amplitude", 0);
-    cameraBounceXDecay = engine->configFloat("camera_bounce_x_decay", 1);
-    cameraBounceXFrequency = engine->configFloat("camera_bounce_x_frequency", 0);
-    cameraBounceYAmplitude = engine->configFloat("camera_bounce_y_amplitude", 0);
-    cameraBounceYDecay = engine->configFloat("camera_bounce_y_decay", 1);
-    cameraBounceYFrequency = engine->configFloat("camera_bounce_y_frequency", 0);
+    particleMultiplier_ = std::clamp(engine->configFloat("particle_multiplier", 1), 0.0f, 1.0f);
+    particles.multiplier = particleMultiplier_;
+    cameraBounce_ = engine->configFloat("camera_bounce", 0) == 1;
+    HoCameraBounceSettings& bounce = cameraBounceSettings_;
+    bounce.xAmplitude = engine->configFloat("camera_bounce_x_amplitude", 0);
+    bounce.xDecay = engine->configFloat("camera_bounce_x_decay", 1);
+    bounce.xFrequency = engine->configFloat("camera_bounce_x_frequency", 0);
+    bounce.yAmplitude = engine->configFloat("camera_bounce_y_amplitude", 0);
+    bounce.yDecay = engine->configFloat("camera_bounce_y_decay", 1);
+    bounce.yFrequency = engine->configFloat("camera_bounce_y_frequency", 0);
 }
 
 void HoContent::setMainScene(HoScene* scene) {
@@ -205,13 +206,13 @@ const char* HoContent::recodeText(const char* text, int count, int encoding) {
 }
 
 void HoContent::raiseContentLoaded() {
-    ++contentLoadedCount;
+    ++notices_.contentLoaded;
     if (activeScene_)
         activeScene_->scriptContext()->findOrCreateSignal("content_loaded")->pending = 1;
 }
 
 void HoContent::showLoadingPercentage(float percentage) {
-    shownLoadingPercentage = percentage;
+    notices_.shownLoadingPercentage = percentage;
     if (activeScene_)
         activeScene_->findOrCreateVariable("#e_content_loading_percentage")->value->setNumber(percentage);
 }
@@ -253,7 +254,7 @@ bool HoContent::runtimeSoundLoading() {
 }
 
 void HoContent::resumeMusic() {
-    ++musicResumeCount;
+    ++notices_.musicResumes;
     music_.resumeMusic();
 }
 

@@ -356,14 +356,8 @@ public:
     bool xmlSaves = false;
     HoConfiguration* unloadConfiguration = nullptr; // a reference held until the set goes
 
-    float particleMultiplier = 1;
-    bool cameraBounce = false;
-    float cameraBounceXAmplitude = 0;
-    float cameraBounceXDecay = 1;
-    float cameraBounceXFrequency = 0;
-    float cameraBounceYAmplitude = 0;
-    float cameraBounceYDecay = 1;
-    float cameraBounceYFrequency = 0;
+    // "particle_multiplier" of the settings, 0 to 1.
+    float particleMultiplier() const { return particleMultiplier_; }
 
     // Scenes of the set by role; null when the data has none.
     HoScene* gameScene = nullptr;
@@ -406,7 +400,7 @@ public:
     // multiplier; like the cells above they must outlive the scenes.
     HoParticlePools particles;
     HoParticlePools* particlePools() override {
-        particles.multiplier = particleMultiplier;
+        particles.multiplier = particleMultiplier_;
         return &particles;
     }
     // Ticked and drawn after the interface; borrowed, their owners remove them.
@@ -440,11 +434,14 @@ public:
     int32_t transitionWait = -1;
 
 
-    // What the set was told so far (besides the signals it raised).
-    int contentLoadedCount = 0;
-    int profileReloadCount = 0;
-    int musicResumeCount = 0;
-    float shownLoadingPercentage = -1;
+    // What the engine told the set so far (besides the signals it raised).
+    struct Notices {
+        int contentLoaded = 0;
+        int profileReloads = 0;
+        int musicResumes = 0;
+        float shownLoadingPercentage = -1;
+    };
+    const Notices& notices() const { return notices_; }
 
 private:
     // Steps of init that later features fill; each does nothing yet.
@@ -535,7 +532,6 @@ private:
     // Sets up every scene an element of scene leads to (portals, zoom zones).
     void setUpLinkedScenes(HoScene* scene);
     void clearTransientEffects();
-    HoCameraBounceSettings bounceSettings() const;
     // Closes every mini scene at once, top list first.
     void closeEveryMiniScene();
     void updateMiniScene(EMiniSceneInfo& record, bool firstBottom);
@@ -551,6 +547,11 @@ private:
     HoParticleSystemInstance* penaltyEffect_ = nullptr;
     HoScene* activeScene_ = nullptr;
     std::string recodeBuffer_;
+    Notices notices_;
+    // Settings read by readContentSettings.
+    float particleMultiplier_ = 1;
+    bool cameraBounce_ = false; // "camera_bounce": a zoom into an element ends in a bounce
+    HoCameraBounceSettings cameraBounceSettings_;
     bool inGotoScene_ = false;
     bool musicStartedByFade_ = false;
     std::string startSceneName_; // game.cfg "startup"

@@ -131,7 +131,7 @@ TEST_F(EngineTest, InitReadsItsSettingsAndBuildsMain) {
     ASSERT_NE(main, nullptr);
     EXPECT_STREQ(main->folder, "main_folder");
     EXPECT_TRUE(main->ready);
-    EXPECT_FLOAT_EQ(main->particleMultiplier, 1);
+    EXPECT_FLOAT_EQ(main->particleMultiplier(), 1);
     EXPECT_EQ(main->contentType->kind, EContentType::kMain);
     EXPECT_EQ(main->forcedSteps, 1);
     EXPECT_EQ(main->transitionState, kTransitionSwitch) << "no scene open yet: the switch runs in the first tick";
@@ -294,7 +294,7 @@ TEST_F(ContentChangeTest, ChangeBuildsOnTheThreadAndSwapsOnlyAtTheSwitchState) {
     ASSERT_NE(bonus, nullptr);
     EXPECT_STREQ(bonus->name, "bonus");
     EXPECT_TRUE(bonus->ready);
-    EXPECT_EQ(main->contentLoadedCount, 1) << "told on the main thread";
+    EXPECT_EQ(main->notices().contentLoaded, 1) << "told on the main thread";
 
     for (int i = 0; i < 5; ++i)
         runFrame(*engine, 3);
@@ -316,7 +316,7 @@ TEST_F(ContentChangeTest, DirectChangeOnTheMainThreadWaitsForTheRunningOne) {
     ASSERT_NE(extra, nullptr);
     EXPECT_STREQ(extra->name, "extra") << "the later change wins; the bonus set is dropped";
     runFrame(*engine, 1);
-    EXPECT_EQ(main->contentLoadedCount, 2);
+    EXPECT_EQ(main->notices().contentLoaded, 2);
     EXPECT_EQ(finishChange(), extra);
     EXPECT_EQ(asContent(engine->current()), extra);
 }
@@ -325,7 +325,7 @@ TEST_F(ContentChangeTest, NamingTheCurrentSetOnlySignals) {
     engine->startContentThread("main");
     engine->joinContentThread();
     EXPECT_EQ(asContent(engine->next()), nullptr);
-    EXPECT_EQ(main->contentLoadedCount, 1);
+    EXPECT_EQ(main->notices().contentLoaded, 1);
     runFrame(*engine, 1);
     EXPECT_EQ(asContent(engine->current()), main);
 }
@@ -342,9 +342,9 @@ TEST_F(ContentChangeTest, PushThenPopReturnsTheSameSet) {
     engine->joinContentThread();
     EXPECT_EQ(asContent(engine->next()), main);
     EXPECT_EQ(engine->pushed(), nullptr);
-    EXPECT_EQ(bonus->contentLoadedCount, 1);
-    EXPECT_EQ(main->profileReloadCount, 1);
-    EXPECT_EQ(main->musicResumeCount, 1);
+    EXPECT_EQ(bonus->notices().contentLoaded, 1);
+    EXPECT_EQ(main->notices().profileReloads, 1);
+    EXPECT_EQ(main->notices().musicResumes, 1);
     bonus->gotoScene(nullptr, nullptr);
     runFrame(*engine, 1);
     EXPECT_EQ(asContent(engine->current()), main);

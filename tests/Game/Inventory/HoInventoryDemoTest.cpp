@@ -27,7 +27,7 @@ TEST(InventoryDemo, APickedKeyIsDrawnInTheOpenBar) {
     HoEngine& engine = fixture.startEngine();
     HoContent& main = fixture.current();
     engine.startContentThread("chapter1");
-    for (int i = 0; i < 300 && main.contentLoadedCount == 0; ++i)
+    for (int i = 0; i < 300 && main.notices().contentLoaded == 0; ++i)
         fixture.frame(1);
     engine.joinContentThread();
     for (int i = 0; i < 1000 && engine.current() == &main; ++i)

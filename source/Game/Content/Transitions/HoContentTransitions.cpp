@@ -133,10 +133,10 @@ void HoContent::transitionCameraZoom() {
     camera.zoom = scale;
     camera.zoomCenterX = x;
     camera.zoomCenterY = y;
-    if (cameraBounce) {
+    if (cameraBounce_) {
         ENamedValue* block = transitionElement->findProperty(HoEngine::intern("block_bounce"), false);
         if (!block || !isNonZero(&block->value))
-            camera.bounce(a, bounceSettings());
+            camera.bounce(a, cameraBounceSettings_);
     }
 }
 
@@ -249,11 +249,6 @@ void HoContent::clearTransientEffects() {
     flights_.endPickAnimations(true);
     particles.clearEffects();
     engine->resources->stopLoopingSounds();
-}
-
-HoCameraBounceSettings HoContent::bounceSettings() const {
-    return {cameraBounceXAmplitude, cameraBounceXDecay, cameraBounceXFrequency,
-            cameraBounceYAmplitude, cameraBounceYDecay, cameraBounceYFrequency};
 }
 
 void HoContent::fadeInStep() {
