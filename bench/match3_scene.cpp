@@ -19,6 +19,7 @@
 
 #include "BenchAllocations.h"
 #include "BenchRatio.h"
+#include "BenchSwapAndScan.h"
 
 #include <benchmark/benchmark.h>
 
@@ -118,44 +119,14 @@ void BM_FindHintFigure(benchmark::State& state) {
         benchmark::DoNotOptimize(scene.findHintFigure());
 }
 
-// What one would write without the pattern table: swap each pair of neighbours in a grid of
-// colours and look for a line of three through either cell.
-bool lineThrough(const int* grid, int column, int row) {
-    const int colour = grid[row * kSide + column];
-    int run = 1;
-    for (int c = column - 1; c >= 0 && grid[row * kSide + c] == colour; --c)
-        ++run;
-    for (int c = column + 1; c < kSide && grid[row * kSide + c] == colour; ++c)
-        ++run;
-    if (run >= 3)
-        return true;
-    run = 1;
-    for (int r = row - 1; r >= 0 && grid[r * kSide + column] == colour; --r)
-        ++run;
-    for (int r = row + 1; r < kSide && grid[r * kSide + column] == colour; ++r)
-        ++run;
-    return run >= 3;
-}
-
+// What one would write without the pattern table.
 void BM_PlainSwapAndScan(benchmark::State& state) {
     HoScenesMatch3& scene = settledBoard().scene;
     int grid[kSide * kSide];
     for (int i = 0; i < kSide * kSide; ++i)
         grid[i] = int(scene.cells()[i].figure->color);
-    for (auto _ : state) {
-        int moves = 0;
-        for (int row = 0; row < kSide; ++row)
-            for (int column = 0; column < kSide; ++column)
-                for (int direction = 0; direction < 2; ++direction) {
-                    const int c2 = column + (direction == 0), r2 = row + (direction == 1);
-                    if (c2 >= kSide || r2 >= kSide)
-                        continue;
-                    std::swap(grid[row * kSide + column], grid[r2 * kSide + c2]);
-                    moves += lineThrough(grid, column, row) || lineThrough(grid, c2, r2);
-                    std::swap(grid[row * kSide + column], grid[r2 * kSide + c2]);
-                }
-        benchmark::DoNotOptimize(moves);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(benchscan::swapAndScan(grid, kSide));
 }
 
 constexpr int kDrawSide = 20;

@@ -31,6 +31,10 @@ ETable::ETable(HoScene& scene, ESceneElement& element, const Templates& slots)
     previousImage_ = element.renderable;
     renderer_ = std::make_unique<ERenderer>(*this, previousImage_);
     element.renderable = renderer_.get();
+    // Room for the longest lines, so that searches never grow the lists during play.
+    scratch_.reserve(2 * layout::kGridSide);
+    scratchOther_.reserve(2 * layout::kGridSide);
+    hintKinds_.reserve(size_t((layout::kGridSide + 2) * (layout::kGridSide + 2)));
     clear();
 }
 
@@ -72,6 +76,7 @@ void ETable::start() {
 
 void ETable::setupFromRecord(const EInfoTable& record) {
     clear();
+    ++passDepth_; // initial figures raise "e_m3_on_spawn" while the cells are built
     // Records from files are checked; one made in code may still be out of range.
     columns = std::clamp(record.columns, 1, layout::kGridSide);
     rows = std::clamp(record.rows, 1, layout::kGridSide);
@@ -106,6 +111,9 @@ void ETable::setupFromRecord(const EInfoTable& record) {
         prototypes.push_back(prototype);
     }
     std::vector<EField>(size_t(columns * rows)).swap(cells);
+    // Every cell may land or clear in one tick (a quiet board's checks come all at once).
+    landed.reserve(cells.size());
+    cleared.reserve(cells.size());
     for (int j = 0; j < rows; ++j) {
         for (int k = 0; k < columns; ++k) {
             EField& cell = cells[size_t(k + j * columns)];
@@ -121,6 +129,8 @@ void ETable::setupFromRecord(const EInfoTable& record) {
             addChild(&cell);
         }
     }
+    --passDepth_;
+    runDeferred();
 }
 
 void ETable::releaseMarker(EFigure*& marker) {
@@ -133,6 +143,10 @@ void ETable::releaseMarker(EFigure*& marker) {
 void ETable::clear() {
     selectedCell = nullptr;
     selectedFigure = nullptr;
+    pressedCell = hoveredCell = nullptr;
+    pressed = false;
+    hoverLevel = 1;
+    hintCount_ = 0;
     landed.clear();
     cleared.clear();
     for (EField& cell : cells) {
@@ -285,18 +299,22 @@ EField* ETable::cellAt(int32_t column, int32_t row) {
     return &cells[size_t(column + row * columns)];
 }
 
-EField* ETable::neighbour(const EField& cell, int a, int b) const {
+void ETable::offsetOf(int a, int b, int& columnStep, int& rowStep) const {
     static constexpr int kDirections[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     const int side = dropSide & 3;
-    const int sx = kDirections[side][0];
-    const int sy = kDirections[side][1];
     const bool vertical = side == 0 || side == 2;
-    const int column = cell.column + sx * (vertical ? a : b);
-    const int row = cell.row + sy * (vertical ? b : a);
-    return const_cast<ETable*>(this)->cellAt(column, row);
+    columnStep = kDirections[side][0] * (vertical ? a : b);
+    rowStep = kDirections[side][1] * (vertical ? b : a);
+}
+
+EField* ETable::neighbour(const EField& cell, int a, int b) const {
+    int columnStep = 0, rowStep = 0;
+    offsetOf(a, b, columnStep, rowStep);
+    return const_cast<ETable*>(this)->cellAt(cell.column + columnStep, cell.row + rowStep);
 }
 
 void ETable::tick() {
+    ++passDepth_;
     ++tickCount;
     ++idleCount;
     if (idleCount == 1)
@@ -311,8 +329,11 @@ void ETable::tick() {
         dropSide = 2;
     releaseValueLists();
     EElement::tick();
-    if (!started)
+    if (!started) {
+        --passDepth_;
+        runDeferred();
         return;
+    }
     tickMarkers();
     for (EField* cell : cleared) {
         cell->deleteEffects();
@@ -321,12 +342,55 @@ void ETable::tick() {
     cleared.clear();
     if (!isBusy()) {
         if (std::lround(EValue::readNumber(&disableInput)) != 1)
-            tickInput();
+            inputStep();
         checkLandings();
         applyGravity();
     }
     sortLiveFigures();
     tickDetached();
+    --passDepth_;
+    runDeferred();
+}
+
+void ETable::runDeferred() {
+    if (passDepth_ > 0)
+        return;
+    if (emptyPending_) {
+        emptyPending_ = false;
+        emptyCells();
+    }
+    if (remixPending_) {
+        remixPending_ = false;
+        remix();
+    }
+}
+
+void ETable::requestRemix() {
+    if (passDepth_ > 0)
+        remixPending_ = true;
+    else
+        remix();
+}
+
+void ETable::requestEmpty() {
+    if (passDepth_ > 0)
+        emptyPending_ = true;
+    else
+        emptyCells();
+}
+
+void ETable::emptyCells() {
+    // The selection goes silently: its figure is about to be released.
+    selectedCell = nullptr;
+    selectedFigure = nullptr;
+    pressedCell = hoveredCell = nullptr;
+    landed.clear();
+    cleared.clear();
+    for (EField& cell : cells) {
+        cell.deleteEffects();
+        cell.matches.clear();
+        releaseFigure(cell.detachFigure());
+    }
 }
 
 void ETable::tickMarkers() {
@@ -345,11 +409,6 @@ void ETable::tickMarkers() {
     }
     hintMarker->tick();
     selectionMarker->tick();
-}
-
-void ETable::checkLandings() {
-    // The landing rules report matches of these cells; until then nobody needs the list.
-    landed.clear();
 }
 
 void ETable::sortLiveFigures() {

@@ -86,17 +86,60 @@ public:
 
     // The cell a along the lateral and b along the fall direction from cell; null outside.
     EField* neighbour(const EField& cell, int a, int b) const;
+    // The column and row steps of (a, b) under the drop side.
+    void offsetOf(int a, int b, int& columnStep, int& rowStep) const;
+    // (a, b) of the board direction codes: 0 upstream, 1 and 3 lateral, 2 downstream.
+    static constexpr int kCodeSteps[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
     EField* cellAt(int32_t column, int32_t row);
     // A list that lives until the start of the next board tick.
     EValueArray* newValueList();
 
-    // Both legs of a swap arrived: whether the swap stands (a match); false swaps the figures
-    // back. The matching rules decide; until they do, every swap stands.
-    bool resolveSwap(EField& cell, EField& other) {
-        (void)cell;
-        (void)other;
-        return true;
-    }
+    // --- Player moves and matching (ETableMatching.cpp) ---
+    // A hint candidate: swapping cell and partner makes a line of total cells (both lists).
+    struct EHint {
+        EField* cell = nullptr;
+        EField* partner = nullptr;
+        int32_t total = 0;
+        int32_t direction = 0; // direction code from cell to partner
+    };
+    static constexpr int kMaxHints = 20;
+
+    // The board direction code that leads to the neighbour on that screen side (0 up, 1 right,
+    // 2 down, 3 left) under the current drop side.
+    int rotateDirection(int screenDirection) const;
+    // The cell at a board direction code (0 upstream, 1 and 3 lateral, 2 downstream); null outside.
+    EField* step(const EField& cell, int code) const;
+    // Pointer and button against the board element: hover, press, drag, release.
+    void inputStep();
+    // A press on a cell (null: outside the board): selects, drops the selection or asks a swap.
+    void select(EField* cell);
+    void requestSwap(EField& cell, int code);
+    // The selected cell a exchanges its figure with b when the script agrees.
+    void swap(EField& a, EField& b);
+    // Whether the cell stands in a line of three or more; appends the line to out. With a
+    // partner the partner's figure is taken as standing in the cell. Forced: only figures and
+    // kinds count, not the cells' states.
+    bool findMatches(EField& cell, std::vector<EField*>& out, EField* partner, bool forced);
+    // Both legs of a swap arrived: whether the swap stands (a match); false swaps the figures back.
+    bool resolveSwap(EField& a, EField& b);
+    bool isMatchable(const EField& cell) const;
+
+    // --- Idle time, hints and remix (ETableHints.cpp) ---
+    void updateHint();
+    // Rebuilds the hint candidates; their count.
+    int findHints();
+    const EHint* hints() const { return hints_.data(); }
+    int hintCount() const { return hintCount_; }
+    // Exchanges movable figures at random, undoing each exchange that makes a line.
+    void remix();
+    // Empties every cell: effects deleted, figures released; gravity refills them.
+    void emptyCells();
+    // remix and emptyCells for commands: asked from an event handler of this board's tick or
+    // set-up, they run at its end, since the pass walks the cells and figures they touch.
+    void requestRemix();
+    void requestEmpty();
+    // The cell where the slide pass starts, where the light sweep begins; null without cells.
+    EField* slideStart();
 
     // The two gravity passes (ETableGravity.cpp).
     void applyGravity();
@@ -120,6 +163,9 @@ public:
     void removeLive(EFigure* figure);
     // Figures taken from the pool and not given back.
     int figuresInUse() const { return figuresInUse_; }
+    // The board element's picture before the board took its place (null: none), and the board's.
+    HoRenderable* previousImage() const { return previousImage_; }
+    const ERenderer* renderer() const { return renderer_.get(); }
 
     HoScene& boardScene;
     ESceneElement& boardElement;
@@ -144,14 +190,27 @@ public:
         hintDownArrowTime, requiredDistance;
     EBoardEvents events;
     bool started = false;
+    // Input: the pressed point (board-element units along its axes), the press, the cell pressed
+    // and the cell under the pointer; null when none.
+    float pressedX = 0;
+    float pressedY = 0;
+    bool pressed = false;
+    EField* pressedCell = nullptr;
+    EField* hoveredCell = nullptr;
+    float hoverLevel = 1;
     // isFed answers computed this board tick (a counter the tests read).
     uint32_t fedAnswers = 0;
 
 private:
-    // Board tick steps that the input and hint rules fill.
-    void tickHints() {}
-    void tickInput() {}
+    void tickHints();
     void checkLandings();
+    void checkLanding(EField& cell);
+    // Whether no existing cell lies downstream of the cell, up to the board's edge.
+    bool atBorder(const EField& cell) const;
+    // The figures of the cells as a value list for an event.
+    EValueArray* figureList(const std::vector<EField*>& cells);
+    void dropSelection();
+    void runDeferred();
     void tickMarkers();
     void place();
     void releaseValueLists();
@@ -169,6 +228,20 @@ private:
     // isFed per cell for this board tick: 0 not asked, 1 false, 2 true.
     std::vector<uint8_t> fedMemo_;
     int figuresInUse_ = 0;
+    // Scratch of the match and hint searches: each board has its own, since a set built on the
+    // content-change thread may raise events while main-thread boards search.
+    std::array<EField*, layout::kGridSide> axisA_{}, axisB_{};
+    std::vector<EField*> scratch_, scratchOther_;
+    std::array<EHint, kMaxHints> hints_{};
+    int hintCount_ = 0;
+    // The hint search's view of the cells: a matchable cell's kind id, else kNotMatchable.
+    static constexpr int32_t kNotMatchable = INT32_MIN;
+    std::vector<int32_t> hintKinds_;
+    // Inside tick or set-up: a remix or emptying asked meanwhile runs at its end, since the
+    // pass walks the cells and figures those would move or release.
+    int passDepth_ = 0;
+    bool remixPending_ = false;
+    bool emptyPending_ = false;
 };
 
 } // namespace NSMatch3

@@ -45,7 +45,7 @@ void ETable::applyGravity() {
 
     // Slide pass: lines from the -lateral edge toward +lateral, each walked downstream. Below a
     // cell that holds or expects a figure, a line stays shut until a missing or locked cell.
-    for (EField* line = cellAt(start.slideColumn * (columns - 1), start.slideRow * (rows - 1)); line;
+    for (EField* line = slideStart(); line;
          line = neighbour(*line, 1, 0)) {
         bool open = true;
         for (EField* cell = line; cell; cell = neighbour(*cell, 0, 1)) {
@@ -55,6 +55,11 @@ void ETable::applyGravity() {
                 open = true;
         }
     }
+}
+
+EField* ETable::slideStart() {
+    const EGravityStart& start = kGravityStarts[dropSide & 3];
+    return cells.empty() ? nullptr : cellAt(start.slideColumn * (columns - 1), start.slideRow * (rows - 1));
 }
 
 bool ETable::slideInto(EField& cell) {

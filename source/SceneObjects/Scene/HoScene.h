@@ -388,6 +388,9 @@ public:
     std::vector<std::unique_ptr<ETaskInfo>> taskRegistry;
     int32_t visitMark = -1;
     bool skipStarted = false;
+    // Appends the interned names of the files the scene reads besides its scene and script
+    // files: its elements' (none so far), and what a scene kind reads of its own.
+    virtual void collectFiles(EArray<const char*>& files) { (void)files; }
     // A scene kind's own hint: true when it found one (the elements to point at appended to
     // goThere). Plain scenes have none; their scripts answer.
     virtual bool findHint(EArray<ESceneElement*, 0>& goThere) {

@@ -48,3 +48,7 @@ const HoScriptCommandDescription* HoScriptRegistry::findText(const char* text) {
 int HoScriptRegistry::tableCount() {
     return tables().count();
 }
+
+const HoScriptCommandDescription* HoScriptRegistry::table(int position) {
+    return position >= 0 && position < tables().count() ? tables()[position] : nullptr;
+}

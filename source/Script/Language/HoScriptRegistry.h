@@ -21,5 +21,7 @@ const HoScriptCommandDescription* find(const char* internedName);
 const HoScriptCommandDescription* findText(const char* text);
 
 int tableCount();
+// The table at a registry position (0 to tableCount() - 1); null outside.
+const HoScriptCommandDescription* table(int position);
 
 } // namespace HoScriptRegistry

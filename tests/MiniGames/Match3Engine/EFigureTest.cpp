@@ -136,9 +136,10 @@ TEST(ETable, aQuietCellGoesThroughTheLandingCheckEvery2000Ticks) {
     EField& cell = *board.cellAt(0, 0);
     fixture.ticks(1998);
     EXPECT_FALSE(cell.skipDropEvent);
+    EXPECT_EQ(cell.coolDown, -1999);
     fixture.ticks(1);
-    EXPECT_TRUE(cell.skipDropEvent) << "the first check, 1999 ticks after the reset";
-    EXPECT_EQ(cell.coolDown, -1);
+    EXPECT_EQ(cell.coolDown, -1) << "the first check, 1999 ticks after the reset";
+    EXPECT_FALSE(cell.skipDropEvent) << "the check of the same tick raised nothing and cleared it";
 }
 
 TEST(ETable, collectedFiguresLiveUntilTheNextBoardTick) {

@@ -142,11 +142,13 @@ TEST(EField, pullingMovesOrExchangesFiguresThroughTheMoveStates) {
         EXPECT_EQ(!board.landed.empty(), step.lands) << step.state;
         EXPECT_EQ(!cell.effects().empty(), step.lands) << "a landing bounces";
     }
-    // Both legs done: the swap stands, the cells rest.
+    // Both legs done: without a line the figures go back, both cells returning.
     left.moveState = right.moveState = EField::kSwapDone;
     left.moveStep(1);
-    EXPECT_EQ(left.moveState, EField::kRest);
-    EXPECT_EQ(right.moveState, EField::kRest);
+    EXPECT_EQ(left.moveState, EField::kSwapBack);
+    EXPECT_EQ(right.moveState, EField::kSwapBack);
+    EXPECT_EQ(left.figure, zero);
+    EXPECT_EQ(right.figure, one);
 }
 
 TEST(EField, lightRunsDiagonallyAwayFromItsStart) {

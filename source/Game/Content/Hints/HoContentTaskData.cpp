@@ -11,7 +11,8 @@ std::string HoContent::taskDataSavePath() const {
 }
 
 void HoContent::collectFiles(EArray<const char*>& files) const {
-    // Scene elements add no files of their own, so the set's list is its task data.
+    for (const std::unique_ptr<HoScene>& scene : scenes_)
+        scene->collectFiles(files);
     if (!xmlSaves)
         return;
     const std::string path = HoTaskData::shippedPath(folder);

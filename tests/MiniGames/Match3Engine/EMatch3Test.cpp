@@ -1,0 +1,232 @@
+#include "MiniGameFixture.h"
+
+#include "Core/App/HoEngine.h"
+#include "Game/Content/HoContent.h"
+#include "MiniGames/Match3Engine/EMatch3.h"
+#include "MiniGames/Match3Engine/EMatch3Commands.h"
+#include "Script/Language/HoScriptCommandDescription.h"
+#include "Script/Language/HoScriptRegistry.h"
+#include "MiniGames/Match3Engine/Effects/EEffect.h"
+#include "Platform/System/KLog.h"
+#include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Scene/HoScene.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+using namespace NSMatch3;
+
+namespace {
+
+std::string levelFixture() {
+    // Record 0 is 4 x 3, record 1 a single cell (first.recipe, second.recipe).
+    return testsupport::readFile(testsupport::sourceDir() / "tests/MiniGames/Match3Engine/fixtures/two.m3bin");
+}
+
+// "m3t": the boards "match3_02" and "match3" (listed in that order), two figure templates (the
+// second's slot 31 is no slot) and the markers; its script prints the events it is given.
+class Match3Scene {
+public:
+    explicit Match3Scene(const std::string& script = "", const std::string& gameConfig = "") {
+        game.base.write("data/templates.cfg", "m3t=NSMatch3::EMatch3\n");
+        game.writePicture("m3t", "board.png", 4, 4, 0xFF204060u);
+        game.writePicture("m3t", "f0.png", 8, 8, 0xFFFF0000u);
+        game.base.write("data/c/scenes/m3t/m3t.m3bin", levelFixture());
+        std::string text;
+        for (const char* name : {"match3_02", "match3"})
+            text += std::string("O ") + name + ":board.png\nI board.png\nW 100\nH 100\nX 1\nK 0 100\nY 1\nK 0 100\n";
+        for (const char* name : {"figure_00", "figure_31", "selected_figure", "hint_figure"})
+            text += std::string("O ") + name + ":f0.png\nI f0.png\nW 8\nH 8\n";
+        game.writeScene("m3t", text, script);
+        game.start({"m3t"}, gameConfig);
+    }
+    EMatch3& scene() { return game.sceneAs<EMatch3>("m3t"); }
+    // Runs script text in the scene with #board set to board i and #figure to its first figure.
+    void run(size_t i, const std::string& text) {
+        ETable& board = *scene().boards()[i];
+        scene().findOrCreateVariable("#board")->value->setFunction(&board);
+        for (EField& cell : board.cells)
+            if (cell.figure) {
+                scene().findOrCreateVariable("#figure")->value->setElement(&cell.figure->element());
+                break;
+            }
+        game.base.runInScene(scene(), text);
+    }
+    float number(const char* name) {
+        HoSceneVariable* variable = scene().findVariable(HoEngine::intern(name));
+        return variable && variable->value->kind() == vtNumber ? variable->value->number() : -1;
+    }
+
+    MiniGameFixture game;
+};
+
+const char* boardName(const ETable& board) { return board.boardElement.name; }
+
+} // namespace
+
+TEST(EMatch3, theSceneListsItsBoardsByIndexPairsThemWithRecordsAndStartsThem) {
+    Match3Scene m;
+    EMatch3& scene = m.scene();
+    ASSERT_EQ(scene.boards().size(), 2u);
+    EXPECT_STREQ(boardName(*scene.boards()[0]), "match3");
+    EXPECT_STREQ(boardName(*scene.boards()[1]), "match3_02");
+    EXPECT_EQ(scene.boards()[0]->columns, 4) << "record 0";
+    EXPECT_EQ(scene.boards()[1]->columns, 1) << "record 1";
+    EXPECT_TRUE(scene.boards()[0]->started && scene.boards()[1]->started);
+    EXPECT_NE(scene.templates()[0], nullptr);
+    EXPECT_EQ(std::count(scene.templates().begin(), scene.templates().end(), nullptr), 29) << "slot 31 is none";
+
+    const EValue* table = scene.getMember(HoEngine::intern("table"));
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(table->asArray(), nullptr);
+    ASSERT_EQ(table->asArray()->count(), 2);
+    EXPECT_EQ((*table->asArray())[0]->asFunction(), scene.boards()[0].get());
+    EXPECT_EQ((*table->asArray())[1]->asFunction(), scene.boards()[1].get());
+
+    // Boards tick with the scene while their element shows.
+    const uint32_t ticked = scene.boards()[1]->tickCount;
+    m.game.ticks(scene, 3);
+    EXPECT_EQ(scene.boards()[1]->tickCount, ticked + 3);
+    scene.boards()[1]->boardElement.visible = false;
+    m.game.ticks(scene, 3);
+    EXPECT_EQ(scene.boards()[1]->tickCount, ticked + 3);
+}
+
+TEST(EMatch3, aSceneSetUpAgainOrLateKeepsOneStartedBoardPerElement) {
+    Match3Scene m("", "lazy_load=1\nscenes.paths.gameplay=scenes/\n");
+    EMatch3& scene = m.scene(); // set up on first use, after the set's initialisation
+    ASSERT_EQ(scene.boards().size(), 2u);
+    EXPECT_TRUE(scene.boards()[0]->started) << "a lazy scene starts its boards";
+    ESceneElement* element = scene.findElement(HoEngine::intern("match3"));
+    HoRenderable* own = scene.boards()[0]->previousImage();
+    scene.applySettings();
+    ASSERT_EQ(scene.boards().size(), 2u);
+    EXPECT_TRUE(scene.boards()[0]->started);
+    EXPECT_EQ(scene.boards()[0]->previousImage(), own) << "the element's own picture, not the old board's";
+    EXPECT_EQ(element->renderable, scene.boards()[0]->renderer());
+    scene.teardown();
+    scene.setupTree();
+    ASSERT_EQ(scene.boards().size(), 2u);
+    EXPECT_TRUE(scene.boards()[1]->started);
+}
+
+TEST(EMatch3, collectFilesNamesTheLevelFileOnce) {
+    Match3Scene m;
+    EArray<const char*> files;
+    m.game.content().collectFiles(files);
+    m.scene().collectFiles(files);
+    int found = 0;
+    for (int i = 0; i < files.count(); ++i)
+        found += std::strcmp(files[i], "data/c/scenes/m3t/m3t.m3bin") == 0 ? 1 : 0;
+    EXPECT_EQ(found, 1);
+}
+
+TEST(EMatch3, theCommandsReachBoardsAndFigures) {
+    Match3Scene m;
+    ETable& board = *m.scene().boards()[0];
+    m.game.ticks(m.scene(), 1);
+    // Slot 0 (kind id 7) copies figure_00, index 0; the slots without a template have no index,
+    // which counts as 0 too.
+    int kindSeven = 0, indexZero = 0;
+    for (const EField& cell : board.cells) {
+        kindSeven += cell.figure && cell.figure->kindId == 7 ? 1 : 0;
+        indexZero += cell.figure && EValue::numberOr(&cell.figure->element().index, 0) == 0 ? 1 : 0;
+    }
+    ASSERT_GT(kindSeven, 0);
+
+    m.run(0, "set #v 9\ncount_by_index #v #board 31\nset #w 9\ncount_by_index #w 3 7\ncount_by_index #n #board 7\n");
+    EXPECT_EQ(m.number("#v"), 0) << "31 is no kind id";
+    EXPECT_EQ(m.number("#w"), 0) << "no board";
+    EXPECT_EQ(m.number("#n"), float(kindSeven));
+
+    m.run(0, "set #v 7\nget_figures #v #board 30\nget_figures #a #board 0\ncount_array #c #a\n"
+             "set #g 7\nget_figure #g #board 9 0\nget_figure #h #board 0 0\n");
+    EXPECT_EQ(m.number("#v"), 7) << "30 is no index";
+    EXPECT_EQ(m.number("#c"), float(indexZero));
+    EXPECT_EQ(m.number("#g"), 7) << "outside the grid";
+    HoSceneVariable* h = m.scene().findVariable(HoEngine::intern("#h"));
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->value->asElement(), &board.cellAt(0, 0)->figure->element());
+
+    EFigure* figure = board.cellAt(0, 0)->figure;
+    m.run(0, "effect_whirl #h 5 10\n");
+    const auto whirling = [&] {
+        for (const auto& effect : figure->node().effects())
+            if (effect->key == EEffect::kWhirl && !effect->finished)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(whirling());
+    m.run(0, "effect_end #h 5\n");
+    EXPECT_FALSE(whirling()) << "ended at once";
+
+    m.run(0, "detach_figure #board #h\ndetach_figure 3 #h\n");
+    EXPECT_EQ(board.cellAt(0, 0)->figure, nullptr);
+    ASSERT_EQ(board.detached.size(), 1u);
+    EXPECT_EQ(board.detached[0]->figure, figure);
+}
+
+// The table goes in once at start-up, after the game's; docs/commands.md lists it.
+TEST(EMatch3, theTenCommandsAreRegisteredAndDocumented) {
+    Match3Scene m;
+    const std::string reference = testsupport::readFile(testsupport::sourceDir() / "docs/commands.md");
+    int rows = 0;
+    for (const HoScriptCommandDescription* row = EMatch3Commands::rows(); row->name[0]; ++row, ++rows) {
+        EXPECT_EQ(HoScriptRegistry::findText(row->name), row) << row->name;
+        EXPECT_STREQ(row->topic, "Mini-games");
+        EXPECT_NE(reference.find(std::string("- `") + row->name + "` ("), std::string::npos) << row->name;
+    }
+    EXPECT_EQ(rows, 10);
+}
+
+// A handler that empties or remixes its own board while the board tick walks it: the work waits
+// for the tick's end.
+TEST(EMatch3, dropSideAndResetFromAnEventWaitForTheBoardTick) {
+    Match3Scene m("fun e_m3_on_idle_reset %b {\n drop_side match3 1\n reset %b\n print idle\n}\n");
+    ETable& board = *m.scene().boards()[0];
+    int figures = 0;
+    for (const EField& cell : board.cells)
+        figures += cell.figure ? 1 : 0;
+    ASSERT_GT(figures, 0);
+    HoEngine::instance()->messageCallback = [](const char*, void*, HoEngine*) {};
+    KLog::clear();
+    board.tick(); // idle 1 raises the event, from inside the tick
+    for (const EField& cell : board.cells)
+        EXPECT_EQ(cell.figure, nullptr) << "emptied after the tick";
+    EXPECT_NE(KLog::contents().find("radi"), std::string::npos);
+    EXPECT_EQ(m.game.printed(), std::vector<std::string>{"idle"});
+}
+
+// Boards are not saved: a game saved mid-swap loads with boards built again from their records.
+class EMatch3Save : public ::testing::TestWithParam<bool> {};
+
+TEST_P(EMatch3Save, aLoadedGameBuildsTheBoardsAgain) {
+    const bool xml = GetParam();
+    Match3Scene m("", std::string("startup=m3t\nscenes.paths.gameplay=scenes/\nserialization.xml=") + (xml ? "1" : "0") +
+                          "\n");
+    ETable& board = *m.scene().boards()[0];
+    board.dropSpeed.setNumber(1);
+    EField* a = board.cellAt(0, 0);
+    EField* b = board.cellAt(1, 1);
+    ASSERT_TRUE(a->figure && b->figure);
+    a->pullFigure(*b, false);
+    m.game.ticks(m.scene(), 2);
+    ASSERT_EQ(a->moveState, EField::kSwap);
+    const std::string bytes = m.game.saveContent(xml);
+    m.game.restartAndLoad(xml, bytes);
+    EMatch3& loaded = m.scene();
+    loaded.restoreSavedState();
+    ASSERT_EQ(loaded.boards().size(), 2u);
+    EXPECT_TRUE(loaded.boards()[0]->started);
+    EXPECT_EQ(loaded.boards()[0]->cellAt(0, 0)->moveState, EField::kRest);
+    const EValue* table = loaded.getMember(HoEngine::intern("table"));
+    ASSERT_TRUE(table && table->asArray() && table->asArray()->count() == 2);
+    EXPECT_EQ((*table->asArray())[0]->asFunction(), loaded.boards()[0].get());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothForms, EMatch3Save, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "xml" : "binary"; });
