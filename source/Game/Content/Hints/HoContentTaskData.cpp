@@ -2,6 +2,7 @@
 #include "Game/Content/HoContent.h"
 #include "Core/Base/HoNames.h"
 #include "Platform/Files/KResource.h"
+#include "SceneObjects/Scene/HoScene.h"
 
 #include <string>
 
