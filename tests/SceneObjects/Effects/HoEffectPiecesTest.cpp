@@ -1,17 +1,22 @@
 #include "Core/App/HoTrig.h"
+#include "Core/Base/HoNames.h"
 #include "Core/Graphics/HoQuadBatch.h"
 #include "Core/Graphics/HoTexture.h"
 #include "Platform/Graphics/KGraphic.h"
+#include "Platform/System/KLog.h"
 #include "Platform/System/KRandom.h"
 #include "Scene/SceneHostFixture.h"
 #include "SceneObjects/Effects/Breakup/HoEffectExplode.h"
 #include "SceneObjects/Effects/Breakup/HoEffectSand.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Renderables/HoSceneImage.h"
+#include "Script/Language/HoScriptFunction.h"
 #include "support/RenderTest.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -106,4 +111,46 @@ TEST_F(Pieces, ExplodedPiecesFadeAndVanishAtTheEndOfTheirLives) {
     EXPECT_LT(explode->particles.size(), count);
     for (const auto& particle : explode->particles)
         EXPECT_NE(particle.get(), first);
+}
+
+TEST_F(Pieces, ExplodeSettingsOutOfRangeAreMended) {
+    // Friction 0 or below would divide the velocity by zero or flip it each step: it counts as 1.
+    // Parts beyond the cap are clipped with one line in the log.
+    const std::pair<float, float> frictions[] = {{0, 0}, {-2, -1}};
+    for (const auto& [low, high] : frictions) {
+        HoScriptFunction settings;
+        auto set = [&settings](const char* name, float value) {
+            settings.properties.findOrCreate(gameNames().intern(name), true)->value.setNumber(value);
+        };
+        set("parts", 2);
+        set("air_friction_min", low);
+        set("air_friction_max", high);
+        EValue cell, time;
+        cell.setFunction(&settings);
+        time.setNumber(1);
+        HoEffectExplode* explode = HoEffectExplode::create(&element_, &cell, &time);
+        element_.effects.append(explode);
+        for (int i = 0; i < 5; ++i)
+            element_.updateEffects();
+        ASSERT_EQ(explode->particles.size(), 4u);
+        for (const auto& particle : explode->particles) {
+            EXPECT_EQ(particle->airFriction, 1) << low;
+            EXPECT_TRUE(std::isfinite(particle->placement.x.number())) << low;
+            EXPECT_LT(std::abs(particle->placement.x.number() - 32), 64) << low;
+        }
+        element_.effects.removeAll();
+    }
+
+    KLog::clear();
+    HoScriptFunction many;
+    many.properties.findOrCreate(gameNames().intern("parts"), true)->value.setNumber(300);
+    EValue cell, time;
+    cell.setFunction(&many);
+    time.setNumber(1);
+    std::unique_ptr<HoEffectExplode> explode(HoEffectExplode::create(&element_, &cell, &time));
+    EXPECT_EQ(explode->particles.size(), 256u * 256u);
+    const std::string log = KLog::contents();
+    const size_t line = log.find("effect_explode: 300 parts are more than 256");
+    EXPECT_NE(line, std::string::npos) << log;
+    EXPECT_EQ(log.find("effect_explode", line + 1), std::string::npos) << "logged once";
 }

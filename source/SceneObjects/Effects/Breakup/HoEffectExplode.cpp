@@ -5,6 +5,7 @@
 #include "Core/Base/HoNames.h"
 #include "Core/Graphics/HoQuadBatch.h"
 #include "Core/Graphics/HoTexture.h"
+#include "Platform/System/KLog.h"
 #include "Platform/System/KRandom.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Renderables/HoRenderable.h"
@@ -14,6 +15,8 @@
 #include <cmath>
 
 namespace {
+
+constexpr float kMaxParts = 256;
 
 } // namespace
 
@@ -67,7 +70,10 @@ HoEffectExplode::HoEffectExplode(ESceneElement* target, const EValue* settingsCe
     const Settings& s = settings;
     // A grid needs at least one part; beyond 256 x 256 pieces a bad setting would only exhaust
     // memory.
-    const int parts = s.parts >= 1 ? int(std::min(s.parts, 256.0f)) : 1;
+    if (s.parts > kMaxParts)
+        KLog::print("effect_explode: %g parts are more than %g; %g used", double(s.parts), double(kMaxParts),
+                    double(kMaxParts));
+    const int parts = s.parts >= 1 ? int(std::min(s.parts, kMaxParts)) : 1;
     cellWidth = EValue::numberOr(&element->transform.width, 0) / float(parts);
     cellHeight = EValue::numberOr(&element->transform.height, 0) / float(parts);
     float frame[4] = {};
@@ -103,6 +109,9 @@ HoEffectExplode::HoEffectExplode(ESceneElement* target, const EValue* settingsCe
             p.velocityX = vx * speed / length;
             p.velocityY = vy * speed / length;
             p.airFriction = s.airFrictionMin + (s.airFrictionMax - s.airFrictionMin) * float(KRandom::getUnit());
+            // Velocity is divided by it each step: 0 or less would fling the pieces to infinity.
+            if (!(p.airFriction > 0))
+                p.airFriction = 1;
             p.lifetime = float(duration) * float(KRandom::getUnit());
             p.placement.width.setNumber(cellWidth);
             p.placement.height.setNumber(cellHeight);
