@@ -27,6 +27,7 @@ protected:
         fixture.write("data/c/scenes/hall/pic.png", "");
         fixture.write("data/c/scenes/hall/hall.script",
                       "init {\n set $value 1\n print hall init #singleplay\n}\n"
+                      "task polish $lamp {\n on_click 0 { }\n}\n"
                       "on reload {\n after 0.01 {\n  goto_clean hall\n  print rest of the block\n }\n"
                       " after 0.05 {\n  print a stale closure\n }\n}\n");
         fixture.write("data/c/scenes/hall/desk/desk.script", "init {\n print desk init #singleplay\n}\n");
@@ -99,6 +100,28 @@ TEST_F(NavigationTest, ACleanReloadDropsTheReferenceOfTheCarriedPicture) {
     for (int i = 0; i < 300 && content->transitionState != kTransitionNone; ++i)
         fixture.frame(1);
     EXPECT_EQ(picture->useCount, before);
+}
+
+// Run under AddressSanitizer: the lists are game arrays made while the hall's code ran, and the
+// hall's cells go with its clean reload.
+TEST_F(NavigationTest, ListsKeptInGameVariablesOutliveACleanReloadOfTheSceneThatMadeThem) {
+    run(*hall, "set $text axb\nstring_split ##parts $text x\n"
+               "elements_by_name ##found lamp\nget_tasks_for_scene ##tasks");
+    run(*hall, "goto_clean hall");
+    for (int i = 0; i < 300 && content->transitionState != kTransitionNone; ++i)
+        fixture.frame(1);
+    fixture.frame(1);
+    const char* const names[] = {"##parts", "##found", "##tasks"};
+    const int kinds[] = {vtText, vtElement, vtTask};
+    for (int i = 0; i < 3; ++i) {
+        HoScriptVariable* list = content->gameScene->findVariable(names[i]);
+        ASSERT_NE(list, nullptr) << names[i];
+        const EValueArray* items = list->value->asArray();
+        ASSERT_NE(items, nullptr) << names[i];
+        ASSERT_GE(items->count(), 1) << names[i];
+        EXPECT_EQ((*items)[0]->kind(), kinds[i]) << names[i];
+    }
+    EXPECT_STREQ((*content->gameScene->findVariable("##parts")->value->asArray())[1]->text(), "b");
 }
 
 TEST_F(NavigationTest, LocationTasksAnswerIntoTheTargetOrReport) {

@@ -162,7 +162,8 @@ void cmdGetTasksForScene(HoScriptContext& context, HoScriptCommand& command) {
     for (HoScriptTask* task : scripts->tasks()) {
         if (!task || !task->isTask)
             continue;
-        EValue* cell = context.newValueCell();
+        // Game cells, like the arrays made here: a list kept in a "##" variable outlives this scene.
+        EValue* cell = context.game()->newValueCell();
         cell->setTask(task);
         found->append(cell);
     }

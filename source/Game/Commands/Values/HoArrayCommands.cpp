@@ -127,7 +127,8 @@ void cmdElementsByName(HoScriptContext& context, HoScriptCommand& command) {
             length > 0 ? std::strncmp(name, prefix, size_t(length)) == 0 : isNumberedName(name, prefix);
         if (!matches)
             continue;
-        EValue* cell = context.newValueCell();
+        // Game cells, like the arrays made here: a list kept in a "##" variable outlives this scene.
+        EValue* cell = context.game()->newValueCell();
         cell->setElement(element);
         found->append(cell);
     }

@@ -113,7 +113,8 @@ void cmdStringSplit(HoScriptContext& context, HoScriptCommand& command) {
     }
     EValueArray* pieces = context.game()->newArray();
     auto append = [&](const std::string& piece) {
-        EValue* cell = context.newValueCell();
+        // Game cells, like the arrays made here: a list kept in a "##" variable outlives this scene.
+        EValue* cell = context.game()->newValueCell();
         storeText(cell, piece);
         pieces->append(cell);
     };
