@@ -298,10 +298,11 @@ TEST(HoCoreCommands, signalsFireWaitAndAbort) {
 }
 
 TEST(HoCoreCommands, textsJoinParameters) {
-    Room room("fun p {\n print ?x b 2.5 3\n}\n"
-              "init {\n set_text $t k 7\n set_text $u ?x a ?y 1.25\n}\n");
-    EXPECT_EQ(HoTextCommands::joinParameters(*room.context, *room.firstStatement("p"), 0, 7, true), " b 2.50 3");
+    // A gap writes nothing; an empty value writes "?".
+    Room room("fun p {\n print ?x b 2.5 $empty 3\n}\n"
+              "init {\n set_text $t k 7\n set_text $u ?x a ?y 1.25 $empty\n}\n");
+    EXPECT_EQ(HoTextCommands::joinParameters(*room.context, *room.firstStatement("p"), 0, 7, true), " b 2.50 ? 3");
     EXPECT_STREQ(room.variable("$t")->text(), "k7");
     EXPECT_EQ(room.variable("$t")->text(), gameNames().findName("k7"));
-    EXPECT_STREQ(room.variable("$u")->text(), "a1.25");
+    EXPECT_STREQ(room.variable("$u")->text(), "a1.25?");
 }

@@ -20,9 +20,11 @@ const std::string& joinParameters(HoScriptContext& context, const HoScriptComman
     for (int i = first; i <= end; ++i) {
         if (separated && i > first)
             buffer += ' ';
-        // Nothing for an absent or empty parameter (its blank is still written).
-        const EValue* value = read(context, command, i);
-        if (value && !value->isNone())
+        // Nothing for a gap or a parameter that does not resolve (its blank is still written);
+        // an empty value writes its text form "?", so a script sees what it printed.
+        if (command.parameters[i].isNone())
+            continue;
+        if (const EValue* value = read(context, command, i))
             value->appendText(buffer);
     }
     return buffer;
