@@ -242,11 +242,18 @@ TEST_F(ProfilesTest, ADamagedSaveGivesWayToItsBackup) {
 TEST_F(ProfilesTest, OnlyTheProfilesOwnSaveIsEverDeletedOrRestored) {
     auto set = annSavedTwice();
     const std::string backup = read("profile_Ann_chapter.bak");
-    // A damaged quick save changes no file.
-    testsupport::writeFile(fixture.folder() / "quicksave.sav", "damaged");
+    // A damaged quick save changes no file. The quick save is read from the state folder, never
+    // from the working folder.
+    testsupport::writeFile(file("quicksave.sav"), "damaged");
     call(*set, "load_quicksave");
-    EXPECT_EQ(testsupport::readFile(fixture.folder() / "quicksave.sav"), "damaged");
+    EXPECT_EQ(read("quicksave.sav"), "damaged");
     EXPECT_EQ(read("profile_Ann_chapter.bak"), backup);
+    fs::remove(file("quicksave.sav"));
+    fs::create_directories(file("quicksave.sav"));
+    KLog::clear();
+    call(*set, "load_quicksave");
+    EXPECT_NE(KLog::contents().find("cannot open the save '" + file("quicksave.sav") + "'"), std::string::npos)
+        << KLog::contents();
     // Nor does a save that cannot be opened.
     fs::remove(file("profile_Ann_chapter.sav"));
     fs::create_directories(file("profile_Ann_chapter.sav"));

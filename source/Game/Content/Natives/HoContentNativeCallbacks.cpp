@@ -138,7 +138,11 @@ void nativeDeleteSavegame(void* content, HoScriptCommand* command) {
 }
 
 void nativeLoadQuicksave(void* content, HoScriptCommand*) {
-    contentOf(content).loadProfileFile("quicksave.sav");
+    // In the state folder like every save: the working folder is wherever the game was started.
+    HoContent& set = contentOf(content);
+    const std::string path = set.profiles().profileFiles().quicksavePath();
+    if (!path.empty())
+        set.loadProfileFile(path);
 }
 
 void nativeSaveProfile(void* content, HoScriptCommand*) {

@@ -28,6 +28,10 @@ std::string HoProfileFiles::listTempPath() const {
     return root_.empty() ? std::string() : root_ + "/profiles.temp";
 }
 
+std::string HoProfileFiles::quicksavePath() const {
+    return root_.empty() ? std::string() : root_ + "/quicksave.sav";
+}
+
 const char* HoProfileFiles::nameText(const EValue* profileName) {
     return profileName && profileName->kind() == vtText ? profileName->text() : nullptr;
 }

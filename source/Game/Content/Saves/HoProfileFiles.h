@@ -24,6 +24,8 @@ public:
 
     std::string listPath() const;
     std::string listTempPath() const;
+    // E/quicksave.sav, only ever read; empty without a root.
+    std::string quicksavePath() const;
     // E/profile_p_c without an ending (E/profile_p when content is null); empty when refused.
     std::string saveStem(const EValue* profileName, const char* content) const;
     // The save game in this form: the stem plus ".sav", or the stem alone (XML folder).
