@@ -102,10 +102,11 @@ TEST_F(Hints, AnElementOnTheFloorIsHintedWhereTheCameraShowsIt) {
 }
 
 TEST_F(Hints, WorkElsewhereSendsThePlayerThroughTheDoorThatLeadsThere) {
-    // Only the desk close-up holds something to do: the hint is its door in the hall.
+    // Only the desk close-up holds something to do: the hint is its door in the hall, shown
+    // where it is like a local hint.
     start({{kHall, kToDesk + kToGarden}, {kDesk, task("open", "drawer", "on_click 0")}});
     content->hints().requestHint();
-    EXPECT_EQ(hud("#hint_shown").number(), 2);
+    EXPECT_EQ(hud("#hint_shown").number(), 1);
     EXPECT_EQ(hud("#hint_element").asElement(), element("hall", "zz_desk"));
 }
 

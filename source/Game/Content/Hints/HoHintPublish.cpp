@@ -225,9 +225,10 @@ void HoHints::requestHint() {
         hudCell("#hint_element_2")->setNone();
     if (element.scene && panHint(element, choice.goThere ? choice.goScene : nullptr, choice.goTarget, dx, dy))
         return;
-    hudCell("#hint_shown")->setNumber(choice.goThere ? 2 : 1);
-    // A zoom zone's door, or a place inside the main scene, is pointed at where it is.
+    // A zoom zone's door, or a place inside the main scene, is pointed at where it is: shown as a
+    // local hint, not as a way elsewhere.
     const bool local = !choice.goThere || (element.name && std::strncmp(element.name, "zz_", 3) == 0) || inside(choice.goScene, content_.mainScene);
+    hudCell("#hint_shown")->setNumber(local ? 1 : 2);
     if (!local) {
         HoScene* scene = choice.goScene;
         HoScene* root = scene ? scene->findRootScene() : nullptr;
