@@ -97,10 +97,20 @@ EValue* HoScene::getMember(const char* member) {
         return &mainGroupCell;
     if (member == EName::z_index)
         return &zIndexCell;
+    // The camera's variables, so "$scene.x" steers the view rather than making a property.
+    if (member == EName::x)
+        return camera.cameraX;
+    if (member == EName::y)
+        return camera.cameraY;
+    if (member == EName::scale)
+        return camera.cameraScale;
     if (member == EName::pointer_x || member == EName::pointer_y) {
         float pointerX = 0, pointerY = 0;
         if (host_)
             host_->pointerPosition(pointerX, pointerY);
+        // Where the pointer is in this scene, however its camera zooms, pans or turns.
+        if (camera.scene)
+            camera.screenToScene(pointerX, pointerY);
         EValue* cell = member == EName::pointer_x ? &pointerXCell : &pointerYCell;
         cell->setNumber(member == EName::pointer_x ? pointerX : pointerY);
         return cell;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -81,6 +82,22 @@ TEST(HoSceneMembers, SceneCellsAndPointer) {
     EXPECT_EQ(scene.getMember(EName::pointer_x)->number(), 40);
     EXPECT_EQ(scene.getMember(EName::pointer_y)->number(), 30);
     EXPECT_EQ(scene.getMember(EName::x1), nullptr);
+
+    // With a camera: "x", "y" and "scale" are its variables, and the pointer is given in scene
+    // coordinates through a zoomed, panned and turned view.
+    scene.camera.init(&scene);
+    scene.camera.bind();
+    EXPECT_EQ(scene.getMember(EName::x), scene.findVariable("#CAMERA_X")->value);
+    EXPECT_EQ(scene.getMember(EName::y), scene.findVariable("#CAMERA_Y")->value);
+    EXPECT_EQ(scene.getMember(EName::scale), scene.findVariable("#CAMERA_SCALE")->value);
+    scene.camera.inverseScaleX = scene.camera.inverseScaleY = 0.5f;
+    scene.camera.positionX = 12;
+    scene.camera.viewAngle = 30;
+    float x = 40, y = 30;
+    scene.camera.screenToScene(x, y);
+    ASSERT_GT(std::abs(x - 40) + std::abs(y - 30), 1) << "the view moves the point";
+    EXPECT_FLOAT_EQ(scene.getMember(EName::pointer_x)->number(), x);
+    EXPECT_FLOAT_EQ(scene.getMember(EName::pointer_y)->number(), y);
 }
 
 TEST(HoSceneFinders, NeverInternedNamesFindNothingAndAddNothing) {
