@@ -22,6 +22,13 @@ void open(HoScriptContext& context, HoScriptCommand& command, bool transparent) 
     ESceneElement* element = target ? target->asElement() : nullptr;
     if (!scene && element)
         scene = element->zoomScene ? element->zoomScene : content->findScene(element->name);
+    // A piece held when a close-up opens over it is let go, not left stuck to the pointer.
+    if (ESceneElement* dragged = content->inputRecord()->takeDrag())
+        dragged->fireEndMove();
+    // The scene underneath is drawn again as it stands once it shows.
+    HoScene* underneath = content->activeScene() ? content->activeScene() : content->mainScene;
+    if (!transparent && underneath)
+        underneath->firstTickPending = true;
     content->openMiniScene(scene, element, transparent);
 }
 

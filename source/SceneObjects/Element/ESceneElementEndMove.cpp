@@ -9,6 +9,7 @@
 #include "Script/Language/HoScriptCommand.h"
 #include "Script/Language/HoScriptCommandDescription.h"
 #include "Script/Runtime/HoScriptContext.h"
+#include "Script/Runtime/HoScriptState.h"
 #include "Script/Runtime/HoScriptTask.h"
 
 void ESceneElement::fireEndMove() {
@@ -17,6 +18,9 @@ void ESceneElement::fireEndMove() {
         return;
     HoSceneHost* host = scene->host();
     HoSceneInputRecord* input = host ? host->inputRecord() : nullptr;
+    // A script statement (open, a save) may end the drag while it runs: it goes on afterwards.
+    HoScriptCommand* const runningCommand = context->currentCommand;
+    HoScriptTask* const runningTask = context->state().currentTask;
     // Runs the element's end-of-move blocks of body under task.
     auto runFor = [&](HoScriptTask* task, HoScriptBlock* body) {
         context->setCurrentTask(task);
@@ -51,6 +55,6 @@ void ESceneElement::fireEndMove() {
         for (HoScriptTask* sub : task->subTasks)
             runFor(sub, body);
     }
-    context->currentCommand = nullptr;
-    context->setCurrentTask(nullptr);
+    context->currentCommand = runningCommand;
+    context->setCurrentTask(runningTask);
 }

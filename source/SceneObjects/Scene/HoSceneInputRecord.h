@@ -71,6 +71,14 @@ struct HoSceneInputRecord {
     // The miss-click handling used the click.
     bool useHandled = false;
 
+    // Ends the drag at once, outside the tick's routing: the element that was dragged, or null.
+    ESceneElement* takeDrag() {
+        ESceneElement* dragged = pressedElement;
+        pressedElement = nullptr;
+        dragStarted = false;
+        return dragged;
+    }
+
     // Dragging: set by a click on a movable element, kept until the content set ends the drag.
     ESceneElement* pressedElement = nullptr;
     float dragStartX = 0, dragStartY = 0;   // the pointer at the press

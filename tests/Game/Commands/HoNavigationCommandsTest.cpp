@@ -6,6 +6,7 @@
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Renderables/HoRenderable.h"
 #include "SceneObjects/Scene/HoScene.h"
+#include "SceneObjects/Scene/HoSceneInputRecord.h"
 #include "Script/Runtime/HoScriptContext.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ protected:
         fixture.write("data/c/scenes/hall/pic.png", "");
         fixture.write("data/c/scenes/hall/hall.script",
                       "init {\n set $value 1\n print hall init #singleplay\n}\n"
-                      "task polish $lamp {\n on_click 0 { }\n}\n"
+                      "task polish $lamp {\n on_click 0 { }\n on_end_move {\n  print lamp let go\n }\n}\n"
                       "on reload {\n after 0.01 {\n  goto_clean hall\n  print rest of the block\n }\n"
                       " after 0.05 {\n  print a stale closure\n }\n}\n");
         fixture.write("data/c/scenes/hall/desk/desk.script", "init {\n print desk init #singleplay\n}\n");
@@ -122,6 +123,28 @@ TEST_F(NavigationTest, ListsKeptInGameVariablesOutliveACleanReloadOfTheSceneThat
         EXPECT_EQ((*items)[0]->kind(), kinds[i]) << names[i];
     }
     EXPECT_STREQ((*content->gameScene->findVariable("##parts")->value->asArray())[1]->text(), "b");
+}
+
+TEST_F(NavigationTest, OpeningACloseUpLetsGoOfTheDraggedPieceAndRedrawsTheSceneUnderneath) {
+    ESceneElement* lamp = hall->findElement("lamp");
+    HoSceneInputRecord& input = *content->inputRecord();
+    input.pressedElement = lamp;
+    input.dragStarted = true;
+    hall->firstTickPending = false;
+    run(*hall, "open hall_desk\nprint after open");
+    EXPECT_EQ(input.pressedElement, nullptr);
+    EXPECT_FALSE(input.dragStarted);
+    EXPECT_EQ(fixture.printed(), (std::vector<std::string>{"lamp let go", "after open"}));
+    EXPECT_TRUE(hall->firstTickPending) << "a full animation update at its next tick";
+
+    // A transparent close-up leaves the scene underneath as it is; nothing is dragged now.
+    run(*hall, "close hall_desk");
+    for (int i = 0; i < 300 && content->transitionState != kTransitionNone; ++i)
+        fixture.frame(1);
+    hall->firstTickPending = false;
+    run(*hall, "open_transparent hall_desk");
+    EXPECT_FALSE(hall->firstTickPending);
+    EXPECT_TRUE(fixture.printed().empty());
 }
 
 TEST_F(NavigationTest, LocationTasksAnswerIntoTheTargetOrReport) {

@@ -97,11 +97,8 @@ bool HoSaveGames::saveProfile(bool forced) {
         (set.contentType && set.contentType->kind == EContentType::kMain))
         return false;
     set.putBackCarriedElement();
-    if (ESceneElement* pressed = set.input_.pressedElement) {
+    if (ESceneElement* pressed = set.input_.takeDrag())
         pressed->fireEndMove();
-        set.input_.pressedElement = nullptr;
-        set.input_.dragStarted = false;
-    }
     const bool fadingOut = set.transitionState == kTransitionFadeOut;
     if (!set.xmlSaves || fadingOut)
         finishActionsBeforeSave(deciding);
