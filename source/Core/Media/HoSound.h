@@ -55,6 +55,9 @@ public:
     int lastVariant = -1;
     // A script context holds a reference on it (with run-time sound loading, once for all).
     bool scriptHeld = false;
+    // The scene element that last took it as its hover sound: only that one steers its volume,
+    // so elements sharing a file never fight over it. Compared, never followed.
+    const void* hoverOwner = nullptr;
 
 private:
     HoResourceManager* manager_ = nullptr;

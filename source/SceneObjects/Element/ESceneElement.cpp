@@ -3,6 +3,7 @@
 #include "Core/App/HoEngine.h"
 #include "Core/Base/EWellKnownNames.h"
 #include "Core/Base/HoNames.h"
+#include "Core/Media/HoSound.h"
 #include "Core/Media/HoVideo.h"
 #include "Core/Resources/HoResourceManager.h"
 #include "SceneObjects/Element/ESceneElementHotspot.h"
@@ -36,6 +37,15 @@ ESceneElement::ESceneElement(const ESceneElement& source) : ERenderable(), EScen
 
 ESceneElement::~ESceneElement() {
     giveBackParticles();
+    releaseHoverSound();
+}
+
+void ESceneElement::releaseHoverSound() {
+    // Sounds live as long as the resource manager; another element's hover is left playing.
+    if (hoverSound && hoverSound->hoverOwner == this) {
+        hoverSound->stopPlaying();
+        hoverSound->hoverOwner = nullptr;
+    }
 }
 
 void ESceneElement::copyFrom(const ESceneElement& source) {

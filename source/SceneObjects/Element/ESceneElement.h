@@ -77,6 +77,8 @@ public:
     // The hover-sound level falls to the target set this tick (resetHover) or rises to 1.
     virtual void resetHover() { hoverTargetLevel = 0; }
     virtual void updateHoverSound();
+    // Stops the hover sound when this element drives it, and gives it up.
+    void releaseHoverSound();
     // The hover sound's volume now: hover volume x level, faded by the open mini-scenes.
     float hoverSoundVolume() const;
     // Starts a show (target true) or hide over length ticks; the closure runs when it ends.

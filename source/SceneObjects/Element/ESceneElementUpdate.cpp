@@ -230,7 +230,7 @@ void ESceneElement::updateHoverSound() {
         hoverLevel = std::min(hoverTargetLevel, hoverLevel + 0.01f);
     else if (hoverLevel > hoverTargetLevel)
         hoverLevel = std::max(hoverTargetLevel, hoverLevel - 0.005f);
-    if (!hoverSound)
+    if (!hoverSound || hoverSound->hoverOwner != this)
         return;
     float volume = hoverSoundVolume();
     if (hoverSound->kitSound && hoverSound->kitSound->isPlaying())

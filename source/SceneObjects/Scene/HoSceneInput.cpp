@@ -1,6 +1,7 @@
 // A scene's pointer input pass: what lies under the pointer, and what it means.
 #include "SceneObjects/Scene/HoScene.h"
 
+#include "Core/Media/HoSound.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Element/HoSceneElementHoInfo.h"
 #include "SceneObjects/Scene/HoSceneHost.h"
@@ -206,6 +207,7 @@ void HoScene::pickElement(bool useTargetFound) {
             continue;
         if (!hoverFound && element->hoverSound) {
             element->hoverTargetLevel = 1;
+            element->hoverSound->hoverOwner = element;
             hoverFound = true;
         }
         if (!classified)

@@ -224,3 +224,34 @@ TEST(HoSoundCommands, hoverSoundStopsAndReplacesThePreviousOne) {
     EXPECT_EQ(lamp.hoverSound, click);
     EXPECT_FLOAT_EQ(lamp.hoverVolume, 1.0f);
 }
+
+TEST(HoSoundCommands, aSharedHoverSoundFollowsTheElementThatTookIt) {
+    SoundStage stage;
+    ASSERT_TRUE(stage.loopback);
+    HoSound* ambience = stage.sound("data/sounds/ambience@");
+    ESceneElement& lamp = stage.element("lamp");
+    ESceneElement& box = stage.element("box");
+    stage.runAlone("init {\n hover_sound lamp ambience@\n hover_sound box ambience@\n}\n");
+    // Nobody hovered yet: an idle element starts nothing.
+    lamp.updateHoverSound();
+    box.updateHoverSound();
+    EXPECT_FALSE(ambience->kitSound->isPlaying());
+
+    // The lamp took it: the idle box no longer turns it down each step.
+    ambience->hoverOwner = &lamp;
+    lamp.hoverLevel = lamp.hoverTargetLevel = 1;
+    lamp.updateHoverSound();
+    box.updateHoverSound();
+    EXPECT_TRUE(ambience->kitSound->isPlaying());
+    EXPECT_GT(ambience->kitSound->getVolume(), 50);
+
+    // Replacing the box's sound stops the shared one, but the lamp keeps it and starts it again;
+    // the lamp's going stops it.
+    stage.runAlone("init {\n hover_sound box click\n}\n");
+    EXPECT_EQ(ambience->hoverOwner, &lamp);
+    lamp.updateHoverSound();
+    EXPECT_TRUE(ambience->kitSound->isPlaying());
+    lamp.releaseHoverSound();
+    EXPECT_FALSE(ambience->kitSound->isPlaying());
+    EXPECT_EQ(ambience->hoverOwner, nullptr);
+}

@@ -142,8 +142,10 @@ void cmdHoverSound(HoScriptContext& context, HoScriptCommand& command) {
     ESceneElement* element = elementArgument(context, command, 0);
     if (!element)
         return;
-    if (element->hoverSound)
+    if (element->hoverSound) {
         element->hoverSound->stopPlaying();
+        element->releaseHoverSound();
+    }
     element->hoverSound = command.soundArgument(context, 1);
     element->hoverVolume = numberOr(read(context, command, 2), 1);
 }
