@@ -90,8 +90,8 @@ TEST(HoSceneMembers, SceneCellsAndPointer) {
     EXPECT_EQ(scene.getMember(EName::x), scene.findVariable("#CAMERA_X")->value);
     EXPECT_EQ(scene.getMember(EName::y), scene.findVariable("#CAMERA_Y")->value);
     EXPECT_EQ(scene.getMember(EName::scale), scene.findVariable("#CAMERA_SCALE")->value);
-    scene.camera.inverseScaleX = scene.camera.inverseScaleY = 0.5f;
-    scene.camera.positionX = 12;
+    scene.camera.viewScale = 2;
+    scene.camera.viewOffsetX = 12;
     scene.camera.viewAngle = 30;
     float x = 40, y = 30;
     scene.camera.screenToScene(x, y);
