@@ -28,7 +28,7 @@ protected:
         fixture.write("data/c/scenes/hall/pic.png", "");
         fixture.write("data/c/scenes/hall/hall.script",
                       "init {\n set $value 1\n print hall init #singleplay\n}\n"
-                      "task polish $lamp {\n on_click 0 { }\n on_end_move {\n  print lamp let go\n }\n}\n"
+                      "task polish $lamp {\n on_click 0 { }\n}\n"
                       "on reload {\n after 0.01 {\n  goto_clean hall\n  print rest of the block\n }\n"
                       " after 0.05 {\n  print a stale closure\n }\n}\n");
         fixture.write("data/c/scenes/hall/desk/desk.script", "init {\n print desk init #singleplay\n}\n");
@@ -131,7 +131,14 @@ TEST_F(NavigationTest, OpeningACloseUpLetsGoOfTheDraggedPieceAndRedrawsTheSceneU
     input.pressedElement = lamp;
     input.dragStarted = true;
     hall->firstTickPending = false;
-    run(*hall, "open hall_desk\nprint after open");
+    // The drag's end blocks are looked up among the statements the scene runs.
+    HoScriptContext* scripts = hall->scriptContext();
+    scripts->topBlock()->commands.clear();
+    scripts->parseText("task polish $lamp {\n on_end_move {\n  print lamp let go\n }\n}\n"
+                       "init {\n open hall_desk\n print after open\n}\n",
+                       scripts->topBlock(), "test", false);
+    scripts->bind();
+    scripts->runInit();
     EXPECT_EQ(input.pressedElement, nullptr);
     EXPECT_FALSE(input.dragStarted);
     EXPECT_EQ(fixture.printed(), (std::vector<std::string>{"lamp let go", "after open"}));
