@@ -46,6 +46,8 @@ public:
         resources = std::make_unique<HoResourceManager>(nullptr);
     }
     ~SoundStage() override {
+        // As in the engine, the scene goes before the resources its elements point at.
+        scene.reset();
         resources.reset();
         HoSound::setHost(nullptr);
         KSoundDevice::close();
