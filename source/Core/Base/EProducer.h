@@ -7,6 +7,9 @@
 template <class T>
 struct EProducerBuffer {
     static constexpr int kSize = 100;
+    // Not defaulted: with an implicit constructor, `new EProducerBuffer()` zeroes the whole
+    // block before every object's own constructor runs over it again (scene elements: ~180 KB).
+    EProducerBuffer() {}
     T objects[kSize]{};
     int used = 0;
 };
