@@ -137,12 +137,16 @@ MiniGameFixture::BotGame MiniGameFixture::playWithBot(HoScene& scene, MiniGameBo
 }
 
 std::vector<uint32_t> MiniGameFixture::drawFrame(HoScene& scene, int width, int height, float alpha) {
+    return drawPixels(width, height, [&] { scene.render(alpha); });
+}
+
+std::vector<uint32_t> MiniGameFixture::drawPixels(int width, int height, const std::function<void()>& draw) {
     KGraphic target;
     EXPECT_TRUE(target.makeRenderTarget(width, height));
     EXPECT_TRUE(target.beginRenderToTarget());
     KRenderer::setClearColor(0, 0, 0, 1);
     KRenderer::clear();
-    scene.render(alpha);
+    draw();
     HoQuadBatch::instance().flushBatch();
     KRenderer::flush();
     target.endRenderToTarget();

@@ -3,6 +3,7 @@
 #include "Content/ContentFixture.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,8 @@ public:
     static void seed(uint32_t seed);
     // The scene drawn at alpha into a black frame of width x height, top row first.
     static std::vector<uint32_t> drawFrame(HoScene& scene, int width, int height, float alpha);
+    // What draw puts into a black frame of width x height, top row first.
+    static std::vector<uint32_t> drawPixels(int width, int height, const std::function<void()>& draw);
 
     std::vector<std::string> printed() { return base.printed(); }
 

@@ -1,9 +1,8 @@
 #include "BoardFixture.h"
 
+#include "MiniGameFixture.h"
+
 #include "Core/App/HoEngine.h"
-#include "Core/Graphics/HoQuadBatch.h"
-#include "Platform/Graphics/KGraphic.h"
-#include "Platform/Graphics/KRenderer.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/Runtime/HoScriptVariable.h"
@@ -89,18 +88,7 @@ void BoardFixture::ticks(int count) {
 }
 
 std::vector<uint32_t> BoardFixture::draw() {
-    KGraphic target;
-    EXPECT_TRUE(target.makeRenderTarget(200, 200));
-    EXPECT_TRUE(target.beginRenderToTarget());
-    KRenderer::setClearColor(0, 0, 0, 1);
-    KRenderer::clear();
-    board->render(1);
-    HoQuadBatch::instance().flushBatch();
-    KRenderer::flush();
-    target.endRenderToTarget();
-    std::vector<uint32_t> pixels;
-    target.readPixels(pixels);
-    return pixels;
+    return MiniGameFixture::drawPixels(200, 200, [this] { board->render(1); });
 }
 
 int BoardFixture::spawns() { return int(number("#spawns")); }
