@@ -50,18 +50,30 @@ std::vector<std::string> snippets(const std::string& markdown) {
 
 } // namespace
 
-TEST(Tutorial, EverySnippetIsTakenFromTheGameFolder) {
-    std::vector<std::string> files;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(tutorialFolder()))
-        if (entry.is_regular_file())
-            files.push_back(testsupport::readFile(entry.path()));
-    const std::vector<std::string> blocks = snippets(testsupport::readFile(testsupport::sourceDir() / "docs/tutorial.md"));
-    EXPECT_GE(blocks.size(), 8u);
-    for (const std::string& block : blocks) {
-        bool found = false;
-        for (const std::string& file : files)
-            found = found || file.find(block) != std::string::npos;
-        EXPECT_TRUE(found) << "not in tests/Game/Tutorial/game:\n" << block;
+// Each page of the guide shows files of one small game folder: every fenced snippet of the page
+// must be found, verbatim, in a file of that folder.
+TEST(Tutorial, EverySnippetIsTakenFromItsGameFolder) {
+    const struct {
+        const char* page;
+        const char* folder;
+        size_t atLeast;
+    } pages[] = {{"docs/tutorial.md", "tests/Game/Tutorial/game", 8},
+                 {"docs/replays.md", "tests/Game/Tutorial/game", 1},
+                 {"docs/game.md", "tests/Game/Tutorial/house", 15},
+                 {"docs/scenes.md", "tests/Game/Tutorial/house", 1}};
+    for (const auto& row : pages) {
+        std::vector<std::string> files;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(testsupport::sourceDir() / row.folder))
+            if (entry.is_regular_file())
+                files.push_back(testsupport::readFile(entry.path()));
+        const std::vector<std::string> blocks = snippets(testsupport::readFile(testsupport::sourceDir() / row.page));
+        EXPECT_GE(blocks.size(), row.atLeast) << row.page;
+        for (const std::string& block : blocks) {
+            bool found = false;
+            for (const std::string& file : files)
+                found = found || file.find(block) != std::string::npos;
+            EXPECT_TRUE(found) << row.page << ": not in " << row.folder << ":\n" << block;
+        }
     }
 }
 
