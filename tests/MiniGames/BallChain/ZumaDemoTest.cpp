@@ -12,7 +12,7 @@ namespace {
 
 MiniGameFixture::BotGame playChain(uint32_t seed) {
     BallChainBot bot;
-    return MiniGameFixture::playArcade("zuma", bot, seed, "demo: ballchain won", "demo: ballchain lost");
+    return MiniGameFixture::playArcade("zuma", bot, seed, "demo: zuma won", "demo: zuma lost");
 }
 
 } // namespace

@@ -12,7 +12,7 @@ namespace {
 
 MiniGameFixture::BotGame playBubbles(uint32_t seed) {
     BubbleBot bot;
-    return MiniGameFixture::playArcade("bubbleshooter", bot, seed, "demo: bubbles won", "demo: bubbles lost");
+    return MiniGameFixture::playArcade("bubbleshooter", bot, seed, "demo: bubbleshooter won", "demo: bubbleshooter lost");
 }
 
 } // namespace

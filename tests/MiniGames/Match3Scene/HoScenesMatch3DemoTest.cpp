@@ -27,7 +27,7 @@ PondGame playPond(uint32_t seed) {
         BotAction action;
         tick += bot.nextAction(pond, action) ? game.play(pond, action) : (game.ticks(pond, 1), 1);
         for (std::string& line : game.printed()) {
-            if (line == "demo: match3 won")
+            if (line == "demo: match3_pond won")
                 played.wonAt = tick;
             played.log.push_back(std::move(line));
         }
