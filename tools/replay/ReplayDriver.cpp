@@ -12,6 +12,7 @@
 #include "Platform/System/KLog.h"
 #include "Platform/System/KRandom.h"
 #include "SceneObjects/Scene/HoScene.h"
+#include "bots/BotPlayer.h"
 #include "bots/MiniGameBots.h"
 
 #include <cmath>
@@ -147,8 +148,8 @@ private:
         }
         inject_.reset();
         game_.reset();
-        botScene_ = nullptr;
-        gestureStep_ = 0;
+        if (bot_)
+            bot_->restart();
         collectLog();
     }
 
@@ -242,14 +243,17 @@ private:
             case Kind::Relaunch:
                 ++next_;
                 return true;
-            case Kind::Bot:
-                gesture_ = BotAction();
-                gestureStep_ = 0;
-                botScene_ = nullptr;
-                bot_ = a.text == "off" ? nullptr : makeMiniGameBot(a.text);
-                if (!bot_ && a.text != "off")
+            case Kind::Bot: {
+                if (bot_)
+                    bot_->releaseHeld(inject);
+                bot_.reset();
+                std::unique_ptr<MiniGameBot> bot = a.text == "off" ? nullptr : makeMiniGameBot(a.text);
+                if (bot)
+                    bot_ = std::make_unique<BotPlayer>(std::move(bot));
+                else if (a.text != "off")
                     fail(a, "no bot plays \"" + a.text + "\"");
                 break;
+            }
             default:
                 break;
             }
@@ -315,34 +319,9 @@ private:
         return true;
     }
 
-    // The bot's gesture, one step a frame: press at its first point, move through the others,
-    // release. A new gesture is asked for when the last one is done and the game takes input; the
-    // bot stops when the scene it played is no longer the active one.
     void driveBot() {
-        if (!bot_ || !game_->engine)
-            return;
-        auto* content = dynamic_cast<HoContent*>(game_->engine->current());
-        HoScene* scene = content ? content->activeScene() : nullptr;
-        if (botScene_ && scene != botScene_) {
-            bot_.reset();
-            if (gestureStep_ > 0)
-                inject_->release(gesture_.button);
-            return;
-        }
-        if (gestureStep_ == 0) {
-            if (!scene || content->waiting || !bot_->nextAction(*scene, gesture_) || gesture_.count == 0)
-                return;
-            botScene_ = scene;
-        }
-        if (gestureStep_ < gesture_.count) {
-            inject_->moveToGame(gesture_.x[gestureStep_], gesture_.y[gestureStep_]);
-            if (gestureStep_ == 0)
-                inject_->press(gesture_.button);
-            ++gestureStep_;
-            return;
-        }
-        inject_->release(gesture_.button);
-        gestureStep_ = 0;
+        if (bot_ && game_->engine)
+            bot_->step(dynamic_cast<HoContent*>(game_->engine->current()), *inject_);
     }
 
     void check(const ReplayAction& a, KWindow& window) {
@@ -498,10 +477,7 @@ private:
     int segment_ = 0;       // awaits passed
     double offset_ = 0;     // the run's time at which the segment's times start
     double awaitStart_ = -1; // when the current await began to wait; -1 when none waits
-    std::unique_ptr<MiniGameBot> bot_; // null while no bot plays
-    HoScene* botScene_ = nullptr;      // the scene the bot plays, once it has played
-    BotAction gesture_;
-    int gestureStep_ = 0;
+    std::unique_ptr<BotPlayer> bot_; // null while no bot plays
     std::vector<float> mix_; // the last 200 ms of the mix, interleaved stereo
     std::vector<float> mixBuffer_;
 };
