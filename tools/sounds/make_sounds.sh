@@ -23,6 +23,21 @@ sox -n -r 22050 -c 1 -b 16 "$work/found1.wav" synth 0.12 sine 1320 fade q 0 0.12
 sox -n -r 22050 -c 1 -b 16 "$work/found2.wav" synth 0.3 sine 1980 fade q 0 0.3 0.25 vol 0.4
 sox "$work/found1.wav" "$work/found2.wav" "$root/data/sounds/found.wav"
 
+# The arcade's: a swap's whoosh, a bubble's pop, a ball chain's burst (noise), a tile's click and
+# the win jingle (three rising notes and a held fourth).
+sox -n -r 22050 -c 1 -b 16 "$root/data/sounds/swap.wav" synth 0.15 sine 400-900 fade q 0.01 0.15 0.08 vol 0.4
+sox -n -r 22050 -c 1 -b 16 "$root/data/sounds/pop.wav" synth 0.05 sine 1400-500 fade q 0 0.05 0.04 vol 0.5
+sox -n -r 22050 -c 1 -b 16 "$root/data/sounds/burst.wav" synth 0.2 whitenoise vol 0.5 lowpass 2500 fade q 0 0.2 0.18
+sox -n -r 22050 -c 1 -b 16 "$root/data/sounds/tile_click.wav" synth 0.03 square 1200 fade q 0 0.03 0.025 vol 0.3
+jingle=()
+for n in 0 4 7 12; do
+  length=0.12
+  [[ $n == 12 ]] && length=0.5
+  sox -n -r 22050 -c 1 -b 16 "$work/jingle$n.wav" synth $length pluck "%$n" fade q 0.005 $length 0.1 vol 0.6
+  jingle+=("$work/jingle$n.wav")
+done
+sox "${jingle[@]}" "$root/data/sounds/win.wav"
+
 # A looping ambience: filtered brown noise with a slow swell, stereo. The ends fade a little
 # into each other's level so the loop point does not click.
 sox -n -r 22050 -c 2 -b 16 "$work/ambience.wav" synth 6 brownnoise brownnoise \
