@@ -61,7 +61,7 @@ struct Chapter {
             std::fprintf(stderr, "profile_save: the chapter set was not built\n");
             std::exit(1);
         }
-        set->gotoScene(nullptr, nullptr);
+        set->transition().gotoScene(nullptr, nullptr);
         for (int i = 0; i < 2000 && (set->transitionState != kTransitionNone || !set->activeScene()); ++i)
             set->tick();
         static const char* const kName = "Bench";

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             content.contentState().serializeContentBinary(archive);
         archive.close();
     }
-    content.gotoScene(content.transitionTarget, nullptr);
+    content.transition().gotoScene(content.transition().target(), nullptr);
     for (int i = 0; i < 5; ++i)
         content.tick();
     return 0;

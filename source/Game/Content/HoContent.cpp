@@ -40,7 +40,6 @@ HoContent::HoContent(HoEngine* owner, const char* contentFolder, const char* con
     xmlSaves = engine->configInt("serialization.xml", 0) > 0;
     std::string unloadPath = std::string("data/") + (folder ? folder : "") + "/unload_helper.cfg";
     unloadConfiguration = engine->resources->getConfiguration(unloadPath.c_str(), true);
-    startSceneName_ = engine->configText("startup", "");
 }
 
 HoContent::~HoContent() {
@@ -69,6 +68,12 @@ HoContent::~HoContent() {
     scenes_.clear();
     if (unloadConfiguration)
         engine->resources->release(unloadConfiguration);
+}
+
+void HoContent::clearTransientEffects() {
+    flights_.endPickAnimations(true);
+    particles.clearEffects();
+    engine->resources->stopLoopingSounds();
 }
 
 void HoContent::init() {
@@ -168,14 +173,7 @@ void HoContent::applyInputSettings() {
 void HoContent::readContentSettings() {
     particleMultiplier_ = std::clamp(engine->configFloat("particle_multiplier", 1), 0.0f, 1.0f);
     particles.multiplier = particleMultiplier_;
-    cameraBounce_ = engine->configFloat("camera_bounce", 0) == 1;
-    HoCameraBounceSettings& bounce = cameraBounceSettings_;
-    bounce.xAmplitude = engine->configFloat("camera_bounce_x_amplitude", 0);
-    bounce.xDecay = engine->configFloat("camera_bounce_x_decay", 1);
-    bounce.xFrequency = engine->configFloat("camera_bounce_x_frequency", 0);
-    bounce.yAmplitude = engine->configFloat("camera_bounce_y_amplitude", 0);
-    bounce.yDecay = engine->configFloat("camera_bounce_y_decay", 1);
-    bounce.yFrequency = engine->configFloat("camera_bounce_y_frequency", 0);
+    transition_.readSettings();
 }
 
 void HoContent::setMainScene(HoScene* scene) {
@@ -222,7 +220,7 @@ std::unique_ptr<HoContentSet> HoContent::create(HoEngine* engine, const char* fo
 }
 
 void HoContent::gotoSceneNamed(const char* sceneName) {
-    gotoScene(findScene(sceneName), nullptr);
+    transition_.gotoScene(findScene(sceneName), nullptr);
 }
 
 HoScriptScene* HoContent::findScriptScene(const char* sceneName) {

@@ -19,12 +19,12 @@
 #include "Game/Content/Saves/HoProfileFiles.h"
 #include "Game/Content/Saves/HoProfiles.h"
 #include "Game/Content/Saves/HoSaveGames.h"
-#include "Game/Content/Transitions/EMiniSceneInfo.h"
+#include "Game/Content/Transitions/HoMiniScenes.h"
+#include "Game/Content/Transitions/HoSceneTransition.h"
 #include "Game/Inventory/HoInventoryBar.h"
 #include "Game/Inventory/HoInventoryItem.h"
 #include "Game/Inventory/HoPickFlights.h"
 #include "Platform/System/KCursor.h"
-#include "SceneObjects/Camera/HoCameraPlacement.h"
 #include "SceneObjects/Element/ESceneElementDrawHook.h"
 #include "SceneObjects/Particles/HoParticlePools.h"
 #include "SceneObjects/Scene/HoSceneHost.h"
@@ -164,7 +164,7 @@ public:
     ESceneElement* hoverElement() const override { return input_.hoverElement; }
     ESceneElement* clickElement() const override { return input_.clickElement; }
     HoScene* currentScene() const override { return mainScene; }
-    float miniSceneFade(const HoScene* scene) const override;
+    float miniSceneFade(const HoScene* scene) const override { return miniScenes_.fadeOver(scene); }
     HoSceneInputRecord* inputRecord() override { return &input_; }
     // The scene that receives input; null until the first tick chooses one. It stays set after
     // its scene closes until the next chooseActiveScene.
@@ -175,7 +175,7 @@ public:
     }
     SceneRoles sceneRoles() const override { return {activeScene_, mainScene}; }
     void restoreSceneRoles(const SceneRoles& roles) override;
-    HoScene* transitionTargetScene() const override { return transitionTarget; }
+    HoScene* transitionTargetScene() const override { return transition_.target(); }
 
     // --- HoScriptHost ---
     HoScriptState& scriptState() override { return scriptState_; }
@@ -280,24 +280,15 @@ public:
     // The pointer's tooltip and the item tooltip a pick shows.
     HoTooltips& tooltips() { return tooltips_; }
 
-    // --- Transitions ---
-    // Starts the transition to scene (none: the start scene of "data/game.cfg"); element is what
-    // led there (the camera zooms into it), may be null. Closes the mini scenes that allow it.
-    void gotoScene(HoScene* scene, ESceneElement* element);
-    // The transition state machine, once a tick: fade-out, switch, fade-in, content fade.
-    void updateTransition();
-
-    // --- Mini scenes ---
-    // Opens a scene over the main scene, or brings it to the front when it is open. Nothing
-    // while the main scene fades out.
-    void openMiniScene(HoScene* scene, ESceneElement* element, bool transparent);
-    // Starts closing (null: the front-most); ticks < 0: the scene's close time, 0: at once.
-    void closeMiniScene(HoScene* scene, int32_t ticks);
-    // Closes every mini scene whose "#e_block_autoclose" is not set.
-    void closeAllMiniScenes();
-    void updateMiniScenes();
-    // A fully open mini scene that is not "#non_blocking" hides the main scene from the tick.
-    bool isMainSceneCovered() const;
+    // --- Transitions and mini scenes (Transitions/) ---
+    // The main scene's transition: gotoScene, the fades and the switch.
+    HoSceneTransition& transition() { return transition_; }
+    const HoSceneTransition& transition() const { return transition_; }
+    // The mini scenes over the main scene and the zoom zones.
+    HoMiniScenes& miniScenes() { return miniScenes_; }
+    const HoMiniScenes& miniScenes() const { return miniScenes_; }
+    // Flights end, running effects go and looping sounds stop (a scene switch, the set going).
+    void clearTransientEffects();
 
     // --- Music ---
     HoMusic& music() { return music_; }
@@ -382,11 +373,6 @@ public:
     HoContentCells cells;
     HoInterfaceBindings interfaceBindings;
 
-    HoScene* transitionTarget = nullptr;
-    ESceneElement* transitionElement = nullptr;
-    int32_t transitionElapsed = 0;
-    int32_t transitionTotal = 0;
-
     // The pointer in game screen coordinates, taken once a tick by the routing step.
     float pointerX = 0;
     float pointerY = 0;
@@ -421,17 +407,6 @@ public:
     bool closing = false;
     // The previous tick left a scene transition running or a mini scene opening or closing.
     bool sceneChanging = false;
-
-    // Open mini scenes, last = front-most; the top list draws over the hud.
-    std::vector<std::unique_ptr<EMiniSceneInfo>> bottomScenes;
-    std::vector<std::unique_ptr<EMiniSceneInfo>> topScenes;
-    bool zoomZoneBounce = false;
-    float bounceCoefficients[5] = {-0.3f, 5.1f, -5, 2.5475f, -1.3475f};
-    // A zoom zone to open again after the next fade-in into its parent; null when none.
-    HoScene* zoomZoneToReopen = nullptr;
-    ESceneElement* zoomZoneElementToReopen = nullptr;
-    // Ticks the switch still waits on the transition scene; -1 before the wait starts.
-    int32_t transitionWait = -1;
 
 
     // What the engine told the set so far (besides the signals it raised).
@@ -506,9 +481,6 @@ private:
     void updateInterface();
     // Tick step: the hover sound of every element the pointer can reach.
     void updateHoverSounds();
-    // A plus scene opens from its item: the centre of the item's box in the bar. False for any
-    // other scene and for a plus scene without its item.
-    bool spotOfPlusScene(HoScene* scene, float& x, float& y) const;
 
     void resetView();
     // The "white" image of the "images" layer over the whole game screen in that colour.
@@ -519,25 +491,6 @@ private:
         bool beforeDraw(ESceneElement& element, float alpha) override;
     } inventoryDrawHook_;
 
-    // False while the switch waits (transition scene, a set still being built).
-    bool switchScene();
-    void fadeOutStep();
-    void fadeInStep();
-    bool contentChangeFadeStep();
-    void transitionCameraZoom();
-    // The main scene's linked scene is the target: a direct cross-fade.
-    bool crossFadesToTarget() const;
-    // A lazy location's first switch: unload marks, its tree set up, other trees torn down.
-    void loadLazyLocation(HoScene* location);
-    // Sets up every scene an element of scene leads to (portals, zoom zones).
-    void setUpLinkedScenes(HoScene* scene);
-    void clearTransientEffects();
-    // Closes every mini scene at once, top list first.
-    void closeEveryMiniScene();
-    void updateMiniScene(EMiniSceneInfo& record, bool firstBottom);
-    void keepZoneOnScreen(HoScene* scene, float gx, float gy, float p);
-    float miniSceneBounce(float p) const;
-    bool isMarkedForUnload(HoScene* scene) const;
 
     std::vector<std::unique_ptr<HoScene>> scenes_;
     HoScriptState scriptState_;
@@ -550,13 +503,6 @@ private:
     Notices notices_;
     // Settings read by readContentSettings.
     float particleMultiplier_ = 1;
-    bool cameraBounce_ = false; // "camera_bounce": a zoom into an element ends in a bounce
-    HoCameraBounceSettings cameraBounceSettings_;
-    bool inGotoScene_ = false;
-    bool musicStartedByFade_ = false;
-    std::string startSceneName_; // game.cfg "startup"
-    // Scenes marked for unloading by the unload helper, torn down at the next location switch.
-    std::vector<HoScene*> unloadMarks_;
     HoContentSaveResolver saveResolver_{*this};
     HoHudMessage hudMessage_{*engine, interfaceBindings};
     HoMusic music_{*engine, *this};
@@ -568,16 +514,20 @@ private:
     HoProfiles profiles_{*this};
     HoSaveGames saveGames_{*this};
     HoTaskData taskData_{saveResolver_};
+    HoMiniScenes miniScenes_{*this};
+    HoSceneTransition transition_{*this};
     // Parts that read the set's scene roles, input record and script state.
     friend class HoHints;
     friend class HoPointer;
     friend class HoContentState;
     friend class HoSaveGames;
+    friend class HoMiniScenes;
+    friend class HoSceneTransition;
 
     // HoMusicFlow
     HoScene* musicActiveScene() const override { return activeScene_; }
     HoScene* musicMainScene() const override { return mainScene; }
     int32_t musicTransitionState() const override { return transitionState; }
     float musicFadeAlpha() const override { return fadeAlpha; }
-    bool musicCrossFades() const override { return crossFadesToTarget(); }
+    bool musicCrossFades() const override { return transition_.crossFadesToTarget(); }
 };

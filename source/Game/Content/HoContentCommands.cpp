@@ -29,7 +29,7 @@ void open(HoScriptContext& context, HoScriptCommand& command, bool transparent) 
     HoScene* underneath = content->activeScene() ? content->activeScene() : content->mainScene;
     if (!transparent && underneath)
         underneath->firstTickPending = true;
-    content->openMiniScene(scene, element, transparent);
+    content->miniScenes().openMiniScene(scene, element, transparent);
 }
 
 } // namespace
@@ -77,14 +77,14 @@ void cmdGoto(HoScriptContext& context, HoScriptCommand& command) {
             const EValue* force = read(context, command, 2);
             if (!next->requestedScene || (force && force->kind() == vtNumber && force->number() != 0))
                 next->requestedScene = target && target->text() ? HoEngine::intern(target->text()) : nullptr;
-            content->gotoScene(nullptr, nullptr);
+            content->transition().gotoScene(nullptr, nullptr);
             return;
         }
         scene = target && target->text() ? content->findScene(target->text()) : nullptr;
         if (!scene)
             return;
     }
-    content->gotoScene(scene, element);
+    content->transition().gotoScene(scene, element);
     context.state().taskChangeFlag = true;
 }
 
@@ -99,14 +99,14 @@ void cmdOpenTransparent(HoScriptContext& context, HoScriptCommand& command) {
 void cmdClose(HoScriptContext& context, HoScriptCommand& command) {
     if (HoContent* content = contentOf(context)) {
         const EValue* target = read(context, command, 0);
-        content->closeMiniScene(target ? target->asScene() : nullptr, -1);
+        content->miniScenes().closeMiniScene(target ? target->asScene() : nullptr, -1);
     }
 }
 
 void cmdCloseAllScenes(HoScriptContext& context, HoScriptCommand& command) {
     (void)command;
     if (HoContent* content = contentOf(context))
-        content->closeAllMiniScenes();
+        content->miniScenes().closeAllMiniScenes();
 }
 
 void cmdMusic(HoScriptContext& context, HoScriptCommand& command) {

@@ -49,14 +49,14 @@ void HoContent::drawScreenTint(float r, float g, float b, float alpha) {
 void HoContent::render() {
     resetView();
     if (mainScene) {
-        if (crossFadesToTarget()) {
-            transitionTarget->render(1);
+        if (transition_.crossFadesToTarget()) {
+            transition_.target()->render(1);
             mainScene->render(fadeAlpha);
         } else {
             mainScene->render(1);
         }
     }
-    for (const auto& record : bottomScenes) {
+    for (const auto& record : miniScenes_.bottom()) {
         if (!record->scene || record->progress <= 0)
             continue;
         if (!record->transparent) {
@@ -74,7 +74,7 @@ void HoContent::render() {
     }
     if (mainScene && hudLayer && !isNonZero(cell(mainScene, "#no_hud")))
         hudLayer->render(1);
-    for (const auto& record : topScenes) {
+    for (const auto& record : miniScenes_.top()) {
         if (!record->scene || record->progress <= 0)
             continue;
         if (!record->transparent)
@@ -104,7 +104,8 @@ void HoContent::drawTransitionFade() {
         return;
     }
     // A direct cross-fade fades the main scene by itself.
-    if ((transitionState == kTransitionFadeOut || transitionState == kTransitionSwitch) && crossFadesToTarget())
+    if ((transitionState == kTransitionFadeOut || transitionState == kTransitionSwitch) &&
+        transition_.crossFadesToTarget())
         return;
     drawScreenTint(0, 0, 0, 1 - fadeAlpha);
 }

@@ -35,8 +35,8 @@ void HoContent::tick() {
     ++tickCounter;
     if (engine->videoManager)
         engine->videoManager->update(kTickSeconds);
-    updateTransition();
-    updateMiniScenes();
+    transition_.updateTransition();
+    miniScenes_.updateMiniScenes();
     chooseActiveScene();
     resetHovers();
     routeInput();
@@ -80,15 +80,11 @@ void HoContent::chooseActiveScene() {
     scriptState_.completedTasks = 0;
     if (transitionState != kTransitionNone)
         blockingCounter = transitionCounter = 1;
-    for (const auto* list : {&bottomScenes, &topScenes})
-        for (const auto& record : *list)
-            if (record->state != EMiniSceneInfo::kSteady)
-                ++blockingCounter;
+    blockingCounter += miniScenes_.changingCount();
     sceneChanging = blockingCounter > 0;
 
-    HoScene* chosen = !topScenes.empty() ? topScenes.back()->scene
-                      : !bottomScenes.empty() ? bottomScenes.back()->scene
-                                              : mainScene;
+    const bool anyOpen = !miniScenes_.top().empty() || !miniScenes_.bottom().empty();
+    HoScene* chosen = anyOpen ? miniScenes_.front() : mainScene;
     if (activeScene_ && chosen != activeScene_) {
         if (!holds(cell(chosen, "#non_blocking"), 1))
             activeScene_->pauseVideos();
@@ -115,18 +111,18 @@ void HoContent::forEachLiveScene(const std::function<void(HoScene&)>& operation)
     };
     apply(gameScene);
     if (holds(cells.paused, 1)) {
-        apply(!topScenes.empty() ? topScenes.back()->scene : !bottomScenes.empty() ? bottomScenes.back()->scene : nullptr);
+        apply(miniScenes_.front());
     } else {
-        if (mainScene && !isMainSceneCovered()) {
-            if (crossFadesToTarget())
-                apply(transitionTarget);
+        if (mainScene && !miniScenes_.isMainSceneCovered()) {
+            if (transition_.crossFadesToTarget())
+                apply(transition_.target());
             apply(mainScene);
         }
-        for (const auto& record : bottomScenes)
+        for (const auto& record : miniScenes_.bottom())
             apply(record->scene);
         if (mainScene && !isNonZero(cell(mainScene, "#no_hud")))
             apply(hudLayer);
-        for (const auto& record : topScenes)
+        for (const auto& record : miniScenes_.top())
             apply(record->scene);
     }
     apply(overHudLayer);

@@ -84,7 +84,7 @@ void HoPlusInventoryItem::openScene() {
     content->deselectInventoryItem();
     if (HoScriptFunction* onClick = HoSceneValues::definedFunction(itemScene, "on_click_item"))
         onClick->call(false, nullptr);
-    content->openMiniScene(itemScene, nullptr, false);
+    content->miniScenes().openMiniScene(itemScene, nullptr, false);
 }
 
 std::string HoPlusInventoryItem::statePicture(int32_t number) const {

@@ -271,7 +271,7 @@ protected:
     HoContent* finishChange() {
         engine->joinContentThread();
         HoContent* incoming = asContent(engine->next());
-        asContent(engine->current())->gotoScene(nullptr, nullptr);
+        asContent(engine->current())->transition().gotoScene(nullptr, nullptr);
         runFrame(*engine, 1);
         return incoming;
     }
@@ -301,7 +301,7 @@ TEST_F(ContentChangeTest, ChangeBuildsOnTheThreadAndSwapsOnlyAtTheSwitchState) {
     EXPECT_EQ(asContent(engine->current()), main) << "no swap before the switch state";
     EXPECT_EQ(bonus->tickCounter, 0);
 
-    main->gotoScene(nullptr, nullptr);
+    main->transition().gotoScene(nullptr, nullptr);
     runFrame(*engine, 3);
     EXPECT_EQ(asContent(engine->current()), bonus);
     EXPECT_EQ(asContent(engine->next()), nullptr);
@@ -345,7 +345,7 @@ TEST_F(ContentChangeTest, PushThenPopReturnsTheSameSet) {
     EXPECT_EQ(bonus->notices().contentLoaded, 1);
     EXPECT_EQ(main->notices().profileReloads, 1);
     EXPECT_EQ(main->notices().musicResumes, 1);
-    bonus->gotoScene(nullptr, nullptr);
+    bonus->transition().gotoScene(nullptr, nullptr);
     runFrame(*engine, 1);
     EXPECT_EQ(asContent(engine->current()), main);
 }

@@ -83,7 +83,7 @@ TEST_F(NavigationTest, ACleanReloadByNameGoesThereAndAnUnknownNameDoesNothing) {
     EXPECT_TRUE(fixture.printed().empty());
     run(*hall, "goto_clean garden");
     EXPECT_EQ(fixture.printed(), std::vector<std::string>{"garden init"});
-    EXPECT_EQ(content->transitionTarget, garden);
+    EXPECT_EQ(content->transition().target(), garden);
     for (int i = 0; i < 300 && content->mainScene != garden; ++i)
         fixture.frame(1);
     EXPECT_EQ(content->mainScene, garden);

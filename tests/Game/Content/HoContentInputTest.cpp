@@ -142,10 +142,10 @@ TEST_F(InputTest, TheClickGoesToAnOverlayThenTheInterfaceThenTheActiveScene) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         setNumber(hall, "#no_hud", c.noHud ? 1 : 0);
-        content->closeMiniScene(nullptr, 0);
+        content->miniScenes().closeMiniScene(nullptr, 0);
         if (c.menuLayer >= 0) {
             setNumber(menu, "#layer", c.menuLayer);
-            content->openMiniScene(menu, nullptr, false);
+            content->miniScenes().openMiniScene(menu, nullptr, false);
         }
         ticks(80);
         fixture.printed();
@@ -227,7 +227,7 @@ TEST_F(InputTest, WhileWaitingAClickIsADummyClickAndEscapeWaitsForTheScenes) {
     EscapeWatch watch(*content->engine);
     content->tickables.append(&watch);
     HoInputState& keys = content->engine->input;
-    content->gotoScene(content->findScene("garden"), nullptr);
+    content->transition().gotoScene(content->findScene("garden"), nullptr);
     content->tick();
     ASSERT_TRUE(content->waiting);
     fixture.printed();
@@ -271,14 +271,14 @@ TEST_F(InputTest, AClickInItsSceneOrARightClickPutsBackTheCarriedElement) {
     // An overlay over the hall spends the click but does not own the element.
     HoScene* menu = content->findScene("menu");
     setNumber(menu, "#layer", 3);
-    content->openMiniScene(menu, nullptr, false);
+    content->miniScenes().openMiniScene(menu, nullptr, false);
     ticks(80);
     box->take();
     fixture.printed();
     click();
     EXPECT_EQ(in().carriedElement, box);
     EXPECT_EQ(fixture.printed(), (Lines{"pointer 255", "generic"}));
-    content->closeMiniScene(menu, 0);
+    content->miniScenes().closeMiniScene(menu, 0);
     ticks(2);
 
     HoInputState& keys = content->engine->input;

@@ -90,7 +90,7 @@ TEST_F(LazyScenes, ALocationIsSetUpAtItsFirstSwitchAndItsMarkedSceneGoesWhenTheM
     ASSERT_TRUE(attic && garden);
     EXPECT_FALSE(hall->setUp) << "nothing at start";
     auto enter = [this](HoScene* scene) {
-        content->gotoScene(scene, nullptr);
+        content->transition().gotoScene(scene, nullptr);
         for (int i = 0; i < 1000 && content->transitionState != kTransitionNone; ++i)
             content->tick();
     };

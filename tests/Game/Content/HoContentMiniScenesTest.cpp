@@ -58,13 +58,7 @@ protected:
             content->tick();
     }
 
-    EMiniSceneInfo* record(HoScene* scene) {
-        for (auto* list : {&content->bottomScenes, &content->topScenes})
-            for (auto& info : *list)
-                if (info->scene == scene)
-                    return info.get();
-        return nullptr;
-    }
+    EMiniSceneInfo* record(HoScene* scene) { return content->miniScenes().find(scene); }
 
     std::string config;
     ContentFixture fixture;
@@ -78,12 +72,12 @@ protected:
 
 TEST_F(MiniSceneTest, OpeningAndClosingRaiseTheHooksInOrder) {
     ASSERT_EQ(content->mainScene, hall);
-    content->openMiniScene(desk, nullptr, false);
+    content->miniScenes().openMiniScene(desk, nullptr, false);
     ASSERT_NE(record(desk), nullptr);
     ticks(60);
     EXPECT_FLOAT_EQ(record(desk)->progress, 1);
     EXPECT_EQ(content->activeScene(), desk);
-    content->closeMiniScene(nullptr, -1);
+    content->miniScenes().closeMiniScene(nullptr, -1);
     ticks(60);
     EXPECT_EQ(record(desk), nullptr);
     EXPECT_EQ(fixture.printed(), (std::vector<std::string>{"zz_desk open", "zz_desk opened", "zz_desk close",
@@ -92,53 +86,53 @@ TEST_F(MiniSceneTest, OpeningAndClosingRaiseTheHooksInOrder) {
 }
 
 TEST_F(MiniSceneTest, ClosingInNoTicksRaisesBothHooksInTheCall) {
-    content->openMiniScene(desk, nullptr, false);
+    content->miniScenes().openMiniScene(desk, nullptr, false);
     ticks(60);
-    content->closeMiniScene(desk, 0);
+    content->miniScenes().closeMiniScene(desk, 0);
     HoScriptContext* context = desk->scriptContext();
     EXPECT_TRUE(context->findOrCreateSignal("close")->pending);
     EXPECT_TRUE(context->findOrCreateSignal("closed")->pending);
     ASSERT_NE(record(desk), nullptr);
-    content->updateMiniScenes();
+    content->miniScenes().updateMiniScenes();
     EXPECT_EQ(record(desk), nullptr) << "removed in the next update";
 }
 
 TEST_F(MiniSceneTest, ReopeningOnlyBringsToTheFront) {
-    content->openMiniScene(desk, nullptr, false);
+    content->miniScenes().openMiniScene(desk, nullptr, false);
     ticks(10);
     float progress = record(desk)->progress;
-    content->openMiniScene(box, nullptr, false);
-    content->openMiniScene(desk, nullptr, false);
-    ASSERT_EQ(content->bottomScenes.size(), 2u);
-    EXPECT_EQ(content->bottomScenes.back()->scene, desk);
+    content->miniScenes().openMiniScene(box, nullptr, false);
+    content->miniScenes().openMiniScene(desk, nullptr, false);
+    ASSERT_EQ(content->miniScenes().bottom().size(), 2u);
+    EXPECT_EQ(content->miniScenes().bottom().back()->scene, desk);
     EXPECT_FLOAT_EQ(record(desk)->progress, progress);
 
     HoScene* menu = content->findScene("menu");
     menu->findOrCreateVariable("#layer")->value->setNumber(2);
-    content->openMiniScene(menu, nullptr, true);
-    ASSERT_EQ(content->topScenes.size(), 1u);
-    EXPECT_TRUE(content->topScenes.back()->transparent);
+    content->miniScenes().openMiniScene(menu, nullptr, true);
+    ASSERT_EQ(content->miniScenes().top().size(), 1u);
+    EXPECT_TRUE(content->miniScenes().top().back()->transparent);
     ticks(1);
     EXPECT_EQ(content->activeScene(), menu) << "the top list comes first";
 }
 
 TEST_F(MiniSceneTest, APlusSceneIsExclusive) {
     HoScene* bag = content->findScene("bag_plus");
-    content->openMiniScene(bag, nullptr, false);
+    content->miniScenes().openMiniScene(bag, nullptr, false);
     ticks(60);
-    content->openMiniScene(bag, nullptr, false);
+    content->miniScenes().openMiniScene(bag, nullptr, false);
     EXPECT_EQ(record(bag)->state, EMiniSceneInfo::kClosing) << "opening an open plus scene closes it";
 }
 
 TEST_F(MiniSceneTest, AutoCloseSparesBlockedScenes) {
-    content->openMiniScene(desk, nullptr, false);
-    content->openMiniScene(box, nullptr, false);
+    content->miniScenes().openMiniScene(desk, nullptr, false);
+    content->miniScenes().openMiniScene(box, nullptr, false);
     ticks(60);
     desk->findOrCreateVariable("#e_block_autoclose")->value->setNumber(1);
-    content->closeAllMiniScenes();
+    content->miniScenes().closeAllMiniScenes();
     EXPECT_EQ(record(desk)->state, EMiniSceneInfo::kSteady);
     EXPECT_EQ(record(box)->state, EMiniSceneInfo::kClosing);
-    content->gotoScene(hall, nullptr);
+    content->transition().gotoScene(hall, nullptr);
     EXPECT_EQ(record(desk)->state, EMiniSceneInfo::kSteady) << "goto spares it too";
 }
 
@@ -147,7 +141,7 @@ TEST_F(MiniSceneTest, OnlyTheFirstBottomZoneMovesTheMainCamera) {
     element.cx.setNumber(800);
     element.cy.setNumber(100);
     desk->findOrCreateVariable("#e_zz_camera_scale")->value->setNumber(2);
-    content->openMiniScene(desk, &element, false);
+    content->miniScenes().openMiniScene(desk, &element, false);
     ticks(60);
     EXPECT_FLOAT_EQ(hall->camera.zoom, 2);
     EXPECT_FLOAT_EQ(hall->camera.zoomCenterX, 800);
@@ -155,7 +149,7 @@ TEST_F(MiniSceneTest, OnlyTheFirstBottomZoneMovesTheMainCamera) {
     ESceneElement other;
     other.cx.setNumber(10);
     other.cy.setNumber(10);
-    content->openMiniScene(box, &other, false);
+    content->miniScenes().openMiniScene(box, &other, false);
     ticks(60);
     EXPECT_FLOAT_EQ(hall->camera.zoomCenterX, 800);
 }
@@ -181,32 +175,31 @@ TEST_F(MiniSceneTest, CameraKindsPlaceTheSceneHalfwayOpen) {
         SCOPED_TRACE(c.kind);
         desk->findOrCreateVariable("#scene_transition")->value->setNumber(static_cast<float>(c.kind));
         desk->findOrCreateVariable("#open_time")->value->setNumber(0.02f);
-        content->openMiniScene(desk, &element, false);
-        content->updateMiniScenes();
+        content->miniScenes().openMiniScene(desk, &element, false);
+        content->miniScenes().updateMiniScenes();
         ASSERT_FLOAT_EQ(record(desk)->progress, 0.5f);
         EXPECT_FLOAT_EQ(desk->camera.zoom, 0.25f * 0.5f + 0.75f);
         EXPECT_FLOAT_EQ(desk->camera.zoomCenterX, c.x);
         EXPECT_FLOAT_EQ(desk->camera.zoomCenterY, c.y);
-        content->closeMiniScene(desk, 0);
-        content->updateMiniScenes();
-        content->updateMiniScenes();
+        content->miniScenes().closeMiniScene(desk, 0);
+        content->miniScenes().updateMiniScenes();
+        content->miniScenes().updateMiniScenes();
     }
 }
 
 TEST_F(MiniSceneTest, ARecordedZoomZoneReopensAfterTheFadeInToItsParent) {
     HoScene* garden = content->findScene("garden");
     ESceneElement element;
-    content->zoomZoneToReopen = desk;
-    content->zoomZoneElementToReopen = &element;
-    content->gotoScene(garden, nullptr);
+    content->miniScenes().reopenAfterFadeIn(desk, &element);
+    content->transition().gotoScene(garden, nullptr);
     settle();
     EXPECT_EQ(record(desk), nullptr);
-    EXPECT_EQ(content->zoomZoneToReopen, desk) << "kept for a fade-in to the hall";
-    content->gotoScene(hall, nullptr);
+    EXPECT_EQ(content->miniScenes().zoneToReopen(), desk) << "kept for a fade-in to the hall";
+    content->transition().gotoScene(hall, nullptr);
     settle();
     ASSERT_NE(record(desk), nullptr);
     EXPECT_EQ(record(desk)->element, &element);
-    EXPECT_EQ(content->zoomZoneToReopen, nullptr);
+    EXPECT_EQ(content->miniScenes().zoneToReopen(), nullptr);
 }
 
 namespace {
@@ -219,10 +212,10 @@ protected:
 } // namespace
 
 TEST_F(BouncingMiniSceneTest, TheDefaultBounceOvershootsAndEndsAtOne) {
-    content->openMiniScene(desk, nullptr, false);
+    content->miniScenes().openMiniScene(desk, nullptr, false);
     float highest = 0;
     for (int i = 0; i < 60; ++i) {
-        content->updateMiniScenes();
+        content->miniScenes().updateMiniScenes();
         highest = std::max(highest, desk->camera.zoom);
     }
     EXPECT_GT(highest, 1);
@@ -230,8 +223,8 @@ TEST_F(BouncingMiniSceneTest, TheDefaultBounceOvershootsAndEndsAtOne) {
 }
 
 TEST_F(MiniSceneTest, PausedAndNonBlockingChooseWhatTicks) {
-    content->openMiniScene(desk, nullptr, false);
-    content->openMiniScene(box, nullptr, false);
+    content->miniScenes().openMiniScene(desk, nullptr, false);
+    content->miniScenes().openMiniScene(box, nullptr, false);
     ticks(60);
     auto liveScenes = [this] {
         std::vector<HoScene*> live;
@@ -265,11 +258,11 @@ protected:
 } // namespace
 
 TEST_F(NoReopenMiniSceneTest, TheRecordIsDroppedWithoutReopening) {
-    content->zoomZoneToReopen = desk;
-    content->gotoScene(content->findScene("garden"), nullptr);
+    content->miniScenes().reopenAfterFadeIn(desk, nullptr);
+    content->transition().gotoScene(content->findScene("garden"), nullptr);
     settle();
-    content->gotoScene(hall, nullptr);
+    content->transition().gotoScene(hall, nullptr);
     settle();
     EXPECT_EQ(record(desk), nullptr);
-    EXPECT_EQ(content->zoomZoneToReopen, nullptr);
+    EXPECT_EQ(content->miniScenes().zoneToReopen(), nullptr);
 }

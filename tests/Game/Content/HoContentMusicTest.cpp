@@ -84,7 +84,7 @@ TEST_F(MusicTest, TheSameTrackAcrossASwitchKeepsPlaying) {
     sounds(100);
     ASSERT_FALSE(content->music().sceneMusic()) << "as once a transition has ended";
     float level = content->music().currentLevel();
-    content->gotoScene(garden, nullptr);
+    content->transition().gotoScene(garden, nullptr);
     for (int i = 0; i < 300 && content->transitionState != kTransitionNone; ++i)
         content->tick();
     EXPECT_EQ(content->mainScene, garden);
@@ -99,7 +99,7 @@ TEST_F(MusicTest, ALinkedChangeCrossFadesOverThreeSeconds) {
     content->music().playSceneMusic(hall);
     sounds(3);
     hall->fadeToScene = garden;
-    content->gotoScene(garden, nullptr);
+    content->transition().gotoScene(garden, nullptr);
     EXPECT_TRUE(content->music().overlapping());
     EXPECT_NEAR(content->music().fadeInStep(), 0.8f / 300, 1e-6);
     EXPECT_NEAR(content->music().fadeOutStep(), 0.8f / 300, 1e-6);

@@ -284,13 +284,16 @@ TEST_F(InterfaceDrawTest, AHalfOpenBottomSceneDarkensTheSceneUnderIt) {
     const int drawn = hall->drawnFrames;
     EXPECT_GT(at(draw(), 40, 40)[0], 250) << "the white hall";
     EXPECT_EQ(hall->drawnFrames, drawn + 1) << "each drawing counts a frame of the main scene";
-    auto record = std::make_unique<EMiniSceneInfo>();
-    record->scene = content->findScene("images"); // drawn at alpha 0: only its backdrop shows
-    record->progress = 0.5f;
-    record->scene->findOrCreateVariable("#background_fade")->value->setNumber(1);
-    content->bottomScenes.push_back(std::move(record));
+    HoScene* images = content->findScene("images");
+    images->findOrCreateVariable("#background_fade")->value->setNumber(1);
+    content->miniScenes().openMiniScene(images, nullptr, false);
+    EMiniSceneInfo* record = content->miniScenes().find(images);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record, content->miniScenes().bottom().back().get());
+    record->progress = 0.5f; // drawn at alpha 0: only its backdrop shows
     const std::vector<uint8_t> frame = draw();
-    content->bottomScenes.clear();
+    content->miniScenes().closeMiniScene(images, 0);
+    content->miniScenes().updateMiniScenes();
     // The default black backdrop at 0.75 x 0.5 x 1.
     for (int channel = 0; channel < 3; ++channel)
         EXPECT_NEAR(at(frame, 40, 40)[channel], 255 * (1 - 0.375), 2) << channel;

@@ -45,7 +45,7 @@ protected:
     std::unique_ptr<HoContent> chapter() {
         auto set = std::make_unique<HoContent>(engine, "c", "chapter");
         set->init();
-        set->gotoScene(set->findScene("hall"), nullptr);
+        set->transition().gotoScene(set->findScene("hall"), nullptr);
         for (int i = 0; i < 1000 && (set->transitionState != kTransitionNone || !set->activeScene()); ++i)
             set->tick();
         return set;
@@ -76,7 +76,7 @@ protected:
         HoContent& main = fixture.current();
         main.reloadProfiles();
         main.chooseActiveScene();
-        main.gotoScene(main.findScene("hall"), nullptr);
+        main.transition().gotoScene(main.findScene("hall"), nullptr);
         for (int i = 0; i < 500 && main.transitionState != kTransitionNone; ++i)
             main.tick();
         return main;
@@ -278,7 +278,7 @@ TEST_F(ProfilesTest, SavesAreRefusedWhereTheGameSaysSo) {
     EXPECT_TRUE(set->saveGames().saveProfile(true)) << "a forced save goes through";
     set->gameScene->scriptContext()->findOrCreateVariable("##save_disabled")->value->setNumber(0);
 
-    set->openMiniScene(set->findScene("garden"), nullptr, false);
+    set->miniScenes().openMiniScene(set->findScene("garden"), nullptr, false);
     EXPECT_FALSE(set->saveGames().saveProfile(false)) << "a mini scene opens";
     EXPECT_TRUE(set->saveGames().saveProfile(true));
 

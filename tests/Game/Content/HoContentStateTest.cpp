@@ -86,7 +86,7 @@ protected:
     void loadIntoFreshSet(const std::string& bytes) {
         start();
         ASSERT_TRUE(load(bytes));
-        content->gotoScene(content->transitionTarget, nullptr);
+        content->transition().gotoScene(content->transition().target(), nullptr);
         settle();
     }
 
@@ -97,7 +97,7 @@ protected:
         return names;
     }
     bool deskOpen() {
-        for (const auto& record : content->bottomScenes)
+        for (const auto& record : content->miniScenes().bottom())
             if (record->scene == scene("hall_zz_desk") && record->element &&
                 record->element->name == std::string("desk_spot"))
                 return true;
@@ -110,7 +110,7 @@ protected:
 
 TEST_P(ContentStateTest, ASaveDuringAFadeOutOpensTheSceneItLedTo) {
     start();
-    content->gotoScene(scene("garden"), nullptr);
+    content->transition().gotoScene(scene("garden"), nullptr);
     ticks(2);
     ASSERT_EQ(content->transitionState, kTransitionFadeOut);
     const std::string bytes = save();
@@ -125,7 +125,7 @@ TEST_P(ContentStateTest, ItemsTheBarTheCloseUpAndTheScenesComeBack) {
     item("key").pick(1, 0);
     item("coin").pick(1, 0);
     const int32_t coinsLeft = item("coin").getMaxCount();
-    content->openMiniScene(scene("hall_zz_desk"), scene("hall")->findElement("desk_spot"), false);
+    content->miniScenes().openMiniScene(scene("hall_zz_desk"), scene("hall")->findElement("desk_spot"), false);
     ticks(100);
     ASSERT_TRUE(deskOpen());
     scene("hall")->findOrCreateVariable("#visits")->value->setNumber(3);
@@ -148,9 +148,9 @@ TEST_P(ContentStateTest, ItemsTheBarTheCloseUpAndTheScenesComeBack) {
     EXPECT_EQ(content->hudMessage().tick(), 40);
     EXPECT_EQ(content->gameScene->findOrCreateVariable("##hud_deserialized")->value->number(), 1);
     // The binary form reopens the close-up once the saved scene has faded in, XML at once.
-    EXPECT_EQ(content->zoomZoneToReopen, xml() ? nullptr : scene("hall_zz_desk"));
+    EXPECT_EQ(content->miniScenes().zoneToReopen(), xml() ? nullptr : scene("hall_zz_desk"));
     if (!xml()) {
-        content->gotoScene(content->transitionTarget, nullptr);
+        content->transition().gotoScene(content->transition().target(), nullptr);
         settle();
     }
     ticks(100);
@@ -194,14 +194,14 @@ TEST_P(ContentStateTest, ASavedTrackPlaysInTheSavedSceneUnlessItNamesMusicOfItsO
         if (c.hallMusic)
             scene("hall")->findOrCreateVariable("#background_music")->value->setSound(
                 fixture.game().engine->resources->getSound(c.hallMusic, false));
-        content->gotoScene(content->transitionTarget, nullptr);
+        content->transition().gotoScene(content->transition().target(), nullptr);
         settle();
         ASSERT_NE(content->music().current(), nullptr);
         EXPECT_STREQ(content->music().current()->name, c.playing);
         EXPECT_FALSE(content->music().pending());
 
         // Once in, the saved track has no hold: a scene without music silences it as ever.
-        content->gotoScene(scene("garden"), nullptr);
+        content->transition().gotoScene(scene("garden"), nullptr);
         settle();
         EXPECT_EQ(content->music().current(), nullptr);
         EXPECT_FALSE(content->music().pending());
@@ -217,10 +217,10 @@ class XmlContentStateTest : public ContentStateTest {};
 // with their saved state.
 TEST_P(XmlContentStateTest, LoadedLazyScenesAreSetUpAgain) {
     start("lazy_load=1\n");
-    content->gotoScene(scene("garden"), nullptr);
+    content->transition().gotoScene(scene("garden"), nullptr);
     settle();
     scene("garden")->findOrCreateVariable("#seen")->value->setNumber(1);
-    content->gotoScene(scene("hall"), nullptr);
+    content->transition().gotoScene(scene("hall"), nullptr);
     settle();
     ASSERT_TRUE(scene("garden")->setUp);
     const std::string bytes = save();
@@ -228,7 +228,7 @@ TEST_P(XmlContentStateTest, LoadedLazyScenesAreSetUpAgain) {
     start("lazy_load=1\n");
     ASSERT_FALSE(scene("garden")->setUp);
     ASSERT_TRUE(load(bytes));
-    content->gotoScene(content->transitionTarget, nullptr);
+    content->transition().gotoScene(content->transition().target(), nullptr);
     settle();
     ASSERT_TRUE(scene("garden")->setUp);
     EXPECT_EQ(scene("garden")->findOrCreateVariable("#seen")->value->number(), 1);
@@ -302,7 +302,7 @@ TEST_P(BinaryContentStateTest, ASaveCutShortNeverLoads) {
     start();
     item("lens").pick(1, 0);
     item("coin").pick(1, 0);
-    content->openMiniScene(scene("hall_zz_desk"), scene("hall")->findElement("desk_spot"), false);
+    content->miniScenes().openMiniScene(scene("hall_zz_desk"), scene("hall")->findElement("desk_spot"), false);
     ticks(100);
     scene("hall")->findOrCreateVariable("#visits")->value->setNumber(3);
     const std::string bytes = save();

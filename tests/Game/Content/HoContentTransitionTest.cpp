@@ -35,7 +35,7 @@ protected:
         garden = content->findScene("garden");
         ASSERT_NE(hall, nullptr);
         ASSERT_NE(garden, nullptr);
-        content->gotoScene(hall, nullptr);
+        content->transition().gotoScene(hall, nullptr);
         runUntilIdle();
         fixture.printed();
     }
@@ -67,7 +67,7 @@ protected:
 TEST_F(TransitionTest, HooksComeInTheirOrder) {
     EXPECT_EQ(content->mainScene, hall);
     EXPECT_FLOAT_EQ(content->fadeAlpha, 1);
-    content->gotoScene(garden, nullptr);
+    content->transition().gotoScene(garden, nullptr);
     runUntilIdle();
     std::vector<std::string> expected = {"hall leaving", "hall leave", "garden enter", "garden entered"};
     EXPECT_EQ(fixture.printed(), expected);
@@ -80,7 +80,7 @@ TEST_F(TransitionTest, ScriptsReadTheTransitionState) {
     context->parseText("init {\n get_scene_state $state\n}\n", context->topBlock(), "probe", false);
     context->bind();
     std::vector<int> seen;
-    content->gotoScene(garden, nullptr);
+    content->transition().gotoScene(garden, nullptr);
     for (int tick = 0; tick < 400 && (seen.empty() || seen.back() != kTransitionNone); ++tick) {
         context->runInit();
         const int state = static_cast<int>(context->findOrCreateVariable("$state")->value->number());
@@ -101,10 +101,10 @@ TEST_F(TransitionTest, CloseTimeGivesTheFadeOutTicks) {
         SCOPED_TRACE(c.closeTime);
         setNumber(content->mainScene, "#close_time", c.closeTime);
         HoScene* target = content->mainScene == hall ? garden : hall;
-        content->gotoScene(target, nullptr);
+        content->transition().gotoScene(target, nullptr);
         int steps = 0;
         while (content->transitionState == kTransitionFadeOut && steps < 1000) {
-            content->updateTransition(); // the state machine alone: no busy ticks in between
+            content->transition().updateTransition(); // the state machine alone: no busy ticks in between
             ++steps;
         }
         EXPECT_EQ(steps, c.steps);
@@ -113,36 +113,36 @@ TEST_F(TransitionTest, CloseTimeGivesTheFadeOutTicks) {
 }
 
 TEST_F(TransitionTest, AGotoDuringTheFadeInStartsFromItsBrightness) {
-    content->gotoScene(garden, nullptr);
+    content->transition().gotoScene(garden, nullptr);
     while (content->transitionState != kTransitionFadeIn)
-        content->updateTransition();
+        content->transition().updateTransition();
     for (int i = 0; i < 24; ++i) // the switch ran the first step
-        content->updateTransition();
+        content->transition().updateTransition();
     EXPECT_FLOAT_EQ(content->fadeAlpha, 0.5f);
-    content->gotoScene(hall, nullptr);
+    content->transition().gotoScene(hall, nullptr);
     EXPECT_EQ(content->transitionState, kTransitionFadeOut);
-    EXPECT_EQ(content->transitionElapsed, content->transitionTotal - 1);
-    content->updateTransition();
+    EXPECT_EQ(content->transition().elapsed(), content->transition().total() - 1);
+    content->transition().updateTransition();
     EXPECT_EQ(content->transitionState, kTransitionSwitch) << "ends in the next tick";
 }
 
 TEST_F(TransitionTest, AGotoToThePendingTargetDoesNotRestart) {
-    content->gotoScene(garden, nullptr);
+    content->transition().gotoScene(garden, nullptr);
     for (int i = 0; i < 10; ++i)
-        content->updateTransition();
-    int elapsed = content->transitionElapsed;
-    content->openMiniScene(content->findScene("attic"), nullptr, false);
-    EXPECT_TRUE(content->bottomScenes.empty()) << "ignored during a fade-out";
-    content->gotoScene(garden, nullptr);
-    EXPECT_EQ(content->transitionElapsed, elapsed);
+        content->transition().updateTransition();
+    int elapsed = content->transition().elapsed();
+    content->miniScenes().openMiniScene(content->findScene("attic"), nullptr, false);
+    EXPECT_TRUE(content->miniScenes().bottom().empty()) << "ignored during a fade-out";
+    content->transition().gotoScene(garden, nullptr);
+    EXPECT_EQ(content->transition().elapsed(), elapsed);
 }
 
 TEST_F(TransitionTest, ALinkedSceneCrossFadesWithoutDarkening) {
     hall->fadeToScene = garden;
-    content->gotoScene(garden, nullptr);
+    content->transition().gotoScene(garden, nullptr);
     float lowest = 1;
     while (content->transitionState == kTransitionFadeOut) {
-        content->updateTransition();
+        content->transition().updateTransition();
         lowest = std::min(lowest, content->fadeAlpha);
     }
     EXPECT_GT(lowest, 0) << "alpha keeps its value through the fade-out";
@@ -159,16 +159,16 @@ TEST_F(TransitionTest, TheTransitionSceneMakesEverySwitchWait) {
     content->cells.transitionScene->setScene(content->findScene("loading"));
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        content->gotoScene(round == 0 ? garden : hall, nullptr);
+        content->transition().gotoScene(round == 0 ? garden : hall, nullptr);
         while (content->transitionState == kTransitionFadeOut)
-            content->updateTransition();
+            content->transition().updateTransition();
         int waiting = 0;
         while (content->transitionState == kTransitionSwitch && waiting < 1000) {
-            content->updateTransition();
+            content->transition().updateTransition();
             ++waiting;
         }
         EXPECT_EQ(waiting, 52) << "51 waiting ticks, the switch in the 52nd";
-        EXPECT_EQ(content->transitionElapsed, 1) << "the switch tick also ran the first fade-in step";
+        EXPECT_EQ(content->transition().elapsed(), 1) << "the switch tick also ran the first fade-in step";
         runUntilIdle();
     }
 }
@@ -180,7 +180,7 @@ TEST_F(TransitionTest, AContentFadeOfNoTimeEndsAtOnce) {
         setNumber(loading, "#transition_scene_time", seconds);
         content->transitionState = kTransitionContentChange;
         content->fadeAlpha = 1;
-        content->updateTransition();
+        content->transition().updateTransition();
         EXPECT_EQ(content->transitionState, kTransitionNone);
         EXPECT_FLOAT_EQ(content->fadeAlpha, 1);
     }
@@ -189,7 +189,7 @@ TEST_F(TransitionTest, AContentFadeOfNoTimeEndsAtOnce) {
     content->fadeAlpha = 1;
     int ticks = 0;
     while (content->transitionState == kTransitionContentChange && ticks < 1000) {
-        content->updateTransition();
+        content->transition().updateTransition();
         ++ticks;
     }
     EXPECT_EQ(ticks, 50);
@@ -207,7 +207,7 @@ TEST(ContentStart, AnUnknownStartSceneLeavesNoMainSceneUntilAGoto) {
         content.tick();
     EXPECT_EQ(content.mainScene, nullptr);
     EXPECT_EQ(ticks, 51) << "the switch, then a fade-in of 50 ticks";
-    content.gotoScene(content.findScene("hall"), nullptr);
+    content.transition().gotoScene(content.findScene("hall"), nullptr);
     EXPECT_EQ(content.transitionState, kTransitionSwitch) << "no fade-out without a main scene";
     content.tick();
     EXPECT_EQ(content.mainScene, content.findScene("hall"));
@@ -231,8 +231,10 @@ TEST(ContentStart, AfterASwitchTheNextFrameRunsOneTick) {
     // A set waits: reaching the switch state ends the frame's ticks.
     engine.startContentThread("bonus");
     engine.joinContentThread();
-    content.gotoScene(content.findScene("hall"), nullptr);
-    content.transitionElapsed = content.transitionTotal - 1;
+    content.transition().gotoScene(content.findScene("hall"), nullptr);
+    // The fade-out up to its last step, so the next tick reaches the switch.
+    for (int i = 0; i < 100 && content.transition().elapsed() < content.transition().total() - 1; ++i)
+        content.transition().updateTransition();
     int before = content.tickCounter;
     fixture.frame(20);
     EXPECT_LT(content.tickCounter - before, 20);

@@ -154,7 +154,7 @@ protected:
         keys.buttonHeld[0] = false;
     }
     const EMiniSceneInfo* record(const HoScene* scene) const {
-        for (const auto& open : content->bottomScenes)
+        for (const auto& open : content->miniScenes().bottom())
             if (open->scene == scene)
                 return open.get();
         return nullptr;
@@ -248,7 +248,7 @@ TEST_F(ItemKindsTest, APlusItemsCloseUpOpensFromTheItemsPlaceInTheBar) {
     closeUp->findOrCreateVariable("#open_time")->value->setNumber(0.02f);
     clickOn(plus);
     ASSERT_NE(record(closeUp), nullptr);
-    content->updateMiniScenes();
+    content->miniScenes().updateMiniScenes();
     ASSERT_FLOAT_EQ(record(closeUp)->progress, 0.5f);
     // Halfway from the mirror of the item's centre to the screen's centre (320 x 240).
     const float gx = plus.x + plus.width / 2, gy = plus.y + plus.height / 2;

@@ -40,7 +40,7 @@ TEST(MahjongSearch, TilesFollowTheItemsLeftAndSpecialPairsFindThem) {
     game.start(setup);
     HoSceneHo& room = *game.search();
     ASSERT_EQ(room.countRemainingItems(), 3);
-    game.game.content().openMiniScene(&game.mahjong(), nullptr, false);
+    game.game.content().miniScenes().openMiniScene(&game.mahjong(), nullptr, false);
     MahjongBoard& board = game.board();
     ASSERT_EQ(board.tiles().placed.size(), 18u);
     int special = 0;
@@ -80,7 +80,7 @@ TEST_P(MahjongSave, ASaveKeepsNoBoardButTheMainScenesTraceAndTheSetsOtherRecords
     setup.gameConfig = std::string("startup=ho_room\nscenes.paths.gameplay=scenes/\nserialization.xml=") +
                        (GetParam() ? "1" : "0") + "\n";
     game.start(setup);
-    game.game.content().openMiniScene(&game.mahjong(), nullptr, false);
+    game.game.content().miniScenes().openMiniScene(&game.mahjong(), nullptr, false);
     game.board().inputEnabled = true;
     game.ticks(1);
     for (int i = 0; i < 2; ++i) {

@@ -52,17 +52,16 @@ void forgetElementsOf(const std::vector<HoScene*>& scenes, HoContent& content) {
     // The carried picture's reference goes with the element, or the picture stays loaded.
     if (inside(scenes, input.carriedElement))
         content.releaseCarriedImage();
-    for (ESceneElement** slot : {&input.carriedElement, &input.pressedElement, &input.eventPressElement,
-                                 &input.previousHover, &content.transitionElement})
+    for (ESceneElement** slot :
+         {&input.carriedElement, &input.pressedElement, &input.eventPressElement, &input.previousHover})
         if (inside(scenes, *slot))
             *slot = nullptr;
+    if (inside(scenes, content.transition().element()))
+        content.transition().forgetElement();
     for (int i = input.dropTargets.count() - 1; i >= 0; --i)
         if (inside(scenes, input.dropTargets[i]))
             input.dropTargets.removeAt(i);
-    for (const auto* list : {&content.bottomScenes, &content.topScenes})
-        for (const auto& record : *list)
-            if (inside(scenes, record->element))
-                record->element = nullptr;
+    content.miniScenes().forgetElements([&scenes](const ESceneElement* element) { return inside(scenes, element); });
 }
 
 // Empties the scenes (their old scripts retired) and builds them again from their files, each
@@ -122,9 +121,9 @@ void cmdGotoClean(HoScriptContext& context, HoScriptCommand& command) {
     forgetElementsOf(scenes, *content);
     rebuild(scenes, *target, owner);
     if (next)
-        content->gotoScene(nullptr, nullptr);
+        content->transition().gotoScene(nullptr, nullptr);
     else
-        content->gotoScene(target, nullptr);
+        content->transition().gotoScene(target, nullptr);
 }
 
 void cmdCheckLocationTasks(HoScriptContext& context, HoScriptCommand& command) {

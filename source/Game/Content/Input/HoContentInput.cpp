@@ -280,12 +280,12 @@ void HoContent::forEachHoverScene(const std::function<void(HoScene&)>& operation
     };
     apply(gameScene);
     apply(mainScene);
-    for (const auto& record : bottomScenes)
+    for (const auto& record : miniScenes_.bottom())
         apply(record->scene);
     if (!isNonZero(cell(mainScene, "#no_hud")))
         apply(hudLayer);
     apply(inventoryScene);
-    for (const auto& record : topScenes)
+    for (const auto& record : miniScenes_.top())
         apply(record->scene);
     apply(overHudLayer);
     apply(systemMessagesLayer);

@@ -39,7 +39,7 @@ void waitWhileSaving(const std::function<bool()>& saving, const char* name) {
 // not closing, while no transition has a target; null when none.
 const EMiniSceneInfo* savedZoomZone(const HoContent& content,
                                     const std::vector<std::unique_ptr<EMiniSceneInfo>>& list) {
-    if (content.transitionTarget)
+    if (content.transition().target())
         return nullptr;
     for (const auto& record : list)
         if (record->scene && record->scene->isZoomZone && record->state != EMiniSceneInfo::kClosing)
@@ -53,7 +53,8 @@ const char* portalName(const EMiniSceneInfo& record) {
 
 // The element of the scene to open that a saved close-up was opened from; null when none.
 ESceneElement* savedPortal(HoContent& content, const char* name) {
-    return content.transitionTarget && name && *name ? content.transitionTarget->findElement(name) : nullptr;
+    HoScene* target = content.transition().target();
+    return target && name && *name ? target->findElement(name) : nullptr;
 }
 
 // What both forms save first, taken from the set or read into it.
@@ -65,13 +66,14 @@ struct SavedHead {
 
     // The scene saved is the one a fade-out is leading to, so the load opens it.
     static SavedHead of(const HoContent& content) {
-        const bool fadingOut = content.transitionState == kTransitionFadeOut && content.transitionTarget;
-        return {fadingOut ? content.transitionTarget : content.mainScene, content.hudMessage().showing(),
-                content.music().current(), content.music().factor()};
+        HoScene* target = content.transition().target();
+        const bool fadingOut = content.transitionState == kTransitionFadeOut && target;
+        return {fadingOut ? target : content.mainScene, content.hudMessage().showing(), content.music().current(),
+                content.music().factor()};
     }
 
     void applyTo(HoContent& content) const {
-        content.transitionTarget = scene;
+        content.transition().restoreTarget(scene);
         content.hudMessage().restore(messageShowing);
         content.music().restore(track, musicFactor, scene && !scene->isCutscene);
     }
@@ -97,7 +99,7 @@ bool writeRecords(HoContent& content, HoBinaryArchive& archive) {
         if (!writeTag(archive, kTagBarItem) || !archive.transferString(name))
             return false;
     }
-    for (const auto* list : {&content.bottomScenes, &content.topScenes}) {
+    for (const auto* list : {&content.miniScenes().bottom(), &content.miniScenes().top()}) {
         const EMiniSceneInfo* zone = savedZoomZone(content, *list);
         if (!zone)
             continue;
@@ -138,8 +140,7 @@ bool readRecord(HoContent& content, HoBinaryArchive& archive, uint8_t tag) {
         const char* portal = nullptr;
         if (!archive.transferString(portal))
             return false;
-        content.zoomZoneToReopen = name ? content.findScene(name) : nullptr;
-        content.zoomZoneElementToReopen = savedPortal(content, portal);
+        content.miniScenes().reopenAfterFadeIn(name ? content.findScene(name) : nullptr, savedPortal(content, portal));
         return true;
     }
     default: { // kTagScene
@@ -184,7 +185,8 @@ void readMiniScenes(HoContent& content, pugi::xml_node node) {
     for (pugi::xml_node entry : node.children()) {
         HoScene* scene = content.findScene(entry.attribute("MiniSceneName").value());
         if (scene)
-            content.openMiniScene(scene, savedPortal(content, entry.attribute("MiniScenePortal").value()), false);
+            content.miniScenes().openMiniScene(scene, savedPortal(content, entry.attribute("MiniScenePortal").value()),
+                                               false);
     }
 }
 
@@ -258,7 +260,7 @@ bool HoContentState::serializeContentBinary(HoBinaryArchive& archive) {
     const bool writing = archive.isWriting();
     SavedHead head = SavedHead::of(content_);
     if (!writing)
-        head.scene = content_.transitionTarget;
+        head.scene = content_.transition().target();
     uint8_t showing = head.messageShowing ? 1 : 0;
     int32_t duration = content_.hudMessage_.duration();
     int32_t tick = content_.hudMessage_.tick();
@@ -288,7 +290,7 @@ bool HoContentState::serializeContent(HoXmlArchive& archive) {
         HoXmlCurrentNode current(archive, node);
         SavedHead head = SavedHead::of(content_);
         if (!writing)
-            head.scene = content_.transitionTarget;
+            head.scene = content_.transition().target();
         archive.transferSceneRef(head.scene, "MainScene");
         archive.transferBool(head.messageShowing, "_ShowingMessageActive");
         int32_t duration = content_.hudMessage_.duration();
@@ -304,8 +306,9 @@ bool HoContentState::serializeContent(HoXmlArchive& archive) {
     }
     if (writing && node) {
         writeInventory(content_, archive, node);
-        writeMiniScenes(content_, node.append_child("MINI_SCENE_BOTTOM"), "MiniSceneBottomInfo", content_.bottomScenes);
-        writeMiniScenes(content_, node.append_child("MINI_SCENE_TOP"), "MiniSceneTopInfo", content_.topScenes);
+        writeMiniScenes(content_, node.append_child("MINI_SCENE_BOTTOM"), "MiniSceneBottomInfo",
+                        content_.miniScenes().bottom());
+        writeMiniScenes(content_, node.append_child("MINI_SCENE_TOP"), "MiniSceneTopInfo", content_.miniScenes().top());
         pugi::xml_node loaded = node.append_child("lOADED_SCENES");
         for (const auto& scene : content_.scenes_)
             if (scene->lazy && scene->setUp)

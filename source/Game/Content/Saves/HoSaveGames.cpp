@@ -66,7 +66,7 @@ bool HoSaveGames::saveRefused() const {
     if (set.activeScene_ && !set.activeScene_->isGameplay)
         return true;
     bool miniSceneBusy = false;
-    forEachMiniScene(set.bottomScenes, set.topScenes, [&miniSceneBusy](const EMiniSceneInfo& record) {
+    forEachMiniScene(set.miniScenes_.bottom(), set.miniScenes_.top(), [&miniSceneBusy](const EMiniSceneInfo& record) {
         miniSceneBusy = miniSceneBusy || record.state != EMiniSceneInfo::kSteady || sceneBusy(record.scene);
     });
     return miniSceneBusy || isNonZero(set.cells.saveDisabled);
@@ -77,10 +77,11 @@ void HoSaveGames::finishActionsBeforeSave(HoScene* deciding) {
         finished = 0;
         if (deciding && !deciding->isCutscene)
             finished += deciding->finishPendingActions();
-        forEachMiniScene(content_.bottomScenes, content_.topScenes, [&finished](const EMiniSceneInfo& record) {
-            if (record.scene)
-                finished += record.scene->finishPendingActions();
-        });
+        forEachMiniScene(content_.miniScenes_.bottom(), content_.miniScenes_.top(),
+                         [&finished](const EMiniSceneInfo& record) {
+                             if (record.scene)
+                                 finished += record.scene->finishPendingActions();
+                         });
         for (HoScene* layer : {content_.hudLayer, content_.overHudLayer})
             if (layer)
                 finished += layer->finishPendingActions();

@@ -1,10 +1,14 @@
-// Mini scenes: close-ups and overlays opened over the main scene, with their zoom and bounce.
+#include "Game/Content/Transitions/HoMiniScenes.h"
+
 #include "Game/Content/HoContent.h"
 
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoGame.h"
 #include "Core/App/HoScreen.h"
 #include "Core/Base/ENumbers.h"
+#include "Core/Base/HoNames.h"
+#include "Core/Resources/HoConfiguration.h"
+#include "Core/Resources/HoConfigurationValue.h"
 #include "Game/Content/HoSceneEvents.h"
 #include "Game/Content/HoSceneValues.h"
 #include "SceneObjects/Element/ESceneElement.h"
@@ -17,9 +21,9 @@ using namespace HoSceneValues;
 
 namespace {
 
-using MiniList = std::vector<std::unique_ptr<EMiniSceneInfo>>;
+using MiniList = HoMiniScenes::List;
 
-EMiniSceneInfo* findIn(MiniList& list, HoScene* scene) {
+EMiniSceneInfo* findIn(const MiniList& list, const HoScene* scene) {
     for (auto& record : list)
         if (record->scene == scene)
             return record.get();
@@ -33,24 +37,24 @@ float propertyNumber(ESceneElement* element, const char* name) {
 
 } // namespace
 
-float HoContent::miniSceneBounce(float p) const {
+float HoMiniScenes::bounce(float p) const {
     // The curve's coefficients add up to 1: a finished opening rests at exactly 1.
     if (p >= 1)
         return 1;
     float sum = 0, power = 1;
-    for (float coefficient : bounceCoefficients) {
+    for (float coefficient : bounceCoefficients_) {
         power *= p;
         sum += coefficient * power;
     }
     return sum;
 }
 
-void HoContent::openMiniScene(HoScene* scene, ESceneElement* element, bool transparent) {
-    if (!scene || transitionState == kTransitionFadeOut)
+void HoMiniScenes::openMiniScene(HoScene* scene, ESceneElement* element, bool transparent) {
+    if (!scene || content_.transitionState == kTransitionFadeOut)
         return;
     if (scene->isPlus) {
         bool wasOpen = false;
-        for (MiniList* list : {&bottomScenes, &topScenes}) {
+        for (MiniList* list : {&bottom_, &top_}) {
             for (auto& record : *list) {
                 if (record->scene && record->scene->isPlus) {
                     wasOpen |= record->scene == scene;
@@ -61,7 +65,7 @@ void HoContent::openMiniScene(HoScene* scene, ESceneElement* element, bool trans
         if (wasOpen)
             return;
     }
-    MiniList& list = scene->getLayer() >= 2 ? topScenes : bottomScenes;
+    MiniList& list = scene->getLayer() >= 2 ? top_ : bottom_;
     for (size_t i = 0; i < list.size(); ++i) {
         if (list[i]->scene == scene) {
             std::unique_ptr<EMiniSceneInfo> record = std::move(list[i]);
@@ -70,12 +74,12 @@ void HoContent::openMiniScene(HoScene* scene, ESceneElement* element, bool trans
             return;
         }
     }
-    zoomZoneBounce = engine->configInt("scenes.zoom_zones.bounce", 0) == 1;
+    zoomZoneBounce_ = content_.engine->configInt("scenes.zoom_zones.bounce", 0) == 1;
     const float defaults[5] = {-0.3f, 5.1f, -5, 2.5475f, -1.3475f};
     const char* keys[5] = {"scenes.zoom_zones.bounce.t1", "scenes.zoom_zones.bounce.t2", "scenes.zoom_zones.bounce.t3",
                            "scenes.zoom_zones.bounce.t4", "scenes.zoom_zones.bounce.t5"};
     for (int i = 0; i < 5; ++i)
-        bounceCoefficients[i] = engine->configFloat(keys[i], defaults[i]);
+        bounceCoefficients_[i] = content_.engine->configFloat(keys[i], defaults[i]);
     auto record = std::make_unique<EMiniSceneInfo>();
     record->scene = scene;
     record->element = element;
@@ -83,17 +87,17 @@ void HoContent::openMiniScene(HoScene* scene, ESceneElement* element, bool trans
     raiseSceneEvent(scene, HoSceneEvent::Open);
     record->transparent = transparent;
     list.push_back(std::move(record));
-    ++blockingCounter;
+    ++content_.blockingCounter;
 }
 
-void HoContent::closeMiniScene(HoScene* scene, int32_t ticks) {
+void HoMiniScenes::closeMiniScene(HoScene* scene, int32_t ticks) {
     if (!scene) {
-        MiniList& front = !topScenes.empty() ? topScenes : bottomScenes;
+        MiniList& front = !top_.empty() ? top_ : bottom_;
         scene = front.empty() ? nullptr : front.back()->scene;
     }
-    EMiniSceneInfo* record = scene ? findIn(topScenes, scene) : nullptr;
+    EMiniSceneInfo* record = scene ? findIn(top_, scene) : nullptr;
     if (scene && !record)
-        record = findIn(bottomScenes, scene);
+        record = findIn(bottom_, scene);
     if (record) {
         record->elapsed = 0;
         record->state = EMiniSceneInfo::kClosing;
@@ -102,11 +106,11 @@ void HoContent::closeMiniScene(HoScene* scene, int32_t ticks) {
         if (ticks == 0)
             raiseSceneEvent(scene, HoSceneEvent::Closed);
     }
-    ++blockingCounter;
+    ++content_.blockingCounter;
 }
 
-void HoContent::closeAllMiniScenes() {
-    for (MiniList* list : {&bottomScenes, &topScenes}) {
+void HoMiniScenes::closeAllMiniScenes() {
+    for (MiniList* list : {&bottom_, &top_}) {
         for (size_t i = list->size(); i-- > 0;) {
             HoScene* scene = (*list)[i]->scene;
             if (!scene || isNonZero(cell(scene, "#e_block_autoclose")))
@@ -117,33 +121,33 @@ void HoContent::closeAllMiniScenes() {
             context->tickDelayedClosures();
             context->tickSignals();
             context->fireWaitingClosures();
-            scriptState_.declarationMode = true;
+            content_.scriptState_.declarationMode = true;
             context->run();
-            scriptState_.declarationMode = false;
+            content_.scriptState_.declarationMode = false;
             context->endTick();
         }
     }
 }
 
-void HoContent::closeEveryMiniScene() {
-    for (MiniList* list : {&topScenes, &bottomScenes})
+void HoMiniScenes::closeEveryMiniScene() {
+    for (MiniList* list : {&top_, &bottom_})
         for (auto& record : *list)
             if (record->scene)
                 closeMiniScene(record->scene, 0);
 }
 
-bool HoContent::isMainSceneCovered() const {
-    for (const MiniList* list : {&bottomScenes, &topScenes})
+bool HoMiniScenes::isMainSceneCovered() const {
+    for (const MiniList* list : {&bottom_, &top_})
         for (const auto& record : *list)
             if (record->scene && record->progress >= 1 && !isNonZero(cell(record->scene, "#non_blocking")))
                 return true;
     return false;
 }
 
-bool HoContent::spotOfPlusScene(HoScene* scene, float& x, float& y) const {
+bool HoMiniScenes::spotOfPlusScene(HoScene* scene, float& x, float& y) const {
     if (!scene || !scene->isPlus)
         return false;
-    for (const auto& item : inventoryItems_)
+    for (const auto& item : content_.inventoryItems())
         if (item->name == scene->fullName) {
             x = item->x + item->width / 2;
             y = item->y + item->height / 2;
@@ -152,16 +156,16 @@ bool HoContent::spotOfPlusScene(HoScene* scene, float& x, float& y) const {
     return false;
 }
 
-void HoContent::updateMiniScenes() {
-    for (MiniList* list : {&bottomScenes, &topScenes})
+void HoMiniScenes::updateMiniScenes() {
+    for (MiniList* list : {&bottom_, &top_})
         for (auto& record : *list)
-            updateMiniScene(*record, list == &bottomScenes && record == list->front());
-    for (MiniList* list : {&topScenes, &bottomScenes})
+            updateMiniScene(*record, list == &bottom_ && record == list->front());
+    for (MiniList* list : {&top_, &bottom_})
         list->erase(std::remove_if(list->begin(), list->end(), [](const auto& record) { return !record->scene; }),
                     list->end());
 }
 
-void HoContent::updateMiniScene(EMiniSceneInfo& record, bool firstBottom) {
+void HoMiniScenes::updateMiniScene(EMiniSceneInfo& record, bool firstBottom) {
     HoScene* scene = record.scene;
     if (!scene)
         return;
@@ -179,7 +183,8 @@ void HoContent::updateMiniScene(EMiniSceneInfo& record, bool firstBottom) {
     }
     if (record.state == EMiniSceneInfo::kOpening) {
         if (++record.elapsed < record.total) {
-            record.progress = std::clamp(static_cast<float>(record.elapsed) / static_cast<float>(record.total), 0.0f, 1.0f);
+            record.progress =
+                std::clamp(static_cast<float>(record.elapsed) / static_cast<float>(record.total), 0.0f, 1.0f);
         } else {
             raiseSceneEvent(scene, HoSceneEvent::Opened);
             record.progress = 1;
@@ -201,10 +206,13 @@ void HoContent::updateMiniScene(EMiniSceneInfo& record, bool firstBottom) {
         }
     }
     const float p = record.progress;
+    HoScene* mainScene = content_.mainScene;
     if (mainScene && record.element && firstBottom) {
-        float c = numberOr(cell(scene, "#e_zz_camera_scale"), engine->configFloat("scenes.zoom_zones.camera_scale", 1));
+        float c = numberOr(cell(scene, "#e_zz_camera_scale"),
+                           content_.engine->configFloat("scenes.zoom_zones.camera_scale", 1));
         mainScene->camera.zoom = (c - 1) * p + 1;
-        float z = numberOr(cell(scene, "#e_zz_camera_zoom"), engine->configFloat("scenes.zoom_zones.camera_zoom", 1));
+        float z = numberOr(cell(scene, "#e_zz_camera_zoom"),
+                           content_.engine->configFloat("scenes.zoom_zones.camera_zoom", 1));
         if (z > 0) {
             mainScene->camera.zoomCenterX = (w / 2 + ox) + (gx - (w / 2 + ox)) * z * p;
             mainScene->camera.zoomCenterY = (oy + h / 2) + (gy - (oy + h / 2)) * z * p;
@@ -213,13 +221,15 @@ void HoContent::updateMiniScene(EMiniSceneInfo& record, bool firstBottom) {
     HoSceneCamera& camera = scene->camera;
     const EValue* zoomEnabled = cell(scene, "#e_zz_zoom_enabled");
     if (!zoomEnabled || zoomEnabled->kind() != vtNumber || static_cast<int>(zoomEnabled->number()) == 1) {
-        float d = numberOr(cell(scene, "#zoom_scale"), engine->configFloat("scenes.zoom_zones.zoom_scale", 0.75f));
-        camera.zoom = scene->isZoomZone && zoomZoneBounce ? miniSceneBounce(p) : (1 - d) * p + d;
+        float d =
+            numberOr(cell(scene, "#zoom_scale"), content_.engine->configFloat("scenes.zoom_zones.zoom_scale", 0.75f));
+        camera.zoom = scene->isZoomZone && zoomZoneBounce_ ? bounce(p) : (1 - d) * p + d;
     }
     const float s = camera.zoom;
-    int kind = static_cast<int>(numberOr(cell(scene, "#scene_transition"),
-                                         static_cast<float>(engine->configInt("scenes.zoom_zones.transition", 0))));
-    bool portrait = engine->game && engine->game->settings.PortraitMode;
+    int kind =
+        static_cast<int>(numberOr(cell(scene, "#scene_transition"),
+                                  static_cast<float>(content_.engine->configInt("scenes.zoom_zones.transition", 0))));
+    bool portrait = content_.engine->game && content_.engine->game->settings.PortraitMode;
     switch (kind) {
     case 0:
         camera.zoomCenterX = (1 - s) * ox + w / 2;
@@ -245,11 +255,11 @@ void HoContent::updateMiniScene(EMiniSceneInfo& record, bool firstBottom) {
     default:
         break;
     }
-    float a = numberOr(cell(scene, "#zoom_alpha"), engine->configFloat("scenes.zoom_zones.zoom_alpha", 0));
+    float a = numberOr(cell(scene, "#zoom_alpha"), content_.engine->configFloat("scenes.zoom_zones.zoom_alpha", 0));
     record.alpha = (1 - a) * p + a;
 }
 
-void HoContent::keepZoneOnScreen(HoScene* scene, float gx, float gy, float p) {
+void HoMiniScenes::keepZoneOnScreen(HoScene* scene, float gx, float gy, float p) {
     const float w = screenWidth, h = screenHeight, ox = screenLeft, oy = screenTop;
     float x0 = w / 2 - gx + w / 2;
     float y0 = h / 2 - gy + h / 2;
@@ -258,8 +268,10 @@ void HoContent::keepZoneOnScreen(HoScene* scene, float gx, float gy, float p) {
         zone = scene->findElement("BACKDROP");
     float hw = zone ? zone->baseWidth / 2 : 0;
     float hh = zone ? zone->baseHeight / 2 : 0;
-    float m = engine->configFloat("scenes.zoom_zones.margin_bar", 100);
-    float n = isNonZero(cell(scene, "#no_inventory")) ? 0 : engine->configFloat("scenes.zoom_zones.margin_inventory", 310);
+    float m = content_.engine->configFloat("scenes.zoom_zones.margin_bar", 100);
+    float n = isNonZero(cell(scene, "#no_inventory"))
+                  ? 0
+                  : content_.engine->configFloat("scenes.zoom_zones.margin_inventory", 310);
     float x = x0;
     if (x0 + hw > w)
         x = w - hw;
@@ -274,11 +286,48 @@ void HoContent::keepZoneOnScreen(HoScene* scene, float gx, float gy, float p) {
     scene->camera.zoomCenterY = (y0 + oy) + (y + oy - (y0 + oy)) * p;
 }
 
-float HoContent::miniSceneFade(const HoScene* scene) const {
+float HoMiniScenes::fadeOver(const HoScene* scene) const {
     float level = 0;
-    for (const MiniList* list : {&bottomScenes, &topScenes})
+    for (const MiniList* list : {&bottom_, &top_})
         for (const auto& record : *list)
             if (record->scene && record->scene->parent == scene)
                 level = std::max(level, record->progress);
     return level;
+}
+
+HoScene* HoMiniScenes::front() const {
+    return !top_.empty() ? top_.back()->scene : !bottom_.empty() ? bottom_.back()->scene : nullptr;
+}
+
+EMiniSceneInfo* HoMiniScenes::find(const HoScene* scene) {
+    EMiniSceneInfo* record = findIn(bottom_, scene);
+    return record ? record : findIn(top_, scene);
+}
+
+int HoMiniScenes::changingCount() const {
+    int count = 0;
+    for (const MiniList* list : {&bottom_, &top_})
+        for (const auto& record : *list)
+            if (record->state != EMiniSceneInfo::kSteady)
+                ++count;
+    return count;
+}
+
+void HoMiniScenes::forgetElements(const std::function<bool(const ESceneElement*)>& going) {
+    for (MiniList* list : {&bottom_, &top_})
+        for (auto& record : *list)
+            if (going(record->element))
+                record->element = nullptr;
+}
+
+void HoMiniScenes::fadeInEnded(HoScene* mainScene) {
+    if (!zoneToReopen_ || !zoneToReopen_->isZoomZone || zoneToReopen_->parent != mainScene)
+        return;
+    const HoEngine& engine = *content_.engine;
+    const HoConfigurationValue* reopen =
+        engine.gameConfig ? engine.gameConfig->find(gameNames().findName("scenes.zoom_zones.reopen")) : nullptr;
+    if (!reopen || reopen->integer == 1)
+        openMiniScene(zoneToReopen_, zoneElementToReopen_, false);
+    zoneToReopen_ = nullptr;
+    zoneElementToReopen_ = nullptr;
 }
