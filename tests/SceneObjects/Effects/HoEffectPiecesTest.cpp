@@ -96,8 +96,9 @@ TEST_F(Pieces, ExplodedPiecesFadeAndVanishAtTheEndOfTheirLives) {
     element_.updateEffects();
     EXPECT_EQ(element_.renderObject, explode);
     // The first piece lives 10 steps: full alpha up to 8, half at 9, gone once drawn at 10.
-    HoEffectExplode::Particle* first = explode->particles[0].get();
+    HoEffectExplode::Particle* first = &explode->particles[0];
     first->lifetime = 10;
+    const float firstSource[4] = {first->source[0], first->source[1], first->source[2], first->source[3]};
     for (int i = 1; i < 8; ++i)
         element_.updateEffects();
     drawn();
@@ -109,8 +110,8 @@ TEST_F(Pieces, ExplodedPiecesFadeAndVanishAtTheEndOfTheirLives) {
     element_.updateEffects();
     drawn();
     EXPECT_LT(explode->particles.size(), count);
-    for (const auto& particle : explode->particles)
-        EXPECT_NE(particle.get(), first);
+    for (const HoEffectExplode::Particle& particle : explode->particles)
+        EXPECT_FALSE(std::equal(firstSource, firstSource + 4, particle.source));
 }
 
 TEST_F(Pieces, ExplodeSettingsOutOfRangeAreMended) {
@@ -134,9 +135,9 @@ TEST_F(Pieces, ExplodeSettingsOutOfRangeAreMended) {
             element_.updateEffects();
         ASSERT_EQ(explode->particles.size(), 4u);
         for (const auto& particle : explode->particles) {
-            EXPECT_EQ(particle->airFriction, 1) << low;
-            EXPECT_TRUE(std::isfinite(particle->placement.x.number())) << low;
-            EXPECT_LT(std::abs(particle->placement.x.number() - 32), 64) << low;
+            EXPECT_EQ(particle.airFriction, 1) << low;
+            EXPECT_TRUE(std::isfinite(particle.placement.x.number())) << low;
+            EXPECT_LT(std::abs(particle.placement.x.number() - 32), 64) << low;
         }
         element_.effects.removeAll();
     }

@@ -179,17 +179,17 @@ TEST_F(Redraw, AnExplosionBreaksTheImageIntoFadingPieces) {
     EXPECT_EQ(HoEffectExplode::create(nullptr, nullptr, &time), nullptr);
     // Each piece flies at a speed between the minimum and the maximum.
     for (const auto& particle : explode->particles) {
-        const float speed = std::hypot(particle->velocityX, particle->velocityY);
+        const float speed = std::hypot(particle.velocityX, particle.velocityY);
         EXPECT_GE(speed, 0.3f - 1e-4);
         EXPECT_LE(speed, 4 + 1e-4);
-        EXPECT_LE(particle->lifetime, 100);
+        EXPECT_LE(particle.lifetime, 100);
     }
     // Air friction 2 halves the speed every step.
     explode->settings.airFrictionMin = explode->settings.airFrictionMax = 2;
     for (auto& particle : explode->particles)
-        particle->airFriction = 2;
-    const float before = explode->particles[0]->velocityX;
+        particle.airFriction = 2;
+    const float before = explode->particles[0].velocityX;
     explode->step();
-    EXPECT_FLOAT_EQ(explode->particles[0]->velocityX, before / 2);
+    EXPECT_FLOAT_EQ(explode->particles[0].velocityX, before / 2);
     delete explode;
 }

@@ -88,8 +88,7 @@ HoEffectExplode::HoEffectExplode(ESceneElement* target, const EValue* settingsCe
     particles.reserve(size_t(parts) * size_t(parts));
     for (int i = 0; i < parts; ++i)
         for (int j = 0; j < parts; ++j) {
-            auto particle = std::make_unique<Particle>();
-            Particle& p = *particle;
+            Particle& p = particles.emplace_back();
             const float x = corners[0] + (float(i) + 0.5f) * cellWidth;
             const float y = corners[1] + (float(j) + 0.5f) * cellHeight;
             p.placement.x.setNumber(x);
@@ -120,7 +119,6 @@ HoEffectExplode::HoEffectExplode(ESceneElement* target, const EValue* settingsCe
             p.alpha = 1;
             p.targetScaleX = s.scaleXMin + (s.scaleXMax - s.scaleXMin) * float(KRandom::getUnit());
             p.targetScaleY = s.scaleYMin + (s.scaleYMax - s.scaleYMin) * float(KRandom::getUnit());
-            particles.push_back(std::move(particle));
         }
 }
 
@@ -131,8 +129,7 @@ void HoEffectExplode::step() {
     const Settings& s = settings;
     const float n = float(stepCount);
     const float progress = n / float(duration);
-    for (const std::unique_ptr<Particle>& particle : particles) {
-        Particle& p = *particle;
+    for (Particle& p : particles) {
         if (s.delayGravity < n) {
             p.velocityX += s.gravityX;
             p.velocityY += s.gravityY;
@@ -169,7 +166,7 @@ void HoEffectExplode::render(float /*alpha*/) {
     const float r = EValue::numberOr(&element->r, 1), g = EValue::numberOr(&element->g, 1), b = EValue::numberOr(&element->b, 1);
     const float now = float(stepCount);
     for (size_t i = 0; i < particles.size();) {
-        Particle& p = *particles[i];
+        Particle& p = particles[i];
         if (now > 0.8f * p.lifetime)
             p.alpha = p.lifetime > 0 ? 1 - (now - 0.8f * p.lifetime) / (0.2f * p.lifetime) : 0;
         batch.setColor(r, g, b, p.alpha);

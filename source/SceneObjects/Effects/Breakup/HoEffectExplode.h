@@ -3,7 +3,6 @@
 #include "SceneObjects/Drawing/HoTransform.h"
 #include "SceneObjects/Effects/HoEffect.h"
 
-#include <memory>
 #include <vector>
 
 class EValue;
@@ -41,7 +40,8 @@ public:
     void step() override;
     void render(float alpha) override;
 
-    std::vector<std::unique_ptr<Particle>> particles;
+    // Held by value: an explosion makes up to parts x parts pieces at once, one block for all.
+    std::vector<Particle> particles;
     float cellWidth = 0, cellHeight = 0;
     Settings settings;
 
