@@ -1,5 +1,6 @@
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoDriverHooks.h"
+#include "Core/Resources/HoAuthorReport.h"
 
 #include "Core/Base/ENotificationCenter.h"
 #include "Core/Resources/HoConfiguration.h"
@@ -72,6 +73,7 @@ private:
 
 HoEngine::HoEngine(HoGame* owner) : game(owner), mainThread_(std::this_thread::get_id()) {
     gEngine = this;
+    HoAuthorReport::reset();
     messageCallback = HoDriverHooks::messageCallback();
     resources = std::make_unique<HoResourceManager>(this);
     if (game)
@@ -535,6 +537,12 @@ void HoEngine::reportError(const char* text) {
         return;
     messageCallback(text, messageUserData, this);
     KLog::print("%s", text);
+}
+
+void HoEngine::reportScriptError(const char* text) {
+    if (messageCallback && messageLevel >= 0)
+        messageCallback(text, messageUserData, this);
+    HoAuthorReport::logOnce(text);
 }
 
 const char* HoEngine::intern(const char* text) {

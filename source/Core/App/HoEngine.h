@@ -136,6 +136,10 @@ public:
 
     // Reports text through the message callback (and the log) when one is installed.
     void reportError(const char* text);
+    // A script error: the message callback hears each one as reportError's do; the log gets
+    // each text once (HoAuthorReport) whether or not a callback is installed, so an author
+    // running the game sees it, and an error met every tick is told once.
+    void reportScriptError(const char* text);
     static const char* intern(const char* text);
 
     // The window's transform stack; each push is recorded so that popTransform undoes it whole.

@@ -82,6 +82,17 @@ void HoSound::parseName(HoResourceManager& manager) {
     }
 }
 
+const char* HoSound::missingFile() const {
+    if (variants.isEmpty()) {
+        std::lock_guard guard(HoLocks::file());
+        return path && KResource::exists(path) ? nullptr : path;
+    }
+    for (const HoSound* variant : variants)
+        if (const char* missing = variant->missingFile())
+            return missing;
+    return nullptr;
+}
+
 int HoSound::getReloadMode(HoResourceManager&) {
     return variants.isEmpty() ? kReloadWhenChanged : kReloadAlways;
 }

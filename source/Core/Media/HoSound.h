@@ -21,6 +21,9 @@ public:
 
     // Reads the decorations of the name and picks the file; made variants are not referenced.
     void parseName(HoResourceManager& manager);
+    // The file this sound (or the first of its variants) would play that does not exist; null
+    // when every one does.
+    const char* missingFile() const;
 
     int getReloadMode(HoResourceManager& manager) override;
     void load(HoResourceManager& manager) override;

@@ -2,9 +2,10 @@
 
 #include "Core/Resources/EFileBuffer.h"
 #include "Core/Text/HoFontDescription.h"
+#include "Core/Resources/HoAuthorReport.h"
 #include "Core/Resources/HoLock.h"
 #include "Core/Resources/HoResourceManager.h"
-#include "Platform/System/KLog.h"
+#include "Platform/Files/KResource.h"
 #include "Platform/Text/KTrueText.h"
 
 #include <mutex>
@@ -32,7 +33,7 @@ bool loadFontDescription(KTrueText& face, const char* descriptionPath, const cha
         return false;
     EFileBuffer file;
     if (!file.load(descriptionPath)) {
-        KLog::print("Font: cannot read %s", descriptionPath);
+        HoAuthorReport::report(descriptionPath, 0, "the font file cannot be read");
         return false;
     }
     auto description = readFontDescription(std::string_view(file.text(), static_cast<size_t>(file.size)), descriptionPath);
@@ -43,8 +44,11 @@ bool loadFontDescription(KTrueText& face, const char* descriptionPath, const cha
     for (int i = 0; i < description->pageCount; ++i) {
         if (i > 0)
             page = nextFontPageName(page);
-        if (page.empty() || !face.loadPage(i, page))
+        if (page.empty() || !face.loadPage(i, page)) {
+            if (!page.empty() && !KResource::exists(page))
+                HoAuthorReport::report(descriptionPath, 0, "font page " + page + " does not exist");
             return false;
+        }
     }
     return true;
 }

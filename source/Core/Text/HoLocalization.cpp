@@ -2,6 +2,7 @@
 
 #include "Core/Resources/EFileBuffer.h"
 #include "Core/Base/EUtf8.h"
+#include "Core/Resources/HoAuthorReport.h"
 #include "Core/Resources/HoConfiguration.h"
 #include "Core/Base/HoNames.h"
 #include "Core/Resources/HoResourceManager.h"
@@ -57,9 +58,11 @@ void HoLocalization::load() {
     entries_.clear();
     entries_.setGrowStep(100);
     pool_.releaseAll();
+    source_ = kLocalizationFiles[0];
     for (const char* name : kLocalizationFiles) {
         EFileBuffer file;
         if (file.load(name)) {
+            source_ = name;
             parse(file.text(), static_cast<size_t>(file.size));
             return;
         }
@@ -151,6 +154,13 @@ const char* HoLocalization::findText(const char* key) const {
         return nullptr;
     HoLocalizationEntry* entry = entries_.find(name);
     return entry ? entry->value : nullptr;
+}
+
+const char* HoLocalization::requireText(const char* key) const {
+    const char* text = findText(key);
+    if (!text && key)
+        HoAuthorReport::report(source_, 0, std::string("localization key ") + key + " is missing");
+    return text;
 }
 
 std::optional<std::string> HoLocalization::getLocalizedText(const char* key, int encoding) const {

@@ -32,6 +32,9 @@ public:
     // The stored UTF-8 text of the first entry with that key; null for an unknown key. Looks the
     // key up without interning it.
     const char* findText(const char* key) const;
+    // As findText, for a key the game cannot do without: a missing one is told to the author
+    // (once per key), against the localization file.
+    const char* requireText(const char* key) const;
     // The text converted to a text face encoding (1 is UTF-8; see Core/EUtf8.h); nothing for an
     // unknown key, so a missing key differs from an empty text. For encoding 1 findText gives
     // the stored text without a copy.
@@ -49,4 +52,5 @@ private:
     ENamedArray<HoLocalizationEntry*> entries_;
     EProducer<HoLocalizationEntry> pool_;
     std::vector<std::string> characterSets_;
+    const char* source_ = "data/texts/Localization.xml"; // the file the table was read from
 };

@@ -236,7 +236,7 @@ HoScriptContext* HoContent::gameContext() {
 }
 
 void HoContent::showScriptError(const char* text) {
-    engine->reportError(text);
+    engine->reportScriptError(text);
 }
 
 HoResourceManager* HoContent::scriptResources() {

@@ -6,9 +6,11 @@
 #include "Core/App/HoEngine.h"
 #include "Core/Base/HoNames.h"
 #include "Core/Resources/HoConfiguration.h"
+#include "Core/Resources/HoAuthorReport.h"
 #include "Core/Resources/HoConfigurationValue.h"
 #include "Core/Resources/HoResourceManager.h"
 #include "Game/Content/SceneTypeResolver.h"
+#include "Platform/Files/KResource.h"
 #include "SceneObjects/Scene/HoScene.h"
 
 #include <cstring>
@@ -26,6 +28,26 @@ bool splitScenePath(const char* path, std::string& folder, std::string& name) {
     folder = text.substr(0, slash);
     name = text.substr(slash + 1);
     return true;
+}
+
+// Tells the author about each listed scene that has nothing to load: no scene file, no script
+// (a scene may be made of a script alone) and no template of its name.
+void reportMissingSceneFiles(const HoConfiguration& list, const std::string& listPath) {
+    std::string sceneFolder, sceneName;
+    for (const HoConfigurationValue* line : list.values) {
+        if (!splitScenePath(line->text(), sceneFolder, sceneName))
+            continue;
+        const std::string file = sceneFolder + "/" + sceneName;
+        const std::string templateFile = "data/templates/" + sceneName;
+        bool found = false;
+        for (const std::string& path : {file + ".scene", file + ".sceneb", file + ".script", templateFile + ".scene",
+                                        templateFile + ".sceneb"})
+            found = found || KResource::exists(path);
+        if (!found)
+            HoAuthorReport::report(listPath, 0,
+                                   "scene " + sceneName + " is listed but neither " + file + ".scene nor " + file +
+                                       ".script exists");
+    }
 }
 
 // The folder path after its second "/" (all of it with fewer).
@@ -86,6 +108,7 @@ void HoContent::discoverScenes() {
     HoConfiguration* list = engine->resources->getConfiguration(listPath.c_str(), true);
     if (!list)
         return;
+    reportMissingSceneFiles(*list, listPath);
     if (generated)
         registerGeneratedScenes(*list, *generated);
     else

@@ -3,6 +3,7 @@
 
 #include "Core/App/HoEngine.h"
 #include "Core/Base/HoNames.h"
+#include "Core/Resources/HoAuthorReport.h"
 #include "Core/Resources/HoConfiguration.h"
 #include "Core/Resources/HoResourceManager.h"
 #include "Game/Content/HoSceneValues.h"
@@ -85,6 +86,13 @@ void HoContent::loadInventory() {
         }
         inventoryItems_.push_back(std::move(item));
     }
+    // Items written in the set's usual folder while the setting points elsewhere are never
+    // loaded: every pick of them would do nothing.
+    const std::string usual = std::string("data/") + (folder ? folder : "") + "/inventory/inventory.cfg";
+    if ((!list || list->values.count() == 0) && usual != base + "inventory.cfg" && KResource::exists(usual))
+        HoAuthorReport::report(usual, 0,
+                               "its items are not loaded: data/game.cfg needs scenes.paths.inventory=inventory/ "
+                               "(items are looked for in " + base + ")");
     if (list)
         engine->resources->release(list);
     if (counts)

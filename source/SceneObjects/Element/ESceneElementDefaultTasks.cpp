@@ -6,6 +6,7 @@
 #include "Core/App/HoScreen.h"
 #include "Core/Base/ENumbers.h"
 #include "Core/Base/HoNames.h"
+#include "Core/Resources/HoAuthorReport.h"
 #include "Platform/System/KLog.h"
 #include "SceneObjects/Element/HoSceneElementHoInfo.h"
 #include "SceneObjects/Scene/HoScene.h"
@@ -149,6 +150,11 @@ void ESceneElement::generateDefaultTasks() {
             inventory.setInventoryItem(item);
             if (host && !host->lazyLoading())
                 countInventoryElement(*host, item, piece);
+        } else {
+            // Picking it would credit nothing.
+            HoAuthorReport::report("", 0,
+                                   "element " + std::string(name) + " of scene " + (sceneName ? sceneName : "") + " stands for item " +
+                                       itemName + ", which the set's inventory.cfg does not list");
         }
         generateText(*this, kInventory);
     }

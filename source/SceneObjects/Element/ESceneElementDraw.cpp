@@ -8,6 +8,7 @@
 #include "Core/Graphics/HoQuadBatch.h"
 #include "Core/Graphics/HoTexture.h"
 #include "Core/Media/HoVideo.h"
+#include "Core/Text/HoLocalization.h"
 #include "Core/Text/HoTextDrawing.h"
 #include "Platform/Graphics/KGraphic.h"
 #include "Platform/Graphics/KRenderer.h"
@@ -396,7 +397,7 @@ void ESceneElement::drawText(float sceneAlpha) {
         return;
     const char* source = text.text();
     if (!source && textKey.text())
-        source = engine->getLocalizedText(textKey.text());
+        source = engine->localization->requireText(textKey.text());
     if (!source)
         return;
     const float alphaNow = EValue::numberOr(&alpha, 1) * sceneAlpha;

@@ -2,6 +2,7 @@
 
 #include "Core/Base/ENumbers.h"
 #include "Core/Resources/EFileBuffer.h"
+#include "Core/Resources/HoAuthorReport.h"
 
 #include <cstring>
 
@@ -82,8 +83,9 @@ std::string nextToken(std::string_view field, size_t& cursor, bool colon) {
     return token;
 }
 
-// Writes one record of a text line; the line's opcode is known.
-void convertLine(ESceneWriter& out, char opcode, const char* layouts, std::string_view field) {
+// Writes one record of a text line; the line's opcode is known. When even the last layout
+// cannot read the line (its record is written with zeros), says why in problem.
+void convertLine(ESceneWriter& out, char opcode, const char* layouts, std::string_view field, std::string& problem) {
     int count = alternativeCount(layouts);
     for (int index = 0; index < count; ++index) {
         size_t mark = out.bytes.size();
@@ -91,12 +93,19 @@ void convertLine(ESceneWriter& out, char opcode, const char* layouts, std::strin
         size_t cursor = 0;
         bool failed = false;
         bool last = index == count - 1;
+        int position = 0;
         for (const FieldSpec& spec : alternative(layouts, index)) {
             std::string token;
+            ++position;
             if (!failed)
                 token = spec.type == 's' && opcode == 'I' ? std::string(field) : nextToken(field, cursor, spec.colon);
-            if (!failed && (token.empty() || (spec.type != 's' && !startsNumber(token))))
+            if (!failed && (token.empty() || (spec.type != 's' && !startsNumber(token)))) {
                 failed = true;
+                if (last)
+                    problem = token.empty() ? "value " + std::to_string(position) + " is missing"
+                                            : "value " + std::to_string(position) + " should be a number, not \"" +
+                                                  token + "\"";
+            }
             if (failed && !last)
                 break;
             if (spec.type == 'i')
@@ -112,6 +121,11 @@ void convertLine(ESceneWriter& out, char opcode, const char* layouts, std::strin
     }
 }
 
+void reportLine(const std::string& file, int line, char opcode, const std::string& problem) {
+    if (!file.empty())
+        HoAuthorReport::report(file, line, std::string("cannot read record '") + opcode + "': " + problem);
+}
+
 } // namespace
 
 const char* ESceneLoader::layoutOf(char opcode) {
@@ -121,28 +135,42 @@ const char* ESceneLoader::layoutOf(char opcode) {
     return nullptr;
 }
 
-std::vector<uint8_t> ESceneLoader::convert(std::string_view text) {
+std::vector<uint8_t> ESceneLoader::convert(std::string_view text, const std::string& file,
+                                           std::vector<int>* recordLines) {
     ESceneWriter out;
     out.bytes.reserve(1024);
     size_t start = 0;
+    int lineNumber = 0;
     while (start < text.size()) {
         size_t end = text.find_first_of("\r\n", start);
         // The last line counts only when a line break ends it.
         if (end == std::string_view::npos)
             break;
         std::string_view line = text.substr(start, end - start);
+        ++lineNumber;
         start = end + 1;
+        if (text[end] == '\r' && start < text.size() && text[start] == '\n')
+            ++start;
         size_t at = line.find_first_not_of(' ');
         if (at == std::string_view::npos)
             continue;
         char opcode = line[at];
         const char* layouts = layoutOf(opcode);
-        if (!layouts)
+        if (!layouts) {
+            reportLine(file, lineNumber, opcode, "no such record letter");
             continue;
+        }
         size_t fieldStart = line.find_first_not_of(' ', at + 1);
-        if (fieldStart == std::string_view::npos)
+        if (fieldStart == std::string_view::npos) {
+            reportLine(file, lineNumber, opcode, "its value is missing");
             continue;
-        convertLine(out, opcode, layouts, line.substr(fieldStart, 255));
+        }
+        std::string problem;
+        convertLine(out, opcode, layouts, line.substr(fieldStart, 255), problem);
+        if (!problem.empty())
+            reportLine(file, lineNumber, opcode, problem);
+        if (recordLines)
+            recordLines->push_back(lineNumber);
     }
     return std::move(out.bytes);
 }
@@ -155,7 +183,9 @@ bool ESceneLoader::load(const std::string& path) {
     }
     if (!file.load(path))
         return false;
-    setStream(convert(std::string_view(file.data.get(), size_t(file.size))));
+    std::vector<int> lines;
+    setStream(convert(std::string_view(file.data.get(), size_t(file.size)), path, &lines));
+    recordLines_ = std::move(lines);
     return true;
 }
 
@@ -193,6 +223,7 @@ bool ESceneLoader::next(ESceneRecord& record) {
     int32_t opcodeWord = 0, layoutWord = 0;
     if (!readWord(opcodeWord) || !readWord(layoutWord))
         return false;
+    ++recordsRead_;
     record.opcode = static_cast<char>(opcodeWord & 0xFF);
     record.layout = layoutWord & 0xFF;
     record.fields.clear();

@@ -29,7 +29,10 @@ public:
     // when neither can be read.
     bool load(const std::string& path);
     // Converts scene text to the record stream (a last line without a line break is dropped).
-    static std::vector<uint8_t> convert(std::string_view text);
+    // With a file name, each line that cannot be read is reported under it; recordLines, when
+    // given, gets the text line of each record written, in order.
+    static std::vector<uint8_t> convert(std::string_view text, const std::string& file = {},
+                                        std::vector<int>* recordLines = nullptr);
     // The field layouts of an opcode, "," between alternatives; null for an unknown opcode.
     static const char* layoutOf(char opcode);
 
@@ -37,11 +40,17 @@ public:
     // short (truncated is then set).
     bool next(ESceneRecord& record);
     bool truncated() const { return truncated_; }
+    // The text line of the record next() gave last; 0 when unknown (a binary stream).
+    int recordLine() const {
+        return recordsRead_ >= 1 && recordsRead_ <= recordLines_.size() ? recordLines_[recordsRead_ - 1] : 0;
+    }
 
     void setStream(std::vector<uint8_t> stream) {
         buffer = std::move(stream);
         position = 0;
         truncated_ = false;
+        recordsRead_ = 0;
+        recordLines_.clear();
     }
 
     std::vector<uint8_t> buffer;
@@ -52,6 +61,8 @@ private:
     bool readString(std::string& text);
 
     bool truncated_ = false;
+    size_t recordsRead_ = 0;
+    std::vector<int> recordLines_;
 };
 
 // Writes records in the stream's form; the text conversion and the tests use it.

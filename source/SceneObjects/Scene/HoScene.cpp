@@ -136,7 +136,7 @@ void HoScene::setupBackdrop() {
             load(backdrop->folder, backdropName.c_str());
             // The backdrop's own script joins this scene's top-level block.
             const std::string script = std::string(backdrop->folder) + "/" + backdropName + ".script";
-            context_->parseFile(script.c_str(), context_->topBlock(), backdropName.c_str());
+            context_->parseFile(script.c_str(), context_->topBlock());
         }
     }
     buildUpdateList();

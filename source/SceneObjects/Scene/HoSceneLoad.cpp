@@ -2,6 +2,7 @@
 #include "Core/Base/ENumbers.h"
 #include "Core/Base/HoNames.h"
 #include "Core/Media/HoVideo.h"
+#include "Core/Resources/HoAuthorReport.h"
 #include "Core/Resources/HoResourceManager.h"
 #include "Platform/Files/KResource.h"
 #include "Platform/System/KLog.h"
@@ -109,6 +110,13 @@ std::unique_ptr<SpineAnimation> makeSpineAnimation(const ESceneElement& element,
     return std::make_unique<SpineAnimation>(folder + ".atlas", folder + ".json", sceneName ? sceneName : "");
 }
 
+// A picture an element names is an atlas sprite or a file.
+bool pictureExists(const char* name) {
+    HoEngine* engine = HoEngine::instance();
+    KFileInfo info;
+    return !engine || engine->findAtlasSprite(name) || KResource::fileInfo(name, info);
+}
+
 // "name_NN": NN; -1 for any other name.
 int nameIndex(const char* name) {
     size_t length = std::strlen(name);
@@ -163,6 +171,12 @@ void HoScene::loadStream(std::vector<uint8_t> stream, const char* streamFolder) 
 }
 
 void HoScene::walkRecords(ESceneLoader& loader, const char* fileFolder, const char* includeFolder) {
+    // Mistakes are told against the file being read (none for a stream made in memory).
+    const std::string file = loading_.empty() ? std::string() : loading_.back();
+    auto report = [&](const std::string& message) {
+        if (!file.empty())
+            HoAuthorReport::report(file, loader.recordLine(), message);
+    };
     Walk walk;
     ESceneRecord record;
     while (loader.next(record)) {
@@ -181,6 +195,10 @@ void HoScene::walkRecords(ESceneLoader& loader, const char* fileFolder, const ch
             walk.point = 0;
             walk.sheet = SheetSettings();
             HoSceneVariable* variable = findOrCreateVariable(("$" + std::string(element->name)).c_str());
+            // Scripts reach only the last of two same-named elements.
+            if (mainGroup.members.find(element->name) != element)
+                report("element " + std::string(element->name) + " is already in the scene " +
+                       (fullName ? fullName : ""));
             variable->value->setElement(element);
             variable->saved = 0;
             if (int number = nameIndex(element->name); number >= 0)
@@ -212,8 +230,11 @@ void HoScene::walkRecords(ESceneLoader& loader, const char* fileFolder, const ch
             } else {
                 HoSceneImage* image = pools_->images.allocate();
                 const std::string& field = f[0].text;
-                image->setImage(field.find('/') != std::string::npos ? field.c_str()
-                                                                     : (std::string(fileFolder) + "/" + field).c_str());
+                const std::string picture = field.find('/') != std::string::npos ? field : std::string(fileFolder) + "/" + field;
+                image->setImage(picture.c_str());
+                // The element stays, clickable but unseen.
+                if (!pictureExists(picture.c_str()))
+                    report("picture " + picture + " of element " + element->name + " does not exist");
                 element->renderable = image;
                 walk.sheet.applyTo(image);
             }

@@ -18,6 +18,10 @@ class HoScriptCommand {
 public:
     const HoScriptCommandDescription* description = nullptr;
     HoScriptParameter* parameters = nullptr;
+    // Where the statement was written, for what the bind pass tells the author: the interned
+    // source name (null for none) and the line (0 when unknown).
+    const char* sourceName = nullptr;
+    int32_t line = 0;
 
     // The parameter at a position, or null past the signature. Inline: every handler asks.
     HoScriptParameter* parameter(int position) const {

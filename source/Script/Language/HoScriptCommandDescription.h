@@ -32,5 +32,7 @@ struct HoScriptCommandDescription {
     // the command does.
     const char* topic = "";
     const char* summary = "";
+    // Words the command cannot do without: fewer is reported (0: any number will do).
+    int32_t required = 0;
     int32_t signatureLength = 0;
 };

@@ -1,7 +1,10 @@
 // Compiling raw parameter tokens into values, links and reference records, once at bind.
 #include "Core/Base/ENumbers.h"
 #include "Core/Base/HoNames.h"
+#include "Core/Media/HoSound.h"
+#include "Core/Resources/HoAuthorReport.h"
 #include "Core/Resources/HoResourceManager.h"
+#include "Script/Language/HoScriptCommand.h"
 #include "Script/HoScriptHost.h"
 #include "Script/HoScriptScene.h"
 #include "Script/Language/HoScriptRegistry.h"
@@ -75,6 +78,11 @@ bool startsWith(const std::string& text, const char* head) {
 
 } // namespace
 
+void HoScriptContext::reportUnresolved(const std::string& message) {
+    const HoScriptCommand* at = currentCommand;
+    HoAuthorReport::report(at && at->sourceName ? at->sourceName : "", at ? at->line : 0, message);
+}
+
 HoScriptContext* HoScriptContext::qualified(std::string& name, size_t prefix) {
     size_t colon = name.find(':', prefix);
     if (colon == std::string::npos)
@@ -109,11 +117,19 @@ void HoScriptContext::compileParameter(char letter, const char* rawToken, EValue
             target->setElement(interned ? owner->scene_->findScriptElement(interned) : nullptr);
         else
             target->setGroup(interned ? owner->scene_->findScriptGroup(interned) : nullptr);
+        if (letter == 'e' ? !target->asElement() : !target->asGroup())
+            reportUnresolved(std::string(letter == 'e' ? "element " : "group ") + name + " is not in the scene " +
+                             (owner->scene_->scriptName() ? owner->scene_->scriptName() : ""));
         return;
     }
     case 'c': {
         HoScriptScene* found = host_ ? host_->findScriptScene(gameNames().findName(name.c_str())) : nullptr;
         target->setScene(found ? found->scriptScene() : nullptr);
+        // "goto" with a content set names a scene of that set, which this one cannot see.
+        const HoScriptCommand* at = currentCommand;
+        bool otherSet = at && at->name() == std::string("goto") && at->parameter(1) && !at->parameter(1)->isNone();
+        if (!found && !otherSet)
+            reportUnresolved("scene " + name + " does not exist");
         return;
     }
     case 'i': {
@@ -122,6 +138,8 @@ void HoScriptContext::compileParameter(char letter, const char* rawToken, EValue
         if (interned && !(scene_ && scene_->findScriptItem(interned, item)) && host_)
             item = host_->findScriptItem(interned);
         target->setInventoryItem(item);
+        if (!item)
+            reportUnresolved("inventory item " + name + " does not exist");
         return;
     }
     case 'f': {
@@ -163,8 +181,11 @@ void HoScriptContext::compileParameter(char letter, const char* rawToken, EValue
                            : name.find('!') != std::string::npos ? "data/voice/" + name
                                                                    : "data/sounds/" + name;
         HoResourceManager* resources = host_ ? host_->scriptResources() : nullptr;
-        if (resources)
-            target->setSound(resources->getSound(path.c_str(), false));
+        if (HoSound* sound = resources ? resources->getSound(path.c_str(), false) : nullptr) {
+            target->setSound(sound);
+            if (const char* missing = sound->missingFile())
+                reportUnresolved(std::string("sound ") + missing + " does not exist");
+        }
         return;
     }
     case 'o': {

@@ -33,7 +33,7 @@ void HoScriptContext::loadScripts() {
     const uint32_t kinds = scene_->scriptKinds();
     auto load = [this](const char* name) {
         std::string path = std::string("data/scripts/") + name + ".script";
-        parseFile(path.c_str(), topBlock_, name);
+        parseFile(path.c_str(), topBlock_);
     };
     for (const CommonScript& common : kBefore)
         if (common.kinds == 0 || (kinds & common.kinds))
@@ -49,19 +49,21 @@ void HoScriptContext::loadScripts() {
     const char* folder = scene_->scriptFolder();
     const char* local = scene_->scriptLocalName();
     std::string own = std::string(folder ? folder : "") + "/" + (local ? local : "") + ".script";
-    parseFile(own.c_str(), topBlock_, scene_->scriptName());
+    parseFile(own.c_str(), topBlock_);
     load("common_post");
 }
 
-void HoScriptContext::parseFile(const char* path, HoScriptBlock* block, const char* sourceName) {
+bool HoScriptContext::parseFile(const char* path, HoScriptBlock* block) {
     EFileBuffer file;
     if (!path || !file.load(path))
-        return;
-    std::string name(path);
+        return false;
+    // Errors name the file, as the author finds it under the game's folder.
+    const std::string name(path);
     size_t slash = name.rfind('/');
     openFiles_.push_back({name, slash == std::string::npos ? name : name.substr(0, slash)});
-    parseText(file.text(), block, sourceName, false);
+    parseText(file.text(), block, name.c_str(), false);
     openFiles_.pop_back();
+    return true;
 }
 
 void HoScriptContext::parseText(const char* text, HoScriptBlock* block, const char* sourceName, bool insertAtFront) {
@@ -91,5 +93,6 @@ void HoScriptContext::includeFile(const char* name, HoScriptBlock* block, const 
         reportError((std::string("Include cycle: ") + name).c_str(), sourceName, line);
         return;
     }
-    parseFile(path.c_str(), block, name);
+    if (!parseFile(path.c_str(), block))
+        reportError("Include file " + path + " does not exist", sourceName, line);
 }

@@ -7,12 +7,14 @@
 #include "Script/Runtime/HoScriptContext.h"
 
 #include <cstring>
+#include <string>
 
 HoScriptParser::HoScriptParser(HoScriptContext& context, const char* text, const char* sourceName)
-    : context_(context), reader_(text), sourceName_(sourceName) {}
+    : context_(context), reader_(text), sourceName_(sourceName),
+      internedSource_(sourceName ? gameNames().intern(sourceName) : nullptr) {}
 
 void HoScriptParser::parseTopLevel(HoScriptBlock* block, bool insertAtFront) {
-    if (!parseBlock(block, false, insertAtFront, 0) || abandoned_)
+    if (!parseBlock(block, false, insertAtFront, 0, 0) || abandoned_)
         return;
     closePending_ = false;
     if (nextWord())
@@ -43,18 +45,23 @@ void HoScriptParser::skipLine() {
 }
 
 void HoScriptParser::report(const char* message) {
-    context_.reportError(message, sourceName_, reader_.lineNumber());
+    reportAt(reader_.lineNumber(), message);
 }
 
-bool HoScriptParser::parseBlock(HoScriptBlock* block, bool nested, bool insertAtFront, int depth) {
+void HoScriptParser::reportAt(int line, const std::string& message) {
+    context_.reportError(message, sourceName_, line);
+}
+
+bool HoScriptParser::parseBlock(HoScriptBlock* block, bool nested, bool insertAtFront, int depth, int openLine) {
     for (;;) {
         if (abandoned_)
             return true;
         if (!closePending_) {
             const char* word = nextWord();
             if (!word) {
+                // Where the block opened is where the author must look, not the file's end.
                 if (nested)
-                    report("Expected }");
+                    reportAt(openLine, "Expected } to close the block opened on this line");
                 return nested;
             }
             if (word[0] == ';') {
@@ -82,7 +89,7 @@ HoScriptBlock* HoScriptParser::parseNestedBlock(int depth) {
         return nullptr;
     }
     HoScriptBlock* nested = context_.newBlock();
-    parseBlock(nested, true, false, depth + 1);
+    parseBlock(nested, true, false, depth + 1, reader_.lineNumber());
     return abandoned_ ? nullptr : nested;
 }
 
@@ -92,6 +99,8 @@ void HoScriptParser::parseStatement(HoScriptBlock* block, bool insertAtFront, in
     HoScriptCommand* command = nullptr;
     if (description) {
         command = context_.newCommand(description);
+        command->sourceName = internedSource_;
+        command->line = reader_.lineNumber();
         if (description->kind != kCommandInclude) {
             if (insertAtFront) {
                 block->commands.insert(0);
@@ -108,6 +117,7 @@ void HoScriptParser::parseStatement(HoScriptBlock* block, bool insertAtFront, in
     const int letters = description ? description->signatureLength : 0;
     // The include's own line, for its errors: the reader moves on while its file is parsed.
     int statementLine = reader_.lineNumber();
+    bool surplus = false;
     while (!ended_ && !abandoned_) {
         if (!reader_.next()) {
             ended_ = true;
@@ -145,7 +155,9 @@ void HoScriptParser::parseStatement(HoScriptBlock* block, bool insertAtFront, in
         if (!command)
             continue;
         if (position >= letters) {
-            report("Too many parameters");
+            if (!surplus)
+                report("Too many parameters");
+            surplus = true;
             continue;
         }
         const char* interned = gameNames().intern(word);
@@ -155,6 +167,12 @@ void HoScriptParser::parseStatement(HoScriptBlock* block, bool insertAtFront, in
             command->parameters[position].set(vtToken, interned);
         ++position;
     }
+
+    // Positions left empty read as nothing at run time; a command that cannot do without them
+    // says how many it needs.
+    if (command && !abandoned_ && position < description->required)
+        reportAt(statementLine, std::string("Too few parameters: ") + description->name + " needs " +
+                                    std::to_string(description->required));
 
     if (command && description->kind == kCommandInclude) {
         const char* included = command->parameters[0].asToken();

@@ -2,6 +2,8 @@
 
 #include "Core/Base/EWordReader.h"
 
+#include <string>
+
 class HoScriptBlock;
 class HoScriptContext;
 
@@ -22,17 +24,20 @@ public:
 private:
     // True when it stopped at a "}" (or, nested, at the end of the text); false when a
     // top-level parse reached the end of the text.
-    bool parseBlock(HoScriptBlock* block, bool nested, bool insertAtFront, int depth);
+    // openLine: the line of a nested block's "{".
+    bool parseBlock(HoScriptBlock* block, bool nested, bool insertAtFront, int depth, int openLine);
     void parseStatement(HoScriptBlock* block, bool insertAtFront, int depth);
     HoScriptBlock* parseNestedBlock(int depth);
     // The next word that is not an end-of-line mark; null at the end of the text.
     const char* nextWord();
     void skipLine();
     void report(const char* message);
+    void reportAt(int line, const std::string& message);
 
     HoScriptContext& context_;
     EWordReader reader_;
     const char* sourceName_;
+    const char* internedSource_; // what each statement keeps
     bool ended_ = false;        // the reader reached the end of the text
     bool closePending_ = false; // a statement ended at a "}" that is still the current word
     bool abandoned_ = false;    // blocks nested too deeply: the rest of the text is dropped

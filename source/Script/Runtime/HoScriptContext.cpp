@@ -214,7 +214,7 @@ void HoScriptContext::reportError(const std::string& message, const char* source
     if (host_) {
         host_->showScriptError(text.c_str());
     } else if (HoEngine* engine = HoEngine::instance()) {
-        engine->reportError(text.c_str());
+        engine->reportScriptError(text.c_str());
     }
 }
 

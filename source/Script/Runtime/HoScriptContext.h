@@ -85,10 +85,11 @@ public:
 
     // --- Loading ---
     // loadScripts parses the scene's script files, in their fixed order, into the top-level
-    // block; parseFile one file (a missing one is skipped silently); parseText a text, with
-    // its statements inserted at the front when asked (each at position 0).
+    // block; parseFile one file, its errors named by its path (false when it cannot be read:
+    // nothing is reported, as a scene may have no script); parseText a text, with its
+    // statements inserted at the front when asked (each at position 0).
     void loadScripts();
-    void parseFile(const char* path, HoScriptBlock* block, const char* sourceName);
+    bool parseFile(const char* path, HoScriptBlock* block);
     void parseText(const char* text, HoScriptBlock* block, const char* sourceName, bool insertAtFront);
 
     // --- Compiling (the bind pass calls these for raw tokens) ---
@@ -96,6 +97,9 @@ public:
     void compileReference(char letter, const char* token, EValue* target);
     // A plain token, by prefix or else by letter. target becomes kind 0 first.
     void compileParameter(char letter, const char* token, EValue* target);
+    // A name that compiles to nothing (it stays null): told once, where the current statement
+    // was written.
+    void reportUnresolved(const std::string& message);
 
     // --- Passes (bind and init once after loading; the tick every 10 ms while active) ---
     void bind();

@@ -4,6 +4,7 @@
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoTrig.h"
 #include "Game/Content/HoContent.h"
+#include "Platform/System/KLog.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/Runtime/HoScriptContext.h"
 #include "Script/Runtime/HoScriptState.h"
@@ -123,4 +124,6 @@ TEST(Tutorial, TheGamePlaysToTheOpenDoorWithoutAScriptError) {
     EXPECT_FALSE(content.gameScene->scriptContext()->state().scriptErrorFlag);
     for (const std::string& error : errors)
         ADD_FAILURE() << error;
+    // Nor a mistake in its data.
+    EXPECT_EQ(KLog::contents().find(": Error"), std::string::npos) << KLog::contents();
 }

@@ -95,7 +95,7 @@ TEST_F(Match3Play, PropertiesThatCannotMakeABoardAreReportedAndTriedAgain) {
     const std::string log = KLog::contents();
     const std::string error = "Error: #mg_match3Properties.table je nepostojeci element";
     ASSERT_NE(log.find(error), std::string::npos) << log;
-    EXPECT_NE(log.find(error, log.find(error) + 1), std::string::npos) << "reported again on the next tick";
+    EXPECT_EQ(log.find(error, log.find(error) + 1), std::string::npos) << "tried on every tick, told once";
 
     // Sizes outside 1..100 fail without cells; a good one builds on the next tick.
     properties->setElement("table", properties->table);

@@ -71,7 +71,7 @@ TEST(HoScriptLoader, includesResolveAgainstTheFileBeingParsed) {
     ScriptFolder folder;
     FakeHost host;
     HoScriptContext* context = host.addScene("x", "data/scenes/x");
-    context->parseFile("data/scenes/x/x.script", context->topBlock(), "x");
+    context->parseFile("data/scenes/x/x.script", context->topBlock());
     EXPECT_EQ(printed(context->topBlock()),
               (Lines{"scripts_foo", "x_foo", "common_y", "{", "in_block", "nested", "}", "x_end"}));
     EXPECT_TRUE(host.errors.empty());
@@ -85,17 +85,19 @@ TEST(HoScriptLoader, includesResolveAgainstTheFileBeingParsed) {
     EXPECT_EQ(printed(block), (Lines{"scripts_foo"}));
 }
 
-TEST(HoScriptLoader, includeCyclesAndEscapesAreReportedOnceAndLoadingGoesOn) {
+TEST(HoScriptLoader, includeCyclesEscapesAndMissingFilesAreReportedOnceAndLoadingGoesOn) {
     ScriptFolder folder;
     FakeHost host;
     HoScriptContext* context = host.addScene("x", "data/scenes/x");
 
-    context->parseText("include self\ninclude a\ninclude ../../outside.script\nprint end", context->topBlock(),
-                       "room", false);
+    context->parseText("include self\ninclude a\ninclude ../../outside.script\ninclude nowhere\nprint end",
+                       context->topBlock(), "room", false);
     EXPECT_EQ(printed(context->topBlock()), (Lines{"self", "after_self", "a", "b", "b2", "end"}));
-    EXPECT_EQ(host.takeErrors(), (Lines{"Error in script self, line 2: Include cycle: self",
-                                        "Error in script b, line 2: Include cycle: a",
-                                        "Error in script room, line 3: Include refused: ../../outside.script"}));
+    EXPECT_EQ(host.takeErrors(),
+              (Lines{"Error in script data/scripts/self.script, line 2: Include cycle: self",
+                     "Error in script data/scripts/b.script, line 2: Include cycle: a",
+                     "Error in script room, line 3: Include refused: ../../outside.script",
+                     "Error in script room, line 4: Include file data/scripts/nowhere.script does not exist"}));
 }
 
 TEST(HoScriptLoader, frontInsertedStatementsComeFirstInReverseOrder) {

@@ -36,12 +36,12 @@ TEST(HoScriptParser, eachSyntaxErrorIsReportedOnceWithSourceAndLine) {
     ScriptFolder folder;
     FakeHost host;
     HoScriptContext* context = host.addScene("room1", "data/scenes/room1");
-    context->parseFile("data/scripts/errors.script", context->topBlock(), "errors");
-    EXPECT_EQ(host.takeErrors(), (Lines{"Error in script errors, line 2: Unknown command",
-                                        "Error in script errors, line 3: Too many parameters",
-                                        "Error in script errors, line 4: Block is not expected here",
-                                        "Error in script errors, line 9: Found } without matching {",
-                                        "Error in script errors, line 10: Parsing stopped!"}));
+    context->parseFile("data/scripts/errors.script", context->topBlock());
+    EXPECT_EQ(host.takeErrors(), (Lines{"Error in script data/scripts/errors.script, line 2: Unknown command",
+                                        "Error in script data/scripts/errors.script, line 3: Too many parameters",
+                                        "Error in script data/scripts/errors.script, line 4: Block is not expected here",
+                                        "Error in script data/scripts/errors.script, line 9: Found } without matching {",
+                                        "Error in script data/scripts/errors.script, line 10: Parsing stopped!"}));
     EXPECT_EQ(commandNames(context->topBlock()), (Lines{"print", "set", "set", "print"}));
     EXPECT_TRUE(host.state.scriptErrorFlag);
     // The surplus word and the unexpected block are dropped; the statement keeps the rest.
@@ -49,8 +49,8 @@ TEST(HoScriptParser, eachSyntaxErrorIsReportedOnceWithSourceAndLine) {
     EXPECT_EQ(token(set->parameters[0]), "$a");
     EXPECT_EQ(token(set->parameters[1]), "1");
 
-    context->parseFile("data/scripts/unclosed.script", context->topBlock(), "unclosed");
-    EXPECT_EQ(host.takeErrors(), (Lines{"Error in script unclosed, line 3: Expected }"}));
+    context->parseFile("data/scripts/unclosed.script", context->topBlock());
+    EXPECT_EQ(host.takeErrors(), (Lines{"Error in script data/scripts/unclosed.script, line 2: Expected } to close the block opened on this line"}));
     HoScriptCommand* open = context->topBlock()->commands[5];
     ASSERT_EQ(open->name(), std::string("do"));
     EXPECT_EQ(commandNames(open->parameters[0].asBlock()), (Lines{"print"}));

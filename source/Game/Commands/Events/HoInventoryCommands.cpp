@@ -1,6 +1,7 @@
 #include "Game/Commands/Events/HoInventoryCommands.h"
 
 #include "Core/App/HoScreen.h"
+#include "Core/Resources/HoAuthorReport.h"
 #include "Game/Commands/HoCommandArguments.h"
 #include "Game/Content/HoContent.h"
 #include "Game/Content/HoContentCommands.h"
@@ -11,8 +12,11 @@
 #include "SceneObjects/Element/HoSceneElementHoInfo.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "SceneObjects/Scene/HoScenePools.h"
+#include "Script/Language/HoScriptCommand.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include <algorithm>
+#include <string>
 
 using namespace HoCommandArguments;
 using HoContentCommands::contentOf;
@@ -42,6 +46,14 @@ void pickInPlaceOf(ESceneElement& element, ESceneElement& target) {
     element.pick();
 }
 
+// An item picked with no bar to fly to is credited but never seen: the author is told where.
+void reportNoBar(HoScriptContext& context, const HoInventoryItem& item) {
+    const HoScriptCommand* at = context.currentCommand;
+    HoAuthorReport::report(at && at->sourceName ? at->sourceName : "", at ? at->line : 0,
+                           std::string("item ") + (item.name ? item.name : "") +
+                               " is picked, but no hud scene has an inventory_background element for the bar");
+}
+
 } // namespace
 
 namespace HoInventoryCommands {
@@ -66,6 +78,8 @@ void cmdPick(HoScriptContext& context, HoScriptCommand& command) {
         // A second pick of the same element only hides it: the item was credited once.
         if (!element->picked) {
             element->picked = true;
+            if (content && !content->interfaceBindings.inventoryBackground)
+                reportNoBar(context, *item);
             if (content)
                 content->flights().startPickAnimation(HoPickingAnimation::kIntoBar, element, item, signal);
         }

@@ -1,6 +1,7 @@
 #include "Game/Commands/Values/HoStringCommands.h"
 
 #include "Core/App/HoEngine.h"
+#include "Core/Text/HoLocalization.h"
 #include "Game/Commands/HoCommandArguments.h"
 #include "Platform/Text/KTrueText.h"
 #include "SceneObjects/Element/ESceneElement.h"
@@ -158,7 +159,7 @@ void cmdGetLocalText(HoScriptContext& context, HoScriptCommand& command) {
         return;
     const char* key = textOf(read(context, command, 1));
     HoEngine* engine = HoEngine::instance();
-    const char* text = key && engine ? engine->getLocalizedText(HoEngine::intern(key)) : nullptr;
+    const char* text = key && engine ? engine->localization->requireText(HoEngine::intern(key)) : nullptr;
     target->setText(text ? HoEngine::intern(text) : nullptr);
 }
 
@@ -174,7 +175,7 @@ void cmdTextWidth(HoScriptContext& context, HoScriptCommand& command) {
     // Our faces read UTF-8, so neither text needs re-encoding.
     const char* text = element->text.text();
     if (!text && element->textKey.text())
-        text = engine->getLocalizedText(HoEngine::intern(element->textKey.text()));
+        text = engine->localization->requireText(HoEngine::intern(element->textKey.text()));
     if (!text) {
         context.reportError("Element doesn't have text key in localization");
         return;

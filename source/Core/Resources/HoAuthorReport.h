@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+// Mistakes in a game's data, told to its author. Each goes to the log as one line that starts
+// with "Error", as script errors do, so that one word finds them all:
+//   "Error in data/scenes/hall/hall.scene, line 12: expected a number in field 2 of record 'p'"
+//   "Error in data/scenes.cfg: scene folder data/scenes/attic does not exist"
+// A text already logged is not logged again until reset: a mistake met every tick, or by every
+// scene that shares a file, is told once. Safe from any thread.
+namespace HoAuthorReport {
+
+// "Error in <file>, line <line>: <message>" (no ", line" part when line is below 1; no
+// " in <file>" part when file is empty).
+void report(const std::string& file, int line, const std::string& message);
+// Logs text as it is, unless the same text was logged since the last reset.
+void logOnce(const std::string& text);
+// Forgets what was logged (a new engine tells its mistakes again).
+void reset();
+
+} // namespace HoAuthorReport

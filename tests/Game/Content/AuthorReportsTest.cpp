@@ -1,0 +1,135 @@
+#include "ContentFixture.h"
+
+#include "Core/App/HoEngine.h"
+#include "Game/Content/HoContent.h"
+#include "Platform/System/KLog.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A game of one room: its files by path, each mistake replacing one or two of them.
+std::map<std::string, std::string> roomGame() {
+    return {
+        {"data/content.cfg", "main=c\n"},
+        {"data/game.cfg", "startup=room\nscenes.paths.gameplay=scenes/\n"},
+        {"data/game.script", "fun on_startup {\n print started\n}\n"},
+        {"data/c/scenes.cfg", "data/c/scenes/room/room\n"},
+        {"data/c/scenes/room/room.scene", "O BACKGROUND\nW 320\nH 240\nO door\nW 50\nH 80\n"},
+        {"data/c/scenes/room/room.script", "init {\n set ##open 0\n}\non enter {\n print entered\n}\n"},
+    };
+}
+
+// The log's "Error" lines (the time stamp cut off) after the game ran a few frames.
+std::vector<std::string> errorsOf(const std::map<std::string, std::string>& files) {
+    ContentFixture fixture;
+    for (const auto& [path, text] : files)
+        fixture.write(path, text);
+    KLog::clear();
+    fixture.startEngine();
+    for (int i = 0; i < 20; ++i)
+        fixture.current().tick();
+    std::vector<std::string> errors;
+    std::istringstream log(KLog::contents());
+    for (std::string line; std::getline(log, line);)
+        if (size_t at = line.find(": Error"); at != std::string::npos)
+            errors.push_back(line.substr(at + 2));
+    return errors;
+}
+
+const char* const kScript = "data/c/scenes/room/room.script";
+const char* const kScene = "data/c/scenes/room/room.scene";
+
+} // namespace
+
+// Each mistake an author makes is told in one line that names the file, the line and what was
+// expected; and told once, however often the game meets it.
+TEST(AuthorReports, EachMistakeIsToldOnceWithItsFileAndLine) {
+    struct Case {
+        const char* path;
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {kScript, "init {\n set ##open\n}\n",
+         "Error in script data/c/scenes/room/room.script, line 2: Too few parameters: set needs 2"},
+        {kScript, "init {\n set ##open 0 1 2\n}\n",
+         "Error in script data/c/scenes/room/room.script, line 2: Too many parameters"},
+        {kScript, "on enter {\n print entered\n\n",
+         "Error in script data/c/scenes/room/room.script, line 1: Expected } to close the block opened on this line"},
+        {kScript, "include nowhere\n",
+         "Error in script data/c/scenes/room/room.script, line 1: Include file data/scripts/nowhere.script does not "
+         "exist"},
+        {kScript, "on enter {\n hide doorr\n}\n",
+         "Error in data/c/scenes/room/room.script, line 2: element doorr is not in the scene room"},
+        {kScript, "on enter {\n goto hall\n}\n", "Error in data/c/scenes/room/room.script, line 2: scene hall does not exist"},
+        {kScript, "init {\n}\non enter {\n close hall\n}\n",
+         "Error in data/c/scenes/room/room.script, line 4: scene hall does not exist"},
+        {kScript, "on enter {\n sound nothere\n}\n",
+         "Error in data/c/scenes/room/room.script, line 2: sound data/sounds/nothere.wav does not exist"},
+        {kScript, "init {\n get_local_text $t sign\n}\n",
+         "Error in data/texts/Localization.xml: localization key sign is missing"},
+        {"data/c/scenes.cfg", "data/c/scenes/room/room\ndata/c/scenes/attic/attic\n",
+         "Error in data/c/scenes.cfg: scene attic is listed but neither data/c/scenes/attic/attic.scene nor "
+         "data/c/scenes/attic/attic.script exists"},
+        {kScene, "O BACKGROUND\nW 320\nH 240\nO door\nW 50\nH 80\nI door.png\n",
+         "Error in data/c/scenes/room/room.scene, line 7: picture data/c/scenes/room/door.png of element door does "
+         "not exist"},
+        {kScene, "O BACKGROUND\nW wide\nH 240\n",
+         "Error in data/c/scenes/room/room.scene, line 2: cannot read record 'W': value 1 should be a number, not "
+         "\"wide\""},
+        {kScene, "O BACKGROUND\r\nW 320\r\nH\r\n",
+         "Error in data/c/scenes/room/room.scene, line 3: cannot read record 'H': its value is missing"},
+        {kScene, "O BACKGROUND\nW 320\nO door\nO door\n",
+         "Error in data/c/scenes/room/room.scene, line 4: element door is already in the scene room"},
+    };
+    for (const Case& c : cases) {
+        std::map<std::string, std::string> files = roomGame();
+        files[c.path] = c.text;
+        const std::vector<std::string> errors = errorsOf(files);
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), std::string(c.expected)), 1)
+            << c.expected << "\nlogged:\n" << testing::PrintToString(errors);
+    }
+}
+
+// Setups that leave a feature dead: items the set never loads, an item element with no item, a
+// pick with no bar to fly to.
+TEST(AuthorReports, DeadSetupsAreTold) {
+    struct Case {
+        std::map<std::string, std::string> files;
+        const char* expected;
+    };
+    const char* const keyScene = "O BACKGROUND\nW 320\nH 240\nO key:inventory\nW 20\nH 20\n";
+    const Case cases[] = {
+        {{{"data/c/inventory/inventory.cfg", "key\n"}},
+         "Error in data/c/inventory/inventory.cfg: its items are not loaded: data/game.cfg needs "
+         "scenes.paths.inventory=inventory/ (items are looked for in data/c/data/inventory/)"},
+        {{{kScene, keyScene}},
+         "Error: element key of scene room stands for item key, which the set's inventory.cfg does not list"},
+        {{{"data/game.cfg", "startup=room\nscenes.paths.gameplay=scenes/\nscenes.paths.inventory=inventory/\n"},
+          {"data/c/inventory/inventory.cfg", "key\n"},
+          {kScene, keyScene},
+          {kScript, "init {\n}\non enter {\n pick $key\n}\n"}},
+         "Error in data/c/scenes/room/room.script, line 4: item key is picked, but no hud scene has an "
+         "inventory_background element for the bar"},
+    };
+    for (const Case& c : cases) {
+        std::map<std::string, std::string> files = roomGame();
+        for (const auto& [path, text] : c.files)
+            files[path] = text;
+        const std::vector<std::string> errors = errorsOf(files);
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), std::string(c.expected)), 1)
+            << c.expected << "\nlogged:\n" << testing::PrintToString(errors);
+    }
+}
+
+// Correct data is told nothing.
+TEST(AuthorReports, ACorrectGameLogsNoError) {
+    EXPECT_EQ(errorsOf(roomGame()), std::vector<std::string>());
+}
