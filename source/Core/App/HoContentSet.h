@@ -52,6 +52,18 @@ public:
     virtual void handleTextEvent(const KEvent& event) { (void)event; }
     // Raises the named signal in the active scene (nothing without one).
     virtual void raiseActiveSignal(const char* name) { (void)name; }
+    // Calls the game scene's script function of that name, made empty when the scripts have
+    // none; nothing without a game scene.
+    virtual void callGameFunction(const char* name) { (void)name; }
+
+    // The window's pause: an element carried on the pointer goes back where it was taken.
+    virtual void putBackCarriedElement() {}
+    // The set has a scene "paused_menu": it is shown while paused, and the sounds it paused
+    // stay paused when the window comes back until the scripts resume them.
+    virtual bool hasPausedMenu() const { return false; }
+    // The picture of a paused frame: the set as the last update left it, dimmed under a
+    // centred "paused_menu" when the set has one.
+    virtual void drawPaused() {}
 
     // Profiles, for the engine's profile load. The current profile's name cell (null for none).
     virtual const EValue* currentProfileName() const { return nullptr; }

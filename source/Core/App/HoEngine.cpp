@@ -151,8 +151,6 @@ void HoEngine::init() {
     HoSound::setHost(soundHost_.get());
     HoVideo::setMessageReport([this](const char* message) { reportError(message); });
     gameNames().registerWellKnownNames();
-    // Pending: the main script command table is entered into the command registry here, once
-    // per process, when the script layer has it.
     localization->loadCharacterSets(*resources);
     readTextureSettings();
     fonts->generate(game ? game->textureFormat : 0, configInt("font.use_atlas", 1) != 0);
@@ -256,8 +254,10 @@ void HoEngine::frame() {
     std::lock_guard guard(engineLock);
     if (loadingInProgress)
         current_->showLoadingPercentage(loadingPercentage);
-    if (!active)
+    if (!active) {
+        current_->drawPaused();
         return;
+    }
     current_->renderHud();
     writeCapture();
     if (!active)

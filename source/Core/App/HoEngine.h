@@ -58,7 +58,8 @@ public:
     // listed the engine ends at once.
     void init();
     // One frame on the main thread: swap in a finished content set at its switch state, then,
-    // under the engine lock, draw, poll input and update the current set.
+    // under the engine lock, draw, poll input and update the current set. While paused (not
+    // active) it draws the set's paused picture and nothing more.
     void frame();
     void pollInput();
     // Once per tick: Alt+Enter, the window following the "fullscreen" option, looping volumes.

@@ -291,7 +291,9 @@ void HoGame::stepSplash() {
 
 bool HoGame::cleanup() {
     if (engine) {
-        // Pending: the game scene's "on_cleanup" runs here once scripts exist.
+        // The author's last chance to save before the engine goes.
+        if (HoContentSet* content = engine->current())
+            content->callGameFunction("on_cleanup");
         engine->closing = true;
         if (engine->configInt("game.is_survey", 0) > 0)
             openSurveyLink();
@@ -373,8 +375,10 @@ void HoGame::pauseGame() {
     ++pauseCount_;
     if (!engine || !engine->ready)
         return;
-    // Pending: a carried element goes back and the "paused_menu" scene is drawn here once
-    // scenes exist.
+    // The engine's frame draws the paused picture from now on (HoEngine::frame): the window is
+    // cleared every frame, so a picture drawn once here would not outlive the next one.
+    if (HoContentSet* content = engine->current())
+        content->putBackCarriedElement();
     engine->active = false;
     engine->resources->pauseVideos();
 }
@@ -383,15 +387,17 @@ void HoGame::resumeGame() {
     if (!window || !window->isForeground() || window->isMinimized())
         return;
     suspended = false;
-    KSound::resumeAll(false);
+    HoContentSet* content = engine && engine->ready ? engine->current() : nullptr;
+    // Under a pause menu the sounds wait for the scripts to resume them.
+    KSound::resumeAll(content && content->hasPausedMenu());
     ++resumeCount_;
     if (!engine || !engine->ready)
         return;
     engine->active = true;
     engine->resources->resumeVideos();
-    if (HoContentSet* content = engine->current()) {
+    if (content) {
         content->readSettings();
-        // Pending: the game scene's "on_resume" runs here once scripts exist.
+        content->callGameFunction("on_resume");
         content->forcedSteps = 1;
     }
     engine->resetFrameTiming();

@@ -11,6 +11,7 @@
 #include "Core/Saves/HoXmlArchive.h"
 #include "Game/Commands/HoMainCommandTable.h"
 #include "Platform/Files/KResource.h"
+#include "Platform/Graphics/KGraphic.h"
 #include "Platform/System/KInput.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/Runtime/HoScriptContext.h"

@@ -52,6 +52,7 @@ class HoBinaryArchive;
 class HoScriptSignal;
 class ESceneElement;
 class HoParticleSystemInstance;
+class KGraphic;
 
 // One playable body of game data: the scenes of one content folder under "data", the interface
 // layers, the scene transition and the input record.
@@ -60,7 +61,7 @@ class HoParticleSystemInstance;
 // the thread that builds it (the main thread for "main", the content-change thread for a
 // content change) and, once it has swapped the set in, uses it only on the main thread.
 //
-// init, in order (later features hang their steps on the named empty operations):
+// init, in order:
 //   pools -> discoverScenes + bindLayers -> loadInventory -> loadScenes -> initSystemVariables
 //   -> runScriptPasses -> setupInventoryBar -> readProfiles -> lockSystemResources
 //   -> "on_startup" -> setLocalizationVariables -> prepare -> bindProfileVariables
@@ -215,7 +216,7 @@ public:
     // ends the hold (HoContentMissClick.cpp).
     void handleMissClick();
     // Puts a carried element back (no longer carried). Carrying: HoContentCarry.cpp.
-    void putBackCarriedElement();
+    void putBackCarriedElement() override;
     // HoSceneHost: a click while an element is carried puts it back when it belongs to scene
     // (or its take record's target does); true whenever the tick has a click and an element
     // is carried.
@@ -332,6 +333,10 @@ public:
         return profiles_.profileFiles().savePath(name, this->name);
     }
     void raiseActiveSignal(const char* signalName) override;
+    // HoContentSet: the window's pause and the game scene's hooks (HoContentPause.cpp).
+    void callGameFunction(const char* functionName) override;
+    bool hasPausedMenu() const override;
+    void drawPaused() override;
 
     // Makes the game flow's content set; the factory the program installs.
     static std::unique_ptr<HoContentSet> create(HoEngine* engine, const char* folder, const char* name);
@@ -419,7 +424,7 @@ public:
     const Notices& notices() const { return notices_; }
 
 private:
-    // Steps of init that later features fill; each does nothing yet.
+    // Steps of init.
     // The over-click penalty effect on the pointer ("ho_punishment" of the "particles" layer).
     void startPenaltyEffect();
     void setupInventoryBar() { refreshInventoryItems(); }
@@ -467,7 +472,7 @@ private:
     void updateDrag();
     void moveInsideArea(ESceneElement& element, const ESceneElement& area);
 
-    // Steps of the tick that later features fill; each does nothing yet.
+    // Steps of the tick.
     // The bar slides in while the pointer is near it and out once it has left for a while
     // (Game/Inventory/HoContentInventorySlide.cpp).
     void updateInventorySlide();
@@ -477,7 +482,8 @@ private:
     // A focused text-input field of the active scene lets go of the focus (a click on the field
     // gives it back in the scene's own update).
     void dropTextInputFocus();
-    // The interface update; of it only the content-level effects step runs yet.
+    // The interface update: unless "##paused", the bar's fades and flights, the hud message, the
+    // penalty effect on the pointer and the set's own effects.
     void updateInterface();
     // Tick step: the hover sound of every element the pointer can reach.
     void updateHoverSounds();
@@ -510,6 +516,8 @@ private:
     HoPickFlights flights_{*this};
     HoHints hints_{*this};
     HoPointer pointer_{*this};
+    // The solid fill that dims a paused frame; made at the first pause (main thread).
+    std::unique_ptr<KGraphic> pauseDim_;
     HoContentState contentState_{*this};
     HoProfiles profiles_{*this};
     HoSaveGames saveGames_{*this};

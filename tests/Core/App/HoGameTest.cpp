@@ -1,3 +1,5 @@
+#include "Core/App/HoContentSet.h"
+#include "Core/App/HoEngine.h"
 #include "Core/App/HoGame.h"
 #include "Core/App/HoScreen.h"
 #include "Core/App/SplashSequence.h"
@@ -193,30 +195,69 @@ TEST_F(GameFolder, GraphicsSetFollowsTheOptionAndTheTextureLimit) {
     EXPECT_EQ(globalScale, 1.0f);
 }
 
+// A content set that records what the application asks of it around a pause.
+struct PauseRecord {
+    int draws = 0, pausedDraws = 0, putBacks = 0;
+    std::vector<std::string> gameCalls;
+};
+PauseRecord pauseRecord;
+
+class RecordingSet : public HoContentSet {
+public:
+    void init() override {}
+    void update() override {}
+    void tick() override {}
+    void renderHud() override { ++pauseRecord.draws; }
+    void readSettings() override {}
+    void applyInputSettings() override {}
+    void reloadProfiles() override {}
+    void resumeMusic() override {}
+    void raiseContentLoaded() override {}
+    void showLoadingPercentage(float) override {}
+    void gotoSceneNamed(const char*) override {}
+    void callGameFunction(const char* name) override { pauseRecord.gameCalls.emplace_back(name); }
+    void putBackCarriedElement() override { ++pauseRecord.putBacks; }
+    void drawPaused() override { ++pauseRecord.pausedDraws; }
+};
+
 TEST_F(GameFolder, FocusLossPausesEveryFrameAndComingBackResumesOnce) {
     writeGameXml("<ScreenWidth>320</ScreenWidth><ScreenHeight>240</ScreenHeight><WideScreen>0</WideScreen>"
                  "<SafeGameName>PauseTest</SafeGameName>");
     testsupport::writeFile(home_.path() / ".local/share/Corvane/PauseTest/options.cfg", "fullscreen=0\nmusic=0.5\n");
     testsupport::writeFile(home_.path() / "data/content.cfg", "main=main\n"); // else the engine ends the run
+    HoContentFactory before = contentFactory();
+    installContentFactory([](HoEngine*, const char*, const char*) -> std::unique_ptr<HoContentSet> {
+        return std::make_unique<RecordingSet>();
+    });
+    pauseRecord = {};
     HoGame game;
     ASSERT_TRUE(game.makeStatePath());
     ASSERT_TRUE(game.start());
+    game.splash.reset();
     game.getWindow()->setFixedFrameTime(10);
     EXPECT_FALSE(game.getWindow()->isFullscreen());
     KInputInjector inject(*game.getWindow());
 
     ASSERT_TRUE(game.frame());
     EXPECT_EQ(game.getPauseCount(), 0);
+    EXPECT_EQ(pauseRecord.draws, 1);
     inject.focus(false);
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(game.frame());
     int paused = game.getPauseCount();
     EXPECT_GE(paused, 3);
+    EXPECT_EQ(pauseRecord.putBacks, paused) << "the carried element goes back at every pause";
+    EXPECT_EQ(pauseRecord.draws, 1) << "paused frames draw the paused picture only";
+    EXPECT_EQ(pauseRecord.pausedDraws, 3);
+    EXPECT_TRUE(pauseRecord.gameCalls.empty());
     inject.focus(true);
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(game.frame());
     EXPECT_EQ(game.getResumeCount(), 1);
     EXPECT_EQ(game.getPauseCount(), paused);
+    EXPECT_EQ(pauseRecord.pausedDraws, 3);
+    EXPECT_EQ(pauseRecord.draws, 4);
+    EXPECT_EQ(pauseRecord.gameCalls, std::vector<std::string>{"on_resume"});
 
     // A second copy of the game finds the first one running.
     {
@@ -231,6 +272,8 @@ TEST_F(GameFolder, FocusLossPausesEveryFrameAndComingBackResumesOnce) {
     inject.quit();
     EXPECT_FALSE(game.frame());
     EXPECT_EQ(game.getWindow(), nullptr);
+    EXPECT_EQ(pauseRecord.gameCalls, (std::vector<std::string>{"on_resume", "on_cleanup"}));
+    installContentFactory(before);
     EXPECT_EQ(testsupport::readFile(home_.path() / ".local/share/Corvane/PauseTest/options.cfg"),
               "fullscreen=0\nhardware_cursor=0\nmusic=0.500\ncutscene_music=0.750\nsfx=0.250\nvoice=0.750\n"
               "fixed_aspect_ratio=0\nhd_graphics=1\n");

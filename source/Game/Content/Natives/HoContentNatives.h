@@ -8,7 +8,8 @@ class HoContent;
 enum class HoNativeScope { Game, Hud, Journal };
 
 // One native function: a script name and the engine callback it runs (null: the function is
-// made but does nothing yet). The callback receives the content set as its argument.
+// only made, for the scripts to give a body). The callback receives the content set as its
+// argument.
 struct HoNativeBinding {
     HoNativeScope scope;
     const char* name;
