@@ -34,9 +34,9 @@ struct HoScriptState {
     bool msgSuppressed = false;
     // Set at the start of each tick when the previous tick counted blocking activity.
     bool scriptBusy = false;
-    // Raised by pending blocking work of the tick ("after", "music", "msg_top", "set_image").
+    // Raised by pending blocking work of the tick ("after", "msg_top", "set_image"); "music"
+    // counts in the content set's animation counter.
     int32_t activityCounter = 0;
-    int32_t waitCounter = 0;
     // Raised when a task changes in a way the hints and the task list must see.
     bool taskChangeFlag = false;
     // Tasks found completed (state 4) by the end-of-tick steps of this tick.

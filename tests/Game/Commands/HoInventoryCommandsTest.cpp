@@ -135,11 +135,13 @@ TEST_F(InventoryCommandsTest, MessagesCallTheirHooksAndTakeTheDefaultTime) {
 
     ESceneElement* face = hall->findElement("face");
     ESceneElement* portrait = hall->findElement("portrait");
-    const int32_t waits = content->scriptState().waitCounter;
+    content->chooseActiveScene();
+    ASSERT_FALSE(content->busy);
     run("msg_top hello $face $portrait 2");
     EXPECT_EQ(face->imageElement, portrait);
     EXPECT_EQ(face->renderable, portrait->renderable);
-    EXPECT_EQ(content->scriptState().waitCounter, waits + 1);
+    content->chooseActiveScene();
+    EXPECT_TRUE(content->busy) << "the picture swap keeps its tick busy";
     EXPECT_EQ(content->hudMessage().duration(), 200);
 }
 

@@ -45,7 +45,8 @@ void cmdMsgTop(HoScriptContext& context, HoScriptCommand& command) {
     ESceneElement* image = elementArgument(context, command, 2);
     if (face && image) {
         HoElementContentCommands::showImageOf(*face, image);
-        ++context.state().waitCounter;
+        // As set_image: the tick of the swap is busy.
+        raiseActivity(context);
     }
     content->hudMessage().showMessage(textOf(read(context, command, 0)), ticks);
 }
