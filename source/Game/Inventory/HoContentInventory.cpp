@@ -39,8 +39,7 @@ std::unique_ptr<HoInventoryItem> makeItem(HoContent* content, const std::string&
 } // namespace
 
 void HoContent::loadInventory() {
-    const std::string base = std::string("data/") + (folder ? folder : "") + "/" +
-                             engine->configText("scenes.paths.inventory", "data/inventory/");
+    const std::string base = HoInventoryItem::inventoryFolder(*this);
     HoConfiguration* list = engine->resources->getConfiguration((base + "inventory.cfg").c_str(), true);
     HoConfiguration* counts =
         lazyLoad ? engine->resources->getConfiguration((base + "inventory_num.cfg").c_str(), true) : nullptr;

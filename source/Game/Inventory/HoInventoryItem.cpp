@@ -12,6 +12,8 @@
 #include "Game/Content/HoContent.h"
 #include "Game/Content/HoQuadDrawing.h"
 #include "Game/Inventory/HoItemFrame.h"
+#include "Platform/Files/KResource.h"
+#include "Platform/System/KLog.h"
 #include "Platform/Text/KTrueText.h"
 #include "SceneObjects/Drawing/HoTransform.h"
 #include "SceneObjects/Element/ESceneElement.h"
@@ -74,12 +76,15 @@ HoInventoryItem::~HoInventoryItem() {
     unload();
 }
 
+std::string HoInventoryItem::inventoryFolder(const HoContent& content) {
+    // One default for the list and the pictures, so an item without the setting finds its picture
+    // beside its list.
+    return std::string("data/") + (content.folder ? content.folder : "") + "/" +
+           (content.engine ? content.engine->configText("scenes.paths.inventory", "data/inventory/") : "data/inventory/");
+}
+
 std::string HoInventoryItem::picturePath(const std::string& suffix) const {
-    const HoEngine* engine = content ? content->engine : nullptr;
-    return std::string("data/") + (content && content->folder ? content->folder : "") + "/" +
-           (engine ? engine->configText("scenes.paths.inventory", "data/interface/inventory/")
-                   : "data/interface/inventory/") +
-           name + suffix + ".png";
+    return (content ? inventoryFolder(*content) : std::string()) + name + suffix + ".png";
 }
 
 std::string HoInventoryItem::pictureName(int part) const {
@@ -101,7 +106,11 @@ void HoInventoryItem::refresh() {
     if (!engine)
         return;
     startHoverParticles();
-    image = engine->getTexture(gameNames().intern(pictureName(0).c_str()), true);
+    const std::string picture = pictureName(0);
+    // A group item draws its scene group, not a picture.
+    if (kind != kGroup && !engine->findAtlasSprite(picture.c_str()) && !KResource::exists(picture))
+        KLog::print("Inventory item %s has no picture %s", name ? name : "", picture.c_str());
+    image = engine->getTexture(gameNames().intern(picture.c_str()), true);
     if (multi)
         for (int n = 1; n <= std::min(getTotalCount(), int32_t(kPartCount)); ++n)
             partImages[n - 1] = engine->getTexture(gameNames().intern(pictureName(n).c_str()), true);

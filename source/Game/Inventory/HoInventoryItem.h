@@ -123,6 +123,10 @@ public:
     std::unique_ptr<HoFigure> backFigure, countFigure; // null without that scene or group
     // Elements the item may be used on this tick (filled by the "on_use" declarations).
     EArray<ESceneElement*, 0> targetElements;
+    // "data/<folder>/<inventory folder>": the set's item list, item scenes and item pictures,
+    // with the folder of game.cfg "scenes.paths.inventory" ("data/inventory/" without one).
+    static std::string inventoryFolder(const HoContent& content);
+
 protected:
     // "data/<folder>/<inventory folder><name><suffix>.png".
     std::string picturePath(const std::string& suffix) const;

@@ -140,9 +140,7 @@ HoPickingAnimation* HoPickFlights::startPickAnimation(int32_t kind, ESceneElemen
         pick->shrinkSteps = pick->shrinkLength =
             int32_t(content_.engine->configFloat("hud_inventory_scale_anim_time", 0.2f) * 100);
         if (!pick->image && item && item->getTotalCount() < 2) {
-            const std::string file = std::string("data/") + (content_.folder ? content_.folder : "") + "/" +
-                                     content_.engine->configText("scenes.paths.inventory", "data/inventory/") + elementName +
-                                     ".png";
+            const std::string file = HoInventoryItem::inventoryFolder(content_) + elementName + ".png";
             pick->image = KResource::exists(file) ? content_.engine->getTexture(gameNames().intern(file.c_str()), true)
                                                   : item->image;
             fromScene = false;

@@ -9,6 +9,7 @@
 #include "Game/Inventory/HoInventoryItem.h"
 #include "Game/Inventory/HoPlusInventoryItem.h"
 #include "Platform/Files/KResource.h"
+#include "Platform/System/KLog.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "support/ArchiveMaker.h"
@@ -396,4 +397,25 @@ TEST_F(InventoryTest, ItemsGoThroughBothSaveFormsAndReferenceTheirPicturesAgain)
     EXPECT_TRUE(lens.partPicked[1]);
     EXPECT_TRUE(lens.loaded) << "_Loaded true references the picture again";
     EXPECT_EQ(lens.image->useCount, 1);
+}
+
+// Without "scenes.paths.inventory" the pictures are looked for beside the list, and an item
+// without one says so.
+TEST(InventoryFolder, TheListAndThePicturesShareTheDefaultFolder) {
+    ContentFixture fixture;
+    fixture.write("data/content.cfg", "main=c\n");
+    fixture.write("data/game.cfg", "startup=hall\nscenes.paths.gameplay=scenes/\n");
+    fixture.write("data/c/scenes.cfg", "data/c/scenes/hall/hall\n");
+    fixture.write("data/c/data/inventory/inventory.cfg", "key\nghost\n");
+    fixture.write("data/c/data/inventory/key.png", "");
+    KLog::clear();
+    fixture.startEngine();
+    HoContent& content = fixture.current();
+    HoInventoryItem* key = content.findInventoryItem("key");
+    ASSERT_NE(key, nullptr);
+    ASSERT_NE(key->image, nullptr);
+    EXPECT_STREQ(key->image->name, "data/c/data/inventory/key.png");
+    const std::string log = KLog::contents();
+    EXPECT_NE(log.find("Inventory item ghost has no picture data/c/data/inventory/ghost.png"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Inventory item key"), std::string::npos);
 }
