@@ -451,6 +451,10 @@ void ESceneElement::drawText(float sceneAlpha) {
         ++pushes;
     }
     const HoTextColor color{EValue::numberOr(&textColorR, 1), EValue::numberOr(&textColorG, 1), EValue::numberOr(&textColorB, 1), alphaNow};
+    // vspace holds for this drawing only, in a quad too.
+    const int lineSpacing = face->getLineSpacing();
+    if (vspace.kind() == vtNumber)
+        face->setLineSpacing(roundToInt(vspace.number()));
     if (textInQuad && hotspotCount > 0) {
         const ESceneElementHotspot& polygon = hotspots[0];
         if (polygon.count == 4) {
@@ -470,9 +474,6 @@ void ESceneElement::drawText(float sceneAlpha) {
         if (hovered)
             outline = {color.r / 2, color.g / 2, color.b / 2, outline.a};
         const std::string shown = firstCharacters(source, roundToInt(EValue::numberOr(&charsCount, -1)));
-        const int lineSpacing = face->getLineSpacing();
-        if (vspace.kind() == vtNumber)
-            face->setLineSpacing(roundToInt(vspace.number()));
         const int outlineWidth = roundToInt(textLayout.outlineWidth);
         if (textLayout.centered)
             engine->drawCenteredTextBox(face, shown.c_str(), left, right, top, outline, color, outlineWidth,
@@ -480,8 +481,8 @@ void ESceneElement::drawText(float sceneAlpha) {
         else
             engine->drawOutlinedTextBox(face, shown.c_str(), left, right, top, outline, color, outlineWidth,
                                         textLayout.boxStyle, textLayout.spacing);
-        face->setLineSpacing(lineSpacing);
     }
+    face->setLineSpacing(lineSpacing);
     while (pushes-- > 0)
         engine->popTransform();
 }
