@@ -2,7 +2,9 @@
 
 #include "Core/App/HoEngine.h"
 #include "Core/Graphics/HoTexture.h"
+#include "Core/Media/HoSound.h"
 #include "Game/Content/HoContent.h"
+#include "Game/Content/Transitions/EMiniSceneInfo.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Renderables/HoRenderable.h"
 #include "SceneObjects/Scene/HoScene.h"
@@ -12,18 +14,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
-// A hall with a close-up "desk" below it and a garden; the hall's init sets $value 1 and says
-// what "#singleplay" holds.
+// A hall with two close-ups "desk" and "drawer" below it and a garden; the hall's init sets
+// $value 1 and says what "#singleplay" holds.
 class NavigationTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fixture.writeSet("startup=hall\nscenes.paths.gameplay=scenes/\n",
-                         {"data/c/scenes/hall/hall", "data/c/scenes/hall/desk/desk", "data/c/scenes/garden/garden"});
+                         {"data/c/scenes/hall/hall", "data/c/scenes/hall/desk/desk", "data/c/scenes/hall/drawer/drawer",
+                          "data/c/scenes/garden/garden"});
+        // A second set to go to by name: "o" with a porch and a yard.
+        fixture.write("data/content.cfg", "main=c\no=o\n");
+        fixture.write("data/o/scenes.cfg", "data/o/scenes/porch/porch\ndata/o/scenes/yard/yard\n");
         fixture.write("data/c/scenes/hall/hall.scene", "O lamp:pic.png\nI pic.png\nW 10\nH 10\n");
         fixture.write("data/c/scenes/hall/pic.png", "");
         fixture.write("data/c/scenes/hall/hall.script",
@@ -152,6 +159,108 @@ TEST_F(NavigationTest, OpeningACloseUpLetsGoOfTheDraggedPieceAndRedrawsTheSceneU
     run(*hall, "open_transparent hall_desk");
     EXPECT_FALSE(hall->firstTickPending);
     EXPECT_TRUE(fixture.printed().empty());
+}
+
+// Where each navigation command leaves the set: the transition's target and the element it
+// started from, the open close-ups, the next set's start scene, the music.
+std::string navigationState(HoContent& content) {
+    auto named = [](const HoScene* scene) { return std::string(scene ? scene->fullName : "-"); };
+    std::string out = "target " + named(content.transition().target());
+    if (const ESceneElement* from = content.transition().element())
+        out += std::string(" from ") + from->name;
+    for (const auto* list : {&content.miniScenes().bottom(), &content.miniScenes().top()})
+        for (const auto& record : *list)
+            out += " open " + named(record->scene) + (record->transparent ? " transparent" : "") +
+                   (record->state == EMiniSceneInfo::kClosing ? " closing" : "");
+    if (const auto* next = static_cast<const HoContent*>(content.engine->next()))
+        out += std::string(" next ") + (next->requestedScene ? next->requestedScene : "-");
+    if (content.music().current())
+        out += std::string(" music ") + content.music().current()->name + (content.music().pending() ? " pending" : "");
+    return out;
+}
+
+TEST_F(NavigationTest, NavigationCommandsAsTheScriptsUseThem) {
+    HoScene* desk = content->findScene("hall_desk");
+    HoScene* drawer = content->findScene("hall_drawer");
+    HoScene* garden = content->findScene("garden");
+    ASSERT_TRUE(desk && drawer && garden);
+    ESceneElement* lamp = hall->findElement("lamp");
+    // The lamp leads to the garden by its goto_scene, to the desk as a portal, to the drawer as
+    // a hidden-object scene: the first one it has counts.
+    auto leads = [&](bool gotoScene, bool portal, bool back, bool hidden) {
+        EValue& property = lamp->findProperty(HoEngine::intern("goto_scene"), true)->value;
+        if (gotoScene)
+            property.setScene(garden);
+        else
+            property.setNumber(0);
+        lamp->portalScene = portal ? desk : nullptr;
+        lamp->portalBack = back;
+        lamp->hoScene = hidden ? drawer : nullptr;
+    };
+    auto settle = [&] {
+        for (int i = 0; i < 600 && (content->transitionState != kTransitionNone || !content->miniScenes().bottom().empty() ||
+                                    !content->miniScenes().top().empty());
+             ++i)
+            fixture.frame(1);
+    };
+    // Back in the hall with nothing open and no transition to report.
+    auto reset = [&] {
+        leads(false, false, false, false);
+        content->miniScenes().closeAllMiniScenes();
+        settle();
+        if (content->mainScene != hall) {
+            content->transition().gotoScene(hall, nullptr);
+            settle();
+        }
+        content->transition().restoreTarget(nullptr);
+        content->transition().forgetElement();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        const char* script;
+        const char* then; // run a few frames later
+        const char* expected;
+    };
+    // The last two share a next set: the second forces its start scene over the first's.
+    const Case cases[] = {
+        {"a scene by name", nullptr, "goto garden", nullptr, "target garden"},
+        {"an unknown name does nothing", nullptr, "goto nowhere", nullptr, "target -"},
+        {"goto_scene before the portal", [&] { leads(true, true, false, true); }, "goto $lamp", nullptr,
+         "target garden from lamp"},
+        {"the portal before the hidden-object scene", [&] { leads(false, true, false, true); }, "goto $lamp", nullptr,
+         "target hall_desk from lamp"},
+        {"a back portal drops the element", [&] { leads(false, true, true, true); }, "goto $lamp", nullptr,
+         "target hall_desk"},
+        {"the hidden-object scene last", [&] { leads(false, false, false, true); }, "goto $lamp", nullptr,
+         "target hall_drawer from lamp"},
+        {"open", nullptr, "open hall_desk", nullptr, "target - open hall_desk"},
+        {"open_transparent", nullptr, "open_transparent hall_desk", nullptr, "target - open hall_desk transparent"},
+        {"close: the topmost", nullptr, "open hall_desk\nopen hall_drawer\nclose", nullptr,
+         "target - open hall_desk open hall_drawer closing"},
+        {"close: by name", nullptr, "open hall_desk\nopen hall_drawer\nclose hall_desk", nullptr,
+         "target - open hall_desk closing open hall_drawer"},
+        {"close_all_scenes", nullptr, "open hall_desk\nopen hall_drawer\nclose_all_scenes", nullptr,
+         "target - open hall_desk closing open hall_drawer closing"},
+        {"music: the current track is not started again", nullptr, "music theme", "music theme",
+         "target - music data/music/theme"},
+        {"another set: its start scene is the first asked for", nullptr,
+         "set $to porch\ngoto $to o\nset $to yard\ngoto $to o", nullptr, "target - next porch music data/music/theme"},
+        {"another set: forced", nullptr, "goto $to o 1", nullptr, "target - next yard music data/music/theme"},
+    };
+    for (const Case& c : cases) {
+        if (!content->engine->next())
+            reset();
+        if (c.arrange)
+            c.arrange();
+        run(*hall, c.script);
+        if (c.then) {
+            for (int i = 0; i < 5; ++i)
+                fixture.frame(1);
+            run(*hall, c.then);
+        }
+        EXPECT_EQ(navigationState(*content), c.expected) << c.what;
+    }
 }
 
 TEST_F(NavigationTest, LocationTasksAnswerIntoTheTargetOrReport) {
