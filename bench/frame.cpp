@@ -62,6 +62,7 @@ int gWon = 0;
 // The frame in which the scene was entered (-1 before): its setup is loading, not playing.
 int gFrame = 0;
 int gEnteredFrame = -1;
+int gHubFrame = -1; // the arcade's hub, under a close-up of it
 
 void countFound(const char* text, void*, HoEngine*) {
     if (text && std::strncmp(text, "demo: found", 11) == 0)
@@ -70,6 +71,8 @@ void countFound(const char* text, void*, HoEngine*) {
         ++gWon;
     if (text && std::strcmp(text, "bench: entered") == 0 && gEnteredFrame < 0)
         gEnteredFrame = gFrame;
+    if (text && std::strcmp(text, "demo: arcade hub 1") == 0 && gHubFrame < 0)
+        gHubFrame = gFrame;
 }
 
 double threadMilliseconds() {
@@ -91,8 +94,8 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
 }
 
 // The demo game copied without its splash pictures, with `set` as its first set, whose start goes
-// to `scene`; the scene's script says when it is entered, and a mini-game's win, instead of
-// going back to the hub, leaves the game on its scene.
+// to `scene`; the scene's script (entered or, for a close-up, opened) says when it is entered,
+// and a mini-game's win, instead of going back to the hub, leaves the game on its scene.
 struct DemoCopy {
     testsupport::TempDir folder;
 
@@ -105,8 +108,11 @@ struct DemoCopy {
         std::ofstream(folder.path() / "data" / set / "common/start/start.script") << "on entered {\n goto " << scene << "\n}\n";
         const fs::path scriptPath = folder.path() / script;
         std::string text = readText(scriptPath);
-        const char* entered = text.find("on entered {\n") != std::string::npos ? "on entered {\n" : "on enter {\n";
-        if (text.find(entered) != std::string::npos)
+        const char* entered = nullptr;
+        for (const char* block : {"on entered {\n", "on enter {\n", "on opened {\n"})
+            if (!entered && text.find(block) != std::string::npos)
+                entered = block;
+        if (entered)
             replaceAll(text, entered, std::string(entered) + " print bench: entered\n");
         else
             text += "on entered {\n print bench: entered\n}\n";
@@ -214,14 +220,31 @@ void BM_AtticFrames(benchmark::State& state) {
     state.counters["found"] = double(gFound);
 }
 
-// One mini-game of the arcade, played by its bot from the frame the scene is entered.
-void BM_MiniGameFrames(benchmark::State& state, const char* scene, const char* bot) {
+// One mini-game of the arcade, played by its bot from the first measured frame. A close-up
+// of the hub is opened by a click on its door (the hub's place given) a second after the hub shows.
+struct HubDoor {
+    float x = -1, y = -1;
+};
+
+void BM_MiniGameFrames(benchmark::State& state, const char* scene, const char* bot, HubDoor door = {}) {
     testsupport::IsolatedHome home;
-    const std::string folder = std::string("data/arcade/scenes/") + scene + "/" + scene + ".script";
-    DemoCopy copy("arcade", scene, folder);
+    const bool closeUp = door.x >= 0;
+    const std::string folder = std::string("data/arcade/scenes/") + (closeUp ? "arcade/" : "") + scene + "/" + scene + ".script";
+    DemoCopy copy("arcade", closeUp ? "arcade" : scene, folder);
     BotPlayer player(makeMiniGameBot(bot));
-    playFrames(state, copy, [&player](HoGame& game, KInputInjector& input, int, int) {
-        if (gEnteredFrame >= 0 && game.engine)
+    gHubFrame = -1;
+    playFrames(state, copy, [&player, door](HoGame& game, KInputInjector& input, int frame, int first) {
+        if (gEnteredFrame < 0 && gHubFrame >= 0 && frame >= gHubFrame + kFirstSecond && frame < gHubFrame + kFirstSecond + 3) {
+            const int phase = frame - gHubFrame - kFirstSecond;
+            if (phase == 0)
+                input.moveToGame(door.x, door.y);
+            else if (phase == 1)
+                input.press(0);
+            else
+                input.release(0);
+        }
+        // The bot starts with the measured frames, so that they hold its play.
+        if (frame >= first && game.engine)
             player.step(dynamic_cast<HoContent*>(game.engine->current()), input);
     });
     state.counters["won"] = double(gWon);
@@ -235,6 +258,7 @@ BENCHMARK_CAPTURE(BM_MiniGameFrames, gems, "gems", "gems")->Iterations(1)->Unit(
 BENCHMARK_CAPTURE(BM_MiniGameFrames, zuma, "zuma", "ballchain")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MiniGameFrames, bubbleshooter, "bubbleshooter", "bubbles")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MiniGameFrames, tiles, "tiles", "tiles")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MiniGameFrames, zz_untangle, "zz_untangle", "untangle", HubDoor{668, 540})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     prepareHeadlessGame();

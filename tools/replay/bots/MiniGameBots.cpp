@@ -5,6 +5,7 @@
 #include "MahjongBot.h"
 #include "Match3Bot.h"
 #include "Match3EngineBot.h"
+#include "UntangleBot.h"
 
 std::unique_ptr<MiniGameBot> makeMiniGameBot(const std::string& game) {
     if (game == "match3")
@@ -17,5 +18,7 @@ std::unique_ptr<MiniGameBot> makeMiniGameBot(const std::string& game) {
         return std::make_unique<MahjongBot>();
     if (game == "bubbles")
         return std::make_unique<BubbleBot>();
+    if (game == "untangle")
+        return std::make_unique<UntangleBot>();
     return nullptr;
 }
