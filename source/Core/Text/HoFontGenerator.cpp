@@ -6,7 +6,9 @@
 #include "Core/Text/HoFont.h"
 #include "Core/Text/HoFontList.h"
 #include "Core/Base/HoNames.h"
+#include "Core/Resources/HoAuthorReport.h"
 #include "Core/Resources/HoResourceManager.h"
+#include "Platform/Files/KResource.h"
 
 #include <cstdio>
 #include <cstring>
@@ -94,6 +96,10 @@ void HoFontGenerator::generate(HoResourceManager& manager, int textureFormat, Ho
         int files = data->fileIndex >= 0 ? data->fileIndex : data->index;
         std::string description = "data/texts/font_" + std::to_string(files) + ".ktext";
         std::string page = "data/texts/font_" + std::to_string(files) + "_0." + extension;
+        // A missing file is never loaded: the font would draw nothing.
+        if (!KResource::exists(description))
+            HoAuthorReport::report("data/texts/fonts.cfg", 0,
+                                   "font " + std::to_string(data->index) + " has no file " + description);
         // An alias is a font of its own (its own line spacing) over its target's files.
         HoFont* font = data->fileIndex >= 0 ? manager.createResource<HoFont>(description.c_str(), kResourceFont)
                                             : manager.getFontResource(description.c_str());

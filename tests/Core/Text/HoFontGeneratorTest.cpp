@@ -2,6 +2,7 @@
 
 #include "Core/Text/HoFont.h"
 #include "Core/Text/HoFontList.h"
+#include "Core/Resources/HoAuthorReport.h"
 #include "Core/Resources/HoResourceManager.h"
 #include "Platform/System/KLog.h"
 #include "support/TestEnvironment.h"
@@ -87,4 +88,27 @@ TEST(HoFontGenerator, garbageFontListsNeverCrash) {
     generator.parse(garbage.data());
     KLog::setEcho(true);
     SUCCEED();
+}
+
+// A listed font whose files are missing is told to the author, naming the file.
+TEST(HoFontGenerator, missingFontFilesAreTold) {
+    TempDir dir;
+    writeFile(dir.path() / "data/texts/fonts.cfg", "Body=24 Title=40");
+    // Font 1 has its description but not its page; font 2 has nothing.
+    writeFile(dir.path() / "data/texts/font_1.ktext",
+              testsupport::readFile(testsupport::sourceDir() / "data/texts/font_1.ktext"));
+    BaseFolderScope base(dir.path());
+    HoResourceManager manager(nullptr);
+    HoFontList fonts(manager);
+    KLog::clear();
+    HoAuthorReport::reset(); // the test above met the same mistakes
+    fonts.generate(2, true);
+    fonts.useFont(1, true);
+    fonts.useFont(2, true);
+    const std::string log = KLog::contents();
+    EXPECT_NE(log.find("Error in data/texts/font_1.ktext: font page data/texts/font_1_0.png does not exist"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Error in data/texts/fonts.cfg: font 2 has no file data/texts/font_2.ktext"), std::string::npos)
+        << log;
 }
