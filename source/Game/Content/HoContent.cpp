@@ -46,11 +46,11 @@ HoContent::HoContent(HoEngine* owner, const char* contentFolder, const char* con
 HoContent::~HoContent() {
     // Queued scene files point at their scenes: all are written before anything goes.
     saveGames_.writer().stop();
-    if (mainScene) {
-        if (mainScene->isSystem)
-            mainScene->pauseVideos();
+    if (mainScene_) {
+        if (mainScene_->isSystem)
+            mainScene_->pauseVideos();
         else
-            mainScene->unloadResources();
+            mainScene_->unloadResources();
     }
     music_.stopMusic();
     // Flights still under way credit nothing while the set goes.
@@ -90,8 +90,8 @@ void HoContent::init() {
     setupInventoryBar();
     readProfiles();
     lockSystemResources();
-    if (gameScene)
-        gameScene->scriptContext()->findOrCreateFunction("on_startup")->call(false, nullptr);
+    if (gameScene_)
+        gameScene_->scriptContext()->findOrCreateFunction("on_startup")->call(false, nullptr);
     setLocalizationVariables();
     for (auto& scene : scenes_)
         if (scene->backdropDone)
@@ -178,7 +178,7 @@ void HoContent::readContentSettings() {
 }
 
 void HoContent::setMainScene(HoScene* scene) {
-    mainScene = scene;
+    mainScene_ = scene;
     if (scriptState_.mainSceneCell)
         scriptState_.mainSceneCell->setScene(scene);
     if (scriptState_.rootSceneCell)
@@ -233,7 +233,7 @@ HoScriptScene* HoContent::scriptSceneOf(HoScene* scene) {
 }
 
 HoScriptContext* HoContent::gameContext() {
-    return gameScene ? gameScene->scriptContext() : nullptr;
+    return gameScene_ ? gameScene_->scriptContext() : nullptr;
 }
 
 void HoContent::showScriptError(const char* text) {
@@ -258,7 +258,7 @@ void HoContent::resumeMusic() {
 }
 
 void HoContent::startPenaltyEffect() {
-    ESceneElement* source = particlesLayer ? particlesLayer->findElement("ho_punishment") : nullptr;
+    ESceneElement* source = layers_.particles ? layers_.particles->findElement("ho_punishment") : nullptr;
     if (source)
-        penaltyEffect_ = particlePools()->emitEffect(source, true, hudLayer, nullptr, pointerX, pointerY, -1, false);
+        penaltyEffect_ = particlePools()->emitEffect(source, true, layers_.hud, nullptr, pointerX, pointerY, -1, false);
 }

@@ -7,15 +7,16 @@
 #include "Core/Text/HoTextDrawing.h"
 #include "Game/Commands/Events/HoEventHost.h"
 #include "Game/Content/EContentType.h"
-#include "Game/Content/HoInterfaceBindings.h"
 #include "Game/Content/Hints/HoHints.h"
 #include "Game/Content/Hints/HoTaskData.h"
+#include "Game/Content/HoContentLayers.h"
+#include "Game/Content/HoInterfaceBindings.h"
 #include "Game/Content/Hud/HoHudMessage.h"
 #include "Game/Content/Music/HoMusic.h"
 #include "Game/Content/Pointer/HoPointer.h"
-#include "Game/Content/Saves/HoContentState.h"
 #include "Game/Content/Pointer/HoTooltips.h"
 #include "Game/Content/Saves/HoContentSaveResolver.h"
+#include "Game/Content/Saves/HoContentState.h"
 #include "Game/Content/Saves/HoProfileFiles.h"
 #include "Game/Content/Saves/HoProfiles.h"
 #include "Game/Content/Saves/HoSaveGames.h"
@@ -143,7 +144,7 @@ public:
     bool initialisationFinished() const override { return ready; }
     HoInventoryItem* findInventoryItem(const char* itemName) override;
     EProducer<EValue>& valuePool() override { return values; }
-    HoScene* pointersScene() override { return pointersLayer; }
+    HoScene* pointersScene() override { return layers_.pointers; }
     const HoConfiguration* gameConfig() override;
     void pointerPosition(float& x, float& y) override;
     void loadItemResources(HoInventoryItem* item) override;
@@ -164,7 +165,7 @@ public:
     bool scriptBusy() const override { return scriptState_.scriptBusy; }
     ESceneElement* hoverElement() const override { return input_.hoverElement; }
     ESceneElement* clickElement() const override { return input_.clickElement; }
-    HoScene* currentScene() const override { return mainScene; }
+    HoScene* currentScene() const override { return mainScene_; }
     float miniSceneFade(const HoScene* scene) const override { return miniScenes_.fadeOver(scene); }
     HoSceneInputRecord* inputRecord() override { return &input_; }
     // The scene that receives input; null until the first tick chooses one. It stays set after
@@ -174,7 +175,7 @@ public:
     HoScene* sceneAt(int index) const override {
         return index >= 0 && index < int(scenes_.size()) ? scenes_[size_t(index)].get() : nullptr;
     }
-    SceneRoles sceneRoles() const override { return {activeScene_, mainScene}; }
+    SceneRoles sceneRoles() const override { return {activeScene_, mainScene_}; }
     void restoreSceneRoles(const SceneRoles& roles) override;
     HoScene* transitionTargetScene() const override { return transition_.target(); }
 
@@ -356,16 +357,10 @@ public:
     float particleMultiplier() const { return particleMultiplier_; }
 
     // Scenes of the set by role; null when the data has none.
-    HoScene* gameScene = nullptr;
-    HoScene* imagesLayer = nullptr;
-    HoScene* hudLayer = nullptr;
-    HoScene* overHudLayer = nullptr;
-    HoScene* systemMessagesLayer = nullptr;
-    HoScene* journalLayer = nullptr;
-    HoScene* particlesLayer = nullptr;
-    HoScene* inventoryScene = nullptr;
-    HoScene* pointersLayer = nullptr;
-    HoScene* mainScene = nullptr;   // null until the first switch
+    HoScene* gameScene() const { return gameScene_; }
+    // Null until the first switch.
+    HoScene* mainScene() const { return mainScene_; }
+    const HoContentLayers& layers() const { return layers_; }
     bool systemResourcesLocked = false;
 
     // Game-scene functions the engine flow calls by name (made when missing by initSystemVariables).
@@ -505,6 +500,9 @@ private:
     // Moved, stepped and drawn by the interface itself; null without "ho_punishment".
     HoParticleSystemInstance* penaltyEffect_ = nullptr;
     HoScene* activeScene_ = nullptr;
+    HoScene* gameScene_ = nullptr;
+    HoScene* mainScene_ = nullptr;
+    HoContentLayers layers_;
     std::string recodeBuffer_;
     Notices notices_;
     // Settings read by readContentSettings.
@@ -534,7 +532,7 @@ private:
 
     // HoMusicFlow
     HoScene* musicActiveScene() const override { return activeScene_; }
-    HoScene* musicMainScene() const override { return mainScene; }
+    HoScene* musicMainScene() const override { return mainScene_; }
     int32_t musicTransitionState() const override { return transitionState; }
     float musicFadeAlpha() const override { return fadeAlpha; }
     bool musicCrossFades() const override { return transition_.crossFadesToTarget(); }

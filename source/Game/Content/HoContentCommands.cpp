@@ -26,7 +26,7 @@ void open(HoScriptContext& context, HoScriptCommand& command, bool transparent) 
     if (ESceneElement* dragged = content->inputRecord()->takeDrag())
         dragged->fireEndMove();
     // The scene underneath is drawn again as it stands once it shows.
-    HoScene* underneath = content->activeScene() ? content->activeScene() : content->mainScene;
+    HoScene* underneath = content->activeScene() ? content->activeScene() : content->mainScene();
     if (!transparent && underneath)
         underneath->firstTickPending = true;
     content->miniScenes().openMiniScene(scene, element, transparent);

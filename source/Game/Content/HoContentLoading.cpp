@@ -110,9 +110,9 @@ void HoContent::releaseSystemResources() {
 }
 
 void HoContent::initSystemVariables() {
-    if (!gameScene)
+    if (!gameScene_)
         return;
-    HoScene* game = gameScene;
+    HoScene* game = gameScene_;
     HoScriptContext* context = game->scriptContext();
     HoGame* app = engine->game;
     onInvalidUse = context->findOrCreateFunction("on_invalid_use");
@@ -167,39 +167,39 @@ void HoContent::initSystemVariables() {
 
     installNatives(*this);
     bindInterfaceElements();
-    if (inventoryScene)
-        cells.inventoryScene->setScene(inventoryScene);
+    if (layers_.inventory)
+        cells.inventoryScene->setScene(layers_.inventory);
 }
 
 void HoContent::bindInterfaceElements() {
     HoInterfaceBindings& ui = interfaceBindings;
-    if (imagesLayer) {
-        ui.white = imagesLayer->findElement("white");
+    if (layers_.images) {
+        ui.white = layers_.images->findElement("white");
         for (int plate = 0; plate < 2; ++plate) {
-            ui.tooltipBack[plate] = imagesLayer->findElement("tooltip_back");
-            ui.tooltipLeft[plate] = imagesLayer->findElement("tooltip_left");
-            ui.tooltipRight[plate] = imagesLayer->findElement("tooltip_right");
+            ui.tooltipBack[plate] = layers_.images->findElement("tooltip_back");
+            ui.tooltipLeft[plate] = layers_.images->findElement("tooltip_left");
+            ui.tooltipRight[plate] = layers_.images->findElement("tooltip_right");
         }
     }
-    if (pointersLayer) {
-        ui.pointers = pointersLayer->findElement("pointers");
+    if (layers_.pointers) {
+        ui.pointers = layers_.pointers->findElement("pointers");
         for (int i = 0; i < HoInterfaceBindings::kPointerCount; ++i) {
-            ui.pointer[i] = pointersLayer->findElement(numbered("pointer_", i).c_str());
-            ui.pointerLight[i] = pointersLayer->findElement(numbered("pointer_light_", i).c_str());
+            ui.pointer[i] = layers_.pointers->findElement(numbered("pointer_", i).c_str());
+            ui.pointerLight[i] = layers_.pointers->findElement(numbered("pointer_light_", i).c_str());
         }
     }
-    if (hudLayer) {
-        ui.pickupBack = hudLayer->findElement("pickup_back");
-        ui.pickupFront = hudLayer->findElement("pickup_front");
-        cells.hintShown = systemVariable(hudLayer, "#hint_shown");
-        cells.hintForGlitter = systemVariable(hudLayer, "#hint_for_glitter");
-        cells.hintElement = systemVariable(hudLayer, "#hint_element");
-        cells.hintElementItem = systemVariable(hudLayer, "#hint_element_item");
-        cells.hintGlitterElement = systemVariable(hudLayer, "#hint_glitter_element");
-        ui.inventoryBackground = hudLayer->findElement("inventory_background");
-        ui.hudInventoryBackground = hudLayer->findElement("_hud_inventory_background");
-        ui.hudInventoryLeft = hudLayer->findElement("_hud_inventory_left");
-        ui.hudInventoryRight = hudLayer->findElement("_hud_inventory_right");
+    if (layers_.hud) {
+        ui.pickupBack = layers_.hud->findElement("pickup_back");
+        ui.pickupFront = layers_.hud->findElement("pickup_front");
+        cells.hintShown = systemVariable(layers_.hud, "#hint_shown");
+        cells.hintForGlitter = systemVariable(layers_.hud, "#hint_for_glitter");
+        cells.hintElement = systemVariable(layers_.hud, "#hint_element");
+        cells.hintElementItem = systemVariable(layers_.hud, "#hint_element_item");
+        cells.hintGlitterElement = systemVariable(layers_.hud, "#hint_glitter_element");
+        ui.inventoryBackground = layers_.hud->findElement("inventory_background");
+        ui.hudInventoryBackground = layers_.hud->findElement("_hud_inventory_background");
+        ui.hudInventoryLeft = layers_.hud->findElement("_hud_inventory_left");
+        ui.hudInventoryRight = layers_.hud->findElement("_hud_inventory_right");
         if (ESceneElement* bar = ui.inventoryBackground) {
             if (std::find(bar->drawHooks.begin(), bar->drawHooks.end(), &inventoryDrawHook_) == bar->drawHooks.end())
                 bar->drawHooks.append(&inventoryDrawHook_);
@@ -207,27 +207,27 @@ void HoContent::bindInterfaceElements() {
             ui.inventoryTop = EValue::readNumber(&bar->cy) - bar->baseHeight / 2;
         }
         ui.messageMinAlpha = engine->configFloat("hud.msg.min_alpha", 0);
-        ui.messageBack = hudLayer->findElement("msg_back");
-        ui.faceIcon = hudLayer->findElement("face_icon");
-        ui.messageText = hudLayer->findElement("msg_text");
+        ui.messageBack = layers_.hud->findElement("msg_back");
+        ui.faceIcon = layers_.hud->findElement("face_icon");
+        ui.messageText = layers_.hud->findElement("msg_text");
     }
-    if (journalLayer) {
+    if (layers_.journal) {
         for (int i = 0; i < HoInterfaceBindings::kObjectiveCount; ++i) {
-            ui.objectiveTitle[i] = journalLayer->findElement(numbered("objective_title_", i).c_str());
-            ui.objectiveText[i] = journalLayer->findElement(numbered("objective_text_", i).c_str());
-            ui.completedTitle[i] = journalLayer->findElement(numbered("completed_title_", i).c_str());
+            ui.objectiveTitle[i] = layers_.journal->findElement(numbered("objective_title_", i).c_str());
+            ui.objectiveText[i] = layers_.journal->findElement(numbered("objective_text_", i).c_str());
+            ui.completedTitle[i] = layers_.journal->findElement(numbered("completed_title_", i).c_str());
         }
     }
 }
 
 void HoContent::setLocalizationVariables() {
-    if (!gameScene || !engine->localization)
+    if (!gameScene_ || !engine->localization)
         return;
     for (const HoLocalization::HoLocalizationEntry* entry : engine->localization->entries()) {
         if (!entry->key)
             continue;
         std::string key = entry->key;
-        textVariable(gameScene, "##txt_" + key, entry->key);
-        textVariable(gameScene, "##" + key, entry->value);
+        textVariable(gameScene_, "##txt_" + key, entry->key);
+        textVariable(gameScene_, "##" + key, entry->value);
     }
 }

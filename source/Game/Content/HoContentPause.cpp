@@ -15,8 +15,8 @@ constexpr float kPausedDim = 0.75f;
 } // namespace
 
 void HoContent::callGameFunction(const char* functionName) {
-    if (gameScene && gameScene->scriptContext())
-        gameScene->scriptContext()->findOrCreateFunction(functionName)->call(false, nullptr);
+    if (gameScene_ && gameScene_->scriptContext())
+        gameScene_->scriptContext()->findOrCreateFunction(functionName)->call(false, nullptr);
 }
 
 bool HoContent::hasPausedMenu() const {

@@ -103,7 +103,7 @@ struct SceneFound {
 
 void HoContent::discoverScenes() {
     const EGeneratedContentInfo* generated = engine->findGeneratedContent(name);
-    gameScene = registerScene("data", nullptr, "game", true);
+    gameScene_ = registerScene("data", nullptr, "game", true);
     std::string listPath = std::string("data/") + (folder ? folder : "") + "/scenes.cfg";
     HoConfiguration* list = engine->resources->getConfiguration(listPath.c_str(), true);
     if (!list)
@@ -267,13 +267,13 @@ HoScene* HoContent::registerScene(const char* folderPath, HoScene* parent, const
 
 void HoContent::bindLayers() {
     discoverScenes();
-    HoScene** layers[] = {&imagesLayer,  &hudLayer,      &overHudLayer,   &systemMessagesLayer,
-                          &journalLayer, &particlesLayer, &inventoryScene, &pointersLayer};
+    HoScene** slots[] = {&layers_.images,  &layers_.hud,       &layers_.overHud,   &layers_.systemMessages,
+                         &layers_.journal, &layers_.particles, &layers_.inventory, &layers_.pointers};
     for (size_t i = 0; i < std::size(kLayerNames); ++i)
-        *layers[i] = findScene(kLayerNames[i]);
-    if (particlesLayer) {
-        particlesLayer->lazy = false;
-        particlesLayer->isSystem = true;
+        *slots[i] = findScene(kLayerNames[i]);
+    if (layers_.particles) {
+        layers_.particles->lazy = false;
+        layers_.particles->isSystem = true;
     }
 }
 

@@ -48,12 +48,12 @@ void HoContent::drawScreenTint(float r, float g, float b, float alpha) {
 
 void HoContent::render() {
     resetView();
-    if (mainScene) {
+    if (mainScene_) {
         if (transition_.crossFadesToTarget()) {
             transition_.target()->render(1);
-            mainScene->render(fadeAlpha);
+            mainScene_->render(fadeAlpha);
         } else {
-            mainScene->render(1);
+            mainScene_->render(1);
         }
     }
     for (const auto& record : miniScenes_.bottom()) {
@@ -72,8 +72,8 @@ void HoContent::render() {
         }
         record->scene->render(record->alpha);
     }
-    if (mainScene && hudLayer && !isNonZero(cell(mainScene, "#no_hud")))
-        hudLayer->render(1);
+    if (mainScene_ && layers_.hud && !isNonZero(cell(mainScene_, "#no_hud")))
+        layers_.hud->render(1);
     for (const auto& record : miniScenes_.top()) {
         if (!record->scene || record->progress <= 0)
             continue;
@@ -81,11 +81,11 @@ void HoContent::render() {
             drawScreenTint(0, 0, 0, record->progress * 0.75f * numberOr(cell(record->scene, "#background_fade"), 0));
         record->scene->render(record->alpha);
     }
-    for (HoScene* layer : {overHudLayer, systemMessagesLayer})
+    for (HoScene* layer : {layers_.overHud, layers_.systemMessages})
         if (layer)
             layer->render(1);
-    if (mainScene)
-        ++mainScene->drawnFrames;
+    if (mainScene_)
+        ++mainScene_->drawnFrames;
     for (ERenderable* renderable : renderables)
         if (renderable)
             renderable->render(1);

@@ -84,7 +84,7 @@ void HoContent::chooseActiveScene() {
     sceneChanging = blockingCounter > 0;
 
     const bool anyOpen = !miniScenes_.top().empty() || !miniScenes_.bottom().empty();
-    HoScene* chosen = anyOpen ? miniScenes_.front() : mainScene;
+    HoScene* chosen = anyOpen ? miniScenes_.front() : mainScene_;
     if (activeScene_ && chosen != activeScene_) {
         if (!holds(cell(chosen, "#non_blocking"), 1))
             activeScene_->pauseVideos();
@@ -109,25 +109,25 @@ void HoContent::forEachLiveScene(const std::function<void(HoScene&)>& operation)
         if (scene)
             operation(*scene);
     };
-    apply(gameScene);
+    apply(gameScene_);
     if (holds(cells.paused, 1)) {
         apply(miniScenes_.front());
     } else {
-        if (mainScene && !miniScenes_.isMainSceneCovered()) {
+        if (mainScene_ && !miniScenes_.isMainSceneCovered()) {
             if (transition_.crossFadesToTarget())
                 apply(transition_.target());
-            apply(mainScene);
+            apply(mainScene_);
         }
         for (const auto& record : miniScenes_.bottom())
             apply(record->scene);
-        if (mainScene && !isNonZero(cell(mainScene, "#no_hud")))
-            apply(hudLayer);
+        if (mainScene_ && !isNonZero(cell(mainScene_, "#no_hud")))
+            apply(layers_.hud);
         for (const auto& record : miniScenes_.top())
             apply(record->scene);
     }
-    apply(overHudLayer);
-    apply(systemMessagesLayer);
-    apply(pointersLayer);
+    apply(layers_.overHud);
+    apply(layers_.systemMessages);
+    apply(layers_.pointers);
     if (fadeAlpha < 1 && cells.transitionScene)
         apply(cells.transitionScene->asScene());
 }
@@ -137,15 +137,16 @@ void HoContent::forEachLiveScript(const std::function<void(HoScriptContext&)>& o
         if (scene && scene->scriptContext())
             operation(*scene->scriptContext());
     };
-    apply(gameScene);
-    if (mainScene && activeScene_ && activeScene_ != mainScene && numberOr(cell(activeScene_, "#non_blocking"), 0) > 0)
-        apply(mainScene);
+    apply(gameScene_);
+    if (mainScene_ && activeScene_ && activeScene_ != mainScene_ &&
+        numberOr(cell(activeScene_, "#non_blocking"), 0) > 0)
+        apply(mainScene_);
     apply(activeScene_);
-    if (!isNonZero(cell(mainScene, "#no_hud")))
-        apply(hudLayer);
-    apply(inventoryScene);
-    apply(overHudLayer);
-    apply(systemMessagesLayer);
-    apply(pointersLayer);
+    if (!isNonZero(cell(mainScene_, "#no_hud")))
+        apply(layers_.hud);
+    apply(layers_.inventory);
+    apply(layers_.overHud);
+    apply(layers_.systemMessages);
+    apply(layers_.pointers);
 }
 

@@ -74,8 +74,9 @@ void HoContent::loadInventory() {
                 item = makeItem(this, line, aparatus ? HoInventoryItem::kAparatus : HoInventoryItem::kPlain);
             }
         }
-        if (gameScene)
-            gameScene->findOrCreateVariable((std::string("#^") + item->name).c_str())->value->setInventoryItem(item.get());
+        if (gameScene_)
+            gameScene_->findOrCreateVariable((std::string("#^") + item->name).c_str())
+                ->value->setInventoryItem(item.get());
         if (lazyLoad) {
             const HoConfigurationValue* count = counts ? counts->find(item->name) : nullptr;
             const int32_t n = count ? count->integer : 1;
@@ -104,7 +105,7 @@ void HoContent::refreshInventoryItems() {
     inventoryBar.visibleItems = engine->configInt("hud.inventory.visible_items", 8);
     for (const auto& item : inventoryItems_)
         item->refresh();
-    HoScriptContext* layer = inventoryScene ? inventoryScene->scriptContext() : nullptr;
+    HoScriptContext* layer = layers_.inventory ? layers_.inventory->scriptContext() : nullptr;
     if (!layer)
         return;
     const struct {
@@ -164,8 +165,8 @@ void HoContent::removeFromInventoryBar(HoInventoryItem* item) {
 }
 
 void HoContent::publishBarCount() {
-    if (gameScene)
-        gameScene->findOrCreateVariable("##inventory_items")->value->setNumber(float(inventoryBar.items.count()));
+    if (gameScene_)
+        gameScene_->findOrCreateVariable("##inventory_items")->value->setNumber(float(inventoryBar.items.count()));
 }
 
 void HoContent::updateInventoryArrows() {
@@ -174,7 +175,7 @@ void HoContent::updateInventoryArrows() {
     const char* hideHooks[] = {"hide_left_arrow", "hide_right_arrow"};
     const char* showHooks[] = {"show_left_arrow", "show_right_arrow"};
     auto call = [this](const char* hook) {
-        if (HoScriptFunction* function = definedFunction(gameScene, hook))
+        if (HoScriptFunction* function = definedFunction(gameScene_, hook))
             function->call(false, nullptr);
     };
     for (int i = 0; i < 2; ++i)
@@ -183,8 +184,8 @@ void HoContent::updateInventoryArrows() {
             call(hideHooks[i]);
         }
     const HoInventoryBar& bar = inventoryBar;
-    if (bar.scrollPosition != float(bar.firstVisible) || !mainScene || isNonZero(cell(mainScene, "#no_hud")) ||
-        mainScene->isHo || !mainScene->showsInventory())
+    if (bar.scrollPosition != float(bar.firstVisible) || !mainScene_ || isNonZero(cell(mainScene_, "#no_hud")) ||
+        mainScene_->isHo || !mainScene_->showsInventory())
         return;
     const bool shown[] = {bar.firstVisible > 0, bar.visibleItems + bar.firstVisible < bar.items.count()};
     for (int i = 0; i < 2; ++i)
@@ -238,9 +239,9 @@ const EArray<ESceneElement*, 0>* HoContent::itemTargets(HoInventoryItem* item) {
 }
 
 HoParticleSystemInstance* HoContent::emitEffectByName(const char* effectName, float x, float y, bool retain) {
-    ESceneElement* source = particlesLayer ? particlesLayer->findElement(effectName) : nullptr;
+    ESceneElement* source = layers_.particles ? layers_.particles->findElement(effectName) : nullptr;
     if (!source)
         return nullptr;
-    return particlePools()->emitEffect(source, false, hudLayer, nullptr, x, y, -1, retain);
+    return particlePools()->emitEffect(source, false, layers_.hud, nullptr, x, y, -1, retain);
 }
 

@@ -30,10 +30,10 @@ void HoContent::callInventoryHook(int hook, const EValue* argument) {
 
 void HoContent::scrollInventory() {
     HoInventoryBar& bar = inventoryBar;
-    if (mainScene && !mainScene->isHo) {
+    if (mainScene_ && !mainScene_->isHo) {
         // A piece-collecting scene moves its own strip instead.
-        if (mainScene->isIho) {
-            if (auto* pieces = dynamic_cast<HoSceneIho*>(mainScene))
+        if (mainScene_->isIho) {
+            if (auto* pieces = dynamic_cast<HoSceneIho*>(mainScene_))
                 pieces->updateItemStrip();
             return;
         }
@@ -49,7 +49,7 @@ void HoContent::scrollInventory() {
                     bar.scrollStep = float(std::abs(target - bar.firstVisible)) * 0.025f;
                 bar.firstVisible = target;
             }
-            EValue* picked = gameScene ? cell(gameScene, "##picked_inventory") : nullptr;
+            EValue* picked = gameScene_ ? cell(gameScene_, "##picked_inventory") : nullptr;
             if (picked)
                 picked->setInventoryItem(item);
             EValue offset;
@@ -81,9 +81,9 @@ void HoContent::scrollInventory() {
         for (int i = 0; i < bar.items.count(); ++i)
             bar.items[i]->update();
     }
-    if (inventoryScene) {
-        inventoryScene->updateAllAnimations();
-        inventoryScene->tick();
+    if (layers_.inventory) {
+        layers_.inventory->updateAllAnimations();
+        layers_.inventory->tick();
     }
 }
 
@@ -96,11 +96,11 @@ void HoContent::fadeInventoryItems() {
 }
 
 void HoContent::resetInventoryBar() {
-    if (!hudLayer)
+    if (!layers_.hud)
         return;
-    if (mainScene) {
-        const bool hiddenObject = mainScene->isHo;
-        for (ESceneElement* element : hudLayer->elements())
+    if (mainScene_) {
+        const bool hiddenObject = mainScene_->isHo;
+        for (ESceneElement* element : layers_.hud->elements())
             if (element->hud || element->hoHud)
                 element->visible = hiddenObject ? element->hoHud : element->hud;
     }
@@ -110,8 +110,7 @@ void HoContent::resetInventoryBar() {
     if (isNonZero(cells.overrideInventoryAnim))
         return;
     HoInventoryBar& bar = inventoryBar;
-    const bool open =
-        (mainScene && mainScene->isHo) || roundToInt(numberOr(cells.forceInventory, 0)) > 0;
+    const bool open = (mainScene_ && mainScene_->isHo) || roundToInt(numberOr(cells.forceInventory, 0)) > 0;
     bar.slideState = open ? 2 : 0;
     bar.hideDelay = bar.keepOpenSteps = bar.slideOutSteps = 0;
     const int32_t frame = open ? -engine->configInt("hud.inventory.animate_to", 0)
@@ -121,12 +120,12 @@ void HoContent::resetInventoryBar() {
 
 void HoContent::updateInterface() {
     if (!holds(cells.paused, 1)) {
-        if (mainScene && !isNonZero(cell(mainScene, "#no_hud")) && activeScene_) {
-            if (!mainScene->isHo)
+        if (mainScene_ && !isNonZero(cell(mainScene_, "#no_hud")) && activeScene_) {
+            if (!mainScene_->isHo)
                 fadeInventoryItems();
             flights_.updatePickAnimations();
         }
-        if (mainScene && !isNonZero(cell(mainScene, "#no_hud")))
+        if (mainScene_ && !isNonZero(cell(mainScene_, "#no_hud")))
             hudMessage_.updateMessage();
         if (penaltyEffect_) {
             penaltyEffect_->offsetX = pointerX;

@@ -55,9 +55,9 @@ void HoContent::updateInventorySlide() {
     const bool inRange = isPointerInInventoryZone();
     const bool disabled = numberOr(cell(activeScene_, "#disable_inventory"), 0) > 0;
     bool wantOpen = true;
-    if (!(mainScene && (mainScene->isHo || mainScene->isIho))) {
+    if (!(mainScene_ && (mainScene_->isHo || mainScene_->isIho))) {
         bool hoverOpen = false;
-        if (mainScene && !isNonZero(cell(mainScene, "#no_hud")) && !isNonZero(cell(activeScene_, "#no_inventory")) &&
+        if (mainScene_ && !isNonZero(cell(mainScene_, "#no_hud")) && !isNonZero(cell(activeScene_, "#no_inventory")) &&
             !disabled) {
             if (!sceneChanging && inRange)
                 bar.slideOutSteps = roundToInt(engine->configFloat("hud.inventory.slideout_timeout", 1) * 100);

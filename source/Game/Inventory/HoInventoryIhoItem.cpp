@@ -168,7 +168,8 @@ void HoInventoryIhoItem::startShrink() {
 void HoInventoryIhoItem::updateInStrip(float cellX, float cellY, bool inputAllowed) {
     if (isUsed())
         return;
-    if (!hoverParticles && content && content->particlesLayer && content->particlesLayer->findElement("iho_hover"))
+    if (!hoverParticles && content && content->layers().particles &&
+        content->layers().particles->findElement("iho_hover"))
         hoverParticles = content->emitEffectByName("iho_hover", cellX, cellY, false);
     if (shrinkTimer >= 0) {
         if (shrinkTimer >= shrinkTime) {

@@ -96,7 +96,8 @@ std::string HoInventoryItem::pictureName(int part) const {
 }
 
 void HoInventoryItem::startHoverParticles() {
-    if (!hoverParticles && content && content->particlesLayer && content->particlesLayer->findElement("inventory_hover"))
+    if (!hoverParticles && content && content->layers().particles &&
+        content->layers().particles->findElement("inventory_hover"))
         hoverParticles = content->emitEffectByName("inventory_hover", x + width / 2, y + height / 2, false);
 }
 

@@ -125,7 +125,7 @@ void HoPlusInventoryItem::load() {
     if (itemScene)
         itemScene->loadResources();
     loaded = true;
-    HoScene* hud = content->hudLayer;
+    HoScene* hud = content->layers().hud;
     templateBackFigure = HoItemFrame::build(*templateScene, *root, "back", hud, width, height);
     frontInactiveFigure = HoItemFrame::build(*templateScene, *root, "front_inactive", hud, width, height);
     frontActiveFigure = HoItemFrame::build(*templateScene, *root, "front_active", hud, width, height);

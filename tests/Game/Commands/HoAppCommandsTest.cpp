@@ -41,9 +41,9 @@ protected:
         engine.messageCallback = [](const char* text, void* user, HoEngine*) {
             static_cast<std::vector<std::string>*>(user)->push_back(text);
         };
-        for (int i = 0; i < 200 && !fixture.current().mainScene; ++i)
+        for (int i = 0; i < 200 && !fixture.current().mainScene(); ++i)
             fixture.frame(1);
-        ASSERT_NE(fixture.current().mainScene, nullptr);
+        ASSERT_NE(fixture.current().mainScene(), nullptr);
     }
 
     HoEngine& engine() { return *fixture.game().engine; }
@@ -81,7 +81,7 @@ TEST_F(AppCommandsTest, QuitEndsTheRunAndRestartRebuildsTheEngineAtItsScene) {
         fixture.game().step();
         ASSERT_EQ(fixture.game().engine, nullptr) << c.script;
         start();
-        EXPECT_STREQ(fixture.current().mainScene->fullName, c.opens) << c.script;
+        EXPECT_STREQ(fixture.current().mainScene()->fullName, c.opens) << c.script;
     }
 }
 

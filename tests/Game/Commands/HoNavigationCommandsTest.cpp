@@ -46,10 +46,10 @@ protected:
             static_cast<std::vector<std::string>*>(user)->push_back(text);
         };
         content = &fixture.current();
-        for (int i = 0; i < 300 && !(content->mainScene && content->transitionState == kTransitionNone); ++i)
+        for (int i = 0; i < 300 && !(content->mainScene() && content->transitionState == kTransitionNone); ++i)
             fixture.frame(1);
         hall = content->findScene("hall");
-        ASSERT_EQ(content->mainScene, hall);
+        ASSERT_EQ(content->mainScene(), hall);
         fixture.printed();
     }
 
@@ -79,7 +79,7 @@ TEST_F(NavigationTest, ACleanReloadFromItsOwnClosureRebuildsTheTreeAndRunsNothin
     ASSERT_NE(hall->findElement("lamp"), nullptr);
     for (int i = 0; i < 300 && content->transitionState != kTransitionNone; ++i)
         fixture.frame(1);
-    EXPECT_EQ(content->mainScene, hall);
+    EXPECT_EQ(content->mainScene(), hall);
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
@@ -91,9 +91,9 @@ TEST_F(NavigationTest, ACleanReloadByNameGoesThereAndAnUnknownNameDoesNothing) {
     run(*hall, "goto_clean garden");
     EXPECT_EQ(fixture.printed(), std::vector<std::string>{"garden init"});
     EXPECT_EQ(content->transition().target(), garden);
-    for (int i = 0; i < 300 && content->mainScene != garden; ++i)
+    for (int i = 0; i < 300 && content->mainScene() != garden; ++i)
         fixture.frame(1);
-    EXPECT_EQ(content->mainScene, garden);
+    EXPECT_EQ(content->mainScene(), garden);
 }
 
 TEST_F(NavigationTest, ACleanReloadDropsTheReferenceOfTheCarriedPicture) {
@@ -122,14 +122,14 @@ TEST_F(NavigationTest, ListsKeptInGameVariablesOutliveACleanReloadOfTheSceneThat
     const char* const names[] = {"##parts", "##found", "##tasks"};
     const int kinds[] = {vtText, vtElement, vtTask};
     for (int i = 0; i < 3; ++i) {
-        HoScriptVariable* list = content->gameScene->findVariable(names[i]);
+        HoScriptVariable* list = content->gameScene()->findVariable(names[i]);
         ASSERT_NE(list, nullptr) << names[i];
         const EValueArray* items = list->value->asArray();
         ASSERT_NE(items, nullptr) << names[i];
         ASSERT_GE(items->count(), 1) << names[i];
         EXPECT_EQ((*items)[0]->kind(), kinds[i]) << names[i];
     }
-    EXPECT_STREQ((*content->gameScene->findVariable("##parts")->value->asArray())[1]->text(), "b");
+    EXPECT_STREQ((*content->gameScene()->findVariable("##parts")->value->asArray())[1]->text(), "b");
 }
 
 TEST_F(NavigationTest, OpeningACloseUpLetsGoOfTheDraggedPieceAndRedrawsTheSceneUnderneath) {
@@ -208,7 +208,7 @@ TEST_F(NavigationTest, NavigationCommandsAsTheScriptsUseThem) {
         leads(false, false, false, false);
         content->miniScenes().closeAllMiniScenes();
         settle();
-        if (content->mainScene != hall) {
+        if (content->mainScene() != hall) {
             content->transition().gotoScene(hall, nullptr);
             settle();
         }

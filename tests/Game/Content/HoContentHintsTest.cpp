@@ -56,7 +56,7 @@ protected:
         ASSERT_EQ(content->activeScene(), hall);
     }
 
-    EValue& hud(const char* name) { return *content->hudLayer->findOrCreateVariable(name)->value; }
+    EValue& hud(const char* name) { return *content->layers().hud->findOrCreateVariable(name)->value; }
     ESceneElement* element(const char* scene, const char* name) {
         return content->findScene(scene)->findElement(name);
     }
@@ -201,25 +201,25 @@ TEST_F(Hints, ALocationHasTasksWhileAMiniGameOnTheWayCanBeSkipped) {
     EXPECT_EQ(answer.number(), -1);
 
     // Without a cell the location is named in the game scene and the answer goes there.
-    content->gameScene->findOrCreateVariable("##check_location_name")->value->setText("hall");
+    content->gameScene()->findOrCreateVariable("##check_location_name")->value->setText("hall");
     desk->findOrCreateVariable("#skip_enabled")->value->setNumber(1);
     content->hints().checkLocationTasks(nullptr, nullptr);
-    EXPECT_EQ(content->gameScene->findOrCreateVariable("##location_tasks_state")->value->number(), 0);
+    EXPECT_EQ(content->gameScene()->findOrCreateVariable("##location_tasks_state")->value->number(), 0);
 }
 
 TEST_F(Hints, TheHudAndJournalScriptsReachTheSearches) {
     start({{kHall, task("take_key", "key", "on_pick 0")}});
-    fixture.runInScene(*content->hudLayer, "call engine_request_hint");
+    fixture.runInScene(*content->layers().hud, "call engine_request_hint");
     EXPECT_EQ(hud("#hint_shown").number(), 1);
     EXPECT_EQ(hud("#hint_element").asElement(), element("hall", "key"));
     content->tickCounter++;
-    fixture.runInScene(*content->hudLayer, "call engine_request_glitter_hint");
+    fixture.runInScene(*content->layers().hud, "call engine_request_glitter_hint");
     EXPECT_EQ(hud("#hint_glitter_element").asElement(), element("hall", "key"));
 
-    ASSERT_TRUE(content->journalLayer);
-    content->gameScene->findOrCreateVariable("##check_location_name")->value->setText("hall");
-    EValue& answer = *content->gameScene->findOrCreateVariable("##location_tasks_state")->value;
+    ASSERT_TRUE(content->layers().journal);
+    content->gameScene()->findOrCreateVariable("##check_location_name")->value->setText("hall");
+    EValue& answer = *content->gameScene()->findOrCreateVariable("##location_tasks_state")->value;
     answer.setNumber(7);
-    fixture.runInScene(*content->journalLayer, "call &check_location_tasks");
+    fixture.runInScene(*content->layers().journal, "call &check_location_tasks");
     EXPECT_EQ(answer.number(), 0); // work left
 }

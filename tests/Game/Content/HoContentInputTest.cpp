@@ -151,7 +151,7 @@ TEST_F(InputTest, TheClickGoesToAnOverlayThenTheInterfaceThenTheActiveScene) {
         fixture.printed();
         click();
         EXPECT_EQ(fixture.printed(), c.printed);
-        EXPECT_FLOAT_EQ(content->gameScene->findVariable("##generic")->value->number(), -1) << "over nothing";
+        EXPECT_FLOAT_EQ(content->gameScene()->findVariable("##generic")->value->number(), -1) << "over nothing";
     }
 }
 
@@ -172,7 +172,7 @@ TEST_F(InputTest, AClickCountsOnceInAFrameAndTheHoverElementIsEnteredAndLeftOnce
     pointer.injector().release(0);
     pointer.window().processEvents();
     EXPECT_EQ(fixture.printed(), (Lines{"pointer 255", "generic", "hud dummy"})) << "the pointer index first";
-    EXPECT_EQ(content->gameScene->findVariable("##generic")->value->asElement(), box) << "the previous hover";
+    EXPECT_EQ(content->gameScene()->findVariable("##generic")->value->asElement(), box) << "the previous hover";
     EXPECT_EQ(in().clickElement, nullptr) << "the click was in the frame's first tick";
     point(200, 200);
     content->tick();
@@ -256,7 +256,7 @@ TEST_F(InputTest, AClickInItsSceneOrARightClickPutsBackTheCarriedElement) {
     ESceneElement* box = addElement("box", 100, 100, 40, 40, false);
     ESceneElement* button = addElement("button", 200, 200, 20, 20, true);
     ASSERT_NE(button, nullptr);
-    auto untaken = [this] { return content->gameScene->findVariable("##untaken")->value->asElement(); };
+    auto untaken = [this] { return content->gameScene()->findVariable("##untaken")->value->asElement(); };
     box->take();
     ASSERT_EQ(in().carriedElement, box);
     point(200, 200);
@@ -407,7 +407,7 @@ TEST_F(InputTest, QuickMissClicksInAHiddenObjectSceneArePunished) {
         hall->isHo = c.ho;
         setNumber(hall, "#has_overclick", c.ho ? 0 : 1);
         setNumber(hall, "#singleplay", c.singleplay ? 1 : 0);
-        HoScriptVariable* limit = content->gameScene->findOrCreateVariable("##overclick_limit");
+        HoScriptVariable* limit = content->gameScene()->findOrCreateVariable("##overclick_limit");
         if (c.limit)
             limit->value->setNumber(3);
         else

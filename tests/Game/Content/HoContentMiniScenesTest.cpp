@@ -71,7 +71,7 @@ protected:
 } // namespace
 
 TEST_F(MiniSceneTest, OpeningAndClosingRaiseTheHooksInOrder) {
-    ASSERT_EQ(content->mainScene, hall);
+    ASSERT_EQ(content->mainScene(), hall);
     content->miniScenes().openMiniScene(desk, nullptr, false);
     ASSERT_NE(record(desk), nullptr);
     ticks(60);
@@ -236,7 +236,7 @@ TEST_F(MiniSceneTest, PausedAndNonBlockingChooseWhatTicks) {
         content->forEachLiveScript([&live](HoScriptContext& context) { live.push_back(&context); });
         return live;
     };
-    HoScene* game = content->gameScene;
+    HoScene* game = content->gameScene();
     EXPECT_EQ(liveScenes(), (std::vector<HoScene*>{game, desk, box})) << "a blocking close-up covers the hall";
     box->findOrCreateVariable("#non_blocking")->value->setNumber(1);
     desk->findOrCreateVariable("#non_blocking")->value->setNumber(1);

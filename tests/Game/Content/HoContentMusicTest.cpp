@@ -87,7 +87,7 @@ TEST_F(MusicTest, TheSameTrackAcrossASwitchKeepsPlaying) {
     content->transition().gotoScene(garden, nullptr);
     for (int i = 0; i < 300 && content->transitionState != kTransitionNone; ++i)
         content->tick();
-    EXPECT_EQ(content->mainScene, garden);
+    EXPECT_EQ(content->mainScene(), garden);
     EXPECT_EQ(content->music().current(), theme);
     EXPECT_FALSE(content->music().pending());
     EXPECT_FLOAT_EQ(content->music().currentLevel(), level);

@@ -69,7 +69,7 @@ protected:
         return content->pointer().pointerKind();
     }
     void setGame(const char* name, float value) {
-        content->gameScene->findOrCreateVariable(name)->value->setNumber(value);
+        content->gameScene()->findOrCreateVariable(name)->value->setNumber(value);
     }
 
     PointerFixture pointer;
@@ -300,10 +300,10 @@ TEST_F(InterfaceDrawTest, AHalfOpenBottomSceneDarkensTheSceneUnderIt) {
 }
 
 TEST_F(InterfaceDrawTest, ACarriedElementKeepsItsGrabbedSpotUnderThePointerAndASearchSceneShowsItsRecordsPicture) {
-    ESceneElement* red = content->imagesLayer->findElement("tooltip_left");
+    ESceneElement* red = content->layers().images->findElement("tooltip_left");
     ASSERT_NE(red, nullptr);
     hall->loadResources();
-    content->imagesLayer->loadResources();
+    content->layers().images->loadResources();
     // Taken 10 right of and 5 below its centre (100, 100), then carried to (200, 150).
     content->pointerX = 110;
     content->pointerY = 105;
@@ -337,7 +337,7 @@ TEST_F(InterfaceDrawTest, TooltipKindTwoDrawsOnlyTheLeftPlate) {
     content->engine->fonts->generate(2, false);
     content->engine->useFont(1, true);
     hall->loadResources();
-    content->imagesLayer->loadResources();
+    content->layers().images->loadResources();
     drawer->tooltip = "drawer_tip";
     drawer->tooltipActive.setNumber(1);
     content->pointerX = content->pointerY = 40;

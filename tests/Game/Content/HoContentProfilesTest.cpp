@@ -66,9 +66,9 @@ protected:
         const_cast<EValue*>(set.profiles().profileName(slot))->setText(text);
     }
     static void select(HoContent& set, int slot) { set.scriptState().profileIndexCell->setNumber(float(slot)); }
-    void call(HoContent& set, const std::string& line) { fixture.runInScene(*set.gameScene, "call " + line); }
+    void call(HoContent& set, const std::string& line) { fixture.runInScene(*set.gameScene(), "call " + line); }
     static float gameNumber(HoContent& set, const char* variable) {
-        return set.gameScene->scriptContext()->findOrCreateVariable(variable)->value->number();
+        return set.gameScene()->scriptContext()->findOrCreateVariable(variable)->value->number();
     }
 
     // The running "main" set, with the saved profiles read again, in its hall.
@@ -110,7 +110,7 @@ protected:
         call(*again, "reset_profile");
         EXPECT_EQ(again->profiles().profileSlot(), 0) << "no profile left";
 
-        EValue* typed = again->gameScene->scriptContext()->findOrCreateVariable("##typed")->value;
+        EValue* typed = again->gameScene()->scriptContext()->findOrCreateVariable("##typed")->value;
         const std::pair<const char*, float> names[] = {{"", 1}, {"a/b", 1}, {"..", 1}, {"Di", 0}};
         for (const auto& [text, refused] : names) {
             SCOPED_TRACE(text);
@@ -156,8 +156,8 @@ TEST_F(ProfilesTest, TheListGoesToDiskAndComesBackInEverySet) {
     EXPECT_EQ(other->profiles().profileName(2)->kind(), vtNone);
     EXPECT_FLOAT_EQ(other->profiles().profileVariable(4, "#&stars")->value->number(), 7);
     EXPECT_FLOAT_EQ(gameNumber(*other, "##profile_index"), 4);
-    EXPECT_STREQ(other->gameScene->scriptContext()->findVariable("##profile_name_04")->value->text(), "Bo");
-    EXPECT_EQ(other->gameScene->scriptContext()->findVariable("##profile_name_04")->saved, 0);
+    EXPECT_STREQ(other->gameScene()->scriptContext()->findVariable("##profile_name_04")->value->text(), "Bo");
+    EXPECT_EQ(other->gameScene()->scriptContext()->findVariable("##profile_name_04")->saved, 0);
 }
 
 TEST_F(ProfilesTest, ADamagedListDeletesTheProfileFilesOnce) {
@@ -273,10 +273,10 @@ TEST_F(ProfilesTest, SavesAreRefusedWhereTheGameSaysSo) {
     EXPECT_FALSE(set->saveGames().saveProfile(false));
     hall->findOrCreateVariable("#singleplay")->value->setNumber(0);
 
-    set->gameScene->scriptContext()->findOrCreateVariable("##save_disabled")->value->setNumber(1);
+    set->gameScene()->scriptContext()->findOrCreateVariable("##save_disabled")->value->setNumber(1);
     EXPECT_FALSE(set->saveGames().saveProfile(false));
     EXPECT_TRUE(set->saveGames().saveProfile(true)) << "a forced save goes through";
-    set->gameScene->scriptContext()->findOrCreateVariable("##save_disabled")->value->setNumber(0);
+    set->gameScene()->scriptContext()->findOrCreateVariable("##save_disabled")->value->setNumber(0);
 
     set->miniScenes().openMiniScene(set->findScene("garden"), nullptr, false);
     EXPECT_FALSE(set->saveGames().saveProfile(false)) << "a mini scene opens";

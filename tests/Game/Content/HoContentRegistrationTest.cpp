@@ -105,9 +105,9 @@ TEST(ContentRegistration, FlagsParentsAndLazinessFollowTheSceneList) {
     ASSERT_NE(desk, nullptr) << "a classified child is a property of its parent";
     EXPECT_EQ(desk->value.asScene(), content.findScene("hall_zz_desk"));
     EXPECT_EQ(hall->properties.findOrCreate(gameNames().findName("window"), false), nullptr);
-    EXPECT_EQ(content.particlesLayer, content.findScene("particles"));
-    EXPECT_EQ(content.hudLayer, content.findScene("hud"));
-    EXPECT_EQ(content.pointersLayer, nullptr);
+    EXPECT_EQ(content.layers().particles, content.findScene("particles"));
+    EXPECT_EQ(content.layers().hud, content.findScene("hud"));
+    EXPECT_EQ(content.layers().pointers, nullptr);
     EXPECT_EQ(content.findScene("never_interned_scene_name"), nullptr);
 }
 

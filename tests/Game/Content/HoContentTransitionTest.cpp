@@ -65,13 +65,13 @@ protected:
 } // namespace
 
 TEST_F(TransitionTest, HooksComeInTheirOrder) {
-    EXPECT_EQ(content->mainScene, hall);
+    EXPECT_EQ(content->mainScene(), hall);
     EXPECT_FLOAT_EQ(content->fadeAlpha, 1);
     content->transition().gotoScene(garden, nullptr);
     runUntilIdle();
     std::vector<std::string> expected = {"hall leaving", "hall leave", "garden enter", "garden entered"};
     EXPECT_EQ(fixture.printed(), expected);
-    EXPECT_EQ(content->mainScene, garden);
+    EXPECT_EQ(content->mainScene(), garden);
     EXPECT_EQ(content->activeScene(), garden);
 }
 
@@ -99,8 +99,8 @@ TEST_F(TransitionTest, CloseTimeGivesTheFadeOutTicks) {
     } cases[] = {{0.25f, 25}, {0, 1}, {-2, 1}, {0.5f, 50}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.closeTime);
-        setNumber(content->mainScene, "#close_time", c.closeTime);
-        HoScene* target = content->mainScene == hall ? garden : hall;
+        setNumber(content->mainScene(), "#close_time", c.closeTime);
+        HoScene* target = content->mainScene() == hall ? garden : hall;
         content->transition().gotoScene(target, nullptr);
         int steps = 0;
         while (content->transitionState == kTransitionFadeOut && steps < 1000) {
@@ -205,12 +205,12 @@ TEST(ContentStart, AnUnknownStartSceneLeavesNoMainSceneUntilAGoto) {
     int ticks = 0;
     for (; ticks < 100 && content.transitionState != kTransitionNone; ++ticks)
         content.tick();
-    EXPECT_EQ(content.mainScene, nullptr);
+    EXPECT_EQ(content.mainScene(), nullptr);
     EXPECT_EQ(ticks, 51) << "the switch, then a fade-in of 50 ticks";
     content.transition().gotoScene(content.findScene("hall"), nullptr);
     EXPECT_EQ(content.transitionState, kTransitionSwitch) << "no fade-out without a main scene";
     content.tick();
-    EXPECT_EQ(content.mainScene, content.findScene("hall"));
+    EXPECT_EQ(content.mainScene(), content.findScene("hall"));
 }
 
 TEST(ContentStart, AfterASwitchTheNextFrameRunsOneTick) {
@@ -222,7 +222,7 @@ TEST(ContentStart, AfterASwitchTheNextFrameRunsOneTick) {
     HoContent& content = fixture.current();
     fixture.frame(200); // the first frame is forced to one tick: the switch
     EXPECT_EQ(content.tickCounter, 1);
-    EXPECT_EQ(content.mainScene, content.findScene("hall"));
+    EXPECT_EQ(content.mainScene(), content.findScene("hall"));
     fixture.frame(3);
     EXPECT_EQ(content.tickCounter, 2) << "the switch forced one tick again";
     fixture.frame(3);

@@ -87,11 +87,11 @@ bool HoHints::panHint(ESceneElement& element, HoScene* goScene, HoScene* goTarge
             if (goScene != goTarget)
                 return false;
         } else {
-            const EValue* list = cell(content_.gameScene, "##pre_scene_list");
+            const EValue* list = cell(content_.gameScene(), "##pre_scene_list");
             const int index = int(numberOr(cell(goScene, "#_pan_index"), -1));
             const EValue* entry = list && index >= 0 ? arrayItem(list->asArray(), index) : nullptr;
             HoScene* before = entry ? entry->asScene() : nullptr;
-            if (before && visited(before) && before != goTarget && before != content_.mainScene)
+            if (before && visited(before) && before != goTarget && before != content_.mainScene())
                 return false;
         }
     }
@@ -167,12 +167,12 @@ void HoHints::hintNearestTask() {
 
 void HoHints::requestHint() {
     runHintSearch();
-    if (!content_.hudLayer || !content_.activeScene_)
+    if (!content_.layers().hud || !content_.activeScene_)
         return;
     HintChoice choice;
     if (ESceneElement* first = hintResults_.elements.get(0)) {
         const auto* search = dynamic_cast<const HoSceneHo*>(content_.activeScene_);
-        if (first->scene == content_.activeScene_ || first->scene == content_.hudLayer) {
+        if (first->scene == content_.activeScene_ || first->scene == content_.layers().hud) {
             choice.element = first;
             choice.item = hintResults_.items.get(0);
         } else if (!(search && search->isZoomZone && search->started)) {
@@ -227,12 +227,13 @@ void HoHints::requestHint() {
         return;
     // A zoom zone's door, or a place inside the main scene, is pointed at where it is: shown as a
     // local hint, not as a way elsewhere.
-    const bool local = !choice.goThere || (element.name && std::strncmp(element.name, "zz_", 3) == 0) || inside(choice.goScene, content_.mainScene);
+    const bool local = !choice.goThere || (element.name && std::strncmp(element.name, "zz_", 3) == 0) ||
+                       inside(choice.goScene, content_.mainScene());
     hudCell("#hint_shown")->setNumber(local ? 1 : 2);
     if (!local) {
         HoScene* scene = choice.goScene;
         HoScene* root = scene ? scene->findRootScene() : nullptr;
-        if (root && root != content_.mainScene && root != content_.activeScene_)
+        if (root && root != content_.mainScene() && root != content_.activeScene_)
             scene = root;
         hudCell("#hint_scene")->setScene(scene);
         if (choice.goTarget)

@@ -77,7 +77,7 @@ int HoHints::addHintTarget(ESceneElement* element, HoInventoryItem* item) {
         hintResults_.goThereTargets.addUnique(candidate->zoomScene ? candidate->zoomScene : candidate->portalScene);
         return 2;
     }
-    const bool here = candidate->scene == content_.activeScene_ || candidate->scene == content_.hudLayer;
+    const bool here = candidate->scene == content_.activeScene_ || candidate->scene == content_.layers().hud;
     if (!here) {
         const ENamedValue* property = candidate->findProperty("inventory_item", false);
         HoInventoryItem* needed = property ? property->value.asInventoryItem() : nullptr;
@@ -170,7 +170,8 @@ void HoHints::clearPortalLists() {
 }
 
 EValue* HoHints::hudCell(const char* variableName) {
-    HoSceneVariable* variable = content_.hudLayer ? content_.hudLayer->findOrCreateVariable(variableName) : nullptr;
+    HoSceneVariable* variable =
+        content_.layers().hud ? content_.layers().hud->findOrCreateVariable(variableName) : nullptr;
     return variable ? variable->value : nullptr;
 }
 
@@ -181,25 +182,26 @@ void HoHints::runHintSearch() {
     for (const char* name : {"#hint_element", "#hint_element_item"})
         if (EValue* value = hudCell(name))
             value->setNone();
-    if (EValue* partner = cell(content_.hudLayer, "#hint_element_2"))
+    if (EValue* partner = cell(content_.layers().hud, "#hint_element_2"))
         partner->setNone();
     if (!content_.activeScene_)
         return;
     clearPortalLists();
     content_.zoomZoneQueue.push_back(std::make_unique<ScenePortal>(ScenePortal{nullptr, content_.activeScene_}));
-    const bool itemScenesCount = content_.mainScene && !content_.mainScene->isHo && !content_.mainScene->isIho;
+    const bool itemScenesCount = content_.mainScene() && !content_.mainScene()->isHo && !content_.mainScene()->isIho;
     for (const std::unique_ptr<HoScene>& scene : content_.scenes_) {
         if (roundToInt(std::trunc(numberOr(cell(scene.get(), "#is_forced_to_hint_scene"), 0))) == 1) {
-            ESceneElement* element =
-                scene.get() == content_.activeScene_ || !content_.hudLayer ? nullptr : content_.hudLayer->findElement(scene->fullName);
+            ESceneElement* element = scene.get() == content_.activeScene_ || !content_.layers().hud
+                                         ? nullptr
+                                         : content_.layers().hud->findElement(scene->fullName);
             content_.zoomZoneQueue.push_back(std::make_unique<ScenePortal>(ScenePortal{element, scene.get()}));
             continue;
         }
         if (!scene->isPlus || !itemScenesCount)
             continue;
         if (HoScene* itemScene = HoPlusInventoryItem::pendingHintScene(content_.findInventoryItem(scene->fullName)))
-            content_.zoomZoneQueue.push_back(std::make_unique<ScenePortal>(
-                ScenePortal{content_.hudLayer ? content_.hudLayer->findElement(scene->fullName) : nullptr, itemScene}));
+            content_.zoomZoneQueue.push_back(std::make_unique<ScenePortal>(ScenePortal{
+                content_.layers().hud ? content_.layers().hud->findElement(scene->fullName) : nullptr, itemScene}));
     }
     clearHintResults();
     while (!content_.portalQueue.empty() || (hintResults_.elements.isEmpty() && !content_.zoomZoneQueue.empty())) {
@@ -260,7 +262,7 @@ void HoHints::requestGlitterHint() {
 void HoHints::checkLocationTasks(EValue* resultCell, HoScene* scene) {
     HoScene* location = scene;
     if (!resultCell || !scene) {
-        const EValue* named = cell(content_.gameScene, "##check_location_name");
+        const EValue* named = cell(content_.gameScene(), "##check_location_name");
         location = named && named->text() ? content_.findScene(named->text()) : nullptr;
     }
     clearHintResults();
@@ -297,7 +299,9 @@ void HoHints::checkLocationTasks(EValue* resultCell, HoScene* scene) {
         clearPortalLists();
     }
     clearHintResults();
-    HoSceneVariable* state = resultCell || !content_.gameScene ? nullptr : content_.gameScene->findOrCreateVariable("##location_tasks_state");
+    HoSceneVariable* state = resultCell || !content_.gameScene()
+                                 ? nullptr
+                                 : content_.gameScene()->findOrCreateVariable("##location_tasks_state");
     EValue* target = resultCell ? resultCell : state ? state->value : nullptr;
     if (target)
         target->setNumber(float(answer));

@@ -69,7 +69,7 @@ void HoContent::routeInput() {
         // An overlay of "#layer" 2 or more comes before the interface; the rest after it.
         const bool overlay = active->getLayer() >= 2;
         bool taken = overlay && active->handleInput();
-        if (!taken && !isNonZero(cell(mainScene, "#no_hud")) && active->showsInventory())
+        if (!taken && !isNonZero(cell(mainScene_, "#no_hud")) && active->showsInventory())
             taken = handleHudInput();
         if (!taken && !overlay)
             active->handleInput();
@@ -99,7 +99,7 @@ void HoContent::readPointer() {
 void HoContent::callActiveOrGameHook(const char* functionName) {
     HoScriptFunction* hook = definedFunction(activeScene_, functionName);
     if (!hook)
-        hook = definedFunction(gameScene, functionName);
+        hook = definedFunction(gameScene_, functionName);
     if (hook)
         hook->call(false, nullptr);
 }
@@ -116,7 +116,7 @@ void HoContent::sendGenericClick() {
             callback->callWith(&index);
         }
     }
-    if (HoScriptFunction* generic = definedFunction(gameScene, "on_generic_click"))
+    if (HoScriptFunction* generic = definedFunction(gameScene_, "on_generic_click"))
         callWithElement(generic, element);
 }
 
@@ -136,12 +136,12 @@ void HoContent::handleEscape() {
 
 bool HoContent::handleHudInput() {
     HoSceneInputRecord& in = input_;
-    if (holds(cell(mainScene, "#no_hud_input"), 1) || holds(cell(activeScene_, "#no_hud_input"), 1))
+    if (holds(cell(mainScene_, "#no_hud_input"), 1) || holds(cell(activeScene_, "#no_hud_input"), 1))
         return false;
-    if (overHudLayer)
-        overHudLayer->handleInput();
-    if (hudLayer)
-        hudLayer->handleInput();
+    if (layers_.overHud)
+        layers_.overHud->handleInput();
+    if (layers_.hud)
+        layers_.hud->handleInput();
     HoInputState& keys = engine->input;
     if ((in.heldItem || in.carriedElement) && keys.buttonPressed[1]) {
         keys.buttonPressed[1] = false;
@@ -152,7 +152,7 @@ bool HoContent::handleHudInput() {
             putBackCarriedElement();
         }
     }
-    const bool barInput = mainScene && !mainScene->isHo && !mainScene->isIho &&
+    const bool barInput = mainScene_ && !mainScene_->isHo && !mainScene_->isIho &&
                           !isNonZero(cell(activeScene_, "#block_inventory_item_input"));
     if (barInput)
         handleInventoryBarInput();
@@ -234,7 +234,7 @@ void HoContent::checkOverclick() {
     const bool overTarget = hoverTarget() != nullptr;
     if (in.click && active && !overTarget)
         raiseSignal(active, "dummy_click");
-    if (holds(cell(mainScene, "#singleplay"), 1))
+    if (holds(cell(mainScene_, "#singleplay"), 1))
         return;
     if (overclickTimeout > 0 && --overclickTimeout == 0 && in.missClickCount > 0) {
         --in.missClickCount;
@@ -252,7 +252,7 @@ void HoContent::checkOverclick() {
     if (!in.click)
         return;
     // Without a limit the author never asked for a penalty.
-    const EValue* limit = cell(gameScene, "##overclick_limit");
+    const EValue* limit = cell(gameScene_, "##overclick_limit");
     if (overclickTimeout > 0 && pointerY < engine->configFloat("hud.overclick.limit_y", 1300)) {
         ++in.missClickCount;
         if (limit && limit->kind() == vtNumber && in.missClickCount >= roundToInt(limit->number())) {
@@ -278,18 +278,18 @@ void HoContent::forEachHoverScene(const std::function<void(HoScene&)>& operation
         if (scene)
             operation(*scene);
     };
-    apply(gameScene);
-    apply(mainScene);
+    apply(gameScene_);
+    apply(mainScene_);
     for (const auto& record : miniScenes_.bottom())
         apply(record->scene);
-    if (!isNonZero(cell(mainScene, "#no_hud")))
-        apply(hudLayer);
-    apply(inventoryScene);
+    if (!isNonZero(cell(mainScene_, "#no_hud")))
+        apply(layers_.hud);
+    apply(layers_.inventory);
     for (const auto& record : miniScenes_.top())
         apply(record->scene);
-    apply(overHudLayer);
-    apply(systemMessagesLayer);
-    apply(pointersLayer);
+    apply(layers_.overHud);
+    apply(layers_.systemMessages);
+    apply(layers_.pointers);
 }
 
 void HoContent::updateHoverSounds() {

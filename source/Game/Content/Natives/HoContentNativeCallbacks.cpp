@@ -166,6 +166,6 @@ void nativeCheckProfileName(void* content, HoScriptCommand* command) {
         KLog::print("Profiles: the name \"%s\" cannot be a profile's", typed);
     for (int slot = 1; slot <= HoProfileList::kProfiles && typed; ++slot)
         taken = taken || sameProfileName(HoProfileFiles::nameText(set.profiles().profileName(slot)), typed);
-    if (set.gameScene)
-        set.gameScene->scriptContext()->findOrCreateVariable("##duplicated_profile")->value->setNumber(taken ? 1 : 0);
+    if (set.gameScene())
+        set.gameScene()->scriptContext()->findOrCreateVariable("##duplicated_profile")->value->setNumber(taken ? 1 : 0);
 }

@@ -51,9 +51,9 @@ const int kContentNativeCount = static_cast<int>(std::size(kContentNatives));
 
 void installNatives(HoContent& content) {
     for (const HoNativeBinding& row : kContentNatives) {
-        HoScene* scene = row.scope == HoNativeScope::Game  ? content.gameScene
-                         : row.scope == HoNativeScope::Hud ? content.hudLayer
-                                                           : content.journalLayer;
+        HoScene* scene = row.scope == HoNativeScope::Game  ? content.gameScene()
+                         : row.scope == HoNativeScope::Hud ? content.layers().hud
+                                                           : content.layers().journal;
         if (!scene)
             continue;
         HoScriptFunction* function = scene->scriptContext()->findOrCreateFunction(row.name);

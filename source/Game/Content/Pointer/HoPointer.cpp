@@ -76,7 +76,7 @@ std::string itemTooltipKey(HoInventoryItem& item) {
 
 void HoPointer::choosePointer() {
     alpha_ = 1;
-    if (!content_.mainScene || isNonZero(cell(content_.mainScene, "#no_pointer"))) {
+    if (!content_.mainScene() || isNonZero(cell(content_.mainScene(), "#no_pointer"))) {
         alpha_ = 0;
         return;
     }
@@ -111,12 +111,12 @@ void HoPointer::choosePointer() {
             kind_ = indexOr(other, 0);
         }
         if (in.heldItem) {
-            const EValue* take = cell(content_.gameScene, "##pointer_take");
+            const EValue* take = cell(content_.gameScene(), "##pointer_take");
             if (take && take->kind() == vtNumber)
                 kind_ = roundToInt(take->number());
         }
     }
-    if (holds(cell(content_.gameScene, "##pointers_disabled"), 1)) {
+    if (holds(cell(content_.gameScene(), "##pointers_disabled"), 1)) {
         if (kind_ != 2 && kind_ != 3 && kind_ != 6 && kind_ != 7)
             kind_ = 0;
     } else if (content_.activeScene_ && content_.activeScene_->getForcedPointer() != -1) {
@@ -271,9 +271,9 @@ void HoPointer::drawTooltip(float anchorX, float anchorY) {
     const float y = std::min(anchorY + content_.engine->configFloat("pointer.tooltip.offset_y", 20),
                              screenHeight - screenTop - float(font->getHeight()) - 6);
     const float alpha = HoTooltips::tooltipAlpha(content_.tooltips_.typingTicks(), float(content_.tooltips_.fadeTicks()));
-    if (content_.mainScene) {
-        content_.mainScene->findOrCreateVariable("#tooltip_plane_w")->value->setNumber(w);
-        content_.mainScene->findOrCreateVariable("#tooltip_plane_h")->value->setNumber(h);
+    if (content_.mainScene()) {
+        content_.mainScene()->findOrCreateVariable("#tooltip_plane_w")->value->setNumber(w);
+        content_.mainScene()->findOrCreateVariable("#tooltip_plane_h")->value->setNumber(h);
     }
     const bool portal = content_.engine->configFloat("tooltip.portal.custom.color", 0) != 0;
     const char* prefix = portal ? "tooltip.portal.plane." : "tooltip.plane.";

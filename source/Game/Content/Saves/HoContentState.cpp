@@ -68,7 +68,7 @@ struct SavedHead {
     static SavedHead of(const HoContent& content) {
         HoScene* target = content.transition().target();
         const bool fadingOut = content.transitionState == kTransitionFadeOut && target;
-        return {fadingOut ? target : content.mainScene, content.hudMessage().showing(), content.music().current(),
+        return {fadingOut ? target : content.mainScene(), content.hudMessage().showing(), content.music().current(),
                 content.music().factor()};
     }
 
@@ -80,9 +80,9 @@ struct SavedHead {
 };
 
 void markHudDeserialized(HoContent& content) {
-    if (!content.gameScene)
+    if (!content.gameScene())
         return;
-    if (HoSceneVariable* flag = content.gameScene->findOrCreateVariable("##hud_deserialized"))
+    if (HoSceneVariable* flag = content.gameScene()->findOrCreateVariable("##hud_deserialized"))
         if (flag->value)
             flag->value->setNumber(1);
 }
@@ -252,7 +252,7 @@ void readScenes(HoContent& content, HoXmlArchive& archive) {
 } // namespace
 
 bool HoContentState::keptInSaves(HoScene& scene) const {
-    return &scene == content_.hudLayer || &scene == content_.gameScene || scene.isPlus || scene.isGameplay ||
+    return &scene == content_.layers().hud || &scene == content_.gameScene() || scene.isPlus || scene.isGameplay ||
            (scene.isSystem && HoSceneValues::holds(HoSceneValues::cell(&scene, "#serialize"), 1));
 }
 

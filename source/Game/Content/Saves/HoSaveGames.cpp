@@ -61,7 +61,7 @@ bool HoSaveGames::saveRefused() const {
         return true;
     if (set.flights_.anyUnfinished())
         return true;
-    if (!set.mainScene || !set.mainScene->isGameplay || sceneBusy(set.mainScene))
+    if (!set.mainScene() || !set.mainScene()->isGameplay || sceneBusy(set.mainScene()))
         return true;
     if (set.activeScene_ && !set.activeScene_->isGameplay)
         return true;
@@ -82,7 +82,7 @@ void HoSaveGames::finishActionsBeforeSave(HoScene* deciding) {
                              if (record.scene)
                                  finished += record.scene->finishPendingActions();
                          });
-        for (HoScene* layer : {content_.hudLayer, content_.overHudLayer})
+        for (HoScene* layer : {content_.layers().hud, content_.layers().overHud})
             if (layer)
                 finished += layer->finishPendingActions();
     }
@@ -93,7 +93,7 @@ bool HoSaveGames::saveProfile(bool forced) {
     const int slot = set.profiles_.profileSlot();
     if (slot < 1)
         return false;
-    HoScene* deciding = set.activeScene_ && set.activeScene_->isGameplay ? set.activeScene_ : set.mainScene;
+    HoScene* deciding = set.activeScene_ && set.activeScene_->isGameplay ? set.activeScene_ : set.mainScene();
     if ((deciding && holds(cell(deciding, "#singleplay"), 1)) ||
         (set.contentType && set.contentType->kind == EContentType::kMain))
         return false;
@@ -195,7 +195,7 @@ bool HoSaveGames::loadProfileFile(const std::string& path) {
     if (loaded) {
         set.reloadProfiles();
         HoGame* app = set.engine->game;
-        HoScene* game = set.gameScene;
+        HoScene* game = set.gameScene();
         if (game) {
             const bool hd = app && app->maxTextureSize > 4095;
             game->scriptContext()->findOrCreateVariable("##hd_support")->value->setNumber(hd ? 1 : 0);

@@ -58,7 +58,7 @@ void HoSceneTransition::gotoScene(HoScene* scene, ESceneElement* element) {
     }
     target_ = scene;
     element_ = element;
-    HoScene* main = content_.mainScene;
+    HoScene* main = content_.mainScene();
     if (!main) {
         content_.transitionState = kTransitionSwitch;
     } else {
@@ -81,7 +81,7 @@ void HoSceneTransition::gotoScene(HoScene* scene, ESceneElement* element) {
 }
 
 bool HoSceneTransition::crossFadesToTarget() const {
-    return content_.mainScene && target_ && content_.mainScene->fadeToScene == target_;
+    return content_.mainScene() && target_ && content_.mainScene()->fadeToScene == target_;
 }
 
 void HoSceneTransition::updateTransition() {
@@ -118,9 +118,10 @@ void HoSceneTransition::fadeOutStep() {
         content_.fadeAlpha = 1 - static_cast<float>(elapsed_) / static_cast<float>(total_);
         return;
     }
-    if (content_.mainScene && cell(content_.mainScene, "#no_hud") && !isNonZero(cell(content_.mainScene, "#no_hud")))
-        raiseSceneEvent(content_.hudLayer, HoSceneEvent::Leave);
-    raiseSceneEvent(content_.mainScene, HoSceneEvent::Leave);
+    if (content_.mainScene() && cell(content_.mainScene(), "#no_hud") &&
+        !isNonZero(cell(content_.mainScene(), "#no_hud")))
+        raiseSceneEvent(content_.layers().hud, HoSceneEvent::Leave);
+    raiseSceneEvent(content_.mainScene(), HoSceneEvent::Leave);
     content_.miniScenes_.closeEveryMiniScene();
     if (!crossFade)
         content_.fadeAlpha = 0;
@@ -128,7 +129,7 @@ void HoSceneTransition::fadeOutStep() {
 }
 
 void HoSceneTransition::cameraZoom() {
-    if (!content_.mainScene || !element_)
+    if (!content_.mainScene() || !element_)
         return;
     float zoom = content_.engine->configFloat("scenes.transition.camera_zoom", 2);
     if (target_ && target_->isHo && content_.engine->configFloat("scenes.transition_ho.camera_zoom", 0) > 0)
@@ -146,7 +147,7 @@ void HoSceneTransition::cameraZoom() {
     float y = (oy + h / 2 - cy) * a + cy;
     x = std::max(std::min(x, w / 2 * scale + ox), w - w / 2 * scale + ox);
     y = std::max(std::min(y, h / 2 * scale + oy), h - h / 2 * scale + oy);
-    HoSceneCamera& camera = content_.mainScene->camera;
+    HoSceneCamera& camera = content_.mainScene()->camera;
     camera.zoom = scale;
     camera.zoomCenterX = x;
     camera.zoomCenterY = y;
@@ -181,11 +182,11 @@ bool HoSceneTransition::switchScene() {
         return false;
     content_.engine->joinContentThread();
 
-    if (content_.mainScene) {
-        if (content_.mainScene->isSystem)
-            content_.mainScene->pauseVideos();
+    if (content_.mainScene()) {
+        if (content_.mainScene()->isSystem)
+            content_.mainScene()->pauseVideos();
         else
-            content_.mainScene->unloadResources();
+            content_.mainScene()->unloadResources();
     }
     HoScene* main = target_;
     content_.setMainScene(main);
@@ -208,7 +209,7 @@ bool HoSceneTransition::switchScene() {
         main->drawnFrames = 0;
         content_.resetInventoryBar();
         if (cell(main, "#no_hud") && !isNonZero(cell(main, "#no_hud")))
-            raiseSceneEvent(content_.hudLayer, HoSceneEvent::Enter);
+            raiseSceneEvent(content_.layers().hud, HoSceneEvent::Enter);
         raiseSceneEvent(main, HoSceneEvent::Enter);
         if (!musicStartedByFade_)
             content_.music_.playSceneMusic(main);
@@ -219,7 +220,7 @@ bool HoSceneTransition::switchScene() {
     content_.engine->resetFrameTiming();
     content_.transitionState = kTransitionFadeIn;
     elapsed_ = 0;
-    total_ = crossFade ? 0 : fadeTicks(content_.mainScene, "#open_time");
+    total_ = crossFade ? 0 : fadeTicks(content_.mainScene(), "#open_time");
     return true;
 }
 
@@ -268,8 +269,8 @@ void HoSceneTransition::fadeInStep() {
         return;
     }
     content_.fadeAlpha = 1;
-    raiseSceneEvent(content_.mainScene, HoSceneEvent::Entered);
-    content_.miniScenes_.fadeInEnded(content_.mainScene);
+    raiseSceneEvent(content_.mainScene(), HoSceneEvent::Entered);
+    content_.miniScenes_.fadeInEnded(content_.mainScene());
     content_.transitionState = kTransitionNone;
 }
 
