@@ -190,14 +190,18 @@ void playFrames(benchmark::State& state, DemoCopy& copy, const FrameDriver& driv
         std::vector<double> measured(times.begin() + first, times.end());
         long allocated = 0;
         long driverAllocated = 0;
+        int allocatingFrames = 0;
         for (size_t i = size_t(first); i < allocations.size(); ++i) {
             allocated += allocations[i];
             driverAllocated += driverAllocations[i];
+            allocatingFrames += allocations[i] > 0 ? 1 : 0;
         }
         state.counters["median_ms"] = percentile(measured, 0.5);
         state.counters["p90_ms"] = percentile(measured, 0.9);
         state.counters["allocs_per_frame"] = double(allocated) / double(measured.size());
         state.counters["driver_allocs_per_frame"] = double(driverAllocated) / double(measured.size());
+        // Allocations made by events (a match's effects, a burst's particles) come in few frames.
+        state.counters["allocating_frames"] = double(allocatingFrames);
         state.counters["frames"] = double(measured.size());
     }
 }
