@@ -74,7 +74,7 @@ struct Chapter {
     }
 
     void useXml(bool xml) {
-        set->xmlSaves = xml;
+        set->setXmlSaves(xml);
         if (xml)
             set->saveGames().writer().start();
     }

@@ -33,14 +33,14 @@ HoContent::HoContent(HoEngine* owner, const char* contentFolder, const char* con
     name = HoEngine::intern(contentName);
     folder = HoEngine::intern(contentFolder);
     if (name)
-        contentType = std::make_unique<EContentType>(name);
+        contentType_ = std::make_unique<EContentType>(name);
     // Room for a long label or tooltip, so revealing the first one allocates nothing.
     recodeBuffer_.reserve(128);
-    lazyLoad = engine->configInt("lazy_load", 0) > 0;
-    singleScene = engine->configInt("single_scene", 0) > 0;
-    xmlSaves = engine->configInt("serialization.xml", 0) > 0;
+    options_.lazyLoad = engine->configInt("lazy_load", 0) > 0;
+    options_.singleScene = engine->configInt("single_scene", 0) > 0;
+    options_.xmlSaves = engine->configInt("serialization.xml", 0) > 0;
     std::string unloadPath = std::string("data/") + (folder ? folder : "") + "/unload_helper.cfg";
-    unloadConfiguration = engine->resources->getConfiguration(unloadPath.c_str(), true);
+    unloadConfiguration_ = engine->resources->getConfiguration(unloadPath.c_str(), true);
 }
 
 HoContent::~HoContent() {
@@ -56,7 +56,7 @@ HoContent::~HoContent() {
     // Flights still under way credit nothing while the set goes.
     flights_.endPickAnimations(false);
     clearTransientEffects();
-    if (systemResourcesLocked)
+    if (systemResourcesLocked_)
         releaseSystemResources();
     // Items hold figures and resources of scenes (frames, close-ups, groups): they let go first.
     for (auto& item : inventoryItems_)
@@ -67,8 +67,8 @@ HoContent::~HoContent() {
     for (auto& scene : scenes_)
         scene->deactivate();
     scenes_.clear();
-    if (unloadConfiguration)
-        engine->resources->release(unloadConfiguration);
+    if (unloadConfiguration_)
+        engine->resources->release(unloadConfiguration_);
 }
 
 void HoContent::clearTransientEffects() {
@@ -78,7 +78,7 @@ void HoContent::clearTransientEffects() {
 }
 
 void HoContent::init() {
-    ready = false;
+    ready_ = false;
     engine->loadingPercentage = 0;
     fillPools();
     bindLayers();
@@ -109,12 +109,12 @@ void HoContent::init() {
     // content-change thread gets them when the engine swaps it in.
     if (engine->isMainThread())
         applyInputSettings();
-    if (xmlSaves) {
+    if (options_.xmlSaves) {
         saveGames_.startSaveWriter();
         // The profile's task data, else the shipped one, into every gameplay scene's registry.
         taskData_.read(taskDataSavePath(), HoTaskData::shippedPath(folder), scenes_, this);
     }
-    ready = true;
+    ready_ = true;
 }
 
 namespace {

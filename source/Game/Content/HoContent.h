@@ -140,8 +140,8 @@ public:
     const char* recodeText(const char* text, int count, int encoding);
 
     // --- HoSceneHost ---
-    bool lazyLoading() const override { return lazyLoad; }
-    bool initialisationFinished() const override { return ready; }
+    bool lazyLoading() const override { return options_.lazyLoad; }
+    bool initialisationFinished() const override { return ready_; }
     HoInventoryItem* findInventoryItem(const char* itemName) override;
     EProducer<EValue>& valuePool() override { return values; }
     HoScene* pointersScene() override { return layers_.pointers; }
@@ -343,15 +343,22 @@ public:
     static std::unique_ptr<HoContentSet> create(HoEngine* engine, const char* folder, const char* name);
 
     HoEngine* engine = nullptr;
-    std::unique_ptr<EContentType> contentType; // null for a set without a name
+    // Null for a set without a name.
+    const EContentType* contentType() const { return contentType_.get(); }
     // The last name "change_content" asked for (interned); null when none.
-    const char* pendingContentName = nullptr;
+    const char* pendingContentName() const { return pendingContentName_; }
+    void noteContentRequest(const char* interned) { pendingContentName_ = interned; }
 
-    bool ready = false;
-    bool lazyLoad = false;
-    bool singleScene = false;
-    bool xmlSaves = false;
-    HoConfiguration* unloadConfiguration = nullptr; // a reference held until the set goes
+    // How the set loads and saves: game.cfg's "lazy_load", "single_scene" and
+    // "serialization.xml" (XML saves, else binary), read when the set is made.
+    struct Options {
+        bool lazyLoad = false;
+        bool singleScene = false;
+        bool xmlSaves = false;
+    };
+    const Options& options() const { return options_; }
+    // Benchmarks compare the save forms on one set.
+    void setXmlSaves(bool xml) { options_.xmlSaves = xml; }
 
     // "particle_multiplier" of the settings, 0 to 1.
     float particleMultiplier() const { return particleMultiplier_; }
@@ -361,7 +368,6 @@ public:
     // Null until the first switch.
     HoScene* mainScene() const { return mainScene_; }
     const HoContentLayers& layers() const { return layers_; }
-    bool systemResourcesLocked = false;
 
     // Game-scene functions the engine flow calls by name (made when missing by initSystemVariables).
     HoScriptFunction* onInvalidUse = nullptr;
@@ -399,8 +405,6 @@ public:
     // Raised during a tick by transitions, mini scenes and animations; chooseActiveScene turns
     // them into the flags, which describe the previous tick.
     int32_t blockingCounter = 0;
-    int32_t transitionCounter = 0;
-    int32_t closingCounter = 0;
     int32_t animationCounter = 0;
     bool waiting = false;
     bool busy = false;
@@ -500,6 +504,15 @@ private:
     // Moved, stepped and drawn by the interface itself; null without "ho_punishment".
     HoParticleSystemInstance* penaltyEffect_ = nullptr;
     HoScene* activeScene_ = nullptr;
+    std::unique_ptr<EContentType> contentType_; // null for a set without a name
+    const char* pendingContentName_ = nullptr;
+    bool ready_ = false;
+    Options options_;
+    HoConfiguration* unloadConfiguration_ = nullptr; // a reference held until the set goes
+    bool systemResourcesLocked_ = false;
+    // The tick's transitions and closing tasks, beside the public counters.
+    int32_t transitionCounter_ = 0;
+    int32_t closingCounter_ = 0;
     HoScene* gameScene_ = nullptr;
     HoScene* mainScene_ = nullptr;
     HoContentLayers layers_;

@@ -99,14 +99,14 @@ void HoContent::lockSystemResources() {
             scene->loadResources();
         }
     }
-    systemResourcesLocked = true;
+    systemResourcesLocked_ = true;
 }
 
 void HoContent::releaseSystemResources() {
     for (auto& scene : scenes_)
         if (scene->isSystem && !scene->isLockedOnOpen())
             scene->unloadResources();
-    systemResourcesLocked = false;
+    systemResourcesLocked_ = false;
 }
 
 void HoContent::initSystemVariables() {

@@ -252,7 +252,7 @@ HoScene* HoContent::registerScene(const char* folderPath, HoScene* parent, const
     for (const auto& kind : kindProperties)
         scene->properties.findOrCreate(HoEngine::intern(kind.property), true)->value.setNumber(kind.value ? 1 : 0);
 
-    scene->lazy = lazyLoad && !scene->isSystem && !scene->isPlus;
+    scene->lazy = options_.lazyLoad && !scene->isSystem && !scene->isPlus;
     if (HoScene* plus = findScene("inventory_plus"))
         plus->lazy = false;
     // Applied last: the list can make even a plus scene lazy.

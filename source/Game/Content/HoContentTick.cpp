@@ -58,7 +58,7 @@ void HoContent::tick() {
             tickable->tick();
     engine->input.endTick();
     engine->resources->releaseFinishedSounds();
-    if (lazyLoad)
+    if (options_.lazyLoad)
         saveGames_.runDeferredSave();
     // Script contexts retired by a clean reload during the tick go now.
     for (const auto& scene : scenes_)
@@ -68,18 +68,18 @@ void HoContent::tick() {
 void HoContent::chooseActiveScene() {
     // The pending work of elements and scripts (one counter) blocks input like a transition.
     int32_t blocking = blockingCounter + scriptState_.activityCounter;
-    int32_t closingCount = closingCounter + scriptState_.completedTasks;
+    int32_t closingCount = closingCounter_ + scriptState_.completedTasks;
     waiting = blocking > 0;
-    busy = blocking > transitionCounter || closingCount > 0 || animationCounter > 0;
+    busy = blocking > transitionCounter_ || closingCount > 0 || animationCounter > 0;
     closing = closingCount > 0;
     // Only the scripts' own pending work holds back event blocks: a click while an item flies
     // to the bar, or while a task settles, is still the player's.
     scriptState_.scriptBusy = scriptState_.activityCounter > 0;
-    blockingCounter = transitionCounter = closingCounter = animationCounter = 0;
+    blockingCounter = transitionCounter_ = closingCounter_ = animationCounter = 0;
     scriptState_.activityCounter = 0;
     scriptState_.completedTasks = 0;
     if (transitionState != kTransitionNone)
-        blockingCounter = transitionCounter = 1;
+        blockingCounter = transitionCounter_ = 1;
     blockingCounter += miniScenes_.changingCount();
     sceneChanging = blockingCounter > 0;
 

@@ -42,7 +42,7 @@ void HoContent::loadInventory() {
     const std::string base = HoInventoryItem::inventoryFolder(*this);
     HoConfiguration* list = engine->resources->getConfiguration((base + "inventory.cfg").c_str(), true);
     HoConfiguration* counts =
-        lazyLoad ? engine->resources->getConfiguration((base + "inventory_num.cfg").c_str(), true) : nullptr;
+        options_.lazyLoad ? engine->resources->getConfiguration((base + "inventory_num.cfg").c_str(), true) : nullptr;
     for (int i = 0; list && i < list->values.count(); ++i) {
         const std::string line = list->values[i]->text();
         if (line.empty() || line[0] == ';')
@@ -77,7 +77,7 @@ void HoContent::loadInventory() {
         if (gameScene_)
             gameScene_->findOrCreateVariable((std::string("#^") + item->name).c_str())
                 ->value->setInventoryItem(item.get());
-        if (lazyLoad) {
+        if (options_.lazyLoad) {
             const HoConfigurationValue* count = counts ? counts->find(item->name) : nullptr;
             const int32_t n = count ? count->integer : 1;
             item->multi = n > 1;

@@ -130,9 +130,9 @@ TEST_F(EngineTest, InitReadsItsSettingsAndBuildsMain) {
     HoContent* main = asContent(engine->current());
     ASSERT_NE(main, nullptr);
     EXPECT_STREQ(main->folder, "main_folder");
-    EXPECT_TRUE(main->ready);
+    EXPECT_TRUE(main->initialisationFinished());
     EXPECT_FLOAT_EQ(main->particleMultiplier(), 1);
-    EXPECT_EQ(main->contentType->kind, EContentType::kMain);
+    EXPECT_EQ(main->contentType()->kind, EContentType::kMain);
     EXPECT_EQ(main->forcedSteps, 1);
     EXPECT_EQ(main->transitionState, kTransitionSwitch) << "no scene open yet: the switch runs in the first tick";
 
@@ -293,7 +293,7 @@ TEST_F(ContentChangeTest, ChangeBuildsOnTheThreadAndSwapsOnlyAtTheSwitchState) {
     HoContent* bonus = asContent(engine->next());
     ASSERT_NE(bonus, nullptr);
     EXPECT_STREQ(bonus->name, "bonus");
-    EXPECT_TRUE(bonus->ready);
+    EXPECT_TRUE(bonus->initialisationFinished());
     EXPECT_EQ(main->notices().contentLoaded, 1) << "told on the main thread";
 
     for (int i = 0; i < 5; ++i)

@@ -90,7 +90,7 @@ TEST_F(AppCommandsTest, ContentChangesReportWhatTheyCannotDo) {
     run("change_content main");
     EXPECT_EQ(main.findScene("start")->scriptContext()->findOrCreateSignal("content_loaded")->pending, 1);
     EXPECT_EQ(takeMessages(), std::vector<std::string>{"Error: Warning: You are changing to content you already are in."});
-    EXPECT_STREQ(main.pendingContentName, "main");
+    EXPECT_STREQ(main.pendingContentName(), "main");
 
     run("change_content nowhere");
     EXPECT_EQ(takeMessages(), std::vector<std::string>{"Error: The requested content \"nowhere\" does not exist!"});

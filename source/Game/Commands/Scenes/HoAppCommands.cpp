@@ -78,7 +78,7 @@ void cmdChangeContent(HoScriptContext& context, HoScriptCommand& command) {
     HoContent* content = contentOf(context);
     const char* name = textOf(read(context, command, 0));
     if (content)
-        content->pendingContentName = name ? HoEngine::intern(name) : nullptr;
+        content->noteContentRequest(name ? HoEngine::intern(name) : nullptr);
     HoEngine* engine = HoEngine::instance();
     if (!name || !engine)
         return;

@@ -14,7 +14,7 @@ std::string HoContent::taskDataSavePath() const {
 void HoContent::collectFiles(EArray<const char*>& files) const {
     for (const std::unique_ptr<HoScene>& scene : scenes_)
         scene->collectFiles(files);
-    if (!xmlSaves)
+    if (!options_.xmlSaves)
         return;
     const std::string path = HoTaskData::shippedPath(folder);
     if (KResource::exists(path))

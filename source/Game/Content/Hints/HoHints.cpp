@@ -267,7 +267,7 @@ void HoHints::checkLocationTasks(EValue* resultCell, HoScene* scene) {
     }
     clearHintResults();
     int answer = -1;
-    if (content_.xmlSaves && content_.singleScene) {
+    if (content_.options().xmlSaves && content_.options().singleScene) {
         // The registries answer for scenes that are not loaded; without an active scene there
         // is nothing to start from.
         if (content_.activeScene_) {

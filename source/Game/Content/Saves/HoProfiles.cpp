@@ -31,7 +31,7 @@ bool isNamed(const EValue* profileName) {
 HoProfileFiles HoProfiles::profileFiles() const {
     const HoEngine* engine = content_.engine;
     const bool collectors = engine && engine->game && engine->game->collectorsEdition;
-    return HoProfileFiles(HoProfileFiles::gameRoot(collectors), content_.xmlSaves);
+    return HoProfileFiles(HoProfileFiles::gameRoot(collectors), content_.options().xmlSaves);
 }
 
 EValue* HoProfiles::indexCell() const {

@@ -95,13 +95,13 @@ bool HoSaveGames::saveProfile(bool forced) {
         return false;
     HoScene* deciding = set.activeScene_ && set.activeScene_->isGameplay ? set.activeScene_ : set.mainScene();
     if ((deciding && holds(cell(deciding, "#singleplay"), 1)) ||
-        (set.contentType && set.contentType->kind == EContentType::kMain))
+        (set.contentType() && set.contentType()->kind == EContentType::kMain))
         return false;
     set.putBackCarriedElement();
     if (ESceneElement* pressed = set.input_.takeDrag())
         pressed->fireEndMove();
     const bool fadingOut = set.transitionState == kTransitionFadeOut;
-    if (!set.xmlSaves || fadingOut)
+    if (!set.options().xmlSaves || fadingOut)
         finishActionsBeforeSave(deciding);
     if (fadingOut && deciding) {
         deciding->onLeaving();
@@ -119,7 +119,7 @@ bool HoSaveGames::saveProfile(bool forced) {
     if (stem.empty())
         return false;
     ++profileSaveCount_;
-    if (!(set.xmlSaves ? saveGameXml(stem) : saveGameBinary(stem + ".sav", stem)))
+    if (!(set.options().xmlSaves ? saveGameXml(stem) : saveGameBinary(stem + ".sav", stem)))
         return false;
     set.profiles_.saveProfiles();
     return true;
@@ -165,7 +165,7 @@ bool HoSaveGames::loadProfileFile(const std::string& path) {
     const std::string backup = stem + ".bak";
     std::string bytes;
     bool loaded = false;
-    if (set.xmlSaves) {
+    if (set.options().xmlSaves) {
         const HoProfileFiles::Read read = HoProfileFiles::readFile(path + "/global.sav", bytes);
         if (read == HoProfileFiles::Read::OpenError) {
             KLog::print("Profiles: cannot open the save '%s'", path.c_str());
@@ -207,7 +207,7 @@ bool HoSaveGames::loadProfileFile(const std::string& path) {
     KLog::print("Profiles: the save '%s' could not be read", path.c_str());
     if (!ownSave)
         return false;
-    if (!set.xmlSaves)
+    if (!set.options().xmlSaves)
         KFiles::removeFile(path);
     if (KFiles::exists(backup))
         KFiles::renameFile(backup, path);

@@ -108,7 +108,7 @@ void HoSceneTransition::updateTransition() {
 void HoSceneTransition::fadeOutStep() {
     bool crossFade = crossFadesToTarget();
     if (elapsed_ == 0 && crossFade) {
-        if (content_.lazyLoad && !content_.singleScene)
+        if (content_.options().lazyLoad && !content_.options().singleScene)
             setUpLinkedScenes(target_);
         target_->scriptContext()->findOrCreateFunction("e_fun_fade_to_scene")->call(false, nullptr);
         // The cross-fade started the target's music when the goto asked for it.
@@ -196,11 +196,11 @@ bool HoSceneTransition::switchScene() {
         content_.saveGames_.autosave();
 
     if (main && !main->isSystem && !main->resourcesLoaded) {
-        if (content_.lazyLoad && main->isTopLevelLocation && main->isGameplay && !main->isCutscene)
+        if (content_.options().lazyLoad && main->isTopLevelLocation && main->isGameplay && !main->isCutscene)
             loadLazyLocation(main);
         if (!main->loadsResourcesOnActivation)
             main->loadResources();
-        if (content_.lazyLoad && !content_.singleScene)
+        if (content_.options().lazyLoad && !content_.options().singleScene)
             setUpLinkedScenes(main);
     }
     if (main) {
@@ -225,8 +225,8 @@ bool HoSceneTransition::switchScene() {
 }
 
 void HoSceneTransition::loadLazyLocation(HoScene* location) {
-    if (!content_.singleScene && content_.unloadConfiguration) {
-        for (const HoConfigurationValue* entry : content_.unloadConfiguration->values) {
+    if (!content_.options().singleScene && content_.unloadConfiguration_) {
+        for (const HoConfigurationValue* entry : content_.unloadConfiguration_->values) {
             if (entry->key != location->fullName)
                 continue;
             HoScene* unloaded = content_.findScene(entry->text());
@@ -240,7 +240,7 @@ void HoSceneTransition::loadLazyLocation(HoScene* location) {
     for (const auto& scene : content_.scenes_) {
         if (!scene->lazy || scene.get() == location || scene->findRootScene() == root)
             continue;
-        if (isMarkedForUnload(scene.get()) || content_.singleScene) {
+        if (isMarkedForUnload(scene.get()) || content_.options().singleScene) {
             scene->teardown();
             std::erase(unloadMarks_, scene.get());
         } else if (std::find(restored.begin(), restored.end(), scene.get()) != restored.end()) {
