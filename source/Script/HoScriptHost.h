@@ -27,6 +27,12 @@ public:
     // Shows a script error (the engine's message callback and log). The context has already
     // set the state's error flag.
     virtual void showScriptError(const char* text) = 0;
+    // As showScriptError, with the line the log gets instead: the text with the file and line
+    // of the statement that met the error.
+    virtual void showLocatedScriptError(const char* text, const char* logged) {
+        (void)logged;
+        showScriptError(text);
+    }
     // The resource manager sounds come from; null when there is none.
     virtual HoResourceManager* scriptResources() = 0;
     // A "data/game.cfg" text; null when the key is absent.

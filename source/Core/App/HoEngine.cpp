@@ -539,10 +539,10 @@ void HoEngine::reportError(const char* text) {
     KLog::print("%s", text);
 }
 
-void HoEngine::reportScriptError(const char* text) {
+void HoEngine::reportScriptError(const char* text, const char* logged) {
     if (messageCallback && messageLevel >= 0)
         messageCallback(text, messageUserData, this);
-    HoAuthorReport::logOnce(text);
+    HoAuthorReport::logOnce(logged ? logged : text);
 }
 
 const char* HoEngine::intern(const char* text) {

@@ -140,7 +140,8 @@ public:
     // A script error: the message callback hears each one as reportError's do; the log gets
     // each text once (HoAuthorReport) whether or not a callback is installed, so an author
     // running the game sees it, and an error met every tick is told once.
-    void reportScriptError(const char* text);
+    // logged, when given, is what the log gets in place of text.
+    void reportScriptError(const char* text, const char* logged = nullptr);
     static const char* intern(const char* text);
 
     // The window's transform stack; each push is recorded so that popTransform undoes it whole.

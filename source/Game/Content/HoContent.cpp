@@ -240,6 +240,10 @@ void HoContent::showScriptError(const char* text) {
     engine->reportScriptError(text);
 }
 
+void HoContent::showLocatedScriptError(const char* text, const char* logged) {
+    engine->reportScriptError(text, logged);
+}
+
 HoResourceManager* HoContent::scriptResources() {
     return engine->resources.get();
 }

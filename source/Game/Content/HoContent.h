@@ -185,6 +185,7 @@ public:
     HoScriptScene* scriptSceneOf(HoScene* scene) override;
     HoScriptContext* gameContext() override;
     void showScriptError(const char* text) override;
+    void showLocatedScriptError(const char* text, const char* logged) override;
     HoResourceManager* scriptResources() override;
     const char* configText(const char* key) override;
     bool runtimeSoundLoading() override;

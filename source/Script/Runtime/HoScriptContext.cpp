@@ -5,6 +5,7 @@
 #include "Platform/System/KRandom.h"
 #include "Script/HoScriptHost.h"
 #include "Script/HoScriptScene.h"
+#include "Script/Language/HoScriptCommand.h"
 #include "Script/Language/HoScriptCommandDescription.h"
 #include "Script/Saves/HoScriptReferenceLink.h"
 #include "Script/Saves/HoScriptValueNames.h"
@@ -210,11 +211,17 @@ void HoScriptContext::reportError(const std::string& message, const char* source
         text = "Error: ";
     }
     text += message;
+    // Errors met while binding or running a statement have no line of their own: the log names
+    // the statement's, so the author finds it.
+    std::string logged = text;
+    if (line < 1 && currentCommand && currentCommand->sourceName && currentCommand->line >= 1)
+        logged = std::string("Error in script ") + currentCommand->sourceName + ", line " +
+                 std::to_string(currentCommand->line) + ": " + message;
     state_->scriptErrorFlag = true;
     if (host_) {
-        host_->showScriptError(text.c_str());
+        host_->showLocatedScriptError(text.c_str(), logged.c_str());
     } else if (HoEngine* engine = HoEngine::instance()) {
-        engine->reportScriptError(text.c_str());
+        engine->reportScriptError(text.c_str(), logged.c_str());
     }
 }
 

@@ -173,7 +173,8 @@ public:
 
     // The one error report of the language: "Error in script <source>, line <n>: " when line
     // is 1 or more (source "<console>" when null), else "Error: ", then the message. Sets the
-    // state's scriptErrorFlag always; shows the text through the host (or the engine).
+    // state's scriptErrorFlag always; shows the text through the host (or the engine). The log
+    // gets a text without a line in the first form, with the current statement's file and line.
     void reportError(const std::string& message, const char* sourceName = nullptr, int line = 0);
 
     // --- Records from the pools ---

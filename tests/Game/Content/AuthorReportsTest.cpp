@@ -73,6 +73,8 @@ TEST(AuthorReports, EachMistakeIsToldOnceWithItsFileAndLine) {
          "Error in data/c/scenes/room/room.script, line 4: scene hall does not exist"},
         {kScript, "on enter {\n sound nothere\n}\n",
          "Error in data/c/scenes/room/room.script, line 2: sound data/sounds/nothere.wav does not exist"},
+        {kScript, "init {\n set ##open 1\n effect_ghostin 0\n}\n",
+         "Error in script data/c/scenes/room/room.script, line 3: ERROR: First parameter is not element or group"},
         {kScript, "init {\n get_local_text $t sign\n}\n",
          "Error in data/texts/Localization.xml: localization key sign is missing"},
         {"data/c/scenes.cfg", "data/c/scenes/room/room\ndata/c/scenes/attic/attic\n",
