@@ -23,6 +23,11 @@ sox -n -r 22050 -c 1 -b 16 "$work/found1.wav" synth 0.12 sine 1320 fade q 0 0.12
 sox -n -r 22050 -c 1 -b 16 "$work/found2.wav" synth 0.3 sine 1980 fade q 0 0.3 0.25 vol 0.4
 sox "$work/found1.wav" "$work/found2.wav" "$root/data/sounds/found.wav"
 
+# A refused action's answer: two short low notes falling, a dull buzz that does not sound like a find.
+sox -n -r 22050 -c 1 -b 16 "$work/wrong1.wav" synth 0.09 square 220 vol 0.3 lowpass 1200 fade q 0 0.09 0.03
+sox -n -r 22050 -c 1 -b 16 "$work/wrong2.wav" synth 0.16 square 165 vol 0.3 lowpass 1200 fade q 0 0.16 0.1
+sox "$work/wrong1.wav" "$work/wrong2.wav" "$root/data/sounds/wrong.wav"
+
 # The arcade's: a swap's whoosh, a bubble's pop, a ball chain's burst (noise), a tile's click and
 # the win jingle (three rising notes and a held fourth).
 sox -n -r 22050 -c 1 -b 16 "$root/data/sounds/swap.wav" synth 0.15 sine 400-900 fade q 0.01 0.15 0.08 vol 0.4
