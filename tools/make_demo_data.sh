@@ -14,6 +14,7 @@ done
 "$build/tools/scenepics/scenepics" .
 "$build/tools/particlepics/particlepics" .
 "$build/tools/demoart/demoart" tools/demoart/demo.recipe .
+"$build/tools/demoart/demoart" tools/demoart/fixtures.recipe .
 "$build/tools/spinedemo/spinedemo" data/spine/flower
 tools/fontgen/make_demo_fonts.sh "$build"
 # The item pictures are drawn with ImageMagick; without it the committed ones are packed again.
