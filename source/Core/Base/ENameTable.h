@@ -10,7 +10,8 @@
 #include <vector>
 
 // The name hash: seeded with the length, one signed byte at a time over the first
-// length / ((length >> 5) | 1) bytes. Tables take it modulo kNameBuckets.
+// length / ((length >> 5) | 1) bytes. The resource table takes it modulo kNameBuckets, which
+// sets the order resources are listed in.
 uint32_t hashName(const char* text);
 uint32_t hashName(const char* text, size_t length);
 
@@ -18,7 +19,8 @@ inline constexpr uint32_t kNameBuckets = 6151;
 
 // The interned names: one canonical text pointer per distinct text, kept until the table
 // dies, so names compare by address. Look-ups take no lock and may run beside interning,
-// which is locked (the main thread and the content-change thread both intern).
+// which is locked (the main thread and the content-change thread both intern). Nothing lists
+// the names, so the table's layout is its own: it grows with them.
 class ENameTable {
 public:
     ENameTable();
@@ -48,15 +50,18 @@ public:
     int count() const { return count_.load(std::memory_order_relaxed); }
 
 private:
-    struct Chain;
+    struct Slot;
+    struct Slots;
 
     const char* find(const char* text, size_t length, uint32_t hash) const;
-    void add(const char* text, uint32_t hash);
+    void add(const char* text, size_t length, uint32_t hash);
+    // Doubles the slots; the old array stays readable until the table dies, for readers
+    // still probing it.
+    void grow();
 
-    // Each bucket keeps its entries side by side, newest last; a full chain is replaced by a
-    // larger copy and the old one kept until the table dies, for readers still walking it.
-    std::unique_ptr<std::atomic<Chain*>[]> buckets_;
-    std::vector<Chain*> retired_;
+    std::atomic<Slots*> slots_;
+    std::vector<Slots*> retired_;
+    uint32_t used_ = 0; // slots holding a text (under the lock)
     EStringBuffer strings_;
     // The process-wide interning lock: a leaf of the lock order.
     HoLock& lock_ = HoLocks::interning();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -140,6 +141,37 @@ TEST(ENameTable, twoThreadsInterningTheSameTextsAgree) {
         ASSERT_STREQ(results[0][i], texts[i].c_str());
     }
     EXPECT_EQ(table.count(), EName::kCount + 10000);
+}
+
+// Look-ups take no lock: names interned before keep being found, as the same pointers, while
+// another thread interns enough new names to make the table grow several times.
+TEST(ENameTable, namesStayFoundWhileTheTableGrows) {
+    ENameTable table;
+    std::vector<std::string> early, late;
+    for (int i = 0; i < 1000; ++i)
+        early.push_back("early_" + std::to_string(i));
+    for (int i = 0; i < 40000; ++i)
+        late.push_back("late_" + std::to_string(i));
+    std::vector<const char*> pointers;
+    for (const std::string& text : early)
+        pointers.push_back(table.intern(text.c_str()));
+    std::atomic<bool> done{false};
+    int misses = 0;
+    std::thread reader([&] {
+        while (!done.load()) {
+            for (size_t i = 0; i < early.size(); ++i)
+                if (table.findName(early[i].c_str()) != pointers[i])
+                    ++misses;
+        }
+    });
+    for (const std::string& text : late)
+        table.intern(text.c_str());
+    done = true;
+    reader.join();
+    EXPECT_EQ(misses, 0);
+    for (size_t i = 0; i < late.size(); ++i)
+        ASSERT_STREQ(table.findName(late[i].c_str()), late[i].c_str());
+    EXPECT_EQ(table.count(), 41000);
 }
 
 TEST(EStringBuffer, fillsPagesToTheirLastByteButOne) {
