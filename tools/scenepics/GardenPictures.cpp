@@ -4,7 +4,9 @@
 // drawn over each other in the item's cell make the item whole.
 #include "Picture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -96,11 +98,78 @@ std::function<Color(float, float)> paint(const Shape& shape, Color color) {
     return [shape, color](float x, float y) { return shape(x, y) ? color : kClear; };
 }
 
+// A look-alike on the shed's shelves: a garden thing's shape, dimmed toward the wall.
+struct Decoy {
+    Shape shape;
+    float left, top, size; // pixels
+    Color color;
+};
+
+Color mix(Color a, Color b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1};
+}
+
+// Clutter standing on the two shelves and the floor, placed by a fixed sequence so the picture
+// is the same on every run; none covers the spot of a listed object.
+const std::vector<Decoy>& shedClutter() {
+    static const std::vector<Decoy> decoys = [] {
+        std::vector<Shape> shapes;
+        for (const Glyph& glyph : shedGlyphs())
+            shapes.push_back(glyph.shape);
+        shapes.push_back(gear);
+        shapes.push_back(spring);
+        const Color tones[] = {{0.40f, 0.30f, 0.20f, 1}, {0.30f, 0.34f, 0.30f, 1}, {0.48f, 0.40f, 0.26f, 1},
+                               {0.34f, 0.30f, 0.32f, 1}, {0.52f, 0.34f, 0.22f, 1}};
+        const float spots[][2] = {{140, 310}, {440, 300}, {740, 300}, {290, 530}, {590, 520}, {890, 520}};
+        const float shelves[] = {166, 362, 576};
+        std::vector<Decoy> out;
+        uint32_t seed = 78;
+        auto next = [&seed](uint32_t range) {
+            seed = seed * 1664525u + 1013904223u;
+            return (seed >> 8) % range;
+        };
+        for (int tries = 0; out.size() < 48 && tries < 4000; ++tries) {
+            const float size = float(40 + next(5) * 12);
+            const float cx = float(30 + next(964));
+            const float bottom = shelves[next(3)] - float(next(3) * 14);
+            const float cy = bottom - size * 0.4f;
+            bool clear = cy - size / 2 > 20;
+            for (const auto& spot : spots)
+                clear = clear && std::hypot(cx - spot[0], cy - spot[1]) > 62;
+            for (const Decoy& d : out)
+                clear = clear && std::hypot(cx - (d.left + d.size / 2), cy - (d.top + d.size / 2)) > 30;
+            if (clear)
+                out.push_back({shapes[next(uint32_t(shapes.size()))], cx - size / 2, cy - size / 2, size, tones[next(5)]});
+        }
+        return out;
+    }();
+    return decoys;
+}
+
 Color shedWall(float x, float y) {
-    if (y > 0.75f)
-        return {0.30f, 0.25f, 0.18f, 1};
+    const float px = x * 1024, py = y * 768;
     const bool plank = int(x * 16) % 2 == 0;
-    return {plank ? 0.46f : 0.42f, 0.33f, 0.22f, 1};
+    Color c = y > 0.75f ? Color{0.30f, 0.25f, 0.18f, 1} : Color{plank ? 0.46f : 0.42f, 0.33f, 0.22f, 1};
+    for (const float shelf : {166.0f, 362.0f}) {
+        if (py >= shelf && py < shelf + 12)
+            c = {0.34f, 0.24f, 0.14f, 1};
+        else if (py >= shelf + 12 && py < shelf + 22)
+            c = mix(c, kBlack, 0.35f);
+    }
+    // Each look-alike over a soft shadow down and to the right.
+    for (const Decoy& d : shedClutter()) {
+        const float u = (px - d.left) / d.size, v = (py - d.top) / d.size;
+        const float su = u - 5 / d.size, sv = v - 5 / d.size;
+        if (su >= 0 && su <= 1 && sv >= 0 && sv <= 1 && d.shape(su, sv))
+            c = mix(c, kBlack, 0.3f);
+        if (u >= 0 && u <= 1 && v >= 0 && v <= 1 && d.shape(u, v))
+            c = d.color;
+    }
+    // A lamp's warm light from the upper middle, and darker corners.
+    const float light = std::max(0.0f, 1 - std::hypot(x - 0.5f, (y - 0.3f) * 0.75f) / 0.55f);
+    c = mix(c, {0.95f, 0.80f, 0.55f, 1}, light * 0.18f);
+    const float corner = std::max(0.0f, std::hypot(x - 0.5f, y - 0.5f) - 0.38f);
+    return mix(c, kBlack, std::min(0.6f, corner * 1.6f));
 }
 
 Color gardenWall(float x, float y) {
