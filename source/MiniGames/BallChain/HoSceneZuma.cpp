@@ -168,6 +168,7 @@ void HoSceneZuma::resetGame() {
     directions_.clear();
     pathLength_ = 0;
     shortPathLogged_ = false;
+    unusablePoints_.clear();
     startIndex_ = 100;
     slowTimer_ = 0;
     spawned_ = 0;

@@ -195,6 +195,8 @@ private:
     std::vector<float> directions_;
     float pathLength_ = 0;
     bool shortPathLogged_ = false;
+    // The control points of the last path that came out unusable (refused or of no length).
+    std::vector<PathPoint> unusablePoints_;
     EValueArray* controlPoints_ = nullptr;
     EValueArray* ballKinds_ = nullptr;
     EValueArray* specialKinds_ = nullptr;

@@ -7,6 +7,7 @@
 #include "SceneObjects/Element/ESceneElement.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -52,6 +53,11 @@ void HoSceneZuma::buildPath() {
             return; // not ready: set-up tries again
         points.push_back({EValue::readNumber(&element->x), EValue::readNumber(&element->y)});
     }
+    // Set-up asks again every tick until it succeeds: points that gave an unusable path give
+    // it again until one of them moves. Compared bit by bit so that NaN matches itself.
+    if (points.size() == unusablePoints_.size() &&
+        std::memcmp(points.data(), unusablePoints_.data(), points.size() * sizeof(PathPoint)) == 0)
+        return;
     const std::vector<PathPoint> samples = sampleSpline(points);
     float length = 0;
     for (size_t i = 1; i < samples.size(); ++i)
@@ -60,9 +66,12 @@ void HoSceneZuma::buildPath() {
         if (!shortPathLogged_)
             KLog::print("zuma: a path of length %g is refused", double(length));
         shortPathLogged_ = true;
+        unusablePoints_ = std::move(points);
         return;
     }
     pathLength_ = length;
+    if (length == 0)
+        unusablePoints_ = std::move(points);
     resamplePath(samples, length);
 }
 
