@@ -8,6 +8,9 @@
 // graphics driver runs (its stack passes through the driver's or its shader compiler's library)
 // counts in gDriverAllocations instead: a software rasterizer compiles and allocates inside draw
 // calls, which is not the engine's own allocation.
+//
+// To find where they come from: with HO_BENCH_ALLOC_STACKS set, each engine allocation made
+// while benchalloc::traceAllocations(true) holds prints its stack to standard error.
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -15,10 +18,12 @@
 
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <unistd.h>
 
 inline std::atomic<long> gAllocations{0};
 inline std::atomic<long> gDriverAllocations{0};
 inline std::atomic<bool> gSplitDriverAllocations{false};
+inline std::atomic<bool> gTraceAllocations{false};
 
 namespace benchalloc {
 
@@ -54,6 +59,26 @@ inline bool calledFromDriver() {
     return driver;
 }
 
+// Only with HO_BENCH_ALLOC_STACKS set; the stack goes to standard error unsymbolised beyond what
+// the dynamic symbols give (c++filt makes it readable).
+inline void traceAllocations(bool on) {
+    static const bool wanted = std::getenv("HO_BENCH_ALLOC_STACKS") != nullptr;
+    gTraceAllocations.store(on && wanted, std::memory_order_relaxed);
+}
+
+[[gnu::noinline]] inline void printStack() {
+    thread_local bool inside = false;
+    if (inside)
+        return;
+    inside = true;
+    void* frames[24];
+    const int count = backtrace(frames, 24);
+    static const char kLine[] = "-- allocation\n";
+    [[maybe_unused]] const ssize_t written = write(2, kLine, sizeof kLine - 1);
+    backtrace_symbols_fd(frames + 2, count - 2, 2);
+    inside = false;
+}
+
 } // namespace benchalloc
 
 // The replaced operators pair malloc with free; GCC cannot see that through inlining.
@@ -62,8 +87,12 @@ inline bool calledFromDriver() {
 void* operator new(std::size_t size) {
     if (!gSplitDriverAllocations.load(std::memory_order_relaxed))
         gAllocations.fetch_add(1, std::memory_order_relaxed);
-    else if (benchalloc::tCountedThread)
-        (benchalloc::calledFromDriver() ? gDriverAllocations : gAllocations).fetch_add(1, std::memory_order_relaxed);
+    else if (benchalloc::tCountedThread) {
+        const bool driver = benchalloc::calledFromDriver();
+        (driver ? gDriverAllocations : gAllocations).fetch_add(1, std::memory_order_relaxed);
+        if (!driver && gTraceAllocations.load(std::memory_order_relaxed))
+            benchalloc::printStack();
+    }
     if (void* p = std::malloc(size ? size : 1))
         return p;
     throw std::bad_alloc();

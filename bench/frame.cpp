@@ -161,6 +161,7 @@ void playFrames(benchmark::State& state, DemoCopy& copy, const FrameDriver& driv
         long allocatedBefore = 0;
         long driverBefore = 0;
         game->setFrameObserver([&] {
+            benchalloc::traceAllocations(false);
             times.push_back(threadMilliseconds() - started);
             allocations.push_back(gAllocations.load() - allocatedBefore);
             driverAllocations.push_back(gDriverAllocations.load() - driverBefore);
@@ -176,9 +177,11 @@ void playFrames(benchmark::State& state, DemoCopy& copy, const FrameDriver& driv
             started = threadMilliseconds();
             allocatedBefore = gAllocations.load();
             driverBefore = gDriverAllocations.load();
+            benchalloc::traceAllocations(frame >= first);
             if (!game->frame())
                 break;
         }
+        benchalloc::traceAllocations(false);
         window.setQuit(true);
         game->frame();
         game.reset();
