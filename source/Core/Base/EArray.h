@@ -41,6 +41,11 @@ public:
     int capacity() const { return capacity_; }
     int growStep() const { return growStep_; }
     bool isEmpty() const { return count_ == 0; }
+    // Room for count items (in whole grow steps) before they come.
+    void reserve(int count) {
+        if (count > capacity_)
+            grow(count - 1);
+    }
 
     T& operator[](int index) {
         assert(index >= 0 && index < capacity_);

@@ -4,6 +4,11 @@
 #include "SceneObjects/Renderables/HoRenderable.h"
 #include "SceneObjects/Scene/HoScene.h"
 
+EFigure::EFigure() {
+    // A tile's moves and its explosion come in play: its effect list has room for them first.
+    effects.reserve(2);
+}
+
 EFigure::~EFigure() {
     if (heldImage_)
         heldImage_->release();

@@ -17,7 +17,7 @@ struct MahjongCell;
 // demand, so the scene's load and unload passes stay balanced.
 class EFigure : public ESceneElement {
 public:
-    EFigure() = default;
+    EFigure();
     ~EFigure() override;
 
     void loadResources() override;

@@ -42,7 +42,10 @@ void drawOutlineEdge(HoQuadBatch& batch, const float source[8], const float* a, 
 
 } // namespace
 
-EElement::EElement() = default;
+EElement::EElement() {
+    // Room for one effect of each key, the most a node runs: its list keeps from growing in play.
+    effects_.reserve(4);
+}
 
 EElement::~EElement() = default;
 

@@ -48,7 +48,12 @@ void giveBackInstance(ESceneElement& element, HoParticleSystemInstance*& instanc
 
 } // namespace
 
-EFigure::EFigure() { reset(); }
+EFigure::EFigure() {
+    // Pooled figures swap roles (a figure, then a sub-figure): each keeps room for a few
+    // sub-figures of its own, so that cloning one in play does not allocate.
+    subFigures.reserve(4);
+    reset();
+}
 
 void EFigure::reset() {
     EElement& n = node();

@@ -114,6 +114,7 @@ void ETable::setupFromRecord(const EInfoTable& record) {
     // Every cell may land or clear in one tick (a quiet board's checks come all at once).
     landed.reserve(cells.size());
     cleared.reserve(cells.size());
+    detached.reserve(cells.size());
     for (int j = 0; j < rows; ++j) {
         for (int k = 0; k < columns; ++k) {
             EField& cell = cells[size_t(k + j * columns)];
@@ -121,6 +122,8 @@ void ETable::setupFromRecord(const EInfoTable& record) {
             cell.board = this;
             cell.row = j;
             cell.column = k;
+            // The longest match: a full row and a full column through the cell.
+            cell.matches.reserve(size_t(columns + rows));
             cell.loadCell(record.cell(j, k), *this);
             cell.width = cw;
             cell.height = ch;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Base/EKeptStorage.h"
 #include "SceneObjects/Effects/HoEffectCallback.h"
 
 #include <cstdint>
@@ -58,6 +59,10 @@ public:
     HoEffect& operator=(const HoEffect&) = delete;
     // Stops being the element's render object; destroys the finish closure.
     virtual ~HoEffect();
+
+    // Effects start with every click, match and burst: their storage is kept for the next ones.
+    static void* operator new(std::size_t size) { return EKeptStorage::take(size); }
+    static void operator delete(void* memory, std::size_t size) noexcept { EKeptStorage::give(memory, size); }
 
     // The base step: counts, runs onStep before the last counted step, else finishes; a
     // running effect that draws the element becomes its render object.

@@ -18,6 +18,8 @@ public:
     // Deletes every effect without callbacks.
     ~HoEffectList();
 
+    // Room for count effects before they come.
+    void reserve(int count) { effects_.reserve(count); }
     // Takes ownership; null is ignored.
     void append(HoEffect* effect);
     // Deletes the effect without its finish callback; false when it is not listed.

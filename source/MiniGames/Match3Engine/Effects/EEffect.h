@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Core/Base/EKeptStorage.h"
 #include "MiniGames/Match3Engine/EElement.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -46,6 +48,10 @@ public:
         target.appendEffect(std::move(effect));
         return made;
     }
+
+    // Every landing and match starts effects: their storage is kept for the next ones.
+    static void* operator new(std::size_t size) { return EKeptStorage::take(size); }
+    static void operator delete(void* memory, std::size_t size) noexcept { EKeptStorage::give(memory, size); }
 
     // Marks the effect finished, tells the listener and runs the finish action.
     void finish();

@@ -40,8 +40,9 @@ public:
     void step() override;
     void render(float alpha) override;
 
-    // Held by value: an explosion makes up to parts x parts pieces at once, one block for all.
-    std::vector<Particle> particles;
+    // Held by value: an explosion makes up to parts x parts pieces at once, one block for all,
+    // kept for the next explosion.
+    std::vector<Particle, EKeptAllocator<Particle>> particles;
     float cellWidth = 0, cellHeight = 0;
     Settings settings;
 
