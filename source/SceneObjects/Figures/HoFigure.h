@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Base/EKeptStorage.h"
+
 #include <memory>
 #include <vector>
 
@@ -28,6 +30,9 @@ public:
     ~HoFigure();
     HoFigure(const HoFigure&) = delete;
     HoFigure& operator=(const HoFigure&) = delete;
+    // Mini-games make figures for every burst and pop: their storage is kept for the next ones.
+    static void* operator new(std::size_t size) { return EKeptStorage::take(size); }
+    static void operator delete(void* memory, std::size_t size) noexcept { EKeptStorage::give(memory, size); }
 
     // Makes this the figure of another element (null: an empty figure) as the constructor
     // would, keeping the parent and the scene: a pool of figures reuses them without
@@ -56,7 +61,7 @@ public:
     void addChild(std::unique_ptr<HoFigure> child);
 
     ESceneElement* element = nullptr; // null for an empty figure
-    std::vector<std::unique_ptr<HoFigure>> children;
+    std::vector<std::unique_ptr<HoFigure>, EKeptAllocator<std::unique_ptr<HoFigure>>> children;
     HoScene* scene = nullptr; // null: drawn without culling
     bool visible = true;
     bool animated = true;

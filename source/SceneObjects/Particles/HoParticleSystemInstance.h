@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Base/EKeptStorage.h"
 #include "SceneObjects/Particles/HoParticleOwner.h"
 
 #include <cstdint>
@@ -32,6 +33,9 @@ public:
     ~HoParticleSystemInstance();
     HoParticleSystemInstance(const HoParticleSystemInstance&) = delete;
     HoParticleSystemInstance& operator=(const HoParticleSystemInstance&) = delete;
+    // Figures make an instance for every burst: its storage is kept for the next ones.
+    static void* operator new(std::size_t size) { return EKeptStorage::take(size); }
+    static void operator delete(void* memory, std::size_t size) noexcept { EKeptStorage::give(memory, size); }
 
     // As newly made for the definition (null: the owner's), keeping the lists' storage.
     void reset(HoParticleSystem* definition);
@@ -75,7 +79,8 @@ public:
     float spawnLimitX = 1000000;
     float spawnLimitY = 1000000;
     float countScale = 1;
-    std::vector<HoParticle*> particles; // borrowed from the pools
+    // Borrowed from the pools; the list's storage is kept for the next instance.
+    std::vector<HoParticle*, EKeptAllocator<HoParticle*>> particles;
     std::vector<std::unique_ptr<HoParticleSystemInstance>> children;
     HoParticleSystem* definition = nullptr; // null: the owner's
     bool ownColour = false;
