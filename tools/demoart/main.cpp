@@ -1,6 +1,7 @@
 // demoart <recipe> [repository root]: draws the demo game's pictures from a recipe file of
-// plain commands (see tools/demoart/demo.recipe): gradient and shape backdrops, plates, objects
-// made from font glyphs with their "picked_" and black "sil_" twins, and pointer sheets.
+// plain commands (see tools/demoart/demo.recipe): gradient and shape backdrops with soft light,
+// shadows, grain and darker edges, plates, objects made from font glyphs with their "picked_" and
+// black "sil_" twins, and pointer sheets.
 // The same recipe always gives the same files.
 #include "Platform/Images/KPngWriter.h"
 #include "Platform/System/KUtf8.h"
@@ -136,12 +137,22 @@ private:
             return save() && glyphObject(in);
         if (command == "sheet")
             return save() && sheet(in);
+        if (command == "pointers")
+            return save() && pointers(in);
         if (!open_)
             return fail(command + " needs a canvas first");
         if (command == "gradient")
             return gradient(in);
         if (command == "rect" || command == "frame" || command == "circle" || command == "text")
             return shape(command, in);
+        if (command == "quad")
+            return quad(in);
+        if (command == "glow")
+            return glow(in);
+        if (command == "noise" || command == "vignette" || command == "brighten")
+            return tone(command, in);
+        if (command == "halo")
+            return halo(in);
         return fail("unknown command " + command);
     }
 
@@ -229,6 +240,134 @@ private:
             return true;
         }
         return fail(kind + ": wrong arguments");
+    }
+
+    // quad X1 Y1 ... X4 Y4 TOP BOTTOM: a convex four-sided shape (a floor or wall in
+    // perspective), shaded from its highest to its lowest point.
+    bool quad(std::istringstream& in) {
+        float p[8];
+        std::string topText, bottomText;
+        Color top, bottom;
+        for (float& v : p)
+            if (!(in >> v))
+                return fail("quad needs four corners, a top and a bottom colour");
+        if (!(in >> topText >> bottomText) || !parseColor(topText, top) || !parseColor(bottomText, bottom))
+            return fail("quad needs four corners, a top and a bottom colour");
+        const float y0 = std::min({p[1], p[3], p[5], p[7]}), y1 = std::max({p[1], p[3], p[5], p[7]});
+        for (int py = std::max(0, int(std::floor(y0))); py < std::min(canvas_.height, int(std::ceil(y1))); ++py) {
+            const float y = float(py) + 0.5f;
+            // Where the row crosses the edges: a convex shape gives one span.
+            float left = 1e9f, right = -1e9f;
+            for (int e = 0; e < 4; ++e) {
+                const float ax = p[2 * e], ay = p[2 * e + 1], bx = p[(2 * e + 2) % 8], by = p[(2 * e + 3) % 8];
+                if ((y < ay) == (y < by))
+                    continue;
+                const float x = ax + (bx - ax) * (y - ay) / (by - ay);
+                left = std::min(left, x), right = std::max(right, x);
+            }
+            const float t = y1 > y0 ? (y - y0) / (y1 - y0) : 0;
+            const Color c{top.r + (bottom.r - top.r) * t, top.g + (bottom.g - top.g) * t,
+                          top.b + (bottom.b - top.b) * t, top.a + (bottom.a - top.a) * t};
+            for (int px = int(std::floor(left)); px <= int(std::ceil(right)); ++px) {
+                // Soft edges: the part of the pixel inside the span.
+                const float cover = std::clamp(std::min(float(px) + 1 - left, right - float(px)), 0.0f, 1.0f);
+                canvas_.blend(px, py, c, cover);
+            }
+        }
+        return true;
+    }
+
+    // glow X Y RX RY COLOUR: a soft ellipse that fades to nothing at its rim (a light, or a
+    // shadow in a dark colour).
+    bool glow(std::istringstream& in) {
+        float x = 0, y = 0, rx = 0, ry = 0;
+        std::string colorText;
+        Color c;
+        if (!(in >> x >> y >> rx >> ry >> colorText) || rx <= 0 || ry <= 0 || !parseColor(colorText, c))
+            return fail("glow needs a centre, two radii and a colour");
+        for (int py = int(y - ry) - 1; py <= int(y + ry) + 1; ++py)
+            for (int px = int(x - rx) - 1; px <= int(x + rx) + 1; ++px) {
+                const float dx = (float(px) + 0.5f - x) / rx, dy = (float(py) + 0.5f - y) / ry;
+                const float d = std::sqrt(dx * dx + dy * dy);
+                if (d < 1)
+                    canvas_.blend(px, py, c, (1 - d) * (1 - d) * (1 + 2 * d));
+            }
+        return true;
+    }
+
+    // A number in [0, 1) for a lattice point: the same everywhere for the same seed.
+    static float hashNoise(int x, int y, uint32_t seed) {
+        uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u + seed * 2246822519u;
+        h = (h ^ (h >> 13)) * 1274126177u;
+        return float((h ^ (h >> 16)) & 0xFFFF) / 65536.0f;
+    }
+
+    // Value noise over a lattice of cell pixels, smoothly joined.
+    static float smoothNoise(float x, float y, float cell, uint32_t seed) {
+        const float gx = x / cell, gy = y / cell;
+        const int ix = int(std::floor(gx)), iy = int(std::floor(gy));
+        float fx = gx - float(ix), fy = gy - float(iy);
+        fx = fx * fx * (3 - 2 * fx), fy = fy * fy * (3 - 2 * fy);
+        const float a = hashNoise(ix, iy, seed), b = hashNoise(ix + 1, iy, seed);
+        const float c = hashNoise(ix, iy + 1, seed), d = hashNoise(ix + 1, iy + 1, seed);
+        return (a + (b - a) * fx) * (1 - fy) + (c + (d - c) * fx) * fy;
+    }
+
+    // noise AMOUNT SEED: grain and blotches, a painted surface; vignette STRENGTH: darker
+    // towards the edges; brighten FACTOR: every colour times FACTOR.
+    bool tone(const std::string& kind, std::istringstream& in) {
+        float amount = 0;
+        uint32_t seed = 0;
+        if (!(in >> amount) || (kind == "noise" && !(in >> seed)))
+            return fail(kind + ": wrong arguments");
+        const float cx = float(canvas_.width) / 2, cy = float(canvas_.height) / 2;
+        for (int y = 0; y < canvas_.height; ++y)
+            for (int x = 0; x < canvas_.width; ++x) {
+                float factor = amount;
+                if (kind == "noise") {
+                    const float n = 0.5f * smoothNoise(float(x), float(y), 48, seed) +
+                                    0.3f * smoothNoise(float(x), float(y), 9, seed + 1) + 0.2f * hashNoise(x, y, seed + 2);
+                    factor = 1 + amount * (n - 0.5f) * 2;
+                } else if (kind == "vignette") {
+                    const float dx = (float(x) - cx) / cx, dy = (float(y) - cy) / cy;
+                    const float r = std::min(1.0f, std::sqrt(dx * dx + dy * dy) / 1.414f);
+                    factor = 1 - amount * r * r * (3 - 2 * r);
+                }
+                Color& p = canvas_.pixels[size_t(y) * size_t(canvas_.width) + size_t(x)];
+                p.r = std::clamp(p.r * factor, 0.0f, 1.0f);
+                p.g = std::clamp(p.g * factor, 0.0f, 1.0f);
+                p.b = std::clamp(p.b * factor, 0.0f, 1.0f);
+            }
+        return true;
+    }
+
+    // halo RADIUS COLOUR: a soft rim of COLOUR around what the canvas holds, under it (the
+    // highlight twin of a clickable thing).
+    bool halo(std::istringstream& in) {
+        int radius = 0;
+        std::string colorText;
+        Color c;
+        if (!(in >> radius >> colorText) || radius < 1 || radius > 64 || !parseColor(colorText, c))
+            return fail("halo needs a radius and a colour");
+        Canvas out(canvas_.width, canvas_.height);
+        for (int y = 0; y < canvas_.height; ++y)
+            for (int x = 0; x < canvas_.width; ++x) {
+                float best = 0;
+                for (int dy = -radius; dy <= radius; ++dy)
+                    for (int dx = -radius; dx <= radius; ++dx) {
+                        const int sx = x + dx, sy = y + dy;
+                        if (sx < 0 || sy < 0 || sx >= canvas_.width || sy >= canvas_.height)
+                            continue;
+                        const float d = std::sqrt(float(dx * dx + dy * dy)) / float(radius);
+                        if (d <= 1)
+                            best = std::max(best, canvas_.pixels[size_t(sy) * size_t(canvas_.width) + size_t(sx)].a * (1 - d));
+                    }
+                out.blend(x, y, c, best);
+                const Color& own = canvas_.pixels[size_t(y) * size_t(canvas_.width) + size_t(x)];
+                out.blend(x, y, {own.r, own.g, own.b, 1}, own.a);
+            }
+        canvas_ = std::move(out);
+        return true;
     }
 
     void fill(float x, float y, float w, float h, Color c) {
@@ -376,6 +515,44 @@ private:
         for (size_t i = 0; i < codes.size(); ++i)
             if (!drawGlyph(codes[i], cell, color, strip, int(i) * cell, 0, false))
                 return false;
+        return strip.write(root_ / out) || fail("cannot write " + out);
+    }
+
+    // pointers OUT CELL U+XXXX/SPOT/COLOUR...: the sixteen pointer shapes, four a row ("-" an
+    // empty one). The
+    // engine centres a cell on the pointer, so each glyph fills a half-cell square placed with
+    // its hot spot (nw, n, ne, e, se, s, sw, w or c) on the cell's centre.
+    bool pointers(std::istringstream& in) {
+        std::string out, entry;
+        int cell = 0;
+        if (!(in >> out >> cell) || cell < 16 || cell > 256)
+            return fail("pointers needs a file and a cell size");
+        Canvas strip(cell * 4, cell * 4);
+        int index = 0;
+        while (in >> entry) {
+            if (entry == "-" && index < 16) {
+                ++index;
+                continue;
+            }
+            const size_t a = entry.find('/'), b = entry.rfind('/');
+            Color color;
+            if (index >= 16 || a == std::string::npos || a == b || !codePoint(entry.substr(0, a)) ||
+                !parseColor(entry.substr(b + 1), color))
+                return fail("pointers: " + entry + " is not U+XXXX/SPOT/#colour (sixteen at most)");
+            const std::string spot = entry.substr(a + 1, b - a - 1);
+            const int half = cell / 2, centreX = (index % 4) * cell + half, centreY = (index / 4) * cell + half;
+            // Where the spot lies in the glyph's square, in halves of its side.
+            const int sx = spot.find('w') != std::string::npos ? 0 : spot.find('e') != std::string::npos ? 2 : 1;
+            const int sy = spot.find('n') != std::string::npos ? 0 : spot.find('s') != std::string::npos ? 2 : 1;
+            if (spot != "c" && spot.find_first_not_of("nesw") != std::string::npos)
+                return fail("pointers: unknown hot spot " + spot);
+            if (!drawGlyph(codePoint(entry.substr(0, a)), half, color, strip, centreX - sx * half / 2,
+                           centreY - sy * half / 2, false))
+                return false;
+            ++index;
+        }
+        if (index != 16)
+            return fail("pointers needs sixteen shapes");
         return strip.write(root_ / out) || fail("cannot write " + out);
     }
 
