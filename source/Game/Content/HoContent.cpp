@@ -59,9 +59,7 @@ HoContent::~HoContent() {
     if (systemResourcesLocked_)
         releaseSystemResources();
     // Items hold figures and resources of scenes (frames, close-ups, groups): they let go first.
-    for (auto& item : inventoryItems_)
-        item->unload();
-    inventoryItems_.clear();
+    inventory_.unloadItems();
     // A scene's own unloading is virtual: deactivate before its destructor runs. The scenes go
     // before the state and the value pool their scripts point into.
     for (auto& scene : scenes_)
@@ -83,11 +81,11 @@ void HoContent::init() {
     fillPools();
     bindLayers();
     startPenaltyEffect();
-    loadInventory();
+    inventory_.loadInventory();
     loadScenes();
     initSystemVariables();
     runScriptPasses();
-    setupInventoryBar();
+    inventory_.refreshInventoryItems();
     readProfiles();
     lockSystemResources();
     if (gameScene_)

@@ -22,11 +22,10 @@
 #include "Game/Content/Saves/HoSaveGames.h"
 #include "Game/Content/Transitions/HoMiniScenes.h"
 #include "Game/Content/Transitions/HoSceneTransition.h"
-#include "Game/Inventory/HoInventoryBar.h"
+#include "Game/Inventory/HoInventory.h"
 #include "Game/Inventory/HoInventoryItem.h"
 #include "Game/Inventory/HoPickFlights.h"
 #include "Platform/System/KCursor.h"
-#include "SceneObjects/Element/ESceneElementDrawHook.h"
 #include "SceneObjects/Particles/HoParticlePools.h"
 #include "SceneObjects/Scene/HoSceneHost.h"
 #include "SceneObjects/Scene/HoSceneInputRecord.h"
@@ -233,31 +232,9 @@ public:
     // The selected inventory item is no longer held.
     void deselectInventoryItem();
 
-    // --- Inventory (Game/Inventory/HoContentInventory.cpp) ---
-    // Reads "data/<folder>/<inventory>inventory.cfg" (and its counts under lazy loading) into
-    // items, each bound to the game variable "#^<name>".
-    void loadInventory();
-    // The bar's visible slots from game.cfg once the items are loaded.
-    void refreshInventoryItems();
-    // Puts the item at the end of the bar (nothing for a used item or one already there).
-    void addToInventoryBar(HoInventoryItem* item);
-    // Takes the item out of the bar, keeping the others' order.
-    void removeFromInventoryBar(HoInventoryItem* item);
-    // The pointer lies in the zone that slides the bar in or keeps it in.
-    bool isPointerInInventoryZone() const;
-    // Every item of the set, in list order (owned).
-    const std::vector<std::unique_ptr<HoInventoryItem>>& inventoryItems() const { return inventoryItems_; }
-    // Once a tick after the scenes: the scroll toward firstVisible (revealing a newly picked
-    // item), the bar items' updates and the "inventory_scene" layer.
-    void scrollInventory();
-    // Once a tick: picked items fade in, the others out.
-    void fadeInventoryItems();
-    // At a scene switch: the hud's elements follow the new main scene's kind and the bar is
-    // put at once on its open or closed frame.
-    void resetInventoryBar();
-    // The game-scene hook (HoInventoryHook) with one argument or none; nothing when the game
-    // data does not define it.
-    void callInventoryHook(int hook, const EValue* argument);
+    // --- Inventory (Game/Inventory/HoInventory.h): the items, the bar and its hooks ---
+    HoInventory& inventory() { return inventory_; }
+    const HoInventory& inventory() const { return inventory_; }
     // Starts the particle effect of that element of the "particles" layer at (x, y) in the
     // hud; retained effects join the set's running effects, the others are the caller's to
     // step and give back. Null without such an element.
@@ -375,7 +352,6 @@ public:
     HoScriptFunction* onGenericDummyUse = nullptr;
     HoScriptFunction* onGenericRightClick = nullptr;
     HoScriptFunction* onForcedFullscreenMode = nullptr;
-    HoScriptFunction* inventoryHooks[kInventoryHookCount] = {};
     // Cells of system variables and interface elements bound by initSystemVariables.
     HoContentCells cells;
     HoInterfaceBindings interfaceBindings;
@@ -385,8 +361,6 @@ public:
     float pointerY = 0;
     // Over-click: ticks until the last miss click no longer counts as recent.
     int32_t overclickTimeout = 0;
-    // The inventory bar's state (the items and their operations come with the inventory).
-    HoInventoryBar inventoryBar;
     // Cells of the set that outlive its scenes.
     EProducer<EValue> values;
     // The set's particles, instances and running effects, handed to its scenes with the
@@ -427,7 +401,6 @@ private:
     // Steps of init.
     // The over-click penalty effect on the pointer ("ho_punishment" of the "particles" layer).
     void startPenaltyEffect();
-    void setupInventoryBar() { refreshInventoryItems(); }
     void readProfiles() { profiles_.loadProfiles(); }
     // HoScriptHost: a variable of a profile store.
     HoScriptVariable* profileVariable(int index, const char* name) override {
@@ -449,8 +422,6 @@ private:
     // From scene up through its parents, the first whose folder encloses sceneFolder; null when none.
     HoScene* findEnclosingScene(HoScene* from, const char* sceneFolder) const;
     void bindInterfaceElements();
-    // "##inventory_items": the number of items in the bar.
-    void publishBarCount();
 
     // Steps of the tick's input (HoContentInput.cpp).
     // The hover mark of every element of the scenes the pointer can reach.
@@ -461,8 +432,6 @@ private:
     void handleEscape();
     // The interface's input; true when it took the input.
     bool handleHudInput();
-    void handleInventoryBarInput();
-    void handleScrollArrows();
     void checkOverclick();
     void raiseWheelSignals();
     // The active scene's function of that name when it has a body, else the game scene's.
@@ -473,12 +442,6 @@ private:
     void moveInsideArea(ESceneElement& element, const ESceneElement& area);
 
     // Steps of the tick.
-    // The bar slides in while the pointer is near it and out once it has left for a while
-    // (Game/Inventory/HoContentInventorySlide.cpp).
-    void updateInventorySlide();
-    void animateInventoryBar(int32_t fromFrame, int32_t toFrame);
-    // The scroll arrows: hidden every tick, shown when the settled bar can scroll their way.
-    void updateInventoryArrows();
     // A focused text-input field of the active scene lets go of the focus (a click on the field
     // gives it back in the scene's own update).
     void dropTextInputFocus();
@@ -492,16 +455,11 @@ private:
     // The "white" image of the "images" layer over the whole game screen in that colour.
     void drawScreenTint(float r, float g, float b, float alpha);
     void drawTransitionFade();
-    // The hud's "inventory_background" draws the inventory bar in its place.
-    struct InventoryDrawHook : ESceneElementDrawHook {
-        bool beforeDraw(ESceneElement& element, float alpha) override;
-    } inventoryDrawHook_;
 
 
     std::vector<std::unique_ptr<HoScene>> scenes_;
     HoScriptState scriptState_;
     HoSceneInputRecord input_;
-    std::vector<std::unique_ptr<HoInventoryItem>> inventoryItems_;
     // Moved, stepped and drawn by the interface itself; null without "ho_punishment".
     HoParticleSystemInstance* penaltyEffect_ = nullptr;
     HoScene* activeScene_ = nullptr;
@@ -526,6 +484,7 @@ private:
     HoMusic music_{*engine, *this};
     HoTooltips tooltips_{*engine};
     HoPickFlights flights_{*this};
+    HoInventory inventory_{*this};
     HoHints hints_{*this};
     HoPointer pointer_{*this};
     // The solid fill that dims a paused frame; made at the first pause (main thread).

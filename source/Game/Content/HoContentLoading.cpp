@@ -144,8 +144,7 @@ void HoContent::initSystemVariables() {
     }
     systemVariable(game, "##music_fade_off", &music_.fadeOffCell());
     onForcedFullscreenMode = context->findOrCreateFunction("on_forced_fullscreen_mode");
-    for (int i = 0; i < kInventoryHookCount; ++i)
-        inventoryHooks[i] = context->findOrCreateFunction(kInventoryHookNames[i]);
+    inventory_.bindHooks(*context);
 
     cells.overrideInventoryAnim = systemVariable(game, "#e_override_inventory_anim");
     cells.pointerX = systemVariable(game, "##pointer_x");
@@ -201,8 +200,7 @@ void HoContent::bindInterfaceElements() {
         ui.hudInventoryLeft = layers_.hud->findElement("_hud_inventory_left");
         ui.hudInventoryRight = layers_.hud->findElement("_hud_inventory_right");
         if (ESceneElement* bar = ui.inventoryBackground) {
-            if (std::find(bar->drawHooks.begin(), bar->drawHooks.end(), &inventoryDrawHook_) == bar->drawHooks.end())
-                bar->drawHooks.append(&inventoryDrawHook_);
+            inventory_.attachDrawHook(*bar);
             ui.inventoryLeft = EValue::readNumber(&bar->cx) - bar->baseWidth / 2;
             ui.inventoryTop = EValue::readNumber(&bar->cy) - bar->baseHeight / 2;
         }

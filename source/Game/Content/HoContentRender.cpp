@@ -19,13 +19,6 @@ void HoContent::renderHud() {
     render();
 }
 
-bool HoContent::InventoryDrawHook::beforeDraw(ESceneElement& element, float alpha) {
-    (void)alpha;
-    if (element.visible && element.scene)
-        element.scene->drawInventory();
-    return false;
-}
-
 void HoContent::resetView() {
     if (engine->game)
         engine->game->setWorldView(0, 0, 0, 1);

@@ -6,6 +6,7 @@
 #include "Core/Resources/HoResourceManager.h"
 #include "Game/Content/HoSceneValues.h"
 #include "Platform/Video/KVideoManager.h"
+#include "SceneObjects/Particles/HoParticleSystemInstance.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/Runtime/HoScriptContext.h"
 
@@ -48,7 +49,7 @@ void HoContent::tick() {
     handleMissClick();
     updateInterface();
     forEachLiveScene([](HoScene& scene) { scene.tick(); });
-    scrollInventory();
+    inventory_.scrollInventory();
     pointer_.updatePointerEffects();
     updateHoverSounds();
     music_.updateSound();
@@ -150,3 +151,21 @@ void HoContent::forEachLiveScript(const std::function<void(HoScriptContext&)>& o
     apply(layers_.pointers);
 }
 
+void HoContent::updateInterface() {
+    if (!holds(cells.paused, 1)) {
+        if (mainScene_ && !isNonZero(cell(mainScene_, "#no_hud")) && activeScene_) {
+            if (!mainScene_->isHo)
+                inventory_.fadeInventoryItems();
+            flights_.updatePickAnimations();
+        }
+        if (mainScene_ && !isNonZero(cell(mainScene_, "#no_hud")))
+            hudMessage_.updateMessage();
+        if (penaltyEffect_) {
+            penaltyEffect_->offsetX = pointerX;
+            penaltyEffect_->offsetY = pointerY;
+            penaltyEffect_->update(input_.penaltyCountdown > 0 ? 2 : 0);
+        }
+        particles.stepEffects();
+    }
+    tooltips_.step();
+}

@@ -49,16 +49,14 @@ void HoSceneIho::forgetItems(bool everywhere) {
     if (!content_)
         return;
     HoSceneInputRecord& input = *content_->inputRecord();
-    HoInventoryBar& bar = content_->inventoryBar;
     for (const auto& item : items_) {
         const HoInventoryItem* gone = item.get();
-        HoInventoryItem** slots[] = {&bar.hoveredItem, &bar.clickableItem, &bar.revealItem,
-                                     &input.heldItem, &input.usedItem, &input.useHoverItem};
-        for (HoInventoryItem** slot : slots)
-            if (*slot == gone && (everywhere || slot == &bar.hoveredItem || slot == &bar.clickableItem))
-                *slot = nullptr;
+        content_->inventory().forgetItem(gone, everywhere);
         if (!everywhere)
             continue;
+        for (HoInventoryItem** slot : {&input.heldItem, &input.usedItem, &input.useHoverItem})
+            if (*slot == gone)
+                *slot = nullptr;
         for (HoPickingAnimation* pick : content_->flights().runningPicks())
             if (pick->item == gone) {
                 pick->item = nullptr;

@@ -205,13 +205,12 @@ void HoInventoryIhoItem::updateInStrip(float cellX, float cellY, bool inputAllow
                 input.heldItem = this;
                 EValue self;
                 self.setInventoryItem(this);
-                content->callInventoryHook(kHookTakeInventoryItem, &self);
+                content->inventory().callInventoryHook(kHookTakeInventoryItem, &self);
                 taken = true;
             }
             zoom = std::min(zoom + step, maxZoom);
             highlighted = true;
-            content->inventoryBar.hoveredItem = this;
-            content->inventoryBar.clickableItem = this;
+            content->inventory().setHover(this, this);
         }
     }
     if (!hit) {

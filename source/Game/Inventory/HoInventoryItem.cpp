@@ -36,7 +36,7 @@ void callHook(HoContent* content, int hook, float argument) {
     EValue value;
     value.setNumber(argument);
     if (content)
-        content->callInventoryHook(hook, &value);
+        content->inventory().callInventoryHook(hook, &value);
 }
 
 // Moves value toward 0 by step from either side, stopping at 0.
@@ -181,7 +181,7 @@ void HoInventoryItem::update() {
 }
 
 void HoInventoryItem::updateHover() {
-    if (content->inventoryBar.hoveredItem == this) {
+    if (content->inventory().bar().hoveredItem == this) {
         if (hovered) {
             callMember(onHovering, this);
             return;
@@ -199,7 +199,7 @@ void HoInventoryItem::updateHover() {
 
 void HoInventoryItem::layout() {
     const HoEngine& engine = *content->engine;
-    const HoInventoryBar& bar = content->inventoryBar;
+    const HoInventoryBar& bar = content->inventory().bar();
     const ESceneElement* background = content->interfaceBindings.inventoryBackground;
     const float w = engine.configFloat("hud.inventory.w", 76), h = engine.configFloat("hud.inventory.h", 76);
     const float dx = engine.configFloat("hud.inventory.dx", 76);
@@ -262,7 +262,7 @@ void HoInventoryItem::layout() {
                 x = slideFrom;
             } else if (sliding) {
                 x = target;
-                content->inventoryBar.removedSlot = -1;
+                content->inventory().forgetRemovedSlot();
             } else {
                 x = target;
             }
@@ -412,14 +412,14 @@ void HoInventoryItem::pick(int32_t amount, int32_t part) {
     }
     if (!content)
         return;
-    content->addToInventoryBar(this);
-    callHook(content, kHookPickedInventoryItem, position - content->inventoryBar.scrollPosition);
+    content->inventory().addToInventoryBar(this);
+    callHook(content, kHookPickedInventoryItem, position - content->inventory().bar().scrollPosition);
     if (content->engine->configFloat("item_tooltip.visible", 0) != 0)
         content->tooltips().showItemTooltip(this);
 }
 
 void HoInventoryItem::leaveBar() {
-    content->removeFromInventoryBar(this);
+    content->inventory().removeFromInventoryBar(this);
     if (content->inputRecord()->heldItem == this)
         content->deselectInventoryItem();
 }
@@ -435,7 +435,7 @@ void HoInventoryItem::onUsedUp() {
     if (!content)
         return;
     leaveBar();
-    callHook(content, kHookUseInventory, float(content->inventoryBar.items.count()));
+    callHook(content, kHookUseInventory, float(content->inventory().bar().items.count()));
     unload();
 }
 

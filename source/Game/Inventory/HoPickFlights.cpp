@@ -102,8 +102,8 @@ HoPickingAnimation* HoPickFlights::startPickAnimation(int32_t kind, ESceneElemen
             // A piece-collecting item lives in its scene's strip, never in the bar.
             if (!pieces) {
                 if (kind != Pick::kBackToBar)
-                    content_.addToInventoryBar(item);
-                content_.inventoryBar.revealItem = item;
+                    content_.inventory().addToInventoryBar(item);
+                content_.inventory().reveal(item);
             }
         } else {
             pick->granted = true;
@@ -176,7 +176,7 @@ HoPickingAnimation* HoPickFlights::startPickAnimation(int32_t kind, ESceneElemen
         pick->endX = content_.engine->configFloat("journal.pick_to_x", 60);
         pick->endY = content_.engine->configFloat("journal.pick_to_y", 673);
         pick->endWidth = pick->endHeight = 60;
-        content_.callInventoryHook(kHookDiaryPicked, nullptr);
+        content_.inventory().callInventoryHook(kHookDiaryPicked, nullptr);
     }
     pick->phase = Pick::kFlying;
     for (int i = 0; i < Pick::kFoundEffects; ++i)
@@ -224,7 +224,7 @@ void HoPickFlights::endPickAnimation(HoPickingAnimation& pick) {
     finishPickAnimation(pick);
     pick.phase = HoPickingAnimation::kNone;
     if (pick.item)
-        content_.inventoryBar.keepOpenSteps = 200;
+        content_.inventory().keepOpen(200);
     for (ESceneElement* effect : {content_.interfaceBindings.pickupBack, content_.interfaceBindings.pickupFront})
         if (effect)
             effect->visible = false;

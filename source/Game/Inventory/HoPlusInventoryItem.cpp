@@ -141,7 +141,7 @@ void HoPlusInventoryItem::unload() {
         resources.release(image);
     stateImages.clear();
     int32_t pickedPlusItems = 0;
-    for (const auto& other : content->inventoryItems())
+    for (const auto& other : content->inventory().inventoryItems())
         pickedPlusItems += other->kind == kPlus && other->isPicked();
     // Other picked plus items still draw with the template.
     if (pickedPlusItems == 1 && templateScene)

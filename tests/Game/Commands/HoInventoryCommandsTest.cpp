@@ -112,7 +112,7 @@ TEST_F(InventoryCommandsTest, UntakeAndTheBarState) {
                   {"inventory_state", 2}, {"inventory_state 0", 0}};
     for (const auto& c : states) {
         run(c.script);
-        EXPECT_EQ(content->inventoryBar.slideState, c.state) << c.script;
+        EXPECT_EQ(content->inventory().bar().slideState, c.state) << c.script;
     }
 }
 

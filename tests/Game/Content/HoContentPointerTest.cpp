@@ -169,10 +169,10 @@ TEST_F(PointerTest, ThePointerShowsWhatLiesUnderIt) {
     // An item in the bar: its hover pointer, faint until it can be taken.
     in().clearPointerRecords();
     key->pick(1, 0);
-    content->inventoryBar.hoveredItem = key;
+    content->inventory().setHover(key, nullptr);
     EXPECT_EQ(kind(), 4);
     EXPECT_FLOAT_EQ(content->pointer().pointerAlpha(), 0.33f);
-    content->inventoryBar.clickableItem = key;
+    content->inventory().setHover(key, key);
     EXPECT_EQ(kind(), 4);
     EXPECT_FLOAT_EQ(content->pointer().pointerAlpha(), 1);
 }
@@ -226,7 +226,7 @@ TEST_F(PointerTest, AMissClickSendsTheHeldItemBackAndNamesTheMiss) {
     pointer.moveTo(160, 230);
     content->tick();
     for (int slideState : {2, 0}) {
-        content->inventoryBar.slideState = slideState;
+        content->inventory().setSlideState(slideState);
         in().clearPointerRecords();
         in().heldItem = key;
         in().outsideClick = true;

@@ -396,7 +396,7 @@ TEST_F(ProfilesTest, TheProfileNatives) {
     EXPECT_FLOAT_EQ(gameNumber(*set, "##duplicated_profile"), 0);
 
     call(*set, "scroll_inventory 2.9");
-    EXPECT_EQ(set->inventoryBar.firstVisible, 2);
+    EXPECT_EQ(set->inventory().bar().firstVisible, 2);
 
     set->transitionState = kTransitionFadeOut;
     const int saves = set->saveGames().profileSaveCount();

@@ -92,7 +92,7 @@ protected:
 
     std::vector<std::string> bar() {
         std::vector<std::string> names;
-        for (HoInventoryItem* listed : content->inventoryBar.items)
+        for (HoInventoryItem* listed : content->inventory().bar().items)
             names.emplace_back(listed->name);
         return names;
     }

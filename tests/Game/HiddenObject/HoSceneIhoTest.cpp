@@ -124,10 +124,10 @@ TEST_F(IhoTest, ItemNamesInTheScenesScriptsAreTheScenesOwnItems) {
 }
 
 TEST_F(IhoTest, AHoveredPieceItemIsNamedByItsIhoKey) {
-    content->inventoryBar.hoveredItem = item("gear");
+    content->inventory().setHover(item("gear"), nullptr);
     content->pointer().drawPointer();
     EXPECT_EQ(content->tooltips().text(), "Gear");
-    content->inventoryBar.hoveredItem = nullptr;
+    content->inventory().clearHover();
 }
 
 TEST_F(IhoTest, PiecesBindToTheItemsWithOneTaskPerItemAndScene) {
@@ -242,8 +242,8 @@ TEST_F(IhoTest, AFlightCreditsThePieceItCarriesWhenItLands) {
     HoPickingAnimation* flight = content->flights().startPickAnimation(HoPickingAnimation::kIntoBar, piece, spring, nullptr);
     ASSERT_NE(flight, nullptr);
     EXPECT_TRUE(spring->findPiece("iho_spring_01")->inFlight);
-    EXPECT_EQ(content->inventoryBar.items.count(), 0) << "never in the bar";
-    EXPECT_EQ(content->inventoryBar.revealItem, nullptr);
+    EXPECT_EQ(content->inventory().bar().items.count(), 0) << "never in the bar";
+    EXPECT_EQ(content->inventory().bar().revealItem, nullptr);
     EXPECT_EQ(flight->startWidth, spring->width);
     for (int i = 0; i < 400 && spring->getCount() == 0; ++i)
         content->flights().updatePickAnimations();

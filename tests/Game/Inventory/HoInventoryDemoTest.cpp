@@ -55,7 +55,7 @@ TEST(InventoryDemo, APickedKeyIsDrawnInTheOpenBar) {
     chapter->gameScene()->findOrCreateVariable("#force_inventory")->value->setNumber(1);
     for (int i = 0; i < 150; ++i)
         fixture.frame(1);
-    EXPECT_EQ(chapter->inventoryBar.slideState, 2);
+    EXPECT_EQ(chapter->inventory().bar().slideState, 2);
     EXPECT_TRUE(key->loaded);
     EXPECT_NE(key->backFigure, nullptr) << "framed by the shared inventory_frame";
 

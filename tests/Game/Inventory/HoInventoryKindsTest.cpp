@@ -140,7 +140,7 @@ protected:
         pointer.moveTo(300, 10); // away from the bar: nothing hovered, no hover zoom
         picked.pick(1, 0);
         content->gameScene()->findOrCreateVariable("#e_override_inventory_anim")->value->setNumber(1);
-        content->inventoryBar.slideState = 2;
+        content->inventory().setSlideState(2);
         for (int i = 0; i < 5; ++i)
             content->tick();
     }
@@ -213,12 +213,12 @@ TEST_F(ItemKindsTest, AHoveredPlusItemIsNamedByTheStateItShows) {
         HoInventoryItem& hovered = item(row.item);
         if (HoPlusInventoryItem* plus = HoPlusInventoryItem::of(&hovered))
             plus->currentState = row.state;
-        content->inventoryBar.hoveredItem = &hovered;
+        content->inventory().setHover(&hovered, nullptr);
         content->tooltips().reset();
         content->pointer().drawPointer();
         EXPECT_EQ(content->tooltips().text(), row.expected) << row.item << " " << row.state;
     }
-    content->inventoryBar.hoveredItem = nullptr;
+    content->inventory().clearHover();
 }
 
 TEST_F(ItemKindsTest, AClickOnAPlusItemOpensItsCloseUpAndASecondClickClosesIt) {
@@ -261,7 +261,7 @@ TEST_F(ItemKindsTest, TheBarHoversItsItemsAndAClickTakesOrPutsDownThePickedOne) 
     start();
     HoInventoryItem& cup = item("cup");
     pickIntoOpenBar(cup);
-    HoInventoryBar& bar = content->inventoryBar;
+    const HoInventoryBar& bar = content->inventory().bar();
     HoSceneInputRecord& in = *content->inputRecord();
     pointer.moveTo(cup.x + cup.width / 2, cup.y + 10);
     content->tick();
@@ -305,9 +305,9 @@ TEST_F(ItemKindsTest, TheScrollArrowsMoveTheBarOneSlotAndTellTheEnds) {
     for (const char* name : {"lens", "lamp"})
         item(name).pick(1, 0);
     pickIntoOpenBar(item("cup"));
-    HoInventoryBar& bar = content->inventoryBar;
+    const HoInventoryBar& bar = content->inventory().bar();
     ASSERT_EQ(bar.items.count(), 3);
-    bar.firstVisible = 0;
+    content->inventory().scrollTo(0);
     auto settle = [this] {
         for (int i = 0; i < 100; ++i)
             content->tick();

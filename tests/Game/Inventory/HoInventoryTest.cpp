@@ -66,7 +66,7 @@ protected:
     }
     void scrollSteps(int count) {
         for (int i = 0; i < count; ++i)
-            content->scrollInventory();
+            content->inventory().scrollInventory();
     }
     HoInventoryItem& item(const char* name) {
         HoInventoryItem* found = content->findInventoryItem(name);
@@ -75,7 +75,7 @@ protected:
     }
     std::vector<std::string> bar() {
         std::vector<std::string> names;
-        for (HoInventoryItem* entry : content->inventoryBar.items)
+        for (HoInventoryItem* entry : content->inventory().bar().items)
             names.push_back(std::string(entry->name) + "@" + std::to_string(entry->slot));
         return names;
     }
@@ -100,7 +100,7 @@ TEST_F(InventoryTest, ListLinesMakeItemsByKindWithTheirStates) {
         SCOPED_TRACE(packed ? "from the archive's .sceneb" : "from the folder");
         start(false, packed);
         Lines made;
-        for (const auto& entry : content->inventoryItems())
+        for (const auto& entry : content->inventory().inventoryItems())
             made.push_back(describe(*entry));
         EXPECT_EQ(made, expected) << "bag has a scene file but no registered scene";
         HoScriptVariable* variable = content->gameScene()->findVariable("#^box");
@@ -209,7 +209,7 @@ protected:
         for (int i = 0; i < count; ++i)
             content->tick();
     }
-    int state() const { return content->inventoryBar.slideState; }
+    int state() const { return content->inventory().bar().slideState; }
 
     PointerFixture pointer;
     ContentFixture fixture;
@@ -279,10 +279,10 @@ TEST_F(InventoryArrowsTest, TheScrollArrowsComeAndGoWithTheBar) {
 TEST_F(InventoryTest, APickedItemBeyondTheViewScrollsInAsTheLastVisibleSlot) {
     start(true, false, "hud.inventory.visible_items=2\n");
     pickAll({"key", "coin", "lens", "tool"});
-    HoInventoryBar& bar = content->inventoryBar;
+    const HoInventoryBar& bar = content->inventory().bar();
     fixture->printed();
-    bar.revealItem = &item("tool");
-    content->scrollInventory();
+    content->inventory().reveal(&item("tool"));
+    content->inventory().scrollInventory();
     EXPECT_EQ(bar.firstVisible, 2);
     EXPECT_EQ(fixture->printed(), Lines{"revealed 1"});
     EXPECT_FLOAT_EQ(bar.scrollStep, 0.05f) << "0.025 slots a tick per slot of distance";
@@ -305,7 +305,8 @@ TEST_F(InventoryTest, APickedItemBeyondTheViewScrollsInAsTheLastVisibleSlot) {
 TEST_F(InventoryTest, TheLayoutCentresFadesAtTheEndsAndWobbles) {
     // No background: the bar's centre is x 0; slots are 55 wide inside their 76-pixel step.
     start(true, false, "hud.inventory.center_pick=1\nhud.inventory.wooble=1\n");
-    HoInventoryBar& bar = content->inventoryBar;
+    HoInventory& inventory = content->inventory();
+    const HoInventoryBar& bar = inventory.bar();
     HoInventoryItem& key = item("key");
     pickAll({"key"});
     scrollSteps(1);
@@ -321,21 +322,20 @@ TEST_F(InventoryTest, TheLayoutCentresFadesAtTheEndsAndWobbles) {
         float scroll, alpha;
     } edges[] = {{0.25f, 0.5f}, {-7.25f, 0.5f}, {0, 1}, {0.75f, 0}};
     for (const auto& edge : edges) {
-        bar.scrollPosition = edge.scroll;
+        inventory.setScrollPosition(edge.scroll);
         key.update();
         EXPECT_FLOAT_EQ(key.edgeAlpha, edge.alpha) << "scroll " << edge.scroll;
     }
-    bar.scrollPosition = 0;
+    inventory.setScrollPosition(0);
 
-    bar.hoveredItem = &item("coin");
-    bar.pointerOverItem = true;
+    inventory.setHover(&item("coin"), bar.clickableItem, true);
     scrollSteps(50);
     EXPECT_FLOAT_EQ(item("lens").wobbleOffset, 10) << "the right-hand neighbour moves right";
     EXPECT_FLOAT_EQ(key.wobbleOffset, -10);
     EXPECT_FLOAT_EQ(key.zoom, -0.6f) << "the two beside shrink";
     EXPECT_FLOAT_EQ(item("lens").zoom, -0.6f);
     EXPECT_FLOAT_EQ(item("coin").zoom, 1);
-    bar.hoveredItem = nullptr;
+    inventory.setHover(nullptr, bar.clickableItem, true);
     scrollSteps(50);
     EXPECT_FLOAT_EQ(key.wobbleOffset, 0) << "back in place";
     EXPECT_FLOAT_EQ(key.zoom, 0);

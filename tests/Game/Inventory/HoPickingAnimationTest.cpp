@@ -84,7 +84,7 @@ TEST_F(FlightTest, AFlightCreditsTheItemWhenItLandsThenPlaysItsArrival) {
     EXPECT_EQ(pick->duration, 150) << "hud.inventory.picking_anim_time 1.5 s";
     EXPECT_EQ(key.slot, 0) << "in the bar at once";
     EXPECT_EQ(key.flightsInProgress, 1);
-    EXPECT_EQ(content->inventoryBar.revealItem, &key);
+    EXPECT_EQ(content->inventory().bar().revealItem, &key);
     EXPECT_TRUE(content->flights().itemFlying());
     EXPECT_EQ(stepsUntilCredited(key), 150) << "credited only when the flight ends";
     EXPECT_EQ(key.getCount(), 1);
@@ -95,7 +95,7 @@ TEST_F(FlightTest, AFlightCreditsTheItemWhenItLandsThenPlaysItsArrival) {
     EXPECT_EQ(pick->kind, Pick::kIntoBar);
     steps(1);
     EXPECT_EQ(pick->kind, Pick::kEnded) << "79 arrival ticks";
-    EXPECT_EQ(content->inventoryBar.keepOpenSteps, 200) << "the bar stays open two seconds";
+    EXPECT_EQ(content->inventory().bar().keepOpenSteps, 200) << "the bar stays open two seconds";
     EXPECT_FALSE(content->flights().itemFlying());
     steps(1);
     EXPECT_EQ(content->flights().runningPicks().count(), 0) << "no found effect keeps it";
@@ -108,7 +108,7 @@ TEST_F(FlightTest, NumberedElementsCreditTheirPartAndEveryFlightCounts) {
     steps(10);
     content->flights().startPickAnimation(Pick::kIntoBar, element("coin_02"), &coin, nullptr);
     EXPECT_EQ(coin.flightsInProgress, 2);
-    EXPECT_EQ(content->inventoryBar.items.count(), 1) << "one slot for both";
+    EXPECT_EQ(content->inventory().bar().items.count(), 1) << "one slot for both";
     stepsUntilCredited(coin);
     EXPECT_TRUE(coin.partPicked[1]);
     EXPECT_FALSE(coin.partPicked[0]);
@@ -128,7 +128,7 @@ TEST_F(FlightTest, AZeroTimeStillLandsAndAZeroSizeStillCredits) {
     EXPECT_EQ(stepsUntilCredited(key), 1);
     steps(100);
     EXPECT_EQ(key.flightsInProgress, 0);
-    EXPECT_NE(content->inventoryBar.slideState, 1);
+    EXPECT_NE(content->inventory().bar().slideState, 1);
 }
 
 TEST_F(FlightTest, JournalAndReturnFlightsFadeAndDoNotCredit) {

@@ -127,7 +127,7 @@ void cmdInventoryState(HoScriptContext& context, HoScriptCommand& command) {
         return;
     const int state = truncated(value->number());
     if (state >= 0 && state <= 3)
-        content->inventoryBar.slideState = state;
+        content->inventory().setSlideState(state);
 }
 
 } // namespace HoInventoryCommands

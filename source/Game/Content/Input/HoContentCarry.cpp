@@ -57,5 +57,5 @@ void HoContent::untakeHook(ESceneElement* element) {
         return;
     EValue argument;
     argument.setElement(element);
-    callInventoryHook(kHookUntakeElement, &argument);
+    inventory_.callInventoryHook(kHookUntakeElement, &argument);
 }

@@ -5,7 +5,6 @@
 #include "Core/App/HoScreen.h"
 #include "Core/Base/ENumbers.h"
 #include "Game/Content/HoSceneValues.h"
-#include "Game/Inventory/HoPlusInventoryItem.h"
 #include "Platform/System/KInput.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
@@ -51,10 +50,9 @@ void HoContent::routeInput() {
     in.clearPointerRecords();
     in.click = false;
     forget(in.dropTargets);
-    inventoryBar.hoveredItem = inventoryBar.clickableItem = nullptr;
-    inventoryBar.pointerOverItem = false;
+    inventory_.clearHover();
     readPointer();
-    updateInventorySlide();
+    inventory_.updateInventorySlide();
     HoInputState& keys = engine->input;
     if (keys.buttonPressed[0]) {
         keys.buttonPressed[0] = false;
@@ -76,7 +74,7 @@ void HoContent::routeInput() {
     } else if (waiting && in.click) {
         callActiveOrGameHook("on_dummy_click");
     }
-    updateInventoryArrows();
+    inventory_.updateInventoryArrows();
     if (in.carriedElement)
         in.click = false;
     checkOverclick();
@@ -155,66 +153,10 @@ bool HoContent::handleHudInput() {
     const bool barInput = mainScene_ && !mainScene_->isHo && !mainScene_->isIho &&
                           !isNonZero(cell(activeScene_, "#block_inventory_item_input"));
     if (barInput)
-        handleInventoryBarInput();
-    handleScrollArrows();
+        inventory_.handleBarInput();
+    inventory_.handleScrollArrows();
     return in.lookElement || in.pickElement || in.useTargetElement || in.gotoElement || in.moveElement ||
-           in.hoverElement || inventoryBar.hoveredItem;
-}
-
-void HoContent::handleInventoryBarInput() {
-    HoInventoryBar& bar = inventoryBar;
-    ESceneElement* background = interfaceBindings.inventoryBackground;
-    const bool shown = bar.shown() || isNonZero(cells.overrideInventoryAnim);
-    if (!shown || !background || !pointerInViewport() || !background->hitTest(pointerX, pointerY))
-        return;
-    HoInventoryItem* hovered = nullptr;
-    for (HoInventoryItem* item : bar.items)
-        if (item->x <= pointerX && pointerX < item->x + item->width && item->y <= pointerY &&
-            pointerY < item->y + item->height) {
-            hovered = item->isUsed() || item->edgeAlpha == 0 ? nullptr : item;
-            break;
-        }
-    bar.hoveredItem = hovered;
-    bar.pointerOverItem = hovered != nullptr;
-    HoInventoryItem* clickable = hovered && hovered->isPicked() && hovered->flightsInProgress == 0 ? hovered : nullptr;
-    bar.clickableItem = clickable;
-    if (!input_.click)
-        return;
-    if (!clickable || clickable == input_.heldItem) {
-        deselectInventoryItem();
-        return;
-    }
-    putBackCarriedElement();
-    input_.heldItem = clickable;
-    EValue taken;
-    taken.setInventoryItem(clickable);
-    callInventoryHook(kHookTakeInventoryItem, &taken);
-    // A close-up item opens its scene rather than staying on the pointer.
-    if (HoPlusInventoryItem* plus = HoPlusInventoryItem::of(clickable); plus && plus->opensScene())
-        plus->openScene();
-}
-
-void HoContent::handleScrollArrows() {
-    ESceneElement* clicked = input_.clickElement;
-    if (!clicked)
-        return;
-    HoInventoryBar& bar = inventoryBar;
-    const bool left = clicked == interfaceBindings.hudInventoryLeft;
-    if (!left && clicked != interfaceBindings.hudInventoryRight)
-        return;
-    tooltips_.endItemTooltip();
-    auto hook = [this](int index) { callInventoryHook(index, nullptr); };
-    hook(kHookScrollInventory);
-    const int32_t count = bar.items.count();
-    if (left) {
-        bar.firstVisible = std::max(bar.firstVisible - 1, 0);
-        if (bar.firstVisible == 0)
-            hook(kHookScrollInventoryBegin);
-        return;
-    }
-    bar.firstVisible = std::max(std::min(bar.firstVisible + 1, count - bar.visibleItems), 0);
-    if (bar.firstVisible + bar.visibleItems == count)
-        hook(kHookScrollInventoryEnd);
+           in.hoverElement || inventory_.bar().hoveredItem;
 }
 
 ESceneElement* HoContent::hoverTarget() const {

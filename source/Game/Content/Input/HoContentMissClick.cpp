@@ -24,7 +24,7 @@ void HoContent::handleMissClick() {
         return;
     // A click on the shown bar is no miss.
     ESceneElement* background = interfaceBindings.inventoryBackground;
-    const bool barShown = inventoryBar.shown() || isNonZero(cells.overrideInventoryAnim);
+    const bool barShown = inventory_.bar().shown() || isNonZero(cells.overrideInventoryAnim);
     if (barShown && background && pointerInViewport() && background->hitTest(pointerX, pointerY))
         return;
     HoInventoryItem* held = in.heldItem;

@@ -95,9 +95,7 @@ void nativeScrollInventory(void* content, HoScriptCommand* command) {
     HoContent& set = contentOf(content);
     const EValue* given = argument(set, command);
     const float position = given && given->kind() == vtNumber ? std::trunc(given->number()) : 0;
-    HoInventoryBar& bar = set.inventoryBar;
-    bar.scrollStep = std::fabs(position - bar.scrollPosition) * 0.025f;
-    bar.firstVisible = static_cast<int32_t>(position);
+    set.inventory().scrollTo(position);
 }
 
 void nativeResetProfile(void* content, HoScriptCommand* command) {

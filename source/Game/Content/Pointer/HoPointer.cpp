@@ -81,7 +81,7 @@ void HoPointer::choosePointer() {
         return;
     }
     const HoSceneInputRecord& in = content_.input_;
-    const HoInventoryBar& bar = content_.inventoryBar;
+    const HoInventoryBar& bar = content_.inventory().bar();
     if (in.penaltyCountdown > 0 && !(numberOr(content_.cells.paused, 0) >= 1)) {
         kind_ = 14;
     } else if (content_.waiting && content_.transitionState == kTransitionNone) {
@@ -210,8 +210,8 @@ bool HoPointer::drawPointerImage(float& anchorX, float& anchorY) {
 
 std::string HoPointer::pointerTooltipText() const {
     const HoSceneInputRecord& in = content_.input_;
-    if (!in.heldItem && !in.carriedElement && content_.inventoryBar.hoveredItem) {
-        std::string text = localizedOr(*content_.engine, itemTooltipKey(*content_.inventoryBar.hoveredItem), false);
+    if (!in.heldItem && !in.carriedElement && content_.inventory().bar().hoveredItem) {
+        std::string text = localizedOr(*content_.engine, itemTooltipKey(*content_.inventory().bar().hoveredItem), false);
         if (!text.empty())
             return text;
     }
@@ -229,8 +229,8 @@ std::string HoPointer::pointerTooltipText() const {
 void HoPointer::updatePointerTooltip() {
     std::string text = pointerTooltipText();
     if (content_.tooltips_.startsAnew(text)) {
-        if (content_.inventoryBar.hoveredItem)
-            content_.callInventoryHook(kHookHoverInventoryItem, nullptr);
+        if (content_.inventory().bar().hoveredItem)
+            content_.inventory().callInventoryHook(kHookHoverInventoryItem, nullptr);
         content_.tooltips_.show(std::move(text));
     } else if (text.empty()) {
         content_.tooltips_.hide();

@@ -88,13 +88,13 @@ void markHudDeserialized(HoContent& content) {
 }
 
 bool writeRecords(HoContent& content, HoBinaryArchive& archive) {
-    for (const auto& item : content.inventoryItems()) {
+    for (const auto& item : content.inventory().inventoryItems()) {
         const char* name = item->name;
         if (item->getTotalCount() > 0 &&
             (!writeTag(archive, kTagItem) || !archive.transferString(name) || !item->serializeBinary(archive)))
             return false;
     }
-    for (HoInventoryItem* item : content.inventoryBar.items) {
+    for (HoInventoryItem* item : content.inventory().bar().items) {
         const char* name = item->name;
         if (!writeTag(archive, kTagBarItem) || !archive.transferString(name))
             return false;
@@ -134,7 +134,7 @@ bool readRecord(HoContent& content, HoBinaryArchive& archive, uint8_t tag) {
     }
     case kTagBarItem:
         if (HoInventoryItem* item = name ? content.findInventoryItem(name) : nullptr)
-            content.addToInventoryBar(item);
+            content.inventory().addToInventoryBar(item);
         return true;
     case kTagMiniScene: {
         const char* portal = nullptr;
@@ -193,12 +193,12 @@ void readMiniScenes(HoContent& content, pugi::xml_node node) {
 void writeInventory(HoContent& content, HoXmlArchive& archive, pugi::xml_node node) {
     {
         HoXmlCurrentNode list(archive, node.append_child("INVENTORY_ITEMS"));
-        for (const auto& item : content.inventoryItems())
+        for (const auto& item : content.inventory().inventoryItems())
             if (item->getMaxCount() > 0)
                 archive.serializeInventoryItem(*item, item->name);
     }
     HoXmlCurrentNode bar(archive, node.append_child("PICKED_INVENTORY_ITEM"));
-    for (HoInventoryItem* item : content.inventoryBar.items) {
+    for (HoInventoryItem* item : content.inventory().bar().items) {
         const char* name = item->name;
         archive.transferString(name);
     }
@@ -214,7 +214,7 @@ void readInventory(HoContent& content, HoXmlArchive& archive, pugi::xml_node nod
     }
     for (pugi::xml_node entry : node.child("PICKED_INVENTORY_ITEM").children())
         if (HoInventoryItem* item = content.findInventoryItem(entry.attribute("value").value()))
-            content.addToInventoryBar(item);
+            content.inventory().addToInventoryBar(item);
 }
 
 // Each kept scene's own document, written afresh; the scenes waiting for the deferred save are

@@ -147,7 +147,7 @@ bool HoMiniScenes::isMainSceneCovered() const {
 bool HoMiniScenes::spotOfPlusScene(HoScene* scene, float& x, float& y) const {
     if (!scene || !scene->isPlus)
         return false;
-    for (const auto& item : content_.inventoryItems())
+    for (const auto& item : content_.inventory().inventoryItems())
         if (item->name == scene->fullName) {
             x = item->x + item->width / 2;
             y = item->y + item->height / 2;

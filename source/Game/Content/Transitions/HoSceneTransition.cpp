@@ -207,7 +207,7 @@ bool HoSceneTransition::switchScene() {
         main->resumeVideos();
         main->tickCounter = 0;
         main->drawnFrames = 0;
-        content_.resetInventoryBar();
+        content_.inventory().resetInventoryBar();
         if (cell(main, "#no_hud") && !isNonZero(cell(main, "#no_hud")))
             raiseSceneEvent(content_.layers().hud, HoSceneEvent::Enter);
         raiseSceneEvent(main, HoSceneEvent::Enter);

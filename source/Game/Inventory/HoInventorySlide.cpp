@@ -1,4 +1,6 @@
 // The inventory bar slides in near the pointer and out again after it has left.
+#include "Game/Inventory/HoInventory.h"
+
 #include "Game/Content/HoContent.h"
 
 #include "Core/App/HoEngine.h"
@@ -12,8 +14,10 @@
 
 using namespace HoSceneValues;
 
-bool HoContent::isPointerInInventoryZone() const {
-    const bool hidden = inventoryBar.slideState == 0;
+bool HoInventory::isPointerInInventoryZone() const {
+    const HoEngine* engine = content_.engine;
+    const float pointerX = content_.pointerX, pointerY = content_.pointerY;
+    const bool hidden = bar_.slideState == 0;
     const float marginIn = engine->configFloat("hud.inventory.x_range_in", 0);
     const float marginOut = engine->configFloat("hud.inventory.x_range_out", 0);
     const float margin = marginIn > 0 && marginOut > 0 ? (hidden ? marginIn : marginOut)
@@ -24,17 +28,23 @@ bool HoContent::isPointerInInventoryZone() const {
            pointerY < screenHeight;
 }
 
-void HoContent::animateInventoryBar(int32_t fromFrame, int32_t toFrame) {
-    if (isNonZero(cells.overrideInventoryAnim))
+void HoInventory::animateInventoryBar(int32_t fromFrame, int32_t toFrame) {
+    if (isNonZero(content_.cells.overrideInventoryAnim))
         return;
-    for (ESceneElement* element : {interfaceBindings.inventoryBackground, interfaceBindings.hudInventoryBackground})
+    const HoInterfaceBindings& ui = content_.interfaceBindings;
+    for (ESceneElement* element : {ui.inventoryBackground, ui.hudInventoryBackground})
         if (element)
             element->animateFrames(1, fromFrame, toFrame, true, nullptr);
 }
 
-void HoContent::updateInventorySlide() {
-    HoInventoryBar& bar = inventoryBar;
-    for (const auto& item : inventoryItems_)
+void HoInventory::updateInventorySlide() {
+    HoInventoryBar& bar = bar_;
+    const HoEngine* engine = content_.engine;
+    const HoInterfaceBindings& interfaceBindings = content_.interfaceBindings;
+    const HoContentCells& cells = content_.cells;
+    HoScene* activeScene = content_.activeScene();
+    HoScene* mainScene = content_.mainScene();
+    for (const auto& item : items_)
         item->targetElements.clear();
     // The scroll arrows belong to the bar: they stand on its frame, shown or hidden with it,
     // whether or not they can be clicked.
@@ -49,17 +59,17 @@ void HoContent::updateInventorySlide() {
         --bar.keepOpenSteps;
     if (bar.slideOutSteps > 0)
         --bar.slideOutSteps;
-    if (!activeScene_)
+    if (!activeScene)
         return;
-    const bool flying = flights_.itemFlying();
+    const bool flying = content_.flights().itemFlying();
     const bool inRange = isPointerInInventoryZone();
-    const bool disabled = numberOr(cell(activeScene_, "#disable_inventory"), 0) > 0;
+    const bool disabled = numberOr(cell(activeScene, "#disable_inventory"), 0) > 0;
     bool wantOpen = true;
-    if (!(mainScene_ && (mainScene_->isHo || mainScene_->isIho))) {
+    if (!(mainScene && (mainScene->isHo || mainScene->isIho))) {
         bool hoverOpen = false;
-        if (mainScene_ && !isNonZero(cell(mainScene_, "#no_hud")) && !isNonZero(cell(activeScene_, "#no_inventory")) &&
+        if (mainScene && !isNonZero(cell(mainScene, "#no_hud")) && !isNonZero(cell(activeScene, "#no_inventory")) &&
             !disabled) {
-            if (!sceneChanging && inRange)
+            if (!content_.sceneChanging && inRange)
                 bar.slideOutSteps = roundToInt(engine->configFloat("hud.inventory.slideout_timeout", 1) * 100);
             hoverOpen = bar.slideOutSteps > 0;
         }

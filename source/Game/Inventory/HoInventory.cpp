@@ -1,4 +1,6 @@
 // The content set's inventory: the item lists and the bar's add and remove.
+#include "Game/Inventory/HoInventory.h"
+
 #include "Game/Content/HoContent.h"
 
 #include "Core/App/HoEngine.h"
@@ -17,6 +19,7 @@
 #include "Script/Language/HoScriptFunction.h"
 #include "Script/Runtime/HoScriptContext.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -38,11 +41,17 @@ std::unique_ptr<HoInventoryItem> makeItem(HoContent* content, const std::string&
 
 } // namespace
 
-void HoContent::loadInventory() {
-    const std::string base = HoInventoryItem::inventoryFolder(*this);
+HoInventory::HoInventory(HoContent& content) : content_(content) {}
+
+HoInventory::~HoInventory() = default;
+
+void HoInventory::loadInventory() {
+    HoEngine* engine = content_.engine;
+    const bool lazy = content_.options().lazyLoad;
+    const std::string base = HoInventoryItem::inventoryFolder(content_);
     HoConfiguration* list = engine->resources->getConfiguration((base + "inventory.cfg").c_str(), true);
     HoConfiguration* counts =
-        options_.lazyLoad ? engine->resources->getConfiguration((base + "inventory_num.cfg").c_str(), true) : nullptr;
+        lazy ? engine->resources->getConfiguration((base + "inventory_num.cfg").c_str(), true) : nullptr;
     for (int i = 0; list && i < list->values.count(); ++i) {
         const std::string line = list->values[i]->text();
         if (line.empty() || line[0] == ';')
@@ -50,7 +59,7 @@ void HoContent::loadInventory() {
         std::unique_ptr<HoInventoryItem> item;
         if (const size_t colon = line.find(':'); colon != std::string::npos) {
             const bool group = line.compare(colon, std::string::npos, ":group") == 0;
-            item = makeItem(this, line.substr(0, colon), group ? HoInventoryItem::kGroup : HoInventoryItem::kAparatus);
+            item = makeItem(&content_, line.substr(0, colon), group ? HoInventoryItem::kGroup : HoInventoryItem::kAparatus);
         } else {
             const int state = HoPlusInventoryItem::stateSuffix(line.c_str());
             const std::string itemName = state < 0 ? line : line.substr(0, line.size() - 4);
@@ -59,36 +68,36 @@ void HoContent::loadInventory() {
             if (!KResource::exists(sceneFile))
                 sceneFile.resize(sceneFile.size() - 1);
             if (KResource::exists(sceneFile)) {
-                if (HoPlusInventoryItem* known = HoPlusInventoryItem::of(findInventoryItem(itemName.c_str()))) {
+                if (HoPlusInventoryItem* known = HoPlusInventoryItem::of(content_.findInventoryItem(itemName.c_str()))) {
                     if (state >= 0)
                         known->stateNumbers.push_back(state);
                     continue;
                 }
-                if (findInventoryItem(itemName.c_str()) || !findScene(itemName.c_str()))
+                if (content_.findInventoryItem(itemName.c_str()) || !content_.findScene(itemName.c_str()))
                     continue;
-                item = makeItem(this, itemName, HoInventoryItem::kPlus);
+                item = makeItem(&content_, itemName, HoInventoryItem::kPlus);
                 if (state >= 0)
                     HoPlusInventoryItem::of(item.get())->stateNumbers.push_back(state);
             } else {
                 const bool aparatus = engine->configInt("hud.inventory.aparatus_background", 0) == 1;
-                item = makeItem(this, line, aparatus ? HoInventoryItem::kAparatus : HoInventoryItem::kPlain);
+                item = makeItem(&content_, line, aparatus ? HoInventoryItem::kAparatus : HoInventoryItem::kPlain);
             }
         }
-        if (gameScene_)
-            gameScene_->findOrCreateVariable((std::string("#^") + item->name).c_str())
+        if (HoScene* game = content_.gameScene())
+            game->findOrCreateVariable((std::string("#^") + item->name).c_str())
                 ->value->setInventoryItem(item.get());
-        if (options_.lazyLoad) {
+        if (lazy) {
             const HoConfigurationValue* count = counts ? counts->find(item->name) : nullptr;
             const int32_t n = count ? count->integer : 1;
             item->multi = n > 1;
             item->totalCountValue.setNumber(float(n));
             item->maxCountValue.setNumber(float(n));
         }
-        inventoryItems_.push_back(std::move(item));
+        items_.push_back(std::move(item));
     }
     // Items written in the set's usual folder while the setting points elsewhere are never
     // loaded: every pick of them would do nothing.
-    const std::string usual = std::string("data/") + (folder ? folder : "") + "/inventory/inventory.cfg";
+    const std::string usual = std::string("data/") + (content_.folder ? content_.folder : "") + "/inventory/inventory.cfg";
     if ((!list || list->values.count() == 0) && usual != base + "inventory.cfg" && KResource::exists(usual))
         HoAuthorReport::report(usual, 0,
                                "its items are not loaded: data/game.cfg needs scenes.paths.inventory=inventory/ "
@@ -99,13 +108,14 @@ void HoContent::loadInventory() {
         engine->resources->release(counts);
 }
 
-void HoContent::refreshInventoryItems() {
-    if (inventoryItems_.empty())
+void HoInventory::refreshInventoryItems() {
+    if (items_.empty())
         return;
-    inventoryBar.visibleItems = engine->configInt("hud.inventory.visible_items", 8);
-    for (const auto& item : inventoryItems_)
+    bar_.visibleItems = content_.engine->configInt("hud.inventory.visible_items", 8);
+    for (const auto& item : items_)
         item->refresh();
-    HoScriptContext* layer = layers_.inventory ? layers_.inventory->scriptContext() : nullptr;
+    HoScene* inventoryLayer = content_.layers().inventory;
+    HoScriptContext* layer = inventoryLayer ? inventoryLayer->scriptContext() : nullptr;
     if (!layer)
         return;
     const struct {
@@ -116,14 +126,14 @@ void HoContent::refreshInventoryItems() {
                     {"s_inventory_item_mouse_out", &HoInventoryItem::onMouseOut}};
     for (const auto& row : defaults) {
         HoScriptFunction* function = layer->findOrCreateFunction(row.function);
-        for (const auto& item : inventoryItems_)
+        for (const auto& item : items_)
             if (!((*item).*row.member).asFunction())
                 ((*item).*row.member).setFunction(function);
     }
 }
 
-void HoContent::addToInventoryBar(HoInventoryItem* item) {
-    EArray<HoInventoryItem*, 0>& bar = inventoryBar.items;
+void HoInventory::addToInventoryBar(HoInventoryItem* item) {
+    EArray<HoInventoryItem*, 0>& bar = bar_.items;
     if (!item)
         return;
     if (item->slot >= 0 || item->isUsed() || item->kind == HoInventoryItem::kPieces) {
@@ -145,17 +155,17 @@ void HoContent::addToInventoryBar(HoInventoryItem* item) {
     publishBarCount();
 }
 
-void HoContent::removeFromInventoryBar(HoInventoryItem* item) {
-    EArray<HoInventoryItem*, 0>& bar = inventoryBar.items;
+void HoInventory::removeFromInventoryBar(HoInventoryItem* item) {
+    EArray<HoInventoryItem*, 0>& bar = bar_.items;
     if (!item || item->slot < 0)
         return;
     const int32_t removed = item->slot;
     bar.removeAt(removed);
-    inventoryBar.removedSlot = removed;
+    bar_.removedSlot = removed;
     for (int32_t i = removed; i < bar.count(); ++i)
         bar[i]->slot = i;
-    if (inventoryBar.visibleItems + removed > bar.count() && inventoryBar.firstVisible > 0)
-        --inventoryBar.firstVisible;
+    if (bar_.visibleItems + removed > bar.count() && bar_.firstVisible > 0)
+        --bar_.firstVisible;
     item->slot = -1;
     for (HoInventoryItem* other : bar) {
         other->relayout = true;
@@ -164,18 +174,19 @@ void HoContent::removeFromInventoryBar(HoInventoryItem* item) {
     publishBarCount();
 }
 
-void HoContent::publishBarCount() {
-    if (gameScene_)
-        gameScene_->findOrCreateVariable("##inventory_items")->value->setNumber(float(inventoryBar.items.count()));
+void HoInventory::publishBarCount() {
+    if (HoScene* game = content_.gameScene())
+        game->findOrCreateVariable("##inventory_items")->value->setNumber(float(bar_.items.count()));
 }
 
-void HoContent::updateInventoryArrows() {
+void HoInventory::updateInventoryArrows() {
     using namespace HoSceneValues;
-    ESceneElement* arrows[] = {interfaceBindings.hudInventoryLeft, interfaceBindings.hudInventoryRight};
+    const HoInterfaceBindings& ui = content_.interfaceBindings;
+    ESceneElement* arrows[] = {ui.hudInventoryLeft, ui.hudInventoryRight};
     const char* hideHooks[] = {"hide_left_arrow", "hide_right_arrow"};
     const char* showHooks[] = {"show_left_arrow", "show_right_arrow"};
     auto call = [this](const char* hook) {
-        if (HoScriptFunction* function = definedFunction(gameScene_, hook))
+        if (HoScriptFunction* function = definedFunction(content_.gameScene(), hook))
             function->call(false, nullptr);
     };
     for (int i = 0; i < 2; ++i)
@@ -183,9 +194,10 @@ void HoContent::updateInventoryArrows() {
             arrows[i]->active.setNumber(0);
             call(hideHooks[i]);
         }
-    const HoInventoryBar& bar = inventoryBar;
-    if (bar.scrollPosition != float(bar.firstVisible) || !mainScene_ || isNonZero(cell(mainScene_, "#no_hud")) ||
-        mainScene_->isHo || !mainScene_->showsInventory())
+    const HoInventoryBar& bar = bar_;
+    HoScene* main = content_.mainScene();
+    if (bar.scrollPosition != float(bar.firstVisible) || !main || isNonZero(cell(main, "#no_hud")) || main->isHo ||
+        !main->showsInventory())
         return;
     const bool shown[] = {bar.firstVisible > 0, bar.visibleItems + bar.firstVisible < bar.items.count()};
     for (int i = 0; i < 2; ++i)
@@ -195,53 +207,54 @@ void HoContent::updateInventoryArrows() {
         }
 }
 
-HoInventoryItem* HoContent::findInventoryItem(const char* itemName) {
-    const char* interned = itemName ? gameNames().findName(itemName) : nullptr;
-    return interned ? findScriptItem(interned) : nullptr;
+void HoInventory::unloadItems() {
+    for (auto& item : items_)
+        item->unload();
+    items_.clear();
 }
 
-HoInventoryItem* HoContent::findScriptItem(const char* internedName) {
-    for (const auto& item : inventoryItems_)
+HoInventoryItem* HoInventory::findItem(const char* internedName) const {
+    for (const auto& item : items_)
         if (item->name == internedName)
             return item.get();
     return nullptr;
 }
 
-const char* HoContent::itemName(HoInventoryItem* item) {
-    return item ? item->name : nullptr;
-}
-
-EValue* HoContent::itemMember(HoInventoryItem* item, const char* memberName, bool create) {
-    if (!item || !memberName)
-        return nullptr;
-    const char* interned = gameNames().intern(memberName);
-    if (EValue* member = item->getMember(interned))
-        return member;
-    ENamedValue* property = item->properties.findOrCreate(interned, create);
-    return property ? &property->value : nullptr;
-}
-
-HoInventoryItem* HoContent::inventoryItemAt(int index) {
-    const EArray<HoInventoryItem*, 0>& bar = inventoryBar.items;
+HoInventoryItem* HoInventory::inventoryItemAt(int index) const {
+    const EArray<HoInventoryItem*, 0>& bar = bar_.items;
     return index >= 0 && index < bar.count() ? bar[index] : nullptr;
 }
 
-bool HoContent::isItemPicked(HoInventoryItem* item) {
-    return item && item->isPicked();
+void HoInventory::bindHooks(HoScriptContext& game) {
+    for (int i = 0; i < kInventoryHookCount; ++i)
+        hooks_[i] = game.findOrCreateFunction(kInventoryHookNames[i]);
 }
 
-bool HoContent::isItemUsed(HoInventoryItem* item) {
-    return item && item->isUsed();
+void HoInventory::callInventoryHook(int hook, const EValue* argument) {
+    HoScriptFunction* function = hook >= 0 && hook < kInventoryHookCount ? hooks_[hook] : nullptr;
+    if (!function)
+        return;
+    if (argument)
+        function->callWith(argument);
+    else
+        function->call(false, nullptr);
 }
 
-const EArray<ESceneElement*, 0>* HoContent::itemTargets(HoInventoryItem* item) {
-    return item ? &item->targetElements : nullptr;
+void HoInventory::setHover(HoInventoryItem* hovered, HoInventoryItem* clickable, bool overBar) {
+    bar_.hoveredItem = hovered;
+    bar_.clickableItem = clickable;
+    bar_.pointerOverItem = overBar;
 }
 
-HoParticleSystemInstance* HoContent::emitEffectByName(const char* effectName, float x, float y, bool retain) {
-    ESceneElement* source = layers_.particles ? layers_.particles->findElement(effectName) : nullptr;
-    if (!source)
-        return nullptr;
-    return particlePools()->emitEffect(source, false, layers_.hud, nullptr, x, y, -1, retain);
+void HoInventory::scrollTo(float position) {
+    bar_.scrollStep = std::fabs(position - bar_.scrollPosition) * 0.025f;
+    bar_.firstVisible = static_cast<int32_t>(position);
 }
 
+void HoInventory::forgetItem(const HoInventoryItem* item, bool everywhere) {
+    for (HoInventoryItem** slot : {&bar_.hoveredItem, &bar_.clickableItem})
+        if (*slot == item)
+            *slot = nullptr;
+    if (everywhere && bar_.revealItem == item)
+        bar_.revealItem = nullptr;
+}

@@ -1,0 +1,127 @@
+// The inventory bar each tick: its scroll, the items' fade and the reset at a scene switch.
+#include "Game/Inventory/HoInventory.h"
+
+#include "Game/Content/HoContent.h"
+#include "Game/HiddenObject/HoSceneIho.h"
+
+#include "Core/App/HoEngine.h"
+#include "Core/Base/ENumbers.h"
+#include "Game/Content/HoSceneValues.h"
+#include "Game/Inventory/HoInventoryItem.h"
+#include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Scene/HoScene.h"
+#include "Script/Language/HoScriptFunction.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace HoSceneValues;
+
+void HoInventory::scrollInventory() {
+    HoInventoryBar& bar = bar_;
+    HoScene* main = content_.mainScene();
+    const HoContentLayers& layers = content_.layers();
+    if (main && !main->isHo) {
+        // A piece-collecting scene moves its own strip instead.
+        if (main->isIho) {
+            if (auto* pieces = dynamic_cast<HoSceneIho*>(main))
+                pieces->updateItemStrip();
+            return;
+        }
+        const float speed = content_.engine->configFloat("hud.inventory.scroll_speed", 0.04f);
+        if (HoInventoryItem* item = bar.revealItem) {
+            int32_t target = bar.firstVisible;
+            if (item->slot < bar.firstVisible)
+                target = item->slot;
+            else if (item->slot >= bar.firstVisible + bar.visibleItems)
+                target = item->slot - bar.visibleItems + 1;
+            if (target != bar.firstVisible) {
+                if (speed > 0)
+                    bar.scrollStep = float(std::abs(target - bar.firstVisible)) * 0.025f;
+                bar.firstVisible = target;
+            }
+            EValue* picked = cell(content_.gameScene(), "##picked_inventory");
+            if (picked)
+                picked->setInventoryItem(item);
+            EValue offset;
+            offset.setNumber(item->position - float(bar.firstVisible));
+            callInventoryHook(kHookPickInventoryItem, &offset);
+            if (picked)
+                picked->setNone();
+            bar.revealItem = nullptr;
+        }
+        const float step = bar.scrollStep > 0 ? bar.scrollStep : speed;
+        bar.firstVisible = std::max(bar.firstVisible, 0);
+        const float target = float(bar.firstVisible);
+        if (bar.scrollPosition == target)
+            bar.scrollStep = 0;
+        else if (step <= 0)
+            bar.scrollPosition = target;
+        else if (bar.scrollPosition < target)
+            bar.scrollPosition = std::min(bar.scrollPosition + step, target);
+        else
+            bar.scrollPosition = std::max(bar.scrollPosition - step, target);
+        if (bar.scrollPosition != target) {
+            EValue position;
+            position.setNumber(bar.scrollPosition);
+            callInventoryHook(kHookInventoryScrolling, &position);
+        }
+        if (EValue* index = content_.cells.inventoryIndex)
+            index->setNumber(bar.scrollPosition);
+        // By index: an item's hooks may change the bar.
+        for (int i = 0; i < bar.items.count(); ++i)
+            bar.items[i]->update();
+    }
+    if (layers.inventory) {
+        layers.inventory->updateAllAnimations();
+        layers.inventory->tick();
+    }
+}
+
+void HoInventory::fadeInventoryItems() {
+    for (const auto& item : items_) {
+        item->fadeTarget = item->isUsed() || !item->isPicked() ? 0.0f : 1.0f;
+        item->fadeAlpha = item->fadeAlpha < item->fadeTarget ? std::min(item->fadeAlpha + 0.02f, item->fadeTarget)
+                                                              : std::max(item->fadeAlpha - 0.02f, item->fadeTarget);
+    }
+}
+
+void HoInventory::resetInventoryBar() {
+    HoScene* hud = content_.layers().hud;
+    HoScene* main = content_.mainScene();
+    const HoContentCells& cells = content_.cells;
+    if (!hud)
+        return;
+    if (main) {
+        const bool hiddenObject = main->isHo;
+        for (ESceneElement* element : hud->elements())
+            if (element->hud || element->hoHud)
+                element->visible = hiddenObject ? element->hoHud : element->hud;
+    }
+    for (ESceneElement* pickup : {content_.interfaceBindings.pickupBack, content_.interfaceBindings.pickupFront})
+        if (pickup)
+            pickup->visible = false;
+    if (isNonZero(cells.overrideInventoryAnim))
+        return;
+    HoInventoryBar& bar = bar_;
+    const bool open = (main && main->isHo) || roundToInt(numberOr(cells.forceInventory, 0)) > 0;
+    bar.slideState = open ? 2 : 0;
+    bar.hideDelay = bar.keepOpenSteps = bar.slideOutSteps = 0;
+    const HoEngine& engine = *content_.engine;
+    const int32_t frame = open ? -engine.configInt("hud.inventory.animate_to", 0)
+                               : -engine.configInt("hud.inventory.animate_from", 70);
+    animateInventoryBar(frame, frame);
+}
+
+bool HoInventory::DrawHook::beforeDraw(ESceneElement& element, float alpha) {
+    (void)alpha;
+    if (element.visible && element.scene)
+        element.scene->drawInventory();
+    return false;
+}
+
+void HoInventory::attachDrawHook(ESceneElement& background) {
+    auto& hooks = background.drawHooks;
+    if (std::find(hooks.begin(), hooks.end(), &drawHook_) == hooks.end())
+        hooks.append(&drawHook_);
+}
