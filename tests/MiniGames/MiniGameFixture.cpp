@@ -79,8 +79,7 @@ void MiniGameFixture::ticks(HoScene& scene, int count) {
 }
 
 void MiniGameFixture::pointTo(float x, float y) {
-    content().pointerX = x;
-    content().pointerY = y;
+    content().input().placePointer(x, y);
 }
 
 void MiniGameFixture::hold(bool down) {

@@ -80,7 +80,7 @@ void HoContent::init() {
     engine->loadingPercentage = 0;
     fillPools();
     bindLayers();
-    startPenaltyEffect();
+    input_.startPenaltyEffect();
     inventory_.loadInventory();
     loadScenes();
     initSystemVariables();
@@ -257,10 +257,4 @@ bool HoContent::runtimeSoundLoading() {
 void HoContent::resumeMusic() {
     ++notices_.musicResumes;
     music_.resumeMusic();
-}
-
-void HoContent::startPenaltyEffect() {
-    ESceneElement* source = layers_.particles ? layers_.particles->findElement("ho_punishment") : nullptr;
-    if (source)
-        penaltyEffect_ = particlePools()->emitEffect(source, true, layers_.hud, nullptr, pointerX, pointerY, -1, false);
 }

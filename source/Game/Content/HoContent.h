@@ -11,6 +11,7 @@
 #include "Game/Content/Hints/HoTaskData.h"
 #include "Game/Content/HoContentLayers.h"
 #include "Game/Content/HoInterfaceBindings.h"
+#include "Game/Content/Input/HoContentInput.h"
 #include "Game/Content/Hud/HoHudMessage.h"
 #include "Game/Content/Music/HoMusic.h"
 #include "Game/Content/Pointer/HoPointer.h"
@@ -162,15 +163,15 @@ public:
     // Element work of the tick joins the scripts' pending work: one counter.
     void countActivity() override { ++scriptState_.activityCounter; }
     bool scriptBusy() const override { return scriptState_.scriptBusy; }
-    ESceneElement* hoverElement() const override { return input_.hoverElement; }
-    ESceneElement* clickElement() const override { return input_.clickElement; }
+    ESceneElement* hoverElement() const override { return input_.record().hoverElement; }
+    ESceneElement* clickElement() const override { return input_.record().clickElement; }
     HoScene* currentScene() const override { return mainScene_; }
     float miniSceneFade(const HoScene* scene) const override { return miniScenes_.fadeOver(scene); }
-    HoSceneInputRecord* inputRecord() override { return &input_; }
+    HoSceneInputRecord* inputRecord() override { return &input_.record(); }
     // The scene that receives input; null until the first tick chooses one. It stays set after
     // its scene closes until the next chooseActiveScene.
     HoScene* activeScene() const override { return activeScene_; }
-    bool pointerInViewport() const override;
+    bool pointerInViewport() const override { return input_.pointerInViewport(); }
     HoScene* sceneAt(int index) const override {
         return index >= 0 && index < int(scenes_.size()) ? scenes_[size_t(index)].get() : nullptr;
     }
@@ -204,33 +205,14 @@ public:
     // chooses the scene that gets input (front mini scene, else the main scene).
     void chooseActiveScene();
 
-    // --- Input (HoContentInput.cpp, HoContentDrag.cpp) ---
-    // Once a tick: the polled pointer and button edges become at most one click, handed to a
-    // high-layer overlay ("#layer" 2 or more), the interface or the active scene; then drags,
-    // Escape, the generic-click hook, the over-click penalty and the hover changes.
-    void routeInput();
-    // The first of the look, pick, held-use target, use, hover and goto records; null when
-    // the pointer is over nothing interactive.
-    ESceneElement* hoverTarget() const;
-    // Tick step after the scripts: a click that hit nothing while an item is held or an
-    // element carried sends the item flying back, gives "on_invalid_use" the miss key and
-    // ends the hold (HoContentMissClick.cpp).
-    void handleMissClick();
-    // Puts a carried element back (no longer carried). Carrying: HoContentCarry.cpp.
-    void putBackCarriedElement() override;
-    // HoSceneHost: a click while an element is carried puts it back when it belongs to scene
-    // (or its take record's target does); true whenever the tick has a click and an element
-    // is carried.
-    bool dropCarriedElement(HoScene* scene) override;
-    // A resource reference on the carried element's image (in a hidden-object scene, the image
-    // of its record's picked element): taken when it goes onto the pointer, dropped when it
-    // comes off. Nothing without a carried element or image.
-    void acquireCarriedImage() override;
-    void releaseCarriedImage() override;
-    // The game's "on_untake_element" with the element put back (no hidden-object record).
-    void untakeHook(ESceneElement* element) override;
-    // The selected inventory item is no longer held.
-    void deselectInventoryItem();
+    // --- Input (Input/HoContentInput.h): routing, drags, carrying, miss clicks ---
+    HoContentInput& input() { return input_; }
+    const HoContentInput& input() const { return input_; }
+    void putBackCarriedElement() override { input_.putBackCarriedElement(); }
+    bool dropCarriedElement(HoScene* scene) override { return input_.dropCarriedElement(scene); }
+    void acquireCarriedImage() override { input_.acquireCarriedImage(); }
+    void releaseCarriedImage() override { input_.releaseCarriedImage(); }
+    void untakeHook(ESceneElement* element) override { input_.untakeHook(element); }
 
     // --- Inventory (Game/Inventory/HoInventory.h): the items, the bar and its hooks ---
     HoInventory& inventory() { return inventory_; }
@@ -356,11 +338,6 @@ public:
     HoContentCells cells;
     HoInterfaceBindings interfaceBindings;
 
-    // The pointer in game screen coordinates, taken once a tick by the routing step.
-    float pointerX = 0;
-    float pointerY = 0;
-    // Over-click: ticks until the last miss click no longer counts as recent.
-    int32_t overclickTimeout = 0;
     // Cells of the set that outlive its scenes.
     EProducer<EValue> values;
     // The set's particles, instances and running effects, handed to its scenes with the
@@ -399,8 +376,6 @@ public:
 
 private:
     // Steps of init.
-    // The over-click penalty effect on the pointer ("ho_punishment" of the "particles" layer).
-    void startPenaltyEffect();
     void readProfiles() { profiles_.loadProfiles(); }
     // HoScriptHost: a variable of a profile store.
     HoScriptVariable* profileVariable(int index, const char* name) override {
@@ -423,33 +398,10 @@ private:
     HoScene* findEnclosingScene(HoScene* from, const char* sceneFolder) const;
     void bindInterfaceElements();
 
-    // Steps of the tick's input (HoContentInput.cpp).
-    // The hover mark of every element of the scenes the pointer can reach.
-    void resetHovers();
-    void forEachHoverScene(const std::function<void(HoScene&)>& operation);
-    void readPointer();
-    void sendGenericClick();
-    void handleEscape();
-    // The interface's input; true when it took the input.
-    bool handleHudInput();
-    void checkOverclick();
-    void raiseWheelSignals();
-    // The active scene's function of that name when it has a body, else the game scene's.
-    void callActiveOrGameHook(const char* functionName);
-    // The drag of the pressed element: its end, its start and its move inside its area
-    // (HoContentDrag.cpp).
-    void updateDrag();
-    void moveInsideArea(ESceneElement& element, const ESceneElement& area);
-
     // Steps of the tick.
-    // A focused text-input field of the active scene lets go of the focus (a click on the field
-    // gives it back in the scene's own update).
-    void dropTextInputFocus();
     // The interface update: unless "##paused", the bar's fades and flights, the hud message, the
     // penalty effect on the pointer and the set's own effects.
     void updateInterface();
-    // Tick step: the hover sound of every element the pointer can reach.
-    void updateHoverSounds();
 
     void resetView();
     // The "white" image of the "images" layer over the whole game screen in that colour.
@@ -459,9 +411,7 @@ private:
 
     std::vector<std::unique_ptr<HoScene>> scenes_;
     HoScriptState scriptState_;
-    HoSceneInputRecord input_;
-    // Moved, stepped and drawn by the interface itself; null without "ho_punishment".
-    HoParticleSystemInstance* penaltyEffect_ = nullptr;
+    HoContentInput input_{*this};
     HoScene* activeScene_ = nullptr;
     std::unique_ptr<EContentType> contentType_; // null for a set without a name
     const char* pendingContentName_ = nullptr;

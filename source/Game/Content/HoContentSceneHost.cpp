@@ -33,8 +33,8 @@ const HoConfiguration* HoContent::gameConfig() {
 }
 
 void HoContent::pointerPosition(float& x, float& y) {
-    x = pointerX;
-    y = pointerY;
+    x = input_.pointerX();
+    y = input_.pointerY();
 }
 
 void HoContent::loadItemResources(HoInventoryItem* item) {

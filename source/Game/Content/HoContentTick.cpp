@@ -6,7 +6,6 @@
 #include "Core/Resources/HoResourceManager.h"
 #include "Game/Content/HoSceneValues.h"
 #include "Platform/Video/KVideoManager.h"
-#include "SceneObjects/Particles/HoParticleSystemInstance.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/Runtime/HoScriptContext.h"
 
@@ -39,21 +38,21 @@ void HoContent::tick() {
     transition_.updateTransition();
     miniScenes_.updateMiniScenes();
     chooseActiveScene();
-    resetHovers();
-    routeInput();
+    input_.resetHovers();
+    input_.routeInput();
     forEachLiveScript([](HoScriptContext& context) { context.tickDelayedClosures(); });
     forEachLiveScript([](HoScriptContext& context) { context.tickSignals(); });
     forEachLiveScript([](HoScriptContext& context) { context.fireWaitingClosures(); });
     forEachLiveScript([](HoScriptContext& context) { context.run(); });
     forEachLiveScript([](HoScriptContext& context) { context.endTick(); });
-    handleMissClick();
+    input_.handleMissClick();
     updateInterface();
     forEachLiveScene([](HoScene& scene) { scene.tick(); });
     inventory_.scrollInventory();
     pointer_.updatePointerEffects();
-    updateHoverSounds();
+    input_.updateHoverSounds();
     music_.updateSound();
-    raiseWheelSignals();
+    input_.raiseWheelSignals();
     for (ETickable* tickable : tickables)
         if (tickable)
             tickable->tick();
@@ -160,11 +159,7 @@ void HoContent::updateInterface() {
         }
         if (mainScene_ && !isNonZero(cell(mainScene_, "#no_hud")))
             hudMessage_.updateMessage();
-        if (penaltyEffect_) {
-            penaltyEffect_->offsetX = pointerX;
-            penaltyEffect_->offsetY = pointerY;
-            penaltyEffect_->update(input_.penaltyCountdown > 0 ? 2 : 0);
-        }
+        input_.updatePenaltyEffect();
         particles.stepEffects();
     }
     tooltips_.step();

@@ -138,8 +138,8 @@ void HoGroupInventoryItem::update() {
         // items' update places them there for the next drawing.
         float centreX = x + width / 2, centreY = y + height / 2;
         if (content->inputRecord()->heldItem == this) {
-            centreX = content->pointerX - screenLeft + content->pointer().carriedOffsetX();
-            centreY = content->pointerY - screenTop + content->pointer().carriedOffsetY();
+            centreX = content->input().pointerX() - screenLeft + content->pointer().carriedOffsetX();
+            centreY = content->input().pointerY() - screenTop + content->pointer().carriedOffsetY();
         }
         for (size_t i = 0; i < roots.size(); ++i) {
             ESceneElement* root = roots[i];

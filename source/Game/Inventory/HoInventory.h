@@ -50,6 +50,8 @@ public:
     void addToInventoryBar(HoInventoryItem* item);
     // Takes the item out of the bar, keeping the others' order.
     void removeFromInventoryBar(HoInventoryItem* item);
+    // The pointer is on the background of the shown bar.
+    bool pointerOnShownBar() const;
     // The pointer lies in the zone that slides the bar in or keeps it in.
     bool isPointerInInventoryZone() const;
     // The hud's "inventory_background" draws the bar in its place.

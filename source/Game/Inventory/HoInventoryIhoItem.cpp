@@ -162,7 +162,7 @@ void HoInventoryIhoItem::startShrink() {
     shrinkTime = HoEngine::configuredFloat("hud.inventory_iho.shrink_time", 20);
     shrinkTimer = 0;
     if (content && content->inputRecord()->heldItem == this)
-        content->deselectInventoryItem();
+        content->input().deselectInventoryItem();
 }
 
 void HoInventoryIhoItem::updateInStrip(float cellX, float cellY, bool inputAllowed) {
@@ -198,7 +198,7 @@ void HoInventoryIhoItem::updateInStrip(float cellX, float cellY, bool inputAllow
         HoScene* active = content ? content->activeScene() : nullptr;
         const bool inScene = active && (active == scene || active->parent == scene);
         if (inputAllowed && content && scene->scrollLeft <= 0 && inScene && !taken &&
-            hitOnScreen(element, content->pointerX, content->pointerY)) {
+            hitOnScreen(element, content->input().pointerX(), content->input().pointerY())) {
             hit = true;
             HoSceneInputRecord& input = *content->inputRecord();
             if (!input.heldItem && input.click) {

@@ -11,13 +11,18 @@
 
 using namespace HoSceneValues;
 
+bool HoInventory::pointerOnShownBar() const {
+    const HoContentInput& input = content_.input();
+    ESceneElement* background = content_.interfaceBindings.inventoryBackground;
+    const bool shown = bar_.shown() || isNonZero(content_.cells.overrideInventoryAnim);
+    return shown && background && input.pointerInViewport() && background->hitTest(input.pointerX(), input.pointerY());
+}
+
 void HoInventory::handleBarInput() {
     HoInventoryBar& bar = bar_;
-    HoSceneInputRecord& in = *content_.inputRecord();
-    const float pointerX = content_.pointerX, pointerY = content_.pointerY;
-    ESceneElement* background = content_.interfaceBindings.inventoryBackground;
-    const bool shown = bar.shown() || isNonZero(content_.cells.overrideInventoryAnim);
-    if (!shown || !background || !content_.pointerInViewport() || !background->hitTest(pointerX, pointerY))
+    HoSceneInputRecord& in = content_.input().record();
+    const float pointerX = content_.input().pointerX(), pointerY = content_.input().pointerY();
+    if (!pointerOnShownBar())
         return;
     HoInventoryItem* hovered = nullptr;
     for (HoInventoryItem* item : bar.items)
@@ -31,7 +36,7 @@ void HoInventory::handleBarInput() {
     if (!in.click)
         return;
     if (!clickable || clickable == in.heldItem) {
-        content_.deselectInventoryItem();
+        content_.input().deselectInventoryItem();
         return;
     }
     content_.putBackCarriedElement();

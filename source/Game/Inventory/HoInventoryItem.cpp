@@ -421,7 +421,7 @@ void HoInventoryItem::pick(int32_t amount, int32_t part) {
 void HoInventoryItem::leaveBar() {
     content->inventory().removeFromInventoryBar(this);
     if (content->inputRecord()->heldItem == this)
-        content->deselectInventoryItem();
+        content->input().deselectInventoryItem();
 }
 
 void HoInventoryItem::onEmptied() {

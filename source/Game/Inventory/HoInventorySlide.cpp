@@ -16,7 +16,7 @@ using namespace HoSceneValues;
 
 bool HoInventory::isPointerInInventoryZone() const {
     const HoEngine* engine = content_.engine;
-    const float pointerX = content_.pointerX, pointerY = content_.pointerY;
+    const float pointerX = content_.input().pointerX(), pointerY = content_.input().pointerY();
     const bool hidden = bar_.slideState == 0;
     const float marginIn = engine->configFloat("hud.inventory.x_range_in", 0);
     const float marginOut = engine->configFloat("hud.inventory.x_range_out", 0);

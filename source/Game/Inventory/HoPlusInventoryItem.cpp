@@ -81,7 +81,7 @@ bool HoPlusInventoryItem::templateHidden() const {
 void HoPlusInventoryItem::openScene() {
     if (!content)
         return;
-    content->deselectInventoryItem();
+    content->input().deselectInventoryItem();
     if (HoScriptFunction* onClick = HoSceneValues::definedFunction(itemScene, "on_click_item"))
         onClick->call(false, nullptr);
     content->miniScenes().openMiniScene(itemScene, nullptr, false);

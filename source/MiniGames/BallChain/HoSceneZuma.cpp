@@ -405,8 +405,9 @@ bool HoSceneZuma::clickIgnored(float x, float y) const {
 }
 
 void HoSceneZuma::pointer(float& x, float& y) const {
-    x = content_ ? content_->pointerX : 0;
-    y = content_ ? content_->pointerY : 0;
+    x = y = 0;
+    if (content_)
+        content_->pointerPosition(x, y);
 }
 
 // --- Gun, places ---

@@ -356,7 +356,9 @@ void HoSceneBubbleShooter::tick() {
 void HoSceneBubbleShooter::aimGun() {
     if (!gun_)
         return;
-    float px = content_ ? content_->pointerX : 0, py = content_ ? content_->pointerY : 0;
+    float px = 0, py = 0;
+    if (content_)
+        content_->pointerPosition(px, py);
     if (!std::isfinite(px))
         px = 0;
     if (!std::isfinite(py))

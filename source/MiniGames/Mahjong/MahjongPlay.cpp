@@ -74,7 +74,8 @@ void MahjongBoard::handlePointer() {
     HoSceneInputRecord* record = content ? content->inputRecord() : nullptr;
     if (!record || !record->click || record->anyTarget())
         return;
-    const float x = content->pointerX, y = content->pointerY;
+    float x = 0, y = 0;
+    content->pointerPosition(x, y);
     for (MahjongLayer* layer = top(); layer; layer = layer->below) {
         ESceneElement* face = layer->face();
         const float faceWidth = EValue::readNumber(&face->transform.width);

@@ -211,7 +211,7 @@ TEST_F(PointerTest, AMissClickSendsTheHeldItemBackAndNamesTheMiss) {
         in().heldItem = key;
         in().outsideClick = true;
         in().useClickElement = row.clicked;
-        content->handleMissClick();
+        content->input().handleMissClick();
         EXPECT_EQ(fixture.printed(), Lines{row.expected}) << row.what;
         EXPECT_EQ(in().heldItem, nullptr);
         ASSERT_GT(content->flights().runningPicks().count(), 0);
@@ -230,7 +230,7 @@ TEST_F(PointerTest, AMissClickSendsTheHeldItemBackAndNamesTheMiss) {
         in().clearPointerRecords();
         in().heldItem = key;
         in().outsideClick = true;
-        content->handleMissClick();
+        content->input().handleMissClick();
         EXPECT_EQ(fixture.printed().size(), slideState == 2 ? 0u : 1u) << "slide state " << slideState;
     }
 }
@@ -305,16 +305,14 @@ TEST_F(InterfaceDrawTest, ACarriedElementKeepsItsGrabbedSpotUnderThePointerAndAS
     hall->loadResources();
     content->layers().images->loadResources();
     // Taken 10 right of and 5 below its centre (100, 100), then carried to (200, 150).
-    content->pointerX = 110;
-    content->pointerY = 105;
+    content->input().placePointer(110, 105);
     drawer->take();
     ASSERT_EQ(in().carriedElement, drawer);
     HoSceneElementHoInfo record;
     record.picked = red;
     drawer->hoInfo = &record;
     hall->isHo = true;
-    content->pointerX = 200;
-    content->pointerY = 150;
+    content->input().placePointer(200, 150);
     content->pointer().setCarriedOffset(0, 0);
     // Red over the white back at the pointer's alpha: whole, or 0.33 while input waits (as it
     // still does in the tick that ends the opening transition).
@@ -340,7 +338,7 @@ TEST_F(InterfaceDrawTest, TooltipKindTwoDrawsOnlyTheLeftPlate) {
     content->layers().images->loadResources();
     drawer->tooltip = "drawer_tip";
     drawer->tooltipActive.setNumber(1);
-    content->pointerX = content->pointerY = 40;
+    content->input().placePointer(40, 40);
     // The text starts 40 right of and 20 below the pointer, the left plate ends 2 before it and
     // the plates reach 5 below the 22-pixel panel.
     for (int kind : {0, 2}) {

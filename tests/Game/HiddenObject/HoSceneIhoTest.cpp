@@ -206,8 +206,7 @@ TEST_F(IhoTest, ACompletedItemIsTakenFromTheStripThenShrinksWhenUsedAndTheSceneF
     steps(25);
 
     // The pointer over the gear's cell, a click: the gear is held.
-    content->pointerX = EValue::readNumber(&gear->transform.x);
-    content->pointerY = EValue::readNumber(&gear->transform.y);
+    content->input().placePointer(EValue::readNumber(&gear->transform.x), EValue::readNumber(&gear->transform.y));
     content->inputRecord()->click = true;
     steps(1);
     content->inputRecord()->click = false;

@@ -116,7 +116,7 @@ void cmdUntake(HoScriptContext& context, HoScriptCommand& command) {
     if (HoInventoryItem* held = content->inputRecord()->heldItem) {
         if (roundedInt(numberOr(read(context, command, 0), 0)) == 1)
             content->flights().startPickAnimation(HoPickingAnimation::kBackToBar, nullptr, held, nullptr);
-        content->deselectInventoryItem();
+        content->input().deselectInventoryItem();
     }
 }
 

@@ -1,4 +1,6 @@
 // What the pointer carries: a scene element taken up, its picture's reference, its way back.
+#include "Game/Content/Input/HoContentInput.h"
+
 #include "Game/Content/HoContent.h"
 
 #include "SceneObjects/Element/ESceneElement.h"
@@ -23,39 +25,39 @@ HoRenderable* carriedImage(const HoSceneInputRecord& input) {
 
 } // namespace
 
-void HoContent::putBackCarriedElement() {
-    if (ESceneElement* carried = input_.carriedElement) {
+void HoContentInput::putBackCarriedElement() {
+    if (ESceneElement* carried = record_.carriedElement) {
         carried->untake();
-        input_.carriedElement = nullptr;
+        record_.carriedElement = nullptr;
     }
 }
 
-bool HoContent::dropCarriedElement(HoScene* scene) {
-    ESceneElement* carried = input_.carriedElement;
-    if (!input_.click || !carried)
+bool HoContentInput::dropCarriedElement(HoScene* scene) {
+    ESceneElement* carried = record_.carriedElement;
+    if (!record_.click || !carried)
         return false;
     const ESceneElement* target = carried->hoInfo ? carried->hoInfo->target : nullptr;
     if (scene && (carried->scene == scene || (target && target->scene == scene))) {
         putBackCarriedElement();
-        input_.click = false;
+        record_.click = false;
     }
     return true;
 }
 
-void HoContent::acquireCarriedImage() {
-    if (HoRenderable* image = carriedImage(input_))
+void HoContentInput::acquireCarriedImage() {
+    if (HoRenderable* image = carriedImage(record_))
         image->acquire();
 }
 
-void HoContent::releaseCarriedImage() {
-    if (HoRenderable* image = carriedImage(input_))
+void HoContentInput::releaseCarriedImage() {
+    if (HoRenderable* image = carriedImage(record_))
         image->release();
 }
 
-void HoContent::untakeHook(ESceneElement* element) {
+void HoContentInput::untakeHook(ESceneElement* element) {
     if (!element)
         return;
     EValue argument;
     argument.setElement(element);
-    inventory_.callInventoryHook(kHookUntakeElement, &argument);
+    content_.inventory().callInventoryHook(kHookUntakeElement, &argument);
 }

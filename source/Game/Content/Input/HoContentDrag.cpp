@@ -1,4 +1,6 @@
 // Dragging: a pressed movable element follows the pointer inside its move area.
+#include "Game/Content/Input/HoContentInput.h"
+
 #include "Game/Content/HoContent.h"
 
 #include "Core/App/HoEngine.h"
@@ -44,12 +46,12 @@ float parentOffset(const ESceneElement& element, const EValue HoTransform::*axis
 
 } // namespace
 
-void HoContent::updateDrag() {
-    HoSceneInputRecord& in = input_;
+void HoContentInput::updateDrag() {
+    HoSceneInputRecord& in = record_;
     ESceneElement* element = in.pressedElement;
     if (!element)
         return;
-    if (!engine->input.buttonHeld[0]) {
+    if (!content_.engine->input.buttonHeld[0]) {
         in.endMoveElement = element;
         in.pressedElement = nullptr;
         in.dragStarted = false;
@@ -64,11 +66,11 @@ void HoContent::updateDrag() {
         moveInsideArea(*element, *element->bounder);
 }
 
-void HoContent::moveInsideArea(ESceneElement& element, const ESceneElement& area) {
-    const HoSceneInputRecord& in = input_;
+void HoContentInput::moveInsideArea(ESceneElement& element, const ESceneElement& area) {
+    const HoSceneInputRecord& in = record_;
     const HoTransform& box = area.transform;
-    float x = pointerX + in.dragOffsetX;
-    float y = pointerY + in.dragOffsetY;
+    float x = pointerX_ + in.dragOffsetX;
+    float y = pointerY_ + in.dragOffsetY;
     // The target is a screen position; the element keeps positions relative to its parent.
     switch (element.movingType) {
     case kMoveFree:

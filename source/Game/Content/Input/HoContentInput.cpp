@@ -1,4 +1,6 @@
 // The routing step: which scene gets the tick's pointer, click and keys.
+#include "Game/Content/Input/HoContentInput.h"
+
 #include "Game/Content/HoContent.h"
 
 #include "Core/App/HoEngine.h"
@@ -7,6 +9,7 @@
 #include "Game/Content/HoSceneValues.h"
 #include "Platform/System/KInput.h"
 #include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Particles/HoParticleSystemInstance.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/Runtime/HoScriptContext.h"
 
@@ -40,20 +43,20 @@ void forget(EArray<T>& list) {
 
 } // namespace
 
-bool HoContent::pointerInViewport() const {
-    return isPointInViewport(pointerX, pointerY);
+bool HoContentInput::pointerInViewport() const {
+    return isPointInViewport(pointerX_, pointerY_);
 }
 
-void HoContent::routeInput() {
-    HoSceneInputRecord& in = input_;
+void HoContentInput::routeInput() {
+    HoSceneInputRecord& in = record_;
     in.previousHover = in.hoverElement;
     in.clearPointerRecords();
     in.click = false;
     forget(in.dropTargets);
-    inventory_.clearHover();
+    content_.inventory().clearHover();
     readPointer();
-    inventory_.updateInventorySlide();
-    HoInputState& keys = engine->input;
+    content_.inventory().updateInventorySlide();
+    HoInputState& keys = content_.engine->input;
     if (keys.buttonPressed[0]) {
         keys.buttonPressed[0] = false;
         in.click = true;
@@ -62,19 +65,19 @@ void HoContent::routeInput() {
     sendGenericClick();
     updateDrag();
     handleEscape();
-    HoScene* active = activeScene_;
-    if (!waiting && active) {
+    HoScene* active = content_.activeScene();
+    if (!content_.waiting && active) {
         // An overlay of "#layer" 2 or more comes before the interface; the rest after it.
         const bool overlay = active->getLayer() >= 2;
         bool taken = overlay && active->handleInput();
-        if (!taken && !isNonZero(cell(mainScene_, "#no_hud")) && active->showsInventory())
+        if (!taken && !isNonZero(cell(content_.mainScene(), "#no_hud")) && active->showsInventory())
             taken = handleHudInput();
         if (!taken && !overlay)
             active->handleInput();
-    } else if (waiting && in.click) {
+    } else if (content_.waiting && in.click) {
         callActiveOrGameHook("on_dummy_click");
     }
-    inventory_.updateInventoryArrows();
+    content_.inventory().updateInventoryArrows();
     if (in.carriedElement)
         in.click = false;
     checkOverclick();
@@ -84,26 +87,26 @@ void HoContent::routeInput() {
         in.mouseOutElement = in.previousHover;
 }
 
-void HoContent::readPointer() {
+void HoContentInput::readPointer() {
     // The kit's position plus the margins of a wide screen.
-    pointerX = KInput::getMouseX() + screenLeft;
-    pointerY = KInput::getMouseY() + screenTop;
-    if (cells.pointerX)
-        cells.pointerX->setNumber(pointerX);
-    if (cells.pointerY)
-        cells.pointerY->setNumber(pointerY);
+    pointerX_ = KInput::getMouseX() + screenLeft;
+    pointerY_ = KInput::getMouseY() + screenTop;
+    if (content_.cells.pointerX)
+        content_.cells.pointerX->setNumber(pointerX_);
+    if (content_.cells.pointerY)
+        content_.cells.pointerY->setNumber(pointerY_);
 }
 
-void HoContent::callActiveOrGameHook(const char* functionName) {
-    HoScriptFunction* hook = definedFunction(activeScene_, functionName);
+void HoContentInput::callActiveOrGameHook(const char* functionName) {
+    HoScriptFunction* hook = definedFunction(content_.activeScene(), functionName);
     if (!hook)
-        hook = definedFunction(gameScene_, functionName);
+        hook = definedFunction(content_.gameScene(), functionName);
     if (hook)
         hook->call(false, nullptr);
 }
 
-void HoContent::sendGenericClick() {
-    HoSceneInputRecord& in = input_;
+void HoContentInput::sendGenericClick() {
+    HoSceneInputRecord& in = record_;
     if (!in.click)
         return;
     ESceneElement* element = in.carriedElement ? in.carriedElement : in.previousHover;
@@ -114,17 +117,13 @@ void HoContent::sendGenericClick() {
             callback->callWith(&index);
         }
     }
-    if (HoScriptFunction* generic = definedFunction(gameScene_, "on_generic_click"))
+    if (HoScriptFunction* generic = definedFunction(content_.gameScene(), "on_generic_click"))
         callWithElement(generic, element);
 }
 
-void HoContent::deselectInventoryItem() {
-    input_.heldItem = nullptr;
-}
-
-void HoContent::handleEscape() {
-    HoInputState& keys = engine->input;
-    if (waiting || !keys.keyPressed[kKeyEscape])
+void HoContentInput::handleEscape() {
+    HoInputState& keys = content_.engine->input;
+    if (content_.waiting || !keys.keyPressed[kKeyEscape])
         return;
     keys.keyPressed[kKeyEscape] = false;
     putBackCarriedElement();
@@ -132,35 +131,38 @@ void HoContent::handleEscape() {
     callActiveOrGameHook("on_escape");
 }
 
-bool HoContent::handleHudInput() {
-    HoSceneInputRecord& in = input_;
-    if (holds(cell(mainScene_, "#no_hud_input"), 1) || holds(cell(activeScene_, "#no_hud_input"), 1))
+bool HoContentInput::handleHudInput() {
+    HoSceneInputRecord& in = record_;
+    HoScene* main = content_.mainScene();
+    HoScene* active = content_.activeScene();
+    const HoContentLayers& layers = content_.layers();
+    if (holds(cell(main, "#no_hud_input"), 1) || holds(cell(active, "#no_hud_input"), 1))
         return false;
-    if (layers_.overHud)
-        layers_.overHud->handleInput();
-    if (layers_.hud)
-        layers_.hud->handleInput();
-    HoInputState& keys = engine->input;
+    if (layers.overHud)
+        layers.overHud->handleInput();
+    if (layers.hud)
+        layers.hud->handleInput();
+    HoInputState& keys = content_.engine->input;
     if ((in.heldItem || in.carriedElement) && keys.buttonPressed[1]) {
         keys.buttonPressed[1] = false;
         deselectInventoryItem();
         if (in.carriedElement) {
-            if (onGenericRightClick)
-                onGenericRightClick->call(false, nullptr);
+            if (content_.onGenericRightClick)
+                content_.onGenericRightClick->call(false, nullptr);
             putBackCarriedElement();
         }
     }
-    const bool barInput = mainScene_ && !mainScene_->isHo && !mainScene_->isIho &&
-                          !isNonZero(cell(activeScene_, "#block_inventory_item_input"));
+    HoInventory& inventory = content_.inventory();
+    const bool barInput = main && !main->isHo && !main->isIho && !isNonZero(cell(active, "#block_inventory_item_input"));
     if (barInput)
-        inventory_.handleBarInput();
-    inventory_.handleScrollArrows();
+        inventory.handleBarInput();
+    inventory.handleScrollArrows();
     return in.lookElement || in.pickElement || in.useTargetElement || in.gotoElement || in.moveElement ||
-           in.hoverElement || inventory_.bar().hoveredItem;
+           in.hoverElement || inventory.bar().hoveredItem;
 }
 
-ESceneElement* HoContent::hoverTarget() const {
-    const HoSceneInputRecord& in = input_;
+ESceneElement* HoContentInput::hoverTarget() const {
+    const HoSceneInputRecord& in = record_;
     for (ESceneElement* element : {in.lookElement, in.pickElement, in.useTargetElement, in.useHoverElement,
                                    in.hoverElement, in.gotoElement})
         if (element)
@@ -168,23 +170,23 @@ ESceneElement* HoContent::hoverTarget() const {
     return nullptr;
 }
 
-void HoContent::checkOverclick() {
-    HoSceneInputRecord& in = input_;
-    const int32_t timeout = roundToInt(100 * engine->configFloat("hud.overclick.timeout", 0.2f));
-    const int32_t pause = roundToInt(100 * engine->configFloat("hud.overclick.pause", 20));
-    HoScene* active = activeScene_;
+void HoContentInput::checkOverclick() {
+    HoSceneInputRecord& in = record_;
+    const int32_t timeout = roundToInt(100 * content_.engine->configFloat("hud.overclick.timeout", 0.2f));
+    const int32_t pause = roundToInt(100 * content_.engine->configFloat("hud.overclick.pause", 20));
+    HoScene* active = content_.activeScene();
     const bool overTarget = hoverTarget() != nullptr;
     if (in.click && active && !overTarget)
         raiseSignal(active, "dummy_click");
-    if (holds(cell(mainScene_, "#singleplay"), 1))
+    if (holds(cell(content_.mainScene(), "#singleplay"), 1))
         return;
-    if (overclickTimeout > 0 && --overclickTimeout == 0 && in.missClickCount > 0) {
+    if (overclickTimeout_ > 0 && --overclickTimeout_ == 0 && in.missClickCount > 0) {
         --in.missClickCount;
-        overclickTimeout = timeout;
+        overclickTimeout_ = timeout;
     }
-    if (!(numberOr(cells.paused, 0) >= 1) && in.penaltyCountdown > 0 && --in.penaltyCountdown > 0)
-        ++blockingCounter;
-    if (waiting || !active || !(active->isHo || numberOr(cell(active, "#has_overclick"), 0) > 0))
+    if (!(numberOr(content_.cells.paused, 0) >= 1) && in.penaltyCountdown > 0 && --in.penaltyCountdown > 0)
+        ++content_.blockingCounter;
+    if (content_.waiting || !active || !(active->isHo || numberOr(cell(active, "#has_overclick"), 0) > 0))
         return;
     if (overTarget) {
         if (in.click)
@@ -194,8 +196,8 @@ void HoContent::checkOverclick() {
     if (!in.click)
         return;
     // Without a limit the author never asked for a penalty.
-    const EValue* limit = cell(gameScene_, "##overclick_limit");
-    if (overclickTimeout > 0 && pointerY < engine->configFloat("hud.overclick.limit_y", 1300)) {
+    const EValue* limit = cell(content_.gameScene(), "##overclick_limit");
+    if (overclickTimeout_ > 0 && pointerY_ < content_.engine->configFloat("hud.overclick.limit_y", 1300)) {
         ++in.missClickCount;
         if (limit && limit->kind() == vtNumber && in.missClickCount >= roundToInt(limit->number())) {
             in.click = false;
@@ -203,53 +205,77 @@ void HoContent::checkOverclick() {
             in.penaltyCountdown = pause;
             if (HoScriptFunction* punish = definedFunction(active, "ho_punishment"))
                 punish->call(false, nullptr);
-            ++blockingCounter;
+            ++content_.blockingCounter;
         }
     }
-    overclickTimeout = timeout;
+    overclickTimeout_ = timeout;
 }
 
-void HoContent::raiseWheelSignals() {
-    const int16_t wheel = engine->input.wheelDelta;
-    if (activeScene_ && wheel != 0)
-        raiseSignal(activeScene_, wheel > 0 ? "mouse_wheel_up" : "mouse_wheel_down");
+void HoContentInput::raiseWheelSignals() {
+    const int16_t wheel = content_.engine->input.wheelDelta;
+    HoScene* active = content_.activeScene();
+    if (active && wheel != 0)
+        raiseSignal(active, wheel > 0 ? "mouse_wheel_up" : "mouse_wheel_down");
 }
 
-void HoContent::forEachHoverScene(const std::function<void(HoScene&)>& operation) {
+void HoContentInput::forEachHoverScene(const std::function<void(HoScene&)>& operation) {
     auto apply = [&operation](HoScene* scene) {
         if (scene)
             operation(*scene);
     };
-    apply(gameScene_);
-    apply(mainScene_);
-    for (const auto& record : miniScenes_.bottom())
+    const HoContentLayers& layers = content_.layers();
+    apply(content_.gameScene());
+    apply(content_.mainScene());
+    for (const auto& record : content_.miniScenes().bottom())
         apply(record->scene);
-    if (!isNonZero(cell(mainScene_, "#no_hud")))
-        apply(layers_.hud);
-    apply(layers_.inventory);
-    for (const auto& record : miniScenes_.top())
+    if (!isNonZero(cell(content_.mainScene(), "#no_hud")))
+        apply(layers.hud);
+    apply(layers.inventory);
+    for (const auto& record : content_.miniScenes().top())
         apply(record->scene);
-    apply(layers_.overHud);
-    apply(layers_.systemMessages);
-    apply(layers_.pointers);
+    apply(layers.overHud);
+    apply(layers.systemMessages);
+    apply(layers.pointers);
 }
 
-void HoContent::updateHoverSounds() {
+void HoContentInput::updateHoverSounds() {
     forEachHoverScene([](HoScene& scene) {
         for (ESceneElement* element : scene.elements())
             element->updateHoverSound();
     });
 }
 
-void HoContent::resetHovers() {
+void HoContentInput::resetHovers() {
     forEachHoverScene([](HoScene& scene) {
         for (ESceneElement* element : scene.elements())
             element->resetHover();
     });
 }
 
-void HoContent::dropTextInputFocus() {
-    ESceneElement* focused = activeScene_ ? activeScene_->findFocusedTextInput() : nullptr;
+void HoContentInput::dropTextInputFocus() {
+    HoScene* active = content_.activeScene();
+    ESceneElement* focused = active ? active->findFocusedTextInput() : nullptr;
     if (focused && focused->textInput)
         focused->textInput->focused = false;
+}
+
+void HoContentInput::startPenaltyEffect() {
+    const HoContentLayers& layers = content_.layers();
+    ESceneElement* source = layers.particles ? layers.particles->findElement("ho_punishment") : nullptr;
+    if (source)
+        penaltyEffect_ =
+            content_.particlePools()->emitEffect(source, true, layers.hud, nullptr, pointerX_, pointerY_, -1, false);
+}
+
+void HoContentInput::updatePenaltyEffect() {
+    if (!penaltyEffect_)
+        return;
+    penaltyEffect_->offsetX = pointerX_;
+    penaltyEffect_->offsetY = pointerY_;
+    penaltyEffect_->update(record_.penaltyCountdown > 0 ? 2 : 0);
+}
+
+void HoContentInput::renderPenaltyEffect() {
+    if (penaltyEffect_)
+        penaltyEffect_->render(1, false);
 }

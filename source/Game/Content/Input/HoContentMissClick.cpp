@@ -1,4 +1,6 @@
 // A click with an item held or an element carried that hit no target.
+#include "Game/Content/Input/HoContentInput.h"
+
 #include "Game/Content/HoContent.h"
 
 #include "Core/Base/HoNames.h"
@@ -11,8 +13,8 @@
 
 using namespace HoSceneValues;
 
-void HoContent::handleMissClick() {
-    HoSceneInputRecord& in = input_;
+void HoContentInput::handleMissClick() {
+    HoSceneInputRecord& in = record_;
     if (!in.outsideClick)
         return;
     if (in.carriedElement && in.useTargetClick) {
@@ -23,26 +25,24 @@ void HoContent::handleMissClick() {
         in.dragPress || (in.clickElement && in.carriedElement))
         return;
     // A click on the shown bar is no miss.
-    ESceneElement* background = interfaceBindings.inventoryBackground;
-    const bool barShown = inventory_.bar().shown() || isNonZero(cells.overrideInventoryAnim);
-    if (barShown && background && pointerInViewport() && background->hitTest(pointerX, pointerY))
+    if (content_.inventory().pointerOnShownBar())
         return;
     HoInventoryItem* held = in.heldItem;
     if (held)
-        flights_.startPickAnimation(HoPickingAnimation::kBackToBar, nullptr, held, nullptr);
-    if (onInvalidUse) {
+        content_.flights().startPickAnimation(HoPickingAnimation::kBackToBar, nullptr, held, nullptr);
+    if (content_.onInvalidUse) {
         EValue key;
         if (held) {
             // The key itself goes to the script, not its translation.
             std::string text = std::string(held->name) + "_miss";
             if (in.useClickElement && in.useClickElement->name) {
                 const std::string specific = text + "_" + in.useClickElement->name;
-                if (hasLocalizedText(specific.c_str()))
+                if (content_.hasLocalizedText(specific.c_str()))
                     text = specific;
             }
             key.setText(gameNames().intern(text.c_str()));
         }
-        onInvalidUse->callWith(&key);
+        content_.onInvalidUse->callWith(&key);
     }
     deselectInventoryItem();
     putBackCarriedElement();

@@ -80,7 +80,7 @@ void HoPointer::choosePointer() {
         alpha_ = 0;
         return;
     }
-    const HoSceneInputRecord& in = content_.input_;
+    const HoSceneInputRecord& in = content_.input().record();
     const HoInventoryBar& bar = content_.inventory().bar();
     if (in.penaltyCountdown > 0 && !(numberOr(content_.cells.paused, 0) >= 1)) {
         kind_ = 14;
@@ -125,14 +125,14 @@ void HoPointer::choosePointer() {
 }
 
 void HoPointer::drawCarried() {
-    const HoSceneInputRecord& in = content_.input_;
+    const HoSceneInputRecord& in = content_.input().record();
     // A search scene can hold an element further from the pointer ("#<name>_delta").
     if (in.carriedElement && in.carriedElement->name && content_.activeScene_ && content_.activeScene_->isHo) {
         const EValue* delta = cell(content_.activeScene_, (std::string("#") + in.carriedElement->name + "_delta").c_str());
         if (isNonZero(delta))
             carriedOffsetX_ = carriedOffsetY_ = delta->number();
     }
-    const float cx = content_.pointerX - screenLeft + carriedOffsetX_, cy = content_.pointerY - screenTop + carriedOffsetY_;
+    const float cx = content_.input().pointerX() - screenLeft + carriedOffsetX_, cy = content_.input().pointerY() - screenTop + carriedOffsetY_;
     if (HoInventoryItem* item = in.heldItem) {
         const float s = 1 + std::fabs(item->zoom) * content_.engine->configFloat("hud.inventory.upscale_size", 0.3f);
         const float w = item->width * 0.5f * s, h = item->height * 0.5f * s;
@@ -163,8 +163,8 @@ bool HoPointer::lightPlaying(ESceneElement& light) const {
 }
 
 bool HoPointer::drawPointerImage(float& anchorX, float& anchorY) {
-    anchorX = content_.pointerX - screenLeft;
-    anchorY = content_.pointerY - screenTop;
+    anchorX = content_.input().pointerX() - screenLeft;
+    anchorY = content_.input().pointerY() - screenTop;
     if (kind_ < 0 || kind_ >= HoInterfaceBindings::kPointerCount)
         return false;
     if (content_.engine->game && HoGameOptions::wholeValue(content_.engine->game->options.hardware_cursor) != 0) {
@@ -209,7 +209,7 @@ bool HoPointer::drawPointerImage(float& anchorX, float& anchorY) {
 }
 
 std::string HoPointer::pointerTooltipText() const {
-    const HoSceneInputRecord& in = content_.input_;
+    const HoSceneInputRecord& in = content_.input().record();
     if (!in.heldItem && !in.carriedElement && content_.inventory().bar().hoveredItem) {
         std::string text = localizedOr(*content_.engine, itemTooltipKey(*content_.inventory().bar().hoveredItem), false);
         if (!text.empty())
@@ -323,8 +323,7 @@ void HoPointer::drawItemTooltip() {
 
 void HoPointer::drawPointer() {
     content_.resetView();
-    if (content_.penaltyEffect_)
-        content_.penaltyEffect_->render(1, false);
+    content_.input().renderPenaltyEffect();
     choosePointer();
     drawCarried();
     float anchorX = 0, anchorY = 0;
@@ -348,7 +347,7 @@ void HoPointer::updatePointerEffects() {
         if (light)
             light->currentTime = 0;
     }
-    if (!content_.input_.heldItem && !content_.input_.carriedElement) {
+    if (!content_.input().record().heldItem && !content_.input().record().carriedElement) {
         carriedEaseStep_ = 0;
         return;
     }

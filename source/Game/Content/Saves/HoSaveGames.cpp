@@ -98,7 +98,7 @@ bool HoSaveGames::saveProfile(bool forced) {
         (set.contentType() && set.contentType()->kind == EContentType::kMain))
         return false;
     set.putBackCarriedElement();
-    if (ESceneElement* pressed = set.input_.takeDrag())
+    if (ESceneElement* pressed = set.input().record().takeDrag())
         pressed->fireEndMove();
     const bool fadingOut = set.transitionState == kTransitionFadeOut;
     if (!set.options().xmlSaves || fadingOut)
