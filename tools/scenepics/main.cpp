@@ -181,7 +181,6 @@ bool drawItemKinds(const fs::path& game) {
     const fs::path frames = common / "inventory_frame";
     return draw(frames / "frame_back.png", 72, 72,
                 [](float x, float y) { return frame(x, y, 0.05f, {0.55f, 0.42f, 0.25f, 0.8f}); }) &&
-           draw(frames / "frame_count.png", 32, 16, [](float, float) { return Color{0.1f, 0.08f, 0.06f, 0.85f}; }) &&
            draw(plus / "plus_back.png", 76, 76, [&](float x, float y) { return frame(x, y, 0.08f, wood); }) &&
            draw(plus / "plus_front_active.png", 16, 16,
                 [](float x, float y) { return badge(x, y, {0.3f, 0.9f, 0.3f, 1}); }) &&
