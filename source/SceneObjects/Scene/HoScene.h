@@ -207,15 +207,12 @@ public:
 
     // What elements hand to the scene's script: a closure to run once, a closure to destroy
     // without running (the scene deletes both; null does nothing), a call of a scene function
-    // with an element argument (nothing until the scene's functions are reachable).
+    // with the element in its first formal (nothing without a script or such a function).
     virtual void runClosure(HoScriptClosure* closure);
     virtual void discardClosure(HoScriptClosure* closure) { dropClosure(closure); }
     // Deletes a closure without running it, also when its context is gone.
     static void dropClosure(HoScriptClosure* closure);
-    virtual void callFunction(const char* functionName, ESceneElement* argument) {
-        (void)functionName;
-        (void)argument;
-    }
+    virtual void callFunction(const char* functionName, ESceneElement* argument);
     // In a hidden-object scene: "#ho_found_object" is set to the element and the scene's
     // function of that name ("ho_take", "ho_found", ...) runs when it has a body. Nothing in
     // other scenes.

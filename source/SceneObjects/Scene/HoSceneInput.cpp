@@ -227,6 +227,15 @@ void HoScene::finishInputPass() {
         input->outsideClick = true;
 }
 
+void HoScene::callFunction(const char* functionName, ESceneElement* argument) {
+    if (!context_ || !functionName)
+        return;
+    EValue value;
+    if (argument)
+        value.setElement(argument);
+    context_->findOrCreateFunction(functionName)->callWith(&value);
+}
+
 void HoScene::callHoFunction(const char* functionName, ESceneElement* element) {
     if (!isHo)
         return;

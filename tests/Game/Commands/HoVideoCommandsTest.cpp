@@ -127,3 +127,19 @@ TEST(HoVideoCommands, seekClampsAndPauseStops) {
     runAlone(video.stage, "init {\n video box 0 0 2\n video_seek box\n video_pause box\n}\n");
     EXPECT_TRUE(video.stage.takeErrors().empty());
 }
+
+// A clip played to its end hands its element to the scene's "video_finished", once.
+TEST(HoVideoCommands, theEndOfAClipCallsTheScenesFunctionWithItsElement) {
+    VideoStage video(true);
+    runAlone(video.stage, "fun video_finished %element {\n add #ends 1\n set #ended %element\n}\n"
+                          "init {\n set #ends 0\n video lamp 1 0\n}\n");
+    video.lamp.play.setNumber(1);
+    const int steps = int(video.video->clip->duration() * 100) + 20;
+    for (int i = 0; i < steps; ++i) {
+        video.videos.update(0.01);
+        video.stage.step();
+    }
+    EXPECT_EQ(video.stage.variable("#ends")->number(), 1);
+    EXPECT_EQ(video.stage.variable("#ended")->asElement(), &video.lamp);
+    EXPECT_TRUE(video.stage.takeErrors().empty());
+}
