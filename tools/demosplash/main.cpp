@@ -1,6 +1,5 @@
-// demosplash <game folder>: writes the demo game's "game.xml" and its splash pictures, drawn
-// here from simple shapes (a night sky with a magnifying glass, the publisher's rings, a
-// landscape at dusk, the studio's bird).
+// demosplash <game folder>: writes the demo game's "game.xml" and its splash picture, drawn
+// here from simple shapes (a night sky with a magnifying glass).
 #include "Platform/Images/KPngWriter.h"
 
 #include <algorithm>
@@ -117,51 +116,6 @@ Color nightSky(float x, float y) {
     return c;
 }
 
-Color publisherRings(float x, float y) {
-    Color c{0, 53 / 255.0f, 101 / 255.0f}; // the colour the splash clears to behind this picture
-    float d = distance(x, y, kWidth / 2.0f, kHeight / 2.0f);
-    const float radii[] = {150, 110, 70};
-    const Color colors[] = {{1, 1, 1}, {0.98f, 0.58f, 0.16f}, {1, 1, 1}};
-    for (int i = 0; i < 3; ++i)
-        if (d < radii[i] && d > radii[i] - 22)
-            c = colors[i];
-    if (d < 30)
-        c = {0.98f, 0.58f, 0.16f};
-    return c;
-}
-
-Color duskLandscape(float x, float y) {
-    Color c = mix(Color{0.98f, 0.62f, 0.3f}, Color{0.55f, 0.25f, 0.45f}, 1 - y / (kHeight * 0.75f));
-    float sun = distance(x, y, 470, 300);
-    if (sun < 55)
-        c = {1.0f, 0.88f, 0.55f};
-    float far = 300 + 30 * std::sin(x * 0.012f) + 15 * std::sin(x * 0.037f + 1);
-    float near = 360 + 40 * std::sin(x * 0.008f + 2) + 10 * std::sin(x * 0.05f);
-    if (y > far)
-        c = {0.36f, 0.2f, 0.33f};
-    // A tower on the near hill.
-    std::vector<Point> tower = {{150, 230}, {180, 230}, {186, 380}, {144, 380}};
-    std::vector<Point> roof = {{140, 232}, {165, 185}, {190, 232}};
-    if (insidePolygon(tower, x, y) || insidePolygon(roof, x, y))
-        c = {0.16f, 0.09f, 0.16f};
-    if (y > near)
-        c = {0.16f, 0.09f, 0.16f};
-    return c;
-}
-
-Color studioBird(float x, float y) {
-    Color c = mix(Color{0.06f, 0.06f, 0.08f}, Color{0.14f, 0.13f, 0.16f}, distance(x, y, 320, 240) / 400);
-    const Color gold{0.9f, 0.72f, 0.3f};
-    std::vector<Point> leftWing = {{320, 250}, {170, 170}, {230, 250}, {180, 300}};
-    std::vector<Point> rightWing = {{320, 250}, {470, 170}, {410, 250}, {460, 300}};
-    std::vector<Point> body = {{320, 180}, {345, 250}, {320, 340}, {295, 250}};
-    if (insidePolygon(leftWing, x, y) || insidePolygon(rightWing, x, y) || insidePolygon(body, x, y))
-        c = gold;
-    if (distance(x, y, 320, 205) < 6)
-        c = {0.06f, 0.06f, 0.08f};
-    return c;
-}
-
 const char* const kGameXml = R"(<?xml version="1.0" encoding="utf-8"?>
 <Game>
   <GameName>Hidden Object Demo</GameName>
@@ -191,9 +145,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "demosplash: cannot write game.xml\n");
         return 1;
     }
-    bool ok = writePicture(root / "splash/splash.png", nightSky) &&
-              writePicture(root / "data/splash/nuv.png", publisherRings) &&
-              writePicture(root / "data/splash/Vellmoor.png", duskLandscape) &&
-              writePicture(root / "data/splash/CorvaneLogoStatic.png", studioBird);
-    return ok ? 0 : 1;
+    // One picture: the title is reached in about four seconds, or two with a click.
+    return writePicture(root / "splash/splash.png", nightSky) ? 0 : 1;
 }

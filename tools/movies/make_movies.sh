@@ -37,7 +37,15 @@ ff -f lavfi -i "$colours[c];$mask[m];[c][m]hstack[out0]" "${h264[@]}" "$fixtures
 
 movies=$root/data/movies
 mkdir -p "$movies"
-ff -f lavfi -i "testsrc2=s=192x108:r=25:d=2" -c:v libtheora -q:v 4 -pix_fmt yuv420p "$movies/intro.ogv"
+# The intro: the dark lighthouse at dusk under two lines of story; its lamp lights at the end.
+font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+line() { echo "drawtext=fontfile=$font:text='$1':fontsize=20:fontcolor=0xf0e8d0:x=(w-tw)/2:y=$2:alpha='min(1,max(0,t-$3))'"; }
+ff -f lavfi -i "gradients=s=640x360:r=25:d=6:c0=0x0b1430:c1=0x3a2450:x0=320:y0=0:x1=320:y1=300:n=2:seed=1,\
+drawbox=x=0:y=290:w=640:h=70:color=0x0a1822:t=fill,drawbox=x=470:y=150:w=34:h=140:color=0xd8d0c0:t=fill,\
+drawbox=x=470:y=190:w=34:h=14:color=0xa03030:t=fill,drawbox=x=470:y=240:w=34:h=14:color=0xa03030:t=fill,\
+drawbox=x=462:y=134:w=50:h=18:color=0x303848:t=fill,drawbox=x=478:y=138:w=18:h=12:color=0xf0d890:t=fill:enable='gt(t,4)',\
+$(line 'The lighthouse on the cape has been dark for years.' 60 0.3),\
+$(line 'Tonight you go to light it again.' 94 2.2),vignette" -c:v libtheora -q:v 5 -pix_fmt yuv420p "$movies/intro.ogv"
 # A soft white glow that pulses, on a transparent ground.
 ff -f lavfi -i "color=c=orange:s=128x128:r=25:d=3[c];\
 color=c=black:s=128x128:r=25:d=3,geq=lum='clip(255*(1-hypot(X-64,Y-64)/(40+20*sin(2*PI*T))),0,255)':cb=128:cr=128[m];\
