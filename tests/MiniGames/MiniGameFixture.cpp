@@ -72,7 +72,7 @@ HoScene& MiniGameFixture::scene(const std::string& name) {
 
 void MiniGameFixture::ticks(HoScene& scene, int count) {
     for (int i = 0; i < count; ++i) {
-        content().elapsedTime += 10; // the content clock, as the set's own tick moves it
+        content().tickState().advance(10); // the content clock, as the set's own tick moves it
         scene.tick();
         scene.render(1);
     }

@@ -21,6 +21,7 @@
 #include "Game/Content/Saves/HoProfileFiles.h"
 #include "Game/Content/Saves/HoProfiles.h"
 #include "Game/Content/Saves/HoSaveGames.h"
+#include "Game/Content/Tick/HoTickState.h"
 #include "Game/Content/Transitions/HoMiniScenes.h"
 #include "Game/Content/Transitions/HoSceneTransition.h"
 #include "Game/Inventory/HoInventory.h"
@@ -194,6 +195,9 @@ public:
     EValue* itemMember(HoInventoryItem* item, const char* name, bool create) override;
 
     // --- The tick ---
+    // The clock and what the tick's work says about input (Tick/HoTickState.h).
+    HoTickState& tickState() { return tickState_; }
+    const HoTickState& tickState() const { return tickState_; }
     // The scenes the tick updates, in drawing order: the game scene, the main scene (unless a
     // blocking mini scene covers it), the mini scenes and the layers; with "##paused" 1 only the
     // game scene, the front mini scene and the upper layers.
@@ -351,18 +355,6 @@ public:
     EArray<ETickable*, 10> tickables;
     EArray<ERenderable*, 10> renderables;
 
-    int32_t tickCounter = 0;
-    double elapsedTime = 0;
-
-    // Raised during a tick by transitions, mini scenes and animations; chooseActiveScene turns
-    // them into the flags, which describe the previous tick.
-    int32_t blockingCounter = 0;
-    int32_t animationCounter = 0;
-    bool waiting = false;
-    bool busy = false;
-    bool closing = false;
-    // The previous tick left a scene transition running or a mini scene opening or closing.
-    bool sceneChanging = false;
 
 
     // What the engine told the set so far (besides the signals it raised).
@@ -411,6 +403,7 @@ private:
 
     std::vector<std::unique_ptr<HoScene>> scenes_;
     HoScriptState scriptState_;
+    HoTickState tickState_;
     HoContentInput input_{*this};
     HoScene* activeScene_ = nullptr;
     std::unique_ptr<EContentType> contentType_; // null for a set without a name
@@ -419,9 +412,6 @@ private:
     Options options_;
     HoConfiguration* unloadConfiguration_ = nullptr; // a reference held until the set goes
     bool systemResourcesLocked_ = false;
-    // The tick's transitions and closing tasks, beside the public counters.
-    int32_t transitionCounter_ = 0;
-    int32_t closingCounter_ = 0;
     HoScene* gameScene_ = nullptr;
     HoScene* mainScene_ = nullptr;
     HoContentLayers layers_;

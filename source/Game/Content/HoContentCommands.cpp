@@ -119,7 +119,7 @@ void cmdMusic(HoScriptContext& context, HoScriptCommand& command) {
         content->music().changeMusic(sound, numberOr(read(context, command, 1), 1), roundedInt(numberOr(read(context, command, 2), 0)) == 1,
                              numberOr(read(context, command, 3), 0), numberOr(read(context, command, 4), 0),
                              roundedInt(numberOr(read(context, command, 5), 0)) == 1);
-    ++content->animationCounter;
+    content->tickState().animate();
 }
 
 } // namespace HoContentCommands

@@ -548,7 +548,7 @@ void HoSceneHo::checkFinished() {
         return;
     if (!allStruck) {
         if (content_)
-            ++content_->blockingCounter;
+            content_->tickState().block();
         return;
     }
     if (totalIterations >= 1 && currentIteration < totalIterations) {

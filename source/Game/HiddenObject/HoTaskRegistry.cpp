@@ -204,7 +204,7 @@ void findNearestOpenTask(HoContent& content, HoScene& start, Result& result) {
     for (const std::unique_ptr<ETaskInfo>& record : start.taskRegistry) {
         if (taskType(*record) != 3 || !isOpen(*record, 0))
             continue;
-        start.visitMark = content.tickCounter;
+        start.visitMark = content.tickState().ticks();
         const int previousDepth = result.depth;
         searchTaskScene(content, result, record->scene, 0, false);
         if ((result.depth != 0 && result.depth < previousDepth) || previousDepth == 0)
@@ -213,9 +213,9 @@ void findNearestOpenTask(HoContent& content, HoScene& start, Result& result) {
 }
 
 void searchTaskScene(HoContent& content, Result& result, HoScene* scene, int depth, bool portalsOnly) {
-    if (!scene || scene->visitMark == content.tickCounter)
+    if (!scene || scene->visitMark == content.tickState().ticks())
         return;
-    scene->visitMark = content.tickCounter;
+    scene->visitMark = content.tickState().ticks();
     const int d = depth + 1;
     if (result.scene && result.depth <= d)
         return;

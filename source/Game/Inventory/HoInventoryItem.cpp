@@ -191,7 +191,7 @@ void HoInventoryItem::updateHover() {
             callMember(onHover, this);
             content->tooltips().endItemTooltip();
         }
-    } else if (hovered && !content->sceneChanging) {
+    } else if (hovered && !content->tickState().sceneChanging()) {
         hovered = false;
         callMember(onMouseOut, this);
     }

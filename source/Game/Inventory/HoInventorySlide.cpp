@@ -69,7 +69,7 @@ void HoInventory::updateInventorySlide() {
         bool hoverOpen = false;
         if (mainScene && !isNonZero(cell(mainScene, "#no_hud")) && !isNonZero(cell(activeScene, "#no_inventory")) &&
             !disabled) {
-            if (!content_.sceneChanging && inRange)
+            if (!content_.tickState().sceneChanging() && inRange)
                 bar.slideOutSteps = roundToInt(engine->configFloat("hud.inventory.slideout_timeout", 1) * 100);
             hoverOpen = bar.slideOutSteps > 0;
         }

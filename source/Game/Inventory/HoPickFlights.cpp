@@ -183,7 +183,7 @@ HoPickingAnimation* HoPickFlights::startPickAnimation(int32_t kind, ESceneElemen
         pick->foundParticles[i] = content_.emitEffectByName(kFoundEffectNames[i], pick->startX, pick->startY, false);
     if (item && item->kind == HoInventoryItem::kPieces)
         pick->pieceParticles = content_.emitEffectByName("iho_start_pick", pick->startX, pick->startY, false);
-    ++content_.animationCounter;
+    content_.tickState().animate();
     return pick;
 }
 
@@ -282,7 +282,7 @@ bool HoPickFlights::updatePickAnimation(HoPickingAnimation& pick) {
                     stopEmitting(effect);
                 stopEmitting(pick.pieceParticles);
             }
-            ++content_.animationCounter;
+            content_.tickState().animate();
         } else if (pick.kind == Pick::kIntoBar) {
             raise(pick.signal);
             stopEmitting(pick.clickParticles);
@@ -291,7 +291,7 @@ bool HoPickFlights::updatePickAnimation(HoPickingAnimation& pick) {
             pick.tick = 0;
             pick.duration = Pick::kArrivalTicks;
             startArrivalEffect(pick);
-            ++content_.animationCounter;
+            content_.tickState().animate();
         } else {
             endPickAnimation(pick);
         }
@@ -299,7 +299,7 @@ bool HoPickFlights::updatePickAnimation(HoPickingAnimation& pick) {
         if (++pick.tick < Pick::kArrivalTicks) {
             if (ESceneElement* back = content_.interfaceBindings.pickupBack; back && pick.item)
                 back->visible = back->visible || EValue::readNumber(&back->currentFrame) >= 0;
-            ++content_.animationCounter;
+            content_.tickState().animate();
         } else {
             endPickAnimation(pick);
         }

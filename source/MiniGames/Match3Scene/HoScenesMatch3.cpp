@@ -304,7 +304,7 @@ float HoScenesMatch3::variableNumber(const char* name, float fallback) const {
 }
 
 double HoScenesMatch3::clock() const {
-    return content_ ? content_->elapsedTime : 0;
+    return content_ ? content_->tickState().elapsedTime() : 0;
 }
 
 float HoScenesMatch3::screenOffsetX() {

@@ -138,7 +138,7 @@ TEST_F(EngineTest, InitReadsItsSettingsAndBuildsMain) {
 
     // The first frame runs exactly one tick whatever time it owes.
     runFrame(*engine, 7);
-    EXPECT_EQ(main->tickCounter, 1);
+    EXPECT_EQ(main->tickState().ticks(), 1);
     EXPECT_EQ(main->transitionState, kTransitionFadeIn);
     KInput::setMouseEnabled(true);
     KInput::setCursorSpeed(1);
@@ -299,13 +299,13 @@ TEST_F(ContentChangeTest, ChangeBuildsOnTheThreadAndSwapsOnlyAtTheSwitchState) {
     for (int i = 0; i < 5; ++i)
         runFrame(*engine, 3);
     EXPECT_EQ(asContent(engine->current()), main) << "no swap before the switch state";
-    EXPECT_EQ(bonus->tickCounter, 0);
+    EXPECT_EQ(bonus->tickState().ticks(), 0);
 
     main->transition().gotoScene(nullptr, nullptr);
     runFrame(*engine, 3);
     EXPECT_EQ(asContent(engine->current()), bonus);
     EXPECT_EQ(asContent(engine->next()), nullptr);
-    EXPECT_GT(bonus->tickCounter, 0);
+    EXPECT_GT(bonus->tickState().ticks(), 0);
     EXPECT_EQ(bonus->transitionState, kTransitionFadeIn) << "it came in at the switch state and switched";
 }
 
@@ -508,18 +508,18 @@ TEST_F(EngineInputTest, OptionsApplyWhileAContentSetIsBeingBuilt) {
 
 TEST_F(EngineInputTest, PauseHoldsTheFrameAndResumeRunsOneTick) {
     HoContent* content = asContent(engine->current());
-    int ticks = content->tickCounter;
+    int ticks = content->tickState().ticks();
     game().pauseGame();
     EXPECT_FALSE(engine->active);
     injector->keyDown(kKeySpace);
     runFrame(*engine, 5);
-    EXPECT_EQ(content->tickCounter, ticks);
+    EXPECT_EQ(content->tickState().ticks(), ticks);
     EXPECT_FALSE(engine->input.keyHeld[kKeySpace]) << "no polling while paused";
 
     game().resumeGame();
     EXPECT_TRUE(engine->active);
     runFrame(*engine, 9);
-    EXPECT_EQ(content->tickCounter, ticks + 1) << "the time spent away is not made up";
+    EXPECT_EQ(content->tickState().ticks(), ticks + 1) << "the time spent away is not made up";
     EXPECT_TRUE(engine->input.keyHeld[kKeySpace]);
 }
 

@@ -189,12 +189,12 @@ TEST_F(AppCommandsTest, AScreenshotIsTakenFromTheNextFrameWithoutAnExtraTick) {
     auto ticksToAfter = [&](const std::string& first) {
         fixture.printed();
         run(first + "\nafter 0.05 {\n print after\n}");
-        const int32_t start = main.tickCounter;
+        const int32_t start = main.tickState().ticks();
         for (int i = 0; i < 20; ++i) {
             fixture.frame(1);
             for (const std::string& line : fixture.printed())
                 if (line == "after")
-                    return main.tickCounter - start;
+                    return main.tickState().ticks() - start;
         }
         return -1;
     };

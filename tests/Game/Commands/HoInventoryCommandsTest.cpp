@@ -136,12 +136,12 @@ TEST_F(InventoryCommandsTest, MessagesCallTheirHooksAndTakeTheDefaultTime) {
     ESceneElement* face = hall->findElement("face");
     ESceneElement* portrait = hall->findElement("portrait");
     content->chooseActiveScene();
-    ASSERT_FALSE(content->busy);
+    ASSERT_FALSE(content->tickState().busy());
     run("msg_top hello $face $portrait 2");
     EXPECT_EQ(face->imageElement, portrait);
     EXPECT_EQ(face->renderable, portrait->renderable);
     content->chooseActiveScene();
-    EXPECT_TRUE(content->busy) << "the picture swap keeps its tick busy";
+    EXPECT_TRUE(content->tickState().busy()) << "the picture swap keeps its tick busy";
     EXPECT_EQ(content->hudMessage().duration(), 200);
 }
 

@@ -95,7 +95,7 @@ TEST_F(Hints, AnElementOnTheFloorIsHintedWhereTheCameraShowsIt) {
     hall->camera.zoom = 2;
     hall->camera.zoomCenterX = 300;
     hall->camera.zoomCenterY = 200;
-    content->tickCounter++;
+    content->tickState().countTick();
     content->hints().requestHint();
     EXPECT_FLOAT_EQ(hud("#hint_x").number(), key->cx.number() - 150);
     EXPECT_FLOAT_EQ(hud("#hint_y").number(), key->cy.number() - 100);
@@ -137,7 +137,7 @@ TEST_F(Hints, APickedPlusItemsSceneIsSearched) {
     EXPECT_EQ(hud("#hint_shown").number(), 0);
 
     box->pick(1, 0);
-    content->tickCounter++;
+    content->tickState().countTick();
     content->hints().requestHint();
     EXPECT_EQ(hud("#hint_shown").number(), 1);
     EXPECT_EQ(hud("#hint_element").asElement(), element("box", "ring"));
@@ -212,7 +212,7 @@ TEST_F(Hints, TheHudAndJournalScriptsReachTheSearches) {
     fixture.runInScene(*content->layers().hud, "call engine_request_hint");
     EXPECT_EQ(hud("#hint_shown").number(), 1);
     EXPECT_EQ(hud("#hint_element").asElement(), element("hall", "key"));
-    content->tickCounter++;
+    content->tickState().countTick();
     fixture.runInScene(*content->layers().hud, "call engine_request_glitter_hint");
     EXPECT_EQ(hud("#hint_glitter_element").asElement(), element("hall", "key"));
 

@@ -166,9 +166,9 @@ TEST_F(InputTest, AClickCountsOnceInAFrameAndTheHoverElementIsEnteredAndLeftOnce
     // A press polled by the frame is one click over the frame's three ticks.
     pointer.injector().press(0);
     pointer.window().processEvents();
-    const int32_t before = content->tickCounter;
+    const int32_t before = content->tickState().ticks();
     fixture.frame(3);
-    EXPECT_EQ(content->tickCounter - before, 3);
+    EXPECT_EQ(content->tickState().ticks() - before, 3);
     pointer.injector().release(0);
     pointer.window().processEvents();
     EXPECT_EQ(fixture.printed(), (Lines{"pointer 255", "generic", "hud dummy"})) << "the pointer index first";
@@ -199,17 +199,17 @@ TEST_F(InputTest, AClickWhileAnItemFliesIsTakenAndOnlyTheScriptsOwnWorkMakesItWa
     content->tick();
     fixture.printed();
     // A picking flight counts as busy, not as waiting: the click is the player's.
-    content->animationCounter = 1;
+    content->tickState().animate();
     click();
-    EXPECT_TRUE(content->busy);
-    EXPECT_FALSE(content->waiting);
+    EXPECT_TRUE(content->tickState().busy());
+    EXPECT_FALSE(content->tickState().waiting());
     EXPECT_EQ(fixture.printed(), (Lines{"generic", "hud dummy", "coin picked"}));
     // A blocking "after" is the scripts' own work: the click waits, as a dummy click.
     fixture.runInScene(*hall, "after 1 {\n print later\n}");
     content->tick();
     fixture.printed();
     click();
-    EXPECT_TRUE(content->waiting);
+    EXPECT_TRUE(content->tickState().waiting());
     EXPECT_EQ(fixture.printed(), (Lines{"generic", "hall dummy"})) << "no pick while the after is pending";
 }
 
@@ -229,7 +229,7 @@ TEST_F(InputTest, WhileWaitingAClickIsADummyClickAndEscapeWaitsForTheScenes) {
     HoInputState& keys = content->engine->input;
     content->transition().gotoScene(content->findScene("garden"), nullptr);
     content->tick();
-    ASSERT_TRUE(content->waiting);
+    ASSERT_TRUE(content->tickState().waiting());
     fixture.printed();
     click();
     EXPECT_EQ(fixture.printed(), (Lines{"generic", "hall dummy", "dummy_click"})) << "the active scene's body only";
@@ -422,11 +422,11 @@ TEST_F(InputTest, QuickMissClicksInAHiddenObjectSceneArePunished) {
         Lines printed = fixture.printed();
         EXPECT_EQ(std::count(printed.begin(), printed.end(), "punished"), c.punished);
         if (c.punished) {
-            EXPECT_TRUE(content->waiting) << "input is blocked for hud.overclick.pause";
+            EXPECT_TRUE(content->tickState().waiting()) << "input is blocked for hud.overclick.pause";
             click();
             EXPECT_EQ(fixture.printed(), (Lines{"generic", "hall dummy", "dummy_click"})) << "a dummy click meanwhile";
             ticks(300);
-            EXPECT_FALSE(content->waiting);
+            EXPECT_FALSE(content->tickState().waiting());
         }
     }
     // A click on an object clears the count; the count falls by one every 0.2 s.

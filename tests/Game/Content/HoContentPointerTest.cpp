@@ -64,7 +64,7 @@ protected:
     HoSceneInputRecord& in() { return *content->inputRecord(); }
     // The shape now, with input not waiting unless the test says so.
     int kind(bool waiting = false) {
-        content->waiting = waiting;
+        content->tickState().setWaiting(waiting);
         content->pointer().choosePointer();
         return content->pointer().pointerKind();
     }
@@ -318,7 +318,7 @@ TEST_F(InterfaceDrawTest, ACarriedElementKeepsItsGrabbedSpotUnderThePointerAndAS
     // still does in the tick that ends the opening transition).
     for (const auto& [waiting, green] : {std::pair{false, 0}, std::pair{true, 171}}) {
         SCOPED_TRACE(waiting);
-        content->waiting = waiting;
+        content->tickState().setWaiting(waiting);
         const std::vector<uint8_t> frame = draw();
         EXPECT_EQ(at(frame, 190, 145)[0], 255);
         EXPECT_NEAR(at(frame, 190, 145)[1], green, 3) << "the record's picture, centred 10 left of and 5 above the pointer";

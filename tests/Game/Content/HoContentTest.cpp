@@ -215,7 +215,7 @@ TEST(HoContent, MainKeepsTickingWhileASlowSetBuilds) {
     gHoldBuild = true;
     engine.startContentThread("c");
     EXPECT_EQ(main.transitionState, kTransitionContentChange);
-    const int32_t before = main.tickCounter;
+    const int32_t before = main.tickState().ticks();
     std::vector<float> alphas;
     for (int i = 0; i < 30; ++i) {
         fixture.frame(1);
@@ -223,7 +223,7 @@ TEST(HoContent, MainKeepsTickingWhileASlowSetBuilds) {
     }
     EXPECT_TRUE(engine.buildingContent()) << "still held";
     EXPECT_EQ(engine.current(), &main);
-    EXPECT_EQ(main.tickCounter - before, 30) << "no frame waited for the build";
+    EXPECT_EQ(main.tickState().ticks() - before, 30) << "no frame waited for the build";
     EXPECT_FLOAT_EQ(alphas[0], 1);
     EXPECT_EQ(main.transitionState, kTransitionNone) << "the loading scene's 0.1 s fade is over";
     EXPECT_TRUE(fixture.printed().empty());

@@ -221,12 +221,12 @@ TEST(ContentStart, AfterASwitchTheNextFrameRunsOneTick) {
     HoEngine& engine = fixture.startEngine();
     HoContent& content = fixture.current();
     fixture.frame(200); // the first frame is forced to one tick: the switch
-    EXPECT_EQ(content.tickCounter, 1);
+    EXPECT_EQ(content.tickState().ticks(), 1);
     EXPECT_EQ(content.mainScene(), content.findScene("hall"));
     fixture.frame(3);
-    EXPECT_EQ(content.tickCounter, 2) << "the switch forced one tick again";
+    EXPECT_EQ(content.tickState().ticks(), 2) << "the switch forced one tick again";
     fixture.frame(3);
-    EXPECT_EQ(content.tickCounter, 5);
+    EXPECT_EQ(content.tickState().ticks(), 5);
 
     // A set waits: reaching the switch state ends the frame's ticks.
     engine.startContentThread("bonus");
@@ -235,8 +235,8 @@ TEST(ContentStart, AfterASwitchTheNextFrameRunsOneTick) {
     // The fade-out up to its last step, so the next tick reaches the switch.
     for (int i = 0; i < 100 && content.transition().elapsed() < content.transition().total() - 1; ++i)
         content.transition().updateTransition();
-    int before = content.tickCounter;
+    int before = content.tickState().ticks();
     fixture.frame(20);
-    EXPECT_LT(content.tickCounter - before, 20);
+    EXPECT_LT(content.tickState().ticks() - before, 20);
     EXPECT_EQ(content.transitionState, kTransitionSwitch);
 }

@@ -67,7 +67,7 @@ protected:
         return made;
     }
     HoTaskRegistry::Result search(HoScene* start) {
-        ++content->tickCounter;
+        content->tickState().countTick();
         HoTaskRegistry::Result result;
         HoTaskRegistry::findNearestOpenTask(*content, *start, result);
         return result;

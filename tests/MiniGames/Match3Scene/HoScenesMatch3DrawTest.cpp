@@ -168,15 +168,15 @@ TEST_F(Match3Draw, ASelectedSheetRunsByTheContentClockAndShowsItsFirstFrameWhenL
     };
 
     EXPECT_TRUE(pixelNear(shown(), frames[0], 2)); // not selected: the clock does not move it
-    game.content().elapsedTime += 600;
+    game.content().tickState().advance(600);
     EXPECT_TRUE(pixelNear(shown(), frames[0], 2));
 
     select(figure);
     EXPECT_TRUE(pixelNear(shown(), frames[0], 2)); // the first drawing takes the time
     for (int step = 1; step <= 5; ++step) {
-        game.content().elapsedTime += 249;
+        game.content().tickState().advance(249);
         EXPECT_TRUE(pixelNear(shown(), frames[(step - 1) % 4], 2)) << "249 ms into step " << step;
-        game.content().elapsedTime += 1;
+        game.content().tickState().advance(1);
         EXPECT_TRUE(pixelNear(shown(), frames[step % 4], 2)) << "step " << step;
     }
     board->clearSelection();
@@ -212,7 +212,7 @@ TEST_F(Match3Draw, ThunderboltBeamsShowFor200msAndStopAtTheWall) {
         return pixelNear(at(pixels, x, y), 0xFFFFFFFFu, 2);
     };
     for (int elapsed : {0, 190}) {
-        game.content().elapsedTime += elapsed ? 190 : 0;
+        game.content().tickState().advance(elapsed ? 190 : 0);
         const std::vector<uint32_t> pixels = draw(1);
         EXPECT_TRUE(white(pixels, below.screenX, below.screenY)) << elapsed << " ms";
         EXPECT_TRUE(white(pixels, right.screenX, right.screenY)) << elapsed << " ms";
@@ -221,7 +221,7 @@ TEST_F(Match3Draw, ThunderboltBeamsShowFor200msAndStopAtTheWall) {
         for (float y = below.screenY + 1.5f * cell + 1; y < below.screenY + 3.5f * cell - 1; y += 1)
             EXPECT_FALSE(white(pixels, below.screenX, y)) << "y " << y;
     }
-    game.content().elapsedTime += 10;
+    game.content().tickState().advance(10);
     const std::vector<uint32_t> after = draw(1);
     EXPECT_FALSE(white(after, below.screenX, below.screenY));
     EXPECT_FALSE(board->thunderboltImage()->main.visible);

@@ -13,7 +13,7 @@ void BotPlayer::step(HoContent* content, KInputInjector& input) {
         return;
     }
     if (step_ == 0) {
-        if (!scene || content->waiting || !bot_->nextAction(*scene, gesture_) || gesture_.count == 0)
+        if (!scene || content->tickState().waiting() || !bot_->nextAction(*scene, gesture_) || gesture_.count == 0)
             return;
         scene_ = scene;
     }

@@ -66,7 +66,7 @@ void HoContentInput::routeInput() {
     updateDrag();
     handleEscape();
     HoScene* active = content_.activeScene();
-    if (!content_.waiting && active) {
+    if (!content_.tickState().waiting() && active) {
         // An overlay of "#layer" 2 or more comes before the interface; the rest after it.
         const bool overlay = active->getLayer() >= 2;
         bool taken = overlay && active->handleInput();
@@ -74,7 +74,7 @@ void HoContentInput::routeInput() {
             taken = handleHudInput();
         if (!taken && !overlay)
             active->handleInput();
-    } else if (content_.waiting && in.click) {
+    } else if (content_.tickState().waiting() && in.click) {
         callActiveOrGameHook("on_dummy_click");
     }
     content_.inventory().updateInventoryArrows();
@@ -123,7 +123,7 @@ void HoContentInput::sendGenericClick() {
 
 void HoContentInput::handleEscape() {
     HoInputState& keys = content_.engine->input;
-    if (content_.waiting || !keys.keyPressed[kKeyEscape])
+    if (content_.tickState().waiting() || !keys.keyPressed[kKeyEscape])
         return;
     keys.keyPressed[kKeyEscape] = false;
     putBackCarriedElement();
@@ -185,8 +185,8 @@ void HoContentInput::checkOverclick() {
         overclickTimeout_ = timeout;
     }
     if (!(numberOr(content_.cells.paused, 0) >= 1) && in.penaltyCountdown > 0 && --in.penaltyCountdown > 0)
-        ++content_.blockingCounter;
-    if (content_.waiting || !active || !(active->isHo || numberOr(cell(active, "#has_overclick"), 0) > 0))
+        content_.tickState().block();
+    if (content_.tickState().waiting() || !active || !(active->isHo || numberOr(cell(active, "#has_overclick"), 0) > 0))
         return;
     if (overTarget) {
         if (in.click)
@@ -205,7 +205,7 @@ void HoContentInput::checkOverclick() {
             in.penaltyCountdown = pause;
             if (HoScriptFunction* punish = definedFunction(active, "ho_punishment"))
                 punish->call(false, nullptr);
-            ++content_.blockingCounter;
+            content_.tickState().block();
         }
     }
     overclickTimeout_ = timeout;

@@ -84,7 +84,7 @@ void HoPointer::choosePointer() {
     const HoInventoryBar& bar = content_.inventory().bar();
     if (in.penaltyCountdown > 0 && !(numberOr(content_.cells.paused, 0) >= 1)) {
         kind_ = 14;
-    } else if (content_.waiting && content_.transitionState == kTransitionNone) {
+    } else if (content_.tickState().waiting() && content_.transitionState == kTransitionNone) {
         kind_ = 0;
         alpha_ = 0.33f;
     } else {

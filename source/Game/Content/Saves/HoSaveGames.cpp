@@ -57,7 +57,7 @@ HoXmlArchive& HoSaveGames::xmlArchiveFor(const std::string& folder) {
 
 bool HoSaveGames::saveRefused() const {
     const HoContent& set = content_;
-    if (set.waiting || set.busy || set.closing || set.transitionState != kTransitionNone)
+    if (set.tickState().waiting() || set.tickState().busy() || set.tickState().closing() || set.transitionState != kTransitionNone)
         return true;
     if (set.flights_.anyUnfinished())
         return true;

@@ -87,7 +87,7 @@ void HoMiniScenes::openMiniScene(HoScene* scene, ESceneElement* element, bool tr
     raiseSceneEvent(scene, HoSceneEvent::Open);
     record->transparent = transparent;
     list.push_back(std::move(record));
-    ++content_.blockingCounter;
+    content_.tickState().block();
 }
 
 void HoMiniScenes::closeMiniScene(HoScene* scene, int32_t ticks) {
@@ -106,7 +106,7 @@ void HoMiniScenes::closeMiniScene(HoScene* scene, int32_t ticks) {
         if (ticks == 0)
             raiseSceneEvent(scene, HoSceneEvent::Closed);
     }
-    ++content_.blockingCounter;
+    content_.tickState().block();
 }
 
 void HoMiniScenes::closeAllMiniScenes() {

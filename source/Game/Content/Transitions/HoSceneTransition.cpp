@@ -76,7 +76,7 @@ void HoSceneTransition::gotoScene(HoScene* scene, ESceneElement* element) {
     }
     if (target_)
         content_.music_.playSceneMusic(target_);
-    ++content_.blockingCounter;
+    content_.tickState().block();
     inGotoScene_ = false;
 }
 
@@ -85,7 +85,7 @@ bool HoSceneTransition::crossFadesToTarget() const {
 }
 
 void HoSceneTransition::updateTransition() {
-    if (content_.busy)
+    if (content_.tickState().busy())
         return;
     if (content_.transitionState == kTransitionContentChange && contentChangeFadeStep())
         return;

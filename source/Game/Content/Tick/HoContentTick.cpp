@@ -21,7 +21,7 @@ void HoContent::update() {
     HoGame* game = engine->game;
     int steps = forcedSteps != 0 ? forcedSteps : game->stepsDue;
     forcedSteps = 0;
-    elapsedTime += game->frameMilliseconds;
+    tickState_.advance(game->frameMilliseconds);
     for (int i = 0; i < steps; ++i) {
         forEachLiveScene([](HoScene& scene) { scene.updateAllAnimations(); });
         tick();
@@ -32,7 +32,7 @@ void HoContent::update() {
 }
 
 void HoContent::tick() {
-    ++tickCounter;
+    tickState_.countTick();
     if (engine->videoManager)
         engine->videoManager->update(kTickSeconds);
     transition_.updateTransition();
@@ -67,21 +67,13 @@ void HoContent::tick() {
 
 void HoContent::chooseActiveScene() {
     // The pending work of elements and scripts (one counter) blocks input like a transition.
-    int32_t blocking = blockingCounter + scriptState_.activityCounter;
-    int32_t closingCount = closingCounter_ + scriptState_.completedTasks;
-    waiting = blocking > 0;
-    busy = blocking > transitionCounter_ || closingCount > 0 || animationCounter > 0;
-    closing = closingCount > 0;
+    tickState_.settle(scriptState_.activityCounter, scriptState_.completedTasks, transitionState != kTransitionNone,
+                      miniScenes_.changingCount());
     // Only the scripts' own pending work holds back event blocks: a click while an item flies
     // to the bar, or while a task settles, is still the player's.
     scriptState_.scriptBusy = scriptState_.activityCounter > 0;
-    blockingCounter = transitionCounter_ = closingCounter_ = animationCounter = 0;
     scriptState_.activityCounter = 0;
     scriptState_.completedTasks = 0;
-    if (transitionState != kTransitionNone)
-        blockingCounter = transitionCounter_ = 1;
-    blockingCounter += miniScenes_.changingCount();
-    sceneChanging = blockingCounter > 0;
 
     const bool anyOpen = !miniScenes_.top().empty() || !miniScenes_.bottom().empty();
     HoScene* chosen = anyOpen ? miniScenes_.front() : mainScene_;
@@ -99,7 +91,7 @@ void HoContent::chooseActiveScene() {
             scriptState_.activeSceneCell->setNone();
     }
     if (HoScriptContext* game = gameContext()) {
-        game->findOrCreateSignal(waiting ? "waiting" : "idle")->pending = 1;
+        game->findOrCreateSignal(tickState_.waiting() ? "waiting" : "idle")->pending = 1;
         game->findOrCreateSignal("always")->pending = 1;
     }
 }
