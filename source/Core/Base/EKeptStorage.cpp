@@ -74,3 +74,25 @@ void EKeptStorage::give(void* memory, std::size_t size) noexcept {
     std::lock_guard guard(storage.lock);
     storage.free[index] = new (memory) FreeBlock{storage.free[index]};
 }
+
+int EKeptStorage::keptCount(std::size_t size) {
+    std::size_t blockSize = 0;
+    const std::size_t index = sizeIndex(size, blockSize);
+    if (index == 0)
+        return 0;
+    Kept& storage = kept();
+    std::lock_guard guard(storage.lock);
+    int count = 0;
+    for (FreeBlock* block = storage.free[index]; block; block = block->next)
+        ++count;
+    return count;
+}
+
+void EKeptStorage::reserve(std::size_t size, int count) {
+    std::size_t blockSize = 0;
+    const std::size_t index = sizeIndex(size, blockSize);
+    if (index == 0)
+        return;
+    for (int missing = count - keptCount(size); missing > 0; --missing)
+        give(::operator new(blockSize), blockSize);
+}

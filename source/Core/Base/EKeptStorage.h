@@ -12,6 +12,17 @@ namespace EKeptStorage {
 void* take(std::size_t size);
 // memory: from take with the same size (null is ignored).
 void give(void* memory, std::size_t size) noexcept;
+// Makes sure count blocks of the size are kept free: a board built for play fills the store to
+// its busiest moment, so that its first large burst takes kept blocks too. Sizes past 64 KB
+// are not kept and are ignored.
+void reserve(std::size_t size, int count);
+// How many blocks of the size are kept free (0 past 64 KB).
+int keptCount(std::size_t size);
+
+template <class T>
+void reserveFor(int count) {
+    reserve(sizeof(T), count);
+}
 
 } // namespace EKeptStorage
 

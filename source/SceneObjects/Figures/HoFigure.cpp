@@ -16,6 +16,15 @@ HoFigure::HoFigure(HoScene* owner, ESceneElement* e, HoFigure* parentFigure) : s
     bind(e);
 }
 
+void HoFigure::keepRoomForChildren(int count, const ESceneElement* element) {
+    if (!element)
+        return;
+    EKeptStorage::reserveFor<HoFigure>(count);
+    EKeptStorage::reserveFor<std::unique_ptr<HoFigure>>(count);
+    if (element->renderable && element->hasParticles)
+        HoParticleSystemInstance::keepRoomFor(count, element->particleSystem);
+}
+
 void HoFigure::bind(ESceneElement* e) {
     if (!e)
         return;

@@ -33,6 +33,9 @@ public:
     // Mini-games make figures for every burst and pop: their storage is kept for the next ones.
     static void* operator new(std::size_t size) { return EKeptStorage::take(size); }
     static void operator delete(void* memory, std::size_t size) noexcept { EKeptStorage::give(memory, size); }
+    // Fills the kept storage for count figures of the element each added as the one child of
+    // another figure (a burst over a ball), their particles at their busiest; null: none.
+    static void keepRoomForChildren(int count, const ESceneElement* element);
 
     // Makes this the figure of another element (null: an empty figure) as the constructor
     // would, keeping the parent and the scene: a pool of figures reuses them without

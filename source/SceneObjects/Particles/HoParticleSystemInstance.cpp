@@ -11,6 +11,7 @@
 #include "SceneObjects/Particles/HoParticleSystem.h"
 #include "SceneObjects/Renderables/HoRenderable.h"
 
+#include <algorithm>
 #include <cmath>
 
 using particles::lerp;
@@ -28,6 +29,20 @@ const char* particleDefinitionName(const HoParticleSystem& system) {
 HoParticleSystemInstance::HoParticleSystemInstance(HoParticleSystem* system) : definition(system) {}
 
 HoParticleSystemInstance::~HoParticleSystemInstance() = default;
+
+void HoParticleSystemInstance::keepRoomFor(int count, const HoParticleSystem* definition) {
+    EKeptStorage::reserveFor<HoParticleSystemInstance>(count);
+    if (!definition || definition->unusable)
+        return;
+    // Births of one emission times the emissions a particle outlives, each list doubling
+    // through every size up to there; larger effects than kMostKept are not kept whole.
+    constexpr double kMostKept = 256;
+    const double births = std::max(1.0, std::ceil(double(definition->countMax)));
+    const double emissions = 1.0 + double(std::max(1, definition->lifeMax)) / double(std::max(1, definition->intervalMin));
+    const double most = std::min(kMostKept, births * emissions);
+    for (double size = 1; size < most * 2; size *= 2)
+        EKeptStorage::reserve(size_t(size) * sizeof(HoParticle*), count);
+}
 
 void HoParticleSystemInstance::reset(HoParticleSystem* system) {
     owner = anchor = nullptr;

@@ -36,6 +36,9 @@ public:
     // Figures make an instance for every burst: its storage is kept for the next ones.
     static void* operator new(std::size_t size) { return EKeptStorage::take(size); }
     static void operator delete(void* memory, std::size_t size) noexcept { EKeptStorage::give(memory, size); }
+    // Fills the kept storage for count instances of the definition at their busiest, their
+    // particle lists grown as emission grows them (null: the instances alone).
+    static void keepRoomFor(int count, const HoParticleSystem* definition);
 
     // As newly made for the definition (null: the owner's), keeping the lists' storage.
     void reset(HoParticleSystem* definition);

@@ -54,4 +54,27 @@ TEST(EKeptStorage, aVectorOverTheAllocatorGrowsIntoKeptBlocks) {
     EXPECT_EQ(again[4999], 3);
 }
 
+// A reserve tops the free list up to the count and never past it; the reserved blocks then serve
+// takes of the size without the heap.
+TEST(EKeptStorage, aReserveTopsTheFreeListUpToItsCount) {
+    constexpr size_t kSize = 2000; // its own list: the other tests take no 2 KB blocks
+    EKeptStorage::reserve(kSize, 3);
+    EXPECT_EQ(EKeptStorage::keptCount(kSize), 3);
+    EKeptStorage::reserve(kSize, 2);
+    EXPECT_EQ(EKeptStorage::keptCount(kSize), 3);
+    void* taken[3];
+    for (void*& block : taken) {
+        block = EKeptStorage::take(kSize);
+        std::memset(block, 0x5a, 2048);
+    }
+    EXPECT_EQ(EKeptStorage::keptCount(kSize), 0);
+    EKeptStorage::reserve(kSize, 1);
+    EXPECT_EQ(EKeptStorage::keptCount(kSize), 1);
+    for (void* block : taken)
+        EKeptStorage::give(block, kSize);
+    EXPECT_EQ(EKeptStorage::keptCount(kSize), 4);
+    EKeptStorage::reserve(100000, 2);
+    EXPECT_EQ(EKeptStorage::keptCount(100000), 0);
+}
+
 } // namespace
