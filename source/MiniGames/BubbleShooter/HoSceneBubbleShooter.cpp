@@ -4,6 +4,7 @@
 
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoTrig.h"
+#include "Core/Base/EKeptStorage.h"
 #include "Core/Base/ENumbers.h"
 #include "Game/Content/HoContent.h"
 #include "Platform/System/KLog.h"
@@ -305,6 +306,7 @@ bool HoSceneBubbleShooter::setupBoard() {
     }
     if (!buildGrid())
         return false;
+    keepRoomForBubbles();
     fillFromLayout();
     currentColour_ = drawGunColour();
     nextColour_ = drawGunColour();
@@ -312,6 +314,15 @@ bool HoSceneBubbleShooter::setupBoard() {
     setUp_ = true;
     hitDistance_ = diameter_ - diameter_ * 0.25f;
     return true;
+}
+
+void HoSceneBubbleShooter::keepRoomForBubbles() const {
+    // Every field's bubble may be shot, pop with its burst or fall at once: the kept storage
+    // holds them all before play, so that the first large pop does not allocate.
+    constexpr int kMostKept = 1024;
+    const int most = std::min(columns_ * rows_ + 1, kMostKept);
+    EKeptStorage::reserveFor<Figure>(most);
+    HoFigure::keepRoomForChildren(most, destroying_ ? destroying_->asElement() : nullptr);
 }
 
 // --- The tick ---

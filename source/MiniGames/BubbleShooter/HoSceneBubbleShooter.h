@@ -95,6 +95,8 @@ public:
 
     // --- Grid and rules (HoSceneBubbleShooterGrid.cpp, HoSceneBubbleShooterShot.cpp) ---
     bool buildGrid();
+    // Fills the kept storage for a board of bubbles all in play at once.
+    void keepRoomForBubbles() const;
     // count random rows from the top (start mode).
     void addRandomRows(int count);
     void addNewRow();
