@@ -3,6 +3,7 @@
 
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoTrig.h"
+#include "Core/Base/EKeptStorage.h"
 #include "Core/Base/ENumbers.h"
 #include "Game/Content/HoContent.h"
 #include "Platform/System/KLog.h"
@@ -345,8 +346,19 @@ bool HoSceneZuma::setupBoard() {
     showBall(1, ballElement(nextColour_));
     const HoSceneVariable* barriers = findVariable("#zuma_barriers");
     barriers_ = barriers && barriers->value ? barriers->value->asGroup() : nullptr;
+    keepRoomForBalls();
     setUp_ = true;
     return true;
+}
+
+void HoSceneZuma::keepRoomForBalls() const {
+    // A path full of balls may burst at once, each with its particles: the kept storage holds
+    // them all before play, so that the first long match does not allocate.
+    constexpr int kMostKept = 1024;
+    const int most = std::clamp(int(float(pathCount()) / std::max(1.0f, largestDiameter())) + 8, 8, kMostKept);
+    EKeptStorage::reserveFor<Figure>(most);
+    for (const EValue* particle : particles_)
+        HoFigure::keepRoomForChildren(most, particle ? particle->asElement() : nullptr);
 }
 
 // --- The tick ---

@@ -162,6 +162,8 @@ private:
     void bindRenderElement();
     // The largest ball diameter of every kind that can spawn.
     float largestDiameter() const;
+    // Fills the kept storage for a path full of balls bursting at once.
+    void keepRoomForBalls() const;
 
     // Rules (HoSceneZumaRules.cpp).
     void spawn();
