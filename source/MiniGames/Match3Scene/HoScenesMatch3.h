@@ -73,6 +73,8 @@ public:
     // Builds the board from a properties value; false (the board stays unbuilt) when it is
     // incomplete or wrong, reported as the board's data says.
     bool buildBoard(const EValue* properties);
+    // Fills the effect slots and the kept storage for a busy board before play.
+    void keepRoomForPlay();
     // Frees the board and its effects; the next tick builds again (or at once from properties).
     // Asked while figures or board effects are being stepped, it runs when that walk ends.
     void reset(const EValue* properties);

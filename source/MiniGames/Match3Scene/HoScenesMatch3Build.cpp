@@ -4,6 +4,7 @@
 #include "Core/App/HoEngine.h"
 #include "Platform/System/KLog.h"
 #include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Particles/HoParticleSystemInstance.h"
 #include "Script/Language/HoScriptFunction.h"
 #include "Script/Runtime/HoScriptContext.h"
 
@@ -155,8 +156,20 @@ bool HoScenesMatch3::buildBoard(const EValue* properties) {
         for (int i = 0; i < kinds_[kind].dropChance; ++i)
             dropTable_.push_back(int(kind));
     }
+    keepRoomForPlay();
     built_ = true;
     return true;
+}
+
+void HoScenesMatch3::keepRoomForPlay() {
+    // Every figure may run a few effects at once and show its kind's particles: the effect slots
+    // and the particle lists are there before play, so that the first busy cascade does not
+    // allocate.
+    effectPool_->reserve(pool_.size() * 2 + boardEffects_.capacity());
+    for (const Match3FigureKind& kind : kinds_)
+        for (const ESceneElement* picture : {kind.background, kind.foreground})
+            if (picture && picture->particleSystem)
+                HoParticleSystemInstance::keepRoomFor(int(pool_.size()), picture->particleSystem);
 }
 
 bool HoScenesMatch3::readKinds(const EValue* figures) {

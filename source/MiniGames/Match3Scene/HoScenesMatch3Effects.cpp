@@ -7,14 +7,19 @@
 #include <algorithm>
 #include <cmath>
 
-void* HoScenesMatch3::EffectPool::take() {
-    if (free_.empty()) {
-        constexpr size_t kBlock = 64;
+void HoScenesMatch3::EffectPool::reserve(size_t count) {
+    constexpr size_t kBlock = 64;
+    while (free_.size() < count) {
         blocks_.push_back(std::make_unique<Slot[]>(kBlock));
         free_.reserve(blocks_.size() * kBlock);
         for (size_t i = kBlock; i-- > 0;)
             free_.push_back(&blocks_.back()[i]);
     }
+}
+
+void* HoScenesMatch3::EffectPool::take() {
+    if (free_.empty())
+        reserve(1);
     void* slot = free_.back();
     free_.pop_back();
     return slot;

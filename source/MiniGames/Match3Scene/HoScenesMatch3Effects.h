@@ -192,6 +192,8 @@ public:
 
     void* take();
     void give(void* slot) { free_.push_back(slot); }
+    // Room for count effects at once before they come (in whole blocks).
+    void reserve(size_t count);
 
 private:
     struct alignas(std::max_align_t) Slot {
