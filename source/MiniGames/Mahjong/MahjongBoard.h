@@ -1,15 +1,16 @@
 #pragma once
 
 #include "Core/Base/EArray.h"
+#include "Core/Base/EValue.h"
 
 #include <memory>
 #include <vector>
 
 class EFigure;
 class ESceneElement;
-class EValue;
 class HoEffect;
 class HoSceneMahjong;
+class HoScriptContext;
 class HoScriptFunction;
 class MahjongLayer;
 struct MahjongCell;
@@ -107,6 +108,8 @@ private:
     bool growOnTop();
     void removeEmptyLayers();
     void shadeLayers();
+    // Room for a board's play before it starts: lists, kept effects, the trace.
+    void keepRoomForPlay();
     // Face steps.
     int specialPairCount(int specialPairs);
     bool simulateRemoval();
@@ -122,6 +125,10 @@ private:
     void match(EFigure* first, EFigure* second);
     void explode(EFigure* tile);
     void writeTrace();
+    // The trace's array, made when missing (null without a script context); context: the
+    // main scene's.
+    EValueArray* traceArray(HoScriptContext*& context);
+    void reserveTrace(int tiles);
     void refillBesideSearch();
     void moveTilesBack();
     // The second of two stuck tiles moves two columns aside; false when it cannot.

@@ -6,6 +6,8 @@
 #include "MiniGames/Mahjong/MahjongLayer.h"
 #include "Platform/System/KLog.h"
 #include "Platform/System/KRandom.h"
+#include "SceneObjects/Effects/Breakup/HoEffectExplode.h"
+#include "SceneObjects/Effects/Transform/HoEffectMove.h"
 
 #include <algorithm>
 
@@ -81,6 +83,21 @@ void MahjongBoard::deal(int count, int maxLayers) {
     removeEmptyLayers();
     shadeLayers();
     deselect();
+    keepRoomForPlay();
+}
+
+void MahjongBoard::keepRoomForPlay() {
+    // Every tile may be taken off, moved in a shuffle or explode while others still do: the
+    // lists, the kept store and the trace have room for all of them before play.
+    MahjongTiles& lists = tiles();
+    const int total = int(lists.placed.size() + lists.pool.size() + lists.dying.size());
+    lists.pool.reserve(size_t(total));
+    lists.dying.reserve(size_t(total));
+    EKeptStorage::reserveFor<HoEffectMove>(total);
+    // A pair explodes for about a second: a quick player has a few pairs going at once.
+    constexpr int kMostExplosions = 32;
+    HoEffectExplode::keepRoomFor(std::min(total, kMostExplosions), &explodeSettings());
+    reserveTrace(total);
 }
 
 void MahjongBoard::shrinkTo(int target) {
@@ -170,9 +187,16 @@ void MahjongBoard::shadeLayers() {
     }
     const int topIndex = top()->index;
     for (MahjongLayer* layer = bottom_.get(); layer; layer = layer->above.get()) {
-        std::stable_sort(layer->tiles.begin(), layer->tiles.end(), [](const EFigure* a, const EFigure* b) {
-            return EValue::readNumber(&a->z) < EValue::readNumber(&b->z);
-        });
+        // Stable, and in place: a deal in play allocates nothing for the order.
+        std::vector<EFigure*>& order = layer->tiles;
+        for (size_t i = 1; i < order.size(); ++i) {
+            EFigure* tile = order[i];
+            const float z = EValue::readNumber(&tile->z);
+            size_t j = i;
+            for (; j > 0 && z < EValue::readNumber(&order[j - 1]->z); --j)
+                order[j] = order[j - 1];
+            order[j] = tile;
+        }
         if (depth <= 0)
             continue;
         const float shade = float(layer->index + 1) * depth / float(topIndex + 1) + (1 - depth);

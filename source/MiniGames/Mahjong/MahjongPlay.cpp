@@ -196,16 +196,30 @@ void MahjongBoard::callEvent(int which) {
         function->call(false, nullptr);
 }
 
-void MahjongBoard::writeTrace() {
-    HoScriptContext* context = scene_.mainScene()->scriptContext();
+EValueArray* MahjongBoard::traceArray(HoScriptContext*& context) {
+    context = scene_.mainScene()->scriptContext();
     HoScriptVariable* variable = context ? context->findOrCreateVariable("#e_mahjong_private_saved") : nullptr;
     if (!variable || !variable->value)
-        return;
+        return nullptr;
     EValueArray* array = variable->value->asArray();
     if (!array) {
         array = context->newArray();
         variable->value->setArray(array);
     }
+    return array;
+}
+
+void MahjongBoard::reserveTrace(int tiles) {
+    HoScriptContext* context = nullptr;
+    if (EValueArray* array = traceArray(context))
+        array->reserve(3 + 4 * tiles);
+}
+
+void MahjongBoard::writeTrace() {
+    HoScriptContext* context = nullptr;
+    EValueArray* array = traceArray(context);
+    if (!array)
+        return;
     const std::vector<EFigure*>& placed = tiles().placed;
     const int needed = 3 + 4 * int(placed.size());
     while (array->count() > needed)

@@ -26,7 +26,19 @@ HoEffectExplode* HoEffectExplode::create(ESceneElement* element, const EValue* s
     return new HoEffectExplode(element, settings, time);
 }
 
-void HoEffectExplode::readSettings(const EValue* source) {
+void HoEffectExplode::keepRoomFor(int count, const EValue* settingsCell) {
+    Settings wanted;
+    readSettings(settingsCell, wanted);
+    const int parts = partsOf(wanted);
+    EKeptStorage::reserveFor<HoEffectExplode>(count);
+    EKeptStorage::reserve(size_t(parts) * size_t(parts) * sizeof(Particle), count);
+}
+
+int HoEffectExplode::partsOf(const Settings& s) {
+    return s.parts >= 1 ? int(std::min(s.parts, kMaxParts)) : 1;
+}
+
+void HoEffectExplode::readSettings(const EValue* source, Settings& into) {
     HoScriptFunction* function = source ? source->asFunction() : nullptr;
     if (!function)
         return;
@@ -36,7 +48,7 @@ void HoEffectExplode::readSettings(const EValue* source) {
         if (property && property->value.kind() == vtNumber)
             setting = property->value.number() * scale;
     };
-    Settings& s = settings;
+    Settings& s = into;
     read("parts", s.parts);
     read("angle_offset", s.angleOffset);
     read("gravity_x", s.gravityX);
@@ -66,14 +78,14 @@ HoEffectExplode::HoEffectExplode(ESceneElement* target, const EValue* settingsCe
     : HoEffect(target, kEffectExplode) {
     rendersElement = true;
     duration = effectSteps(EValue::numberOr(time, 0));
-    readSettings(settingsCell);
+    readSettings(settingsCell, settings);
     const Settings& s = settings;
     // A grid needs at least one part; beyond 256 x 256 pieces a bad setting would only exhaust
     // memory.
     if (s.parts > kMaxParts)
         KLog::print("effect_explode: %g parts are more than %g; %g used", double(s.parts), double(kMaxParts),
                     double(kMaxParts));
-    const int parts = s.parts >= 1 ? int(std::min(s.parts, kMaxParts)) : 1;
+    const int parts = partsOf(s);
     cellWidth = EValue::numberOr(&element->transform.width, 0) / float(parts);
     cellHeight = EValue::numberOr(&element->transform.height, 0) / float(parts);
     float frame[4] = {};

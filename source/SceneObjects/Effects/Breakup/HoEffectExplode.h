@@ -36,6 +36,8 @@ public:
     // The effect, or null (nothing made) without an element. settings: a script function whose
     // properties give the settings, or anything else for the defaults; time: seconds as a number.
     static HoEffectExplode* create(ESceneElement* element, const EValue* settings, const EValue* time);
+    // Fills the kept storage for count explosions at once with these settings.
+    static void keepRoomFor(int count, const EValue* settings);
 
     void step() override;
     void render(float alpha) override;
@@ -48,5 +50,7 @@ public:
 
 private:
     HoEffectExplode(ESceneElement* element, const EValue* settings, const EValue* time);
-    void readSettings(const EValue* source);
+    static void readSettings(const EValue* source, Settings& into);
+    // The pieces a side, the setting held to 1 ... 256.
+    static int partsOf(const Settings& settings);
 };
