@@ -71,7 +71,7 @@ HoContent::~HoContent() {
 
 void HoContent::clearTransientEffects() {
     flights_.endPickAnimations(true);
-    particles.clearEffects();
+    particles_.clearEffects();
     engine->resources->stopLoopingSounds();
 }
 
@@ -130,9 +130,9 @@ void prefill(int count, Take take, Give give) {
 } // namespace
 
 void HoContent::fillPools() {
-    prefill(1000, [this] { return particles.takeParticle(); }, [this](HoParticle* p) { particles.giveParticle(p); });
-    prefill(100, [this] { return particles.takeInstance(nullptr); },
-            [this](HoParticleSystemInstance* instance) { particles.giveInstance(instance); });
+    prefill(1000, [this] { return particles_.takeParticle(); }, [this](HoParticle* p) { particles_.giveParticle(p); });
+    prefill(100, [this] { return particles_.takeInstance(nullptr); },
+            [this](HoParticleSystemInstance* instance) { particles_.giveInstance(instance); });
     flights_.reserve(10);
 }
 
@@ -171,7 +171,7 @@ void HoContent::applyInputSettings() {
 
 void HoContent::readContentSettings() {
     particleMultiplier_ = std::clamp(engine->configFloat("particle_multiplier", 1), 0.0f, 1.0f);
-    particles.multiplier = particleMultiplier_;
+    particles_.multiplier = particleMultiplier_;
     transition_.readSettings();
 }
 

@@ -144,7 +144,7 @@ public:
     bool lazyLoading() const override { return options_.lazyLoad; }
     bool initialisationFinished() const override { return ready_; }
     HoInventoryItem* findInventoryItem(const char* itemName) override;
-    EProducer<EValue>& valuePool() override { return values; }
+    EProducer<EValue>& valuePool() override { return values_; }
     HoScene* pointersScene() override { return layers_.pointers; }
     const HoConfiguration* gameConfig() override;
     void pointerPosition(float& x, float& y) override;
@@ -334,28 +334,29 @@ public:
     const HoContentLayers& layers() const { return layers_; }
 
     // Game-scene functions the engine flow calls by name (made when missing by initSystemVariables).
-    HoScriptFunction* onInvalidUse = nullptr;
-    HoScriptFunction* onGenericDummyUse = nullptr;
-    HoScriptFunction* onGenericRightClick = nullptr;
-    HoScriptFunction* onForcedFullscreenMode = nullptr;
+    struct GameHooks {
+        HoScriptFunction* onInvalidUse = nullptr;
+        HoScriptFunction* onGenericDummyUse = nullptr;
+        HoScriptFunction* onGenericRightClick = nullptr;
+        HoScriptFunction* onForcedFullscreenMode = nullptr;
+    };
+    const GameHooks& gameHooks() const { return gameHooks_; }
     // Cells of system variables and interface elements bound by initSystemVariables.
     HoContentCells cells;
     HoInterfaceBindings interfaceBindings;
 
-    // Cells of the set that outlive its scenes.
-    EProducer<EValue> values;
     // The set's particles, instances and running effects, handed to its scenes with the
-    // multiplier; like the cells above they must outlive the scenes.
-    HoParticlePools particles;
+    // multiplier.
     HoParticlePools* particlePools() override {
-        particles.multiplier = particleMultiplier_;
-        return &particles;
+        particles_.multiplier = particleMultiplier_;
+        return &particles_;
     }
-    // Ticked and drawn after the interface; borrowed, their owners remove them.
-    EArray<ETickable*, 10> tickables;
-    EArray<ERenderable*, 10> renderables;
-
-
+    // Ticked and drawn after the interface, in the order added; borrowed: their owners remove
+    // them before they go.
+    void addTickable(ETickable* tickable) { tickables_.append(tickable); }
+    void removeTickable(ETickable* tickable) { tickables_.removeOrdered(tickable); }
+    void addRenderable(ERenderable* renderable) { renderables_.append(renderable); }
+    void removeRenderable(ERenderable* renderable) { renderables_.removeOrdered(renderable); }
 
     // What the engine told the set so far (besides the signals it raised).
     struct Notices {
@@ -401,6 +402,12 @@ private:
     void drawTransitionFade();
 
 
+    // Cells and particles of the set that outlive its scenes.
+    EProducer<EValue> values_;
+    HoParticlePools particles_;
+    EArray<ETickable*, 10> tickables_;
+    EArray<ERenderable*, 10> renderables_;
+    GameHooks gameHooks_;
     std::vector<std::unique_ptr<HoScene>> scenes_;
     HoScriptState scriptState_;
     HoTickState tickState_;

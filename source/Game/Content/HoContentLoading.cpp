@@ -115,9 +115,9 @@ void HoContent::initSystemVariables() {
     HoScene* game = gameScene_;
     HoScriptContext* context = game->scriptContext();
     HoGame* app = engine->game;
-    onInvalidUse = context->findOrCreateFunction("on_invalid_use");
-    onGenericDummyUse = context->findOrCreateFunction("on_generic_dummy_use");
-    onGenericRightClick = context->findOrCreateFunction("on_generic_right_click");
+    gameHooks_.onInvalidUse = context->findOrCreateFunction("on_invalid_use");
+    gameHooks_.onGenericDummyUse = context->findOrCreateFunction("on_generic_dummy_use");
+    gameHooks_.onGenericRightClick = context->findOrCreateFunction("on_generic_right_click");
 
     systemVariable(game, "##content_name")->setText(name);
     systemVariable(game, "##platform")->setText(HoEngine::intern("WIN"));
@@ -143,7 +143,7 @@ void HoContent::initSystemVariables() {
         systemVariable(game, "##hd_graphic", &options.hd_graphics);
     }
     systemVariable(game, "##music_fade_off", &music_.fadeOffCell());
-    onForcedFullscreenMode = context->findOrCreateFunction("on_forced_fullscreen_mode");
+    gameHooks_.onForcedFullscreenMode = context->findOrCreateFunction("on_forced_fullscreen_mode");
     inventory_.bindHooks(*context);
 
     cells.overrideInventoryAnim = systemVariable(game, "#e_override_inventory_anim");

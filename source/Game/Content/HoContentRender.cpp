@@ -79,7 +79,7 @@ void HoContent::render() {
             layer->render(1);
     if (mainScene_)
         ++mainScene_->drawnFrames;
-    for (ERenderable* renderable : renderables)
+    for (ERenderable* renderable : renderables_)
         if (renderable)
             renderable->render(1);
     pointer_.drawPointer();

@@ -382,7 +382,7 @@ void HoSceneHo::updateStrikeOut() {
 HoParticleSystemInstance* HoSceneHo::liveEffect(HoParticleSystemInstance* instance) const {
     if (!instance || !content_)
         return nullptr;
-    const auto& running = content_->particles.runningEffects();
+    const auto& running = content_->particlePools()->runningEffects();
     return std::find(running.begin(), running.end(), instance) != running.end() ? instance : nullptr;
 }
 
@@ -406,7 +406,7 @@ HoParticleSystemInstance* HoSceneHo::startEffect(const char* templateName, HoSce
     ESceneElement* source = layer ? layer->findElement(templateName) : nullptr;
     if (!source || !source->particleDefinition())
         return nullptr;
-    return content_->particles.emitEffect(source, false, inScene, anchor, x, y, -1, true);
+    return content_->particlePools()->emitEffect(source, false, inScene, anchor, x, y, -1, true);
 }
 
 // --- Drawing ---

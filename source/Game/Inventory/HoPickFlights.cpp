@@ -309,7 +309,7 @@ bool HoPickFlights::updatePickAnimation(HoPickingAnimation& pick) {
             return;
         effect->update(pick.particleMode);
         if (!effect->alive) {
-            content_.particles.giveInstance(effect);
+            content_.particlePools()->giveInstance(effect);
             effect = nullptr;
         }
     };
@@ -385,9 +385,9 @@ void HoPickFlights::endPickAnimations(bool credit) {
         }
         endPickAnimation(*pick);
         for (HoParticleSystemInstance* effect : pick->foundParticles)
-            content_.particles.giveInstance(effect);
-        content_.particles.giveInstance(pick->pieceParticles);
-        content_.particles.giveInstance(pick->clickParticles);
+            content_.particlePools()->giveInstance(effect);
+        content_.particlePools()->giveInstance(pick->pieceParticles);
+        content_.particlePools()->giveInstance(pick->clickParticles);
         pool_.give(pick);
     }
     running_.clear();

@@ -225,7 +225,7 @@ TEST_F(InputTest, AClickTakesTheFocusFromTheActiveScenesTextField) {
 
 TEST_F(InputTest, WhileWaitingAClickIsADummyClickAndEscapeWaitsForTheScenes) {
     EscapeWatch watch(*content->engine);
-    content->tickables.append(&watch);
+    content->addTickable(&watch);
     HoInputState& keys = content->engine->input;
     content->transition().gotoScene(content->findScene("garden"), nullptr);
     content->tick();
@@ -249,7 +249,7 @@ TEST_F(InputTest, WhileWaitingAClickIsADummyClickAndEscapeWaitsForTheScenes) {
     content->tick();
     EXPECT_FALSE(watch.seen);
     EXPECT_EQ(fixture.printed(), Lines{"game escape"}) << "the garden has no on_escape body";
-    content->tickables.clear();
+    content->removeTickable(&watch);
 }
 
 TEST_F(InputTest, AClickInItsSceneOrARightClickPutsBackTheCarriedElement) {

@@ -44,7 +44,7 @@ protected:
         setup->rebuild();
         return setup;
     }
-    int freeInstances() { return game.content().particles.freeInstances(); }
+    int freeInstances() { return game.content().particlePools()->freeInstances(); }
 
     MiniGameFixture game;
     ESceneElement* glow = nullptr;

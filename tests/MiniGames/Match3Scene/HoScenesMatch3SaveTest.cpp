@@ -126,7 +126,7 @@ TEST_P(Match3Save, AParticleGemSelectedAtTheSaveLeavesNoInstanceBehind) {
     EXPECT_EQ(scene->firstSelected(), nullptr);
     game->ticks(*scene, 1);
     ASSERT_TRUE(scene->built());
-    HoParticlePools& pools = game->content().particles;
+    HoParticlePools& pools = *game->content().particlePools();
     const int lent = lentParticleInstances(*scene);
     EXPECT_EQ(lent, 3);
     const int free = pools.freeInstances();

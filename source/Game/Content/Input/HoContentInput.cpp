@@ -147,8 +147,8 @@ bool HoContentInput::handleHudInput() {
         keys.buttonPressed[1] = false;
         deselectInventoryItem();
         if (in.carriedElement) {
-            if (content_.onGenericRightClick)
-                content_.onGenericRightClick->call(false, nullptr);
+            if (HoScriptFunction* hook = content_.gameHooks().onGenericRightClick)
+                hook->call(false, nullptr);
             putBackCarriedElement();
         }
     }

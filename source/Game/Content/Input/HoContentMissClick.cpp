@@ -30,7 +30,7 @@ void HoContentInput::handleMissClick() {
     HoInventoryItem* held = in.heldItem;
     if (held)
         content_.flights().startPickAnimation(HoPickingAnimation::kBackToBar, nullptr, held, nullptr);
-    if (content_.onInvalidUse) {
+    if (HoScriptFunction* onInvalidUse = content_.gameHooks().onInvalidUse) {
         EValue key;
         if (held) {
             // The key itself goes to the script, not its translation.
@@ -42,7 +42,7 @@ void HoContentInput::handleMissClick() {
             }
             key.setText(gameNames().intern(text.c_str()));
         }
-        content_.onInvalidUse->callWith(&key);
+        onInvalidUse->callWith(&key);
     }
     deselectInventoryItem();
     putBackCarriedElement();

@@ -61,8 +61,8 @@ bool sameProfileName(const char* a, const char* b) {
 void nativeCheckFullscreenMode(void* content, HoScriptCommand*) {
     HoContent& set = contentOf(content);
     HoGame* game = set.engine->game;
-    if (game && game->checkFullscreenMode() && set.onForcedFullscreenMode)
-        set.onForcedFullscreenMode->call(false, nullptr);
+    if (game && game->checkFullscreenMode() && set.gameHooks().onForcedFullscreenMode)
+        set.gameHooks().onForcedFullscreenMode->call(false, nullptr);
 }
 
 void nativeUpdateAspectRatio(void* content, HoScriptCommand*) {

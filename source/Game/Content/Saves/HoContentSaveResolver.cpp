@@ -41,7 +41,7 @@ HoInventoryItem* HoContentSaveResolver::findInventoryItem(const char* name) {
     return name ? content_.findInventoryItem(name) : nullptr;
 }
 
-EValue* HoContentSaveResolver::newValue() { return content_.values.allocate(); }
+EValue* HoContentSaveResolver::newValue() { return content_.valuePool().allocate(); }
 
 EValueArray* HoContentSaveResolver::newArray() {
     HoScriptContext* game = content_.gameContext();

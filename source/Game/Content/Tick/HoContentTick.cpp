@@ -53,7 +53,7 @@ void HoContent::tick() {
     input_.updateHoverSounds();
     music_.updateSound();
     input_.raiseWheelSignals();
-    for (ETickable* tickable : tickables)
+    for (ETickable* tickable : tickables_)
         if (tickable)
             tickable->tick();
     engine->input.endTick();
@@ -152,7 +152,7 @@ void HoContent::updateInterface() {
         if (mainScene_ && !isNonZero(cell(mainScene_, "#no_hud")))
             hudMessage_.updateMessage();
         input_.updatePenaltyEffect();
-        particles.stepEffects();
+        particles_.stepEffects();
     }
     tooltips_.step();
 }
