@@ -342,8 +342,8 @@ public:
     };
     const GameHooks& gameHooks() const { return gameHooks_; }
     // Cells of system variables and interface elements bound by initSystemVariables.
-    HoContentCells cells;
-    HoInterfaceBindings interfaceBindings;
+    const HoContentCells& cells() const { return cells_; }
+    const HoInterfaceBindings& interfaceBindings() const { return interfaceBindings_; }
 
     // The set's particles, instances and running effects, handed to its scenes with the
     // multiplier.
@@ -408,6 +408,8 @@ private:
     EArray<ETickable*, 10> tickables_;
     EArray<ERenderable*, 10> renderables_;
     GameHooks gameHooks_;
+    HoContentCells cells_;
+    HoInterfaceBindings interfaceBindings_;
     std::vector<std::unique_ptr<HoScene>> scenes_;
     HoScriptState scriptState_;
     HoTickState tickState_;
@@ -427,7 +429,7 @@ private:
     // Settings read by readContentSettings.
     float particleMultiplier_ = 1;
     HoContentSaveResolver saveResolver_{*this};
-    HoHudMessage hudMessage_{*engine, interfaceBindings};
+    HoHudMessage hudMessage_{*engine, interfaceBindings_};
     HoMusic music_{*engine, *this};
     HoTooltips tooltips_{*engine};
     HoPickFlights flights_{*this};

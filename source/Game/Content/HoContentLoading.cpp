@@ -146,32 +146,32 @@ void HoContent::initSystemVariables() {
     gameHooks_.onForcedFullscreenMode = context->findOrCreateFunction("on_forced_fullscreen_mode");
     inventory_.bindHooks(*context);
 
-    cells.overrideInventoryAnim = systemVariable(game, "#e_override_inventory_anim");
-    cells.pointerX = systemVariable(game, "##pointer_x");
-    cells.pointerY = systemVariable(game, "##pointer_y");
-    cells.transitionScene = systemVariable(game, "##transition_scene");
+    cells_.overrideInventoryAnim = systemVariable(game, "#e_override_inventory_anim");
+    cells_.pointerX = systemVariable(game, "##pointer_x");
+    cells_.pointerY = systemVariable(game, "##pointer_y");
+    cells_.transitionScene = systemVariable(game, "##transition_scene");
     scriptState_.currentTaskCell = systemVariable(game, "#@");
     scriptState_.currentTaskElementCell = systemVariable(game, "#$");
-    cells.inventoryIndex = systemVariable(game, "##inventory_index");
-    cells.forceInventory = systemVariable(game, "#force_inventory");
-    cells.instantHintsCount = systemVariable(game, "#instant_hints_count");
+    cells_.inventoryIndex = systemVariable(game, "##inventory_index");
+    cells_.forceInventory = systemVariable(game, "#force_inventory");
+    cells_.instantHintsCount = systemVariable(game, "#instant_hints_count");
     scriptState_.showHintCell = systemVariable(game, "##show_hint");
     scriptState_.activeSceneCell = systemVariable(game, "##active_scene");
     scriptState_.mainSceneCell = systemVariable(game, "##main_scene");
     scriptState_.rootSceneCell = systemVariable(game, "##root_scene");
-    cells.inventoryScene = systemVariable(game, "##inventory_scene");
-    cells.paused = systemVariable(game, "##paused");
+    cells_.inventoryScene = systemVariable(game, "##inventory_scene");
+    cells_.paused = systemVariable(game, "##paused");
     scriptState_.profileIndexCell = systemVariable(game, "##profile_index");
-    cells.saveDisabled = systemVariable(game, "##save_disabled");
+    cells_.saveDisabled = systemVariable(game, "##save_disabled");
 
     installNatives(*this);
     bindInterfaceElements();
     if (layers_.inventory)
-        cells.inventoryScene->setScene(layers_.inventory);
+        cells_.inventoryScene->setScene(layers_.inventory);
 }
 
 void HoContent::bindInterfaceElements() {
-    HoInterfaceBindings& ui = interfaceBindings;
+    HoInterfaceBindings& ui = interfaceBindings_;
     if (layers_.images) {
         ui.white = layers_.images->findElement("white");
         for (int plate = 0; plate < 2; ++plate) {
@@ -190,11 +190,11 @@ void HoContent::bindInterfaceElements() {
     if (layers_.hud) {
         ui.pickupBack = layers_.hud->findElement("pickup_back");
         ui.pickupFront = layers_.hud->findElement("pickup_front");
-        cells.hintShown = systemVariable(layers_.hud, "#hint_shown");
-        cells.hintForGlitter = systemVariable(layers_.hud, "#hint_for_glitter");
-        cells.hintElement = systemVariable(layers_.hud, "#hint_element");
-        cells.hintElementItem = systemVariable(layers_.hud, "#hint_element_item");
-        cells.hintGlitterElement = systemVariable(layers_.hud, "#hint_glitter_element");
+        cells_.hintShown = systemVariable(layers_.hud, "#hint_shown");
+        cells_.hintForGlitter = systemVariable(layers_.hud, "#hint_for_glitter");
+        cells_.hintElement = systemVariable(layers_.hud, "#hint_element");
+        cells_.hintElementItem = systemVariable(layers_.hud, "#hint_element_item");
+        cells_.hintGlitterElement = systemVariable(layers_.hud, "#hint_glitter_element");
         ui.inventoryBackground = layers_.hud->findElement("inventory_background");
         ui.hudInventoryBackground = layers_.hud->findElement("_hud_inventory_background");
         ui.hudInventoryLeft = layers_.hud->findElement("_hud_inventory_left");

@@ -25,8 +25,8 @@ void HoContent::resetView() {
 }
 
 void HoContent::drawScreenTint(float r, float g, float b, float alpha) {
-    HoTexture* white = interfaceBindings.white && interfaceBindings.white->renderable
-                           ? interfaceBindings.white->renderable->getTexture()
+    HoTexture* white = interfaceBindings_.white && interfaceBindings_.white->renderable
+                           ? interfaceBindings_.white->renderable->getTexture()
                            : nullptr;
     if (!white || !white->graphic || white->width <= 0 || white->height <= 0)
         return;
@@ -92,7 +92,7 @@ void HoContent::render() {
 void HoContent::drawTransitionFade() {
     if (fadeAlpha >= 1)
         return;
-    if (HoScene* scene = cells.transitionScene ? cells.transitionScene->asScene() : nullptr) {
+    if (HoScene* scene = cells_.transitionScene ? cells_.transitionScene->asScene() : nullptr) {
         scene->render(1 - fadeAlpha);
         return;
     }

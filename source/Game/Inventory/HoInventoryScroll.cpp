@@ -66,7 +66,7 @@ void HoInventory::scrollInventory() {
             position.setNumber(bar.scrollPosition);
             callInventoryHook(kHookInventoryScrolling, &position);
         }
-        if (EValue* index = content_.cells.inventoryIndex)
+        if (EValue* index = content_.cells().inventoryIndex)
             index->setNumber(bar.scrollPosition);
         // By index: an item's hooks may change the bar.
         for (int i = 0; i < bar.items.count(); ++i)
@@ -89,7 +89,7 @@ void HoInventory::fadeInventoryItems() {
 void HoInventory::resetInventoryBar() {
     HoScene* hud = content_.layers().hud;
     HoScene* main = content_.mainScene();
-    const HoContentCells& cells = content_.cells;
+    const HoContentCells& cells = content_.cells();
     if (!hud)
         return;
     if (main) {
@@ -98,7 +98,7 @@ void HoInventory::resetInventoryBar() {
             if (element->hud || element->hoHud)
                 element->visible = hiddenObject ? element->hoHud : element->hud;
     }
-    for (ESceneElement* pickup : {content_.interfaceBindings.pickupBack, content_.interfaceBindings.pickupFront})
+    for (ESceneElement* pickup : {content_.interfaceBindings().pickupBack, content_.interfaceBindings().pickupFront})
         if (pickup)
             pickup->visible = false;
     if (isNonZero(cells.overrideInventoryAnim))

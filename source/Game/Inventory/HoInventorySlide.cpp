@@ -29,9 +29,9 @@ bool HoInventory::isPointerInInventoryZone() const {
 }
 
 void HoInventory::animateInventoryBar(int32_t fromFrame, int32_t toFrame) {
-    if (isNonZero(content_.cells.overrideInventoryAnim))
+    if (isNonZero(content_.cells().overrideInventoryAnim))
         return;
-    const HoInterfaceBindings& ui = content_.interfaceBindings;
+    const HoInterfaceBindings& ui = content_.interfaceBindings();
     for (ESceneElement* element : {ui.inventoryBackground, ui.hudInventoryBackground})
         if (element)
             element->animateFrames(1, fromFrame, toFrame, true, nullptr);
@@ -40,8 +40,8 @@ void HoInventory::animateInventoryBar(int32_t fromFrame, int32_t toFrame) {
 void HoInventory::updateInventorySlide() {
     HoInventoryBar& bar = bar_;
     const HoEngine* engine = content_.engine;
-    const HoInterfaceBindings& interfaceBindings = content_.interfaceBindings;
-    const HoContentCells& cells = content_.cells;
+    const HoInterfaceBindings& interfaceBindings = content_.interfaceBindings();
+    const HoContentCells& cells = content_.cells();
     HoScene* activeScene = content_.activeScene();
     HoScene* mainScene = content_.mainScene();
     for (const auto& item : items_)

@@ -102,7 +102,7 @@ void HoContent::forEachLiveScene(const std::function<void(HoScene&)>& operation)
             operation(*scene);
     };
     apply(gameScene_);
-    if (holds(cells.paused, 1)) {
+    if (holds(cells_.paused, 1)) {
         apply(miniScenes_.front());
     } else {
         if (mainScene_ && !miniScenes_.isMainSceneCovered()) {
@@ -120,8 +120,8 @@ void HoContent::forEachLiveScene(const std::function<void(HoScene&)>& operation)
     apply(layers_.overHud);
     apply(layers_.systemMessages);
     apply(layers_.pointers);
-    if (fadeAlpha < 1 && cells.transitionScene)
-        apply(cells.transitionScene->asScene());
+    if (fadeAlpha < 1 && cells_.transitionScene)
+        apply(cells_.transitionScene->asScene());
 }
 
 void HoContent::forEachLiveScript(const std::function<void(HoScriptContext&)>& operation) {
@@ -143,7 +143,7 @@ void HoContent::forEachLiveScript(const std::function<void(HoScriptContext&)>& o
 }
 
 void HoContent::updateInterface() {
-    if (!holds(cells.paused, 1)) {
+    if (!holds(cells_.paused, 1)) {
         if (mainScene_ && !isNonZero(cell(mainScene_, "#no_hud")) && activeScene_) {
             if (!mainScene_->isHo)
                 inventory_.fadeInventoryItems();
