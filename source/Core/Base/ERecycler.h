@@ -26,6 +26,16 @@ public:
 
     int freeCount() const { return free_.count(); }
 
+    // Made ahead: at least count objects wait on the free list, which then has room for every
+    // object the pool's blocks hold, so that a busy moment in play takes and gives them all
+    // without allocating.
+    void reserve(int count) {
+        free_.reserve(count);
+        while (free_.count() < count)
+            free_.append(this->allocate());
+        free_.reserve(this->blockCount() * EProducer<T>::kBlockSize);
+    }
+
 private:
     EArray<T*, 0> free_;
 };

@@ -1,6 +1,11 @@
 #include "MiniGames/Match3Engine/ETable.h"
 
 #include "Core/App/HoEngine.h"
+#include "Core/Base/EKeptStorage.h"
+#include "MiniGames/Match3Engine/Effects/EEffectBounce.h"
+#include "MiniGames/Match3Engine/Effects/EEffectImplode.h"
+#include "MiniGames/Match3Engine/Effects/EEffectMatch4.h"
+#include "MiniGames/Match3Engine/Effects/EEffectWhirl.h"
 #include "MiniGames/Match3Engine/Level/EInfoTable.h"
 #include "MiniGames/Match3Engine/EScriptCells.h"
 #include "MiniGames/Match3Engine/ESpawner.h"
@@ -114,7 +119,6 @@ void ETable::setupFromRecord(const EInfoTable& record) {
     // Every cell may land or clear in one tick (a quiet board's checks come all at once).
     landed.reserve(cells.size());
     cleared.reserve(cells.size());
-    detached.reserve(cells.size());
     for (int j = 0; j < rows; ++j) {
         for (int k = 0; k < columns; ++k) {
             EField& cell = cells[size_t(k + j * columns)];
@@ -132,8 +136,38 @@ void ETable::setupFromRecord(const EInfoTable& record) {
             addChild(&cell);
         }
     }
+    keepRoomForPlay();
     --passDepth_;
     runDeferred();
+}
+
+void ETable::keepRoomForPlay() {
+    // Every cell and its figure may land, match, burst and be listed to the script in one
+    // tick: the pools, the lists and the kept effects have room for the whole board first, so
+    // that the first big cascade does not allocate.
+    const int most = int(cells.size());
+    figurePool_.reserve(most);
+    detachedPool_.reserve(most);
+    itemPool_.reserve(4 * most);
+    constexpr int kListsATick = 8;
+    listPool_.reserve(kListsATick);
+    EValueArray* lists[kListsATick];
+    for (EValueArray*& list : lists) {
+        list = listPool_.take();
+        list->reserve(most);
+    }
+    for (EValueArray* list : lists)
+        listPool_.give(list);
+    valueLists_.reserve(size_t(4 * kListsATick));
+    liveFigures.reserve(size_t(4 * most)); // figures and their sub-figures
+    detached.reserve(size_t(2 * most));
+    // A match of four or more keeps a copy of its cells, as long as a row and a column at most.
+    for (int length = 4; length <= columns + rows; ++length)
+        EKeptStorage::reserve(size_t(length) * sizeof(EField*), 2);
+    EKeptStorage::reserveFor<EEffectBounce>(2 * most);
+    EKeptStorage::reserveFor<EEffectImplode>(2 * most);
+    EKeptStorage::reserveFor<EEffectMatch4>(2 * most);
+    EKeptStorage::reserveFor<EEffectWhirl>(2 * most);
 }
 
 void ETable::releaseMarker(EFigure*& marker) {

@@ -68,6 +68,8 @@ public:
     // Placement from the board element, then the children's setup.
     void setup() override;
     void setupFromRecord(const EInfoTable& record);
+    // Room in the pools and the kept store for a whole board busy at once.
+    void keepRoomForPlay();
     void start() override;
     void tick() override;
     void render(float alpha) override;

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -104,6 +106,32 @@ TEST(ERecycler, givesBackLastInFirstOutAndKeepsObjectsIntact) {
         EXPECT_NE(recycler.take(), x);
     }
     EXPECT_EQ(destroyed.size(), 100u);
+    Tracked::destroyed = nullptr;
+}
+
+// A reserve tops the free list up to its count, never past it, and the objects it made serve
+// the takes that follow without opening a block.
+TEST(ERecycler, aReserveMakesObjectsAheadUpToItsCount) {
+    std::map<const Tracked*, int> destroyed;
+    Tracked::destroyed = &destroyed;
+    {
+        ERecycler<Tracked> recycler;
+        Tracked* held = recycler.take();
+        recycler.reserve(150);
+        EXPECT_EQ(recycler.freeCount(), 150);
+        EXPECT_EQ(recycler.blockCount(), 2);
+        recycler.reserve(10);
+        EXPECT_EQ(recycler.freeCount(), 150);
+        std::vector<Tracked*> taken;
+        for (int i = 0; i < 150; ++i)
+            taken.push_back(recycler.take());
+        EXPECT_EQ(recycler.blockCount(), 2);
+        EXPECT_EQ(std::find(taken.begin(), taken.end(), held), taken.end());
+        for (Tracked* object : taken)
+            recycler.give(object);
+        EXPECT_EQ(recycler.freeCount(), 150);
+    }
+    EXPECT_EQ(destroyed.size(), 200u);
     Tracked::destroyed = nullptr;
 }
 

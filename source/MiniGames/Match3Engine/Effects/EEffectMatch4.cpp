@@ -8,7 +8,7 @@
 namespace NSMatch3 {
 
 EEffectMatch4::EEffectMatch4(EField& target, const std::vector<EField*>& match)
-    : EEffect(target, kMatch4), first(target), cells(match) {
+    : EEffect(target, kMatch4), first(target), cells(match.begin(), match.end()) {
     limit = kSteps;
     for (EField* cell : cells)
         cell->addBusy();

@@ -21,7 +21,7 @@ public:
     void onFinished() override;
 
     EField& first;
-    std::vector<EField*> cells;
+    std::vector<EField*, EKeptAllocator<EField*>> cells;
 };
 
 } // namespace NSMatch3
