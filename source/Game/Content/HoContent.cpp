@@ -27,7 +27,7 @@ constexpr int kWholeText = 1000000;
 } // namespace
 
 HoContent::HoContent(HoEngine* owner, const char* contentFolder, const char* contentName)
-    : engine(owner) {
+    : engine_(owner) {
     // The command table is in place before the first script is parsed.
     HoMainCommandTable::registerOnce();
     name = HoEngine::intern(contentName);
@@ -36,11 +36,11 @@ HoContent::HoContent(HoEngine* owner, const char* contentFolder, const char* con
         contentType_ = std::make_unique<EContentType>(name);
     // Room for a long label or tooltip, so revealing the first one allocates nothing.
     recodeBuffer_.reserve(128);
-    options_.lazyLoad = engine->configInt("lazy_load", 0) > 0;
-    options_.singleScene = engine->configInt("single_scene", 0) > 0;
-    options_.xmlSaves = engine->configInt("serialization.xml", 0) > 0;
+    options_.lazyLoad = engine_->configInt("lazy_load", 0) > 0;
+    options_.singleScene = engine_->configInt("single_scene", 0) > 0;
+    options_.xmlSaves = engine_->configInt("serialization.xml", 0) > 0;
     std::string unloadPath = std::string("data/") + (folder ? folder : "") + "/unload_helper.cfg";
-    unloadConfiguration_ = engine->resources->getConfiguration(unloadPath.c_str(), true);
+    unloadConfiguration_ = engine_->resources->getConfiguration(unloadPath.c_str(), true);
 }
 
 HoContent::~HoContent() {
@@ -66,18 +66,18 @@ HoContent::~HoContent() {
         scene->deactivate();
     scenes_.clear();
     if (unloadConfiguration_)
-        engine->resources->release(unloadConfiguration_);
+        engine_->resources->release(unloadConfiguration_);
 }
 
 void HoContent::clearTransientEffects() {
     flights_.endPickAnimations(true);
     particles_.clearEffects();
-    engine->resources->stopLoopingSounds();
+    engine_->resources->stopLoopingSounds();
 }
 
 void HoContent::init() {
     ready_ = false;
-    engine->loadingPercentage = 0;
+    engine_->loadingPercentage = 0;
     fillPools();
     bindLayers();
     input_.startPenaltyEffect();
@@ -100,12 +100,12 @@ void HoContent::init() {
         scene->onContentInit();
         addLoadingShare(postInitShare);
     }
-    engine->loadingPercentage = 100;
+    engine_->loadingPercentage = 100;
     readContentSettings();
     pointer_.loadCursors();
     // The input settings belong to the kit and the main thread: a set built on the
-    // content-change thread gets them when the engine swaps it in.
-    if (engine->isMainThread())
+    // content-change thread gets them when the engine_ swaps it in.
+    if (engine_->isMainThread())
         applyInputSettings();
     if (options_.xmlSaves) {
         saveGames_.startSaveWriter();
@@ -137,11 +137,11 @@ void HoContent::fillPools() {
 }
 
 void HoContent::addLoadingShare(float share) {
-    engine->loadingPercentage = std::min(100.0f, engine->loadingPercentage + share);
+    engine_->loadingPercentage = std::min(100.0f, engine_->loadingPercentage + share);
 }
 
 float HoContent::loadingShare(const char* key, float fallback, bool whole) const {
-    float percent = engine->configFloat(key, fallback);
+    float percent = engine_->configFloat(key, fallback);
     if (scenes_.empty())
         return 0;
     float share = percent / static_cast<float>(scenes_.size());
@@ -164,13 +164,13 @@ void HoContent::readSettings() {
 }
 
 void HoContent::applyInputSettings() {
-    engine->setMouseEnabled(engine->configFloat("disable_mouse", 0) == 0);
-    KInput::setCursorSpeed(engine->configFloat("cursor_speed", 1));
+    engine_->setMouseEnabled(engine_->configFloat("disable_mouse", 0) == 0);
+    KInput::setCursorSpeed(engine_->configFloat("cursor_speed", 1));
     pointer_.makeSystemCursors();
 }
 
 void HoContent::readContentSettings() {
-    particleMultiplier_ = std::clamp(engine->configFloat("particle_multiplier", 1), 0.0f, 1.0f);
+    particleMultiplier_ = std::clamp(engine_->configFloat("particle_multiplier", 1), 0.0f, 1.0f);
     particles_.multiplier = particleMultiplier_;
     transition_.readSettings();
 }
@@ -235,23 +235,23 @@ HoScriptContext* HoContent::gameContext() {
 }
 
 void HoContent::showScriptError(const char* text) {
-    engine->reportScriptError(text);
+    engine_->reportScriptError(text);
 }
 
 void HoContent::showLocatedScriptError(const char* text, const char* logged) {
-    engine->reportScriptError(text, logged);
+    engine_->reportScriptError(text, logged);
 }
 
 HoResourceManager* HoContent::scriptResources() {
-    return engine->resources.get();
+    return engine_->resources.get();
 }
 
 const char* HoContent::configText(const char* key) {
-    return engine->configText(key, nullptr);
+    return engine_->configText(key, nullptr);
 }
 
 bool HoContent::runtimeSoundLoading() {
-    return engine->game && engine->game->settings.RuntimeSoundLoading;
+    return engine_->game && engine_->game->settings.RuntimeSoundLoading;
 }
 
 void HoContent::resumeMusic() {

@@ -306,7 +306,8 @@ public:
     // Makes the game flow's content set; the factory the program installs.
     static std::unique_ptr<HoContentSet> create(HoEngine* engine, const char* folder, const char* name);
 
-    HoEngine* engine = nullptr;
+    // The engine that made the set; it outlives the set.
+    HoEngine* engine() const { return engine_; }
     // Null for a set without a name.
     const EContentType* contentType() const { return contentType_.get(); }
     // The last name "change_content" asked for (interned); null when none.
@@ -408,6 +409,7 @@ private:
     EArray<ETickable*, 10> tickables_;
     EArray<ERenderable*, 10> renderables_;
     GameHooks gameHooks_;
+    HoEngine* engine_ = nullptr;
     HoContentCells cells_;
     HoInterfaceBindings interfaceBindings_;
     std::vector<std::unique_ptr<HoScene>> scenes_;
@@ -429,9 +431,9 @@ private:
     // Settings read by readContentSettings.
     float particleMultiplier_ = 1;
     HoContentSaveResolver saveResolver_{*this};
-    HoHudMessage hudMessage_{*engine, interfaceBindings_};
-    HoMusic music_{*engine, *this};
-    HoTooltips tooltips_{*engine};
+    HoHudMessage hudMessage_{*engine_, interfaceBindings_};
+    HoMusic music_{*engine_, *this};
+    HoTooltips tooltips_{*engine_};
     HoPickFlights flights_{*this};
     HoInventory inventory_{*this};
     HoHints hints_{*this};

@@ -52,7 +52,7 @@ void cmdGoto(HoScriptContext& context, HoScriptCommand& command) {
     HoContent* content = contentOf(context);
     if (!content)
         return;
-    HoEngine* engine = content->engine;
+    HoEngine* engine = content->engine();
     const EValue* target = read(context, command, 0);
     HoScene* scene = target ? target->asScene() : nullptr;
     ESceneElement* element = nullptr;

@@ -8,15 +8,15 @@
 #include <algorithm>
 
 bool HoContent::leftButtonHeld() const {
-    return engine && engine->input.buttonHeld[0];
+    return engine_ && engine_->input.buttonHeld[0];
 }
 
 bool HoContent::leftButtonLatched() const {
-    return engine && engine->input.buttonLatched[0];
+    return engine_ && engine_->input.buttonLatched[0];
 }
 
 bool HoContent::hasLocalizedText(const char* key) const {
-    return engine && engine->localization && key && engine->localization->findText(key);
+    return engine_ && engine_->localization && key && engine_->localization->findText(key);
 }
 
 void HoContent::addItemTarget(HoInventoryItem* item, ESceneElement* element) {

@@ -17,7 +17,7 @@
 
 namespace {
 
-// A game-wide variable: never written into saves. With a cell, script and engine share it.
+// A game-wide variable: never written into saves. With a cell, script and engine_ share it.
 EValue* systemVariable(HoScene* scene, const char* variableName, EValue* cell = nullptr) {
     HoScriptVariable* variable = scene->scriptContext()->findOrCreateVariable(variableName, cell);
     variable->saved = 0;
@@ -92,7 +92,7 @@ void HoContent::lockSystemResources() {
     for (auto& scene : scenes_)
         if (scene->isSystem && !scene->isLockedOnOpen())
             ++count;
-    float share = count > 0 ? engine->configFloat("load_percentage_lock_resources", 20) / static_cast<float>(count) : 0;
+    float share = count > 0 ? engine_->configFloat("load_percentage_lock_resources", 20) / static_cast<float>(count) : 0;
     for (auto& scene : scenes_) {
         if (scene->isSystem && !scene->isLockedOnOpen()) {
             addLoadingShare(share);
@@ -114,7 +114,7 @@ void HoContent::initSystemVariables() {
         return;
     HoScene* game = gameScene_;
     HoScriptContext* context = game->scriptContext();
-    HoGame* app = engine->game;
+    HoGame* app = engine_->game;
     gameHooks_.onInvalidUse = context->findOrCreateFunction("on_invalid_use");
     gameHooks_.onGenericDummyUse = context->findOrCreateFunction("on_generic_dummy_use");
     gameHooks_.onGenericRightClick = context->findOrCreateFunction("on_generic_right_click");
@@ -130,7 +130,7 @@ void HoContent::initSystemVariables() {
     systemVariable(game, "##widescreen")->setNumber(app && app->settings.WideScreen ? 1 : 0);
     systemVariable(game, "##m3_is_low_end")->setNumber(0);
     systemVariable(game, "##e_is_ce")->setNumber(app && app->collectorsEdition ? 1 : 0);
-    systemVariable(game, "##e_is_survey")->setNumber(engine->configInt("game.is_survey", 0) != 0 ? 1 : 0);
+    systemVariable(game, "##e_is_survey")->setNumber(engine_->configInt("game.is_survey", 0) != 0 ? 1 : 0);
     if (app) {
         HoGameOptions& options = app->options;
         systemVariable(game, "##fullscreen_mode", &options.fullscreen);
@@ -204,7 +204,7 @@ void HoContent::bindInterfaceElements() {
             ui.inventoryLeft = EValue::readNumber(&bar->cx) - bar->baseWidth / 2;
             ui.inventoryTop = EValue::readNumber(&bar->cy) - bar->baseHeight / 2;
         }
-        ui.messageMinAlpha = engine->configFloat("hud.msg.min_alpha", 0);
+        ui.messageMinAlpha = engine_->configFloat("hud.msg.min_alpha", 0);
         ui.messageBack = layers_.hud->findElement("msg_back");
         ui.faceIcon = layers_.hud->findElement("face_icon");
         ui.messageText = layers_.hud->findElement("msg_text");
@@ -219,9 +219,9 @@ void HoContent::bindInterfaceElements() {
 }
 
 void HoContent::setLocalizationVariables() {
-    if (!gameScene_ || !engine->localization)
+    if (!gameScene_ || !engine_->localization)
         return;
-    for (const HoLocalization::HoLocalizationEntry* entry : engine->localization->entries()) {
+    for (const HoLocalization::HoLocalizationEntry* entry : engine_->localization->entries()) {
         if (!entry->key)
             continue;
         std::string key = entry->key;

@@ -28,7 +28,7 @@ void HoContent::drawPaused() {
     HoScene* menu = findScene(kPausedMenu);
     if (!menu)
         return;
-    engine->flushBatch();
+    engine_->flushBatch();
     resetView();
     if (!pauseDim_)
         pauseDim_ = std::make_unique<KGraphic>();

@@ -102,10 +102,10 @@ struct SceneFound {
 } // namespace
 
 void HoContent::discoverScenes() {
-    const EGeneratedContentInfo* generated = engine->findGeneratedContent(name);
+    const EGeneratedContentInfo* generated = engine_->findGeneratedContent(name);
     gameScene_ = registerScene("data", nullptr, "game", true);
     std::string listPath = std::string("data/") + (folder ? folder : "") + "/scenes.cfg";
-    HoConfiguration* list = engine->resources->getConfiguration(listPath.c_str(), true);
+    HoConfiguration* list = engine_->resources->getConfiguration(listPath.c_str(), true);
     if (!list)
         return;
     reportMissingSceneFiles(*list, listPath);
@@ -113,7 +113,7 @@ void HoContent::discoverScenes() {
         registerGeneratedScenes(*list, *generated);
     else
         registerListedScenes(*list);
-    engine->resources->release(list);
+    engine_->resources->release(list);
 }
 
 HoScene* HoContent::findEnclosingScene(HoScene* from, const char* sceneFolder) const {
@@ -171,7 +171,7 @@ void HoContent::registerGeneratedScenes(const HoConfiguration& list, const EGene
                                      found[at].name.c_str(), false);
         }
     };
-    const EContentInfo* common = engine->findContent(HoEngine::intern("common"));
+    const EContentInfo* common = engine_->findContent(HoEngine::intern("common"));
     if (common && common->folder) {
         std::string commonFolder = std::string("data/") + common->folder;
         for (size_t at = 0; at < found.size(); ++at)
@@ -189,7 +189,7 @@ void HoContent::registerGeneratedScenes(const HoConfiguration& list, const EGene
 }
 
 HoScene* HoContent::registerScene(const char* folderPath, HoScene* parent, const char* sceneName, bool system) {
-    std::unique_ptr<HoScene> made = SceneTypeResolver::forEngine(engine).resolve(sceneName, this);
+    std::unique_ptr<HoScene> made = SceneTypeResolver::forEngine(engine_).resolve(sceneName, this);
     if (!made)
         return nullptr;
     HoScene* scene = made.get();
@@ -204,17 +204,17 @@ HoScene* HoContent::registerScene(const char* folderPath, HoScene* parent, const
     scene->folder = HoEngine::intern(folderPath ? folderPath : "");
 
     std::string_view compare = comparePath(scene->folder);
-    const char* commonPrefix = engine->configText("scenes.paths.common", "common/");
-    const char* gameplayPrefix = engine->configText("scenes.paths.gameplay", "data/scenes/");
-    const char* cutscenePrefix = engine->configText("scenes.paths.cutscenes", "data/cutscenes/");
-    const char* inventoryPrefix = engine->configText("scenes.paths.inventory", "data/inventory/");
+    const char* commonPrefix = engine_->configText("scenes.paths.common", "common/");
+    const char* gameplayPrefix = engine_->configText("scenes.paths.gameplay", "data/scenes/");
+    const char* cutscenePrefix = engine_->configText("scenes.paths.cutscenes", "data/cutscenes/");
+    const char* inventoryPrefix = engine_->configText("scenes.paths.inventory", "data/inventory/");
 
-    bool customSystem = engine->configInt("scenes.custom_system_scenes", 0) == 1;
+    bool customSystem = engine_->configInt("scenes.custom_system_scenes", 0) == 1;
     scene->isSystem = startsWith(compare, commonPrefix);
     // A list that is missing (the resource manager gives an empty one) holds nothing to check against.
-    if (scene->isSystem && customSystem && engine->systemScenesConfig && engine->systemScenesConfig->values.count() > 0) {
+    if (scene->isSystem && customSystem && engine_->systemScenesConfig && engine_->systemScenesConfig->values.count() > 0) {
         scene->isSystem = false;
-        for (const HoConfigurationValue* listed : engine->systemScenesConfig->values)
+        for (const HoConfigurationValue* listed : engine_->systemScenesConfig->values)
             if (std::strcmp(listed->text(), scene->folder) == 0)
                 scene->isSystem = true;
     }
@@ -256,8 +256,8 @@ HoScene* HoContent::registerScene(const char* folderPath, HoScene* parent, const
     if (HoScene* plus = findScene("inventory_plus"))
         plus->lazy = false;
     // Applied last: the list can make even a plus scene lazy.
-    if (engine->lazyLoadedScenesConfig)
-        if (const HoConfigurationValue* listed = engine->lazyLoadedScenesConfig->find(scene->fullName))
+    if (engine_->lazyLoadedScenesConfig)
+        if (const HoConfigurationValue* listed = engine_->lazyLoadedScenesConfig->find(scene->fullName))
             if (listed->integer == 1)
                 scene->lazy = true;
 

@@ -20,8 +20,8 @@ void HoContent::renderHud() {
 }
 
 void HoContent::resetView() {
-    if (engine->game)
-        engine->game->setWorldView(0, 0, 0, 1);
+    if (engine_->game)
+        engine_->game->setWorldView(0, 0, 0, 1);
 }
 
 void HoContent::drawScreenTint(float r, float g, float b, float alpha) {
@@ -36,7 +36,7 @@ void HoContent::drawScreenTint(float r, float g, float b, float alpha) {
     const float source[8] = {u, v, u, v, u, v, u, v};
     const float quad[8] = {0, 0, screenWidth, 0, screenWidth, screenHeight, 0, screenHeight};
     drawTexturedQuad(white, source, quad, r, g, b, alpha);
-    engine->flushBatch();
+    engine_->flushBatch();
 }
 
 void HoContent::render() {
@@ -55,7 +55,7 @@ void HoContent::render() {
         if (!record->transparent) {
             HoScene* scene = record->scene;
             auto shade = [this, scene](const char* variable, const char* key, float fallback) {
-                return numberOr(cell(scene, variable), engine->configFloat(key, fallback));
+                return numberOr(cell(scene, variable), engine_->configFloat(key, fallback));
             };
             drawScreenTint(shade("#e_background_r", "mini.scenes.background_r", 0),
                            shade("#e_background_g", "mini.scenes.background_g", 0),
@@ -86,7 +86,7 @@ void HoContent::render() {
     // The fade covers the pointer; the item tooltip stays over the fade.
     drawTransitionFade();
     pointer_.drawItemTooltip();
-    engine->flushBatch();
+    engine_->flushBatch();
 }
 
 void HoContent::drawTransitionFade() {

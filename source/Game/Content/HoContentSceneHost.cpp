@@ -29,7 +29,7 @@ void HoContent::restoreSceneRoles(const SceneRoles& roles) {
 }
 
 const HoConfiguration* HoContent::gameConfig() {
-    return engine ? engine->gameConfig : nullptr;
+    return engine_ ? engine_->gameConfig : nullptr;
 }
 
 void HoContent::pointerPosition(float& x, float& y) {
@@ -143,7 +143,7 @@ bool drawnInBar(const HoContent& content, const HoInventoryItem& item) {
 bool HoContent::inventoryItemPlacement(HoInventoryItem* item, InventoryItemPlacement& placement) {
     if (!item || !drawnInBar(*this, *item))
         return false;
-    const KTrueText* font = engine->getFont(engine->configInt("hud.inventory.font", 0));
+    const KTrueText* font = engine_->getFont(engine_->configInt("hud.inventory.font", 0));
     placement.x = item->x;
     placement.y = item->y;
     placement.offsetX = item->width;

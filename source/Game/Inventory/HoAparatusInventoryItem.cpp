@@ -50,11 +50,11 @@ void HoAparatusInventoryItem::render(float zoomFactor) {
     HoScene* hud = content ? content->layers().hud : nullptr;
     if (ESceneGroup* back = hud ? hud->findGroup("inventory_aparatus_back") : nullptr) {
         drawGroupAround(back);
-        content->engine->flushBatch();
+        content->engine()->flushBatch();
     }
     HoInventoryItem::render(zoomFactor);
     if (ESceneGroup* front = hud ? hud->findGroup("inventory_aparatus_front") : nullptr) {
         drawGroupAround(front);
-        content->engine->flushBatch();
+        content->engine()->flushBatch();
     }
 }

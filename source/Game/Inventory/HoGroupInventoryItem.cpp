@@ -41,8 +41,8 @@ HoGroupInventoryItem::~HoGroupInventoryItem() {
 }
 
 void HoGroupInventoryItem::report(const std::string& text) const {
-    if (content && content->engine)
-        content->engine->reportError(text.c_str());
+    if (content && content->engine())
+        content->engine()->reportError(text.c_str());
 }
 
 bool HoGroupInventoryItem::gather(ESceneGroup* group, const std::string& rootName, bool directChildrenOnly) {
@@ -126,7 +126,7 @@ void HoGroupInventoryItem::update() {
     HoInventoryItem::update();
     if (!content)
         return;
-    const float s = zoom * content->engine->configFloat("hud.inventory.upscale_size", 0.3f) + 1;
+    const float s = zoom * content->engine()->configFloat("hud.inventory.upscale_size", 0.3f) + 1;
     for (ESceneGroup* group : groups) {
         ESceneElement** first = group->members.begin();
         std::stable_sort(first, first + group->members.count(), [](const ESceneElement* a, const ESceneElement* b) {

@@ -46,7 +46,7 @@ HoInventory::HoInventory(HoContent& content) : content_(content) {}
 HoInventory::~HoInventory() = default;
 
 void HoInventory::loadInventory() {
-    HoEngine* engine = content_.engine;
+    HoEngine* engine = content_.engine();
     const bool lazy = content_.options().lazyLoad;
     const std::string base = HoInventoryItem::inventoryFolder(content_);
     HoConfiguration* list = engine->resources->getConfiguration((base + "inventory.cfg").c_str(), true);
@@ -111,7 +111,7 @@ void HoInventory::loadInventory() {
 void HoInventory::refreshInventoryItems() {
     if (items_.empty())
         return;
-    bar_.visibleItems = content_.engine->configInt("hud.inventory.visible_items", 8);
+    bar_.visibleItems = content_.engine()->configInt("hud.inventory.visible_items", 8);
     for (const auto& item : items_)
         item->refresh();
     HoScene* inventoryLayer = content_.layers().inventory;

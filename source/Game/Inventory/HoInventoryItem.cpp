@@ -61,13 +61,13 @@ HoInventoryItem::HoInventoryItem(HoContent* owner, const char* itemName, int32_t
     indexValue.setNumber(-1);
     for (EValue* cell : {&xValue, &yValue, &pickedValue, &usedValue, &countValue, &maxCountValue, &totalCountValue})
         cell->setNumber(0);
-    const HoEngine* engine = owner ? owner->engine : nullptr;
+    const HoEngine* engine = owner ? owner->engine() : nullptr;
     hoverPointerValue.setNumber(float(engine ? engine->configInt("hud.inventory.item.hover_pointer", 4) : 4));
     update();
 }
 
 void HoInventoryItem::overrideHoverPointer(const char* key) {
-    const HoEngine* engine = content ? content->engine : nullptr;
+    const HoEngine* engine = content ? content->engine() : nullptr;
     if (engine && engine->gameConfig && engine->gameConfig->find(key))
         hoverPointerValue.setNumber(float(engine->configInt(key, 0)));
 }
@@ -80,7 +80,7 @@ std::string HoInventoryItem::inventoryFolder(const HoContent& content) {
     // One default for the list and the pictures, so an item without the setting finds its picture
     // beside its list.
     return std::string("data/") + (content.folder ? content.folder : "") + "/" +
-           (content.engine ? content.engine->configText("scenes.paths.inventory", "data/inventory/") : "data/inventory/");
+           (content.engine() ? content.engine()->configText("scenes.paths.inventory", "data/inventory/") : "data/inventory/");
 }
 
 std::string HoInventoryItem::picturePath(const std::string& suffix) const {
@@ -103,7 +103,7 @@ void HoInventoryItem::startHoverParticles() {
 
 void HoInventoryItem::refresh() {
     loadPending = true;
-    HoEngine* engine = content ? content->engine : nullptr;
+    HoEngine* engine = content ? content->engine() : nullptr;
     if (!engine)
         return;
     startHoverParticles();
@@ -118,7 +118,7 @@ void HoInventoryItem::refresh() {
 }
 
 void HoInventoryItem::referencePictures(bool take) {
-    HoResourceManager& resources = *content->engine->resources;
+    HoResourceManager& resources = *content->engine()->resources;
     auto apply = [&resources, take](HoTexture* picture) {
         if (take)
             resources.addRef(picture);
@@ -198,7 +198,7 @@ void HoInventoryItem::updateHover() {
 }
 
 void HoInventoryItem::layout() {
-    const HoEngine& engine = *content->engine;
+    const HoEngine& engine = *content->engine();
     const HoInventoryBar& bar = content->inventory().bar();
     const ESceneElement* background = content->interfaceBindings().inventoryBackground;
     const float w = engine.configFloat("hud.inventory.w", 76), h = engine.configFloat("hud.inventory.h", 76);
@@ -337,7 +337,7 @@ void HoInventoryItem::render(float zoomFactor) {
     const float s = zoom * zoomFactor + 1;
     const float cx = x + width / 2, cy = y + height / 2;
     const float alpha = renderAlpha();
-    HoEngine* engine = content ? content->engine : nullptr;
+    HoEngine* engine = content ? content->engine() : nullptr;
     if (backFigure && engine) {
         HoItemFrame::draw(backFigure.get(), cx, cy, s, alpha);
         engine->flushBatch();
@@ -414,7 +414,7 @@ void HoInventoryItem::pick(int32_t amount, int32_t part) {
         return;
     content->inventory().addToInventoryBar(this);
     callHook(content, kHookPickedInventoryItem, position - content->inventory().bar().scrollPosition);
-    if (content->engine->configFloat("item_tooltip.visible", 0) != 0)
+    if (content->engine()->configFloat("item_tooltip.visible", 0) != 0)
         content->tooltips().showItemTooltip(this);
 }
 

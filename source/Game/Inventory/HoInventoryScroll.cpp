@@ -28,7 +28,7 @@ void HoInventory::scrollInventory() {
                 pieces->updateItemStrip();
             return;
         }
-        const float speed = content_.engine->configFloat("hud.inventory.scroll_speed", 0.04f);
+        const float speed = content_.engine()->configFloat("hud.inventory.scroll_speed", 0.04f);
         if (HoInventoryItem* item = bar.revealItem) {
             int32_t target = bar.firstVisible;
             if (item->slot < bar.firstVisible)
@@ -107,7 +107,7 @@ void HoInventory::resetInventoryBar() {
     const bool open = (main && main->isHo) || roundToInt(numberOr(cells.forceInventory, 0)) > 0;
     bar.slideState = open ? 2 : 0;
     bar.hideDelay = bar.keepOpenSteps = bar.slideOutSteps = 0;
-    const HoEngine& engine = *content_.engine;
+    const HoEngine& engine = *content_.engine();
     const int32_t frame = open ? -engine.configInt("hud.inventory.animate_to", 0)
                                : -engine.configInt("hud.inventory.animate_from", 70);
     animateInventoryBar(frame, frame);

@@ -15,7 +15,7 @@
 using namespace HoSceneValues;
 
 bool HoInventory::isPointerInInventoryZone() const {
-    const HoEngine* engine = content_.engine;
+    const HoEngine* engine = content_.engine();
     const float pointerX = content_.input().pointerX(), pointerY = content_.input().pointerY();
     const bool hidden = bar_.slideState == 0;
     const float marginIn = engine->configFloat("hud.inventory.x_range_in", 0);
@@ -39,7 +39,7 @@ void HoInventory::animateInventoryBar(int32_t fromFrame, int32_t toFrame) {
 
 void HoInventory::updateInventorySlide() {
     HoInventoryBar& bar = bar_;
-    const HoEngine* engine = content_.engine;
+    const HoEngine* engine = content_.engine();
     const HoInterfaceBindings& interfaceBindings = content_.interfaceBindings();
     const HoContentCells& cells = content_.cells();
     HoScene* activeScene = content_.activeScene();

@@ -88,7 +88,7 @@ HoPickingAnimation* HoPickFlights::startPickAnimation(int32_t kind, ESceneElemen
     *pick = Pick{};
     running_.append(pick);
     // At least one tick: a zero time still lands and credits.
-    pick->duration = std::max(1, roundToInt(content_.engine->configFloat("hud.inventory.picking_anim_time", 1.5f) * 100));
+    pick->duration = std::max(1, roundToInt(content_.engine()->configFloat("hud.inventory.picking_anim_time", 1.5f) * 100));
     pick->kind = kind;
     pick->item = item;
     pick->element = element;
@@ -113,7 +113,7 @@ HoPickingAnimation* HoPickFlights::startPickAnimation(int32_t kind, ESceneElemen
     if (!element || !shown || (item && item->isUsed())) {
         if (kind == Pick::kBackToBar && item) {
             pick->image = item->image;
-            content_.engine->resources->addRef(pick->image);
+            content_.engine()->resources->addRef(pick->image);
             content_.pointerPosition(pick->startX, pick->startY);
             pick->startWidth = pick->endWidth = item->width;
             pick->startHeight = pick->endHeight = item->height;
@@ -129,7 +129,7 @@ HoPickingAnimation* HoPickFlights::startPickAnimation(int32_t kind, ESceneElemen
     const std::string elementName = element->name ? element->name : "";
     bool fromScene = true;
     pick->image = element->scene ? element->scene->findElementTexture((elementName + "_picked").c_str()) : nullptr;
-    const int scaling = content_.engine->configInt("inventory.pickup.scale.allowed", 0);
+    const int scaling = content_.engine()->configInt("inventory.pickup.scale.allowed", 0);
     const bool shrink = kind == Pick::kIntoBar && scaling == 1;
     if (shrink) {
         pick->elementScaleX = EValue::readNumber(&element->sx);
@@ -138,17 +138,17 @@ HoPickingAnimation* HoPickFlights::startPickAnimation(int32_t kind, ESceneElemen
         element->forcedScaleX = pick->elementScaleX;
         element->forcedScaleY = pick->elementScaleY;
         pick->shrinkSteps = pick->shrinkLength =
-            int32_t(content_.engine->configFloat("hud_inventory_scale_anim_time", 0.2f) * 100);
+            int32_t(content_.engine()->configFloat("hud_inventory_scale_anim_time", 0.2f) * 100);
         if (!pick->image && item && item->getTotalCount() < 2) {
             const std::string file = HoInventoryItem::inventoryFolder(content_) + elementName + ".png";
-            pick->image = KResource::exists(file) ? content_.engine->getTexture(gameNames().intern(file.c_str()), true)
+            pick->image = KResource::exists(file) ? content_.engine()->getTexture(gameNames().intern(file.c_str()), true)
                                                   : item->image;
             fromScene = false;
         }
     }
     if (!pick->image)
         pick->image = shown;
-    content_.engine->resources->addRef(pick->image);
+    content_.engine()->resources->addRef(pick->image);
     const HoTransform& place = element->transform;
     pick->startX = EValue::readNumber(&place.x);
     pick->startY = EValue::readNumber(&place.y);
@@ -173,8 +173,8 @@ HoPickingAnimation* HoPickFlights::startPickAnimation(int32_t kind, ESceneElemen
         pick->endWidth = item->width;
         pick->endHeight = item->height;
     } else if (kind == Pick::kToJournal) {
-        pick->endX = content_.engine->configFloat("journal.pick_to_x", 60);
-        pick->endY = content_.engine->configFloat("journal.pick_to_y", 673);
+        pick->endX = content_.engine()->configFloat("journal.pick_to_x", 60);
+        pick->endY = content_.engine()->configFloat("journal.pick_to_y", 673);
         pick->endWidth = pick->endHeight = 60;
         content_.inventory().callInventoryHook(kHookDiaryPicked, nullptr);
     }
@@ -219,7 +219,7 @@ void HoPickFlights::finishPickAnimation(HoPickingAnimation& pick) {
 void HoPickFlights::endPickAnimation(HoPickingAnimation& pick) {
     if (pick.kind == HoPickingAnimation::kEnded)
         return;
-    content_.engine->resources->release(pick.image);
+    content_.engine()->resources->release(pick.image);
     pick.image = nullptr;
     finishPickAnimation(pick);
     pick.phase = HoPickingAnimation::kNone;
@@ -367,7 +367,7 @@ void HoPickFlights::renderPickAnimations() {
         if (pick->pieceParticles)
             pick->pieceParticles->render(1, false);
     }
-    content_.engine->flushBatch();
+    content_.engine()->flushBatch();
 }
 
 bool HoPickFlights::itemFlying() const {

@@ -35,7 +35,7 @@ std::string withoutStateSuffix(const char* name) {
 
 HoPlusInventoryItem::HoPlusInventoryItem(HoContent* owner, const char* itemName)
     : HoInventoryItem(owner, withoutStateSuffix(itemName).c_str(), kPlus) {
-    const HoEngine* engine = owner ? owner->engine : nullptr;
+    const HoEngine* engine = owner ? owner->engine() : nullptr;
     hoverPointerValue.setNumber(float(engine ? engine->configInt("hud.inventory.item.hover_pointer", 1) : 1));
     itemScene = owner ? owner->findScene(name) : nullptr;
     isPlusValue.setNumber(1);
@@ -107,7 +107,7 @@ void HoPlusInventoryItem::load() {
     // asks again, so no reference is taken twice.
     if (!root)
         return;
-    HoEngine& engine = *content->engine;
+    HoEngine& engine = *content->engine();
     stateImages.clear();
     for (size_t i = 1; i <= stateNumbers.size(); ++i) {
         HoTexture* picture = engine.getTexture(gameNames().intern(statePicture(int32_t(i)).c_str()), true);
@@ -134,7 +134,7 @@ void HoPlusInventoryItem::load() {
 void HoPlusInventoryItem::unload() {
     if (!loaded || !content)
         return;
-    HoResourceManager& resources = *content->engine->resources;
+    HoResourceManager& resources = *content->engine()->resources;
     for (HoTexture* picture : stateImages)
         resources.release(picture);
     if (stateImages.empty())
@@ -194,7 +194,7 @@ void HoPlusInventoryItem::render(float zoomFactor) {
     if (framed)
         HoItemFrame::draw(templateBackFigure.get(), cx, cy, s, alpha);
     if (content)
-        content->engine->flushBatch();
+        content->engine()->flushBatch();
     HoInventoryItem::render(zoomFactor);
     if (framed) {
         HoFigure* front =

@@ -172,7 +172,7 @@ std::string navigationState(HoContent& content) {
         for (const auto& record : *list)
             out += " open " + named(record->scene) + (record->transparent ? " transparent" : "") +
                    (record->state == EMiniSceneInfo::kClosing ? " closing" : "");
-    if (const auto* next = static_cast<const HoContent*>(content.engine->next()))
+    if (const auto* next = static_cast<const HoContent*>(content.engine()->next()))
         out += std::string(" next ") + (next->requestedScene ? next->requestedScene : "-");
     if (content.music().current())
         out += std::string(" music ") + content.music().current()->name + (content.music().pending() ? " pending" : "");
@@ -249,7 +249,7 @@ TEST_F(NavigationTest, NavigationCommandsAsTheScriptsUseThem) {
         {"another set: forced", nullptr, "goto $to o 1", nullptr, "target - next yard music data/music/theme"},
     };
     for (const Case& c : cases) {
-        if (!content->engine->next())
+        if (!content->engine()->next())
             reset();
         if (c.arrange)
             c.arrange();

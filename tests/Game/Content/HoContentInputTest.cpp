@@ -88,7 +88,7 @@ protected:
     void point(float x, float y) { pointer.moveTo(x, y); }
     // One tick with a left press edge (held through the tick).
     void click() {
-        HoInputState& keys = fixture.current().engine->input;
+        HoInputState& keys = fixture.current().engine()->input;
         keys.buttonPressed[0] = keys.buttonHeld[0] = true;
         content->tick();
         keys.buttonHeld[0] = false;
@@ -224,9 +224,9 @@ TEST_F(InputTest, AClickTakesTheFocusFromTheActiveScenesTextField) {
 }
 
 TEST_F(InputTest, WhileWaitingAClickIsADummyClickAndEscapeWaitsForTheScenes) {
-    EscapeWatch watch(*content->engine);
+    EscapeWatch watch(*content->engine());
     content->addTickable(&watch);
-    HoInputState& keys = content->engine->input;
+    HoInputState& keys = content->engine()->input;
     content->transition().gotoScene(content->findScene("garden"), nullptr);
     content->tick();
     ASSERT_TRUE(content->tickState().waiting());
@@ -281,7 +281,7 @@ TEST_F(InputTest, AClickInItsSceneOrARightClickPutsBackTheCarriedElement) {
     content->miniScenes().closeMiniScene(menu, 0);
     ticks(2);
 
-    HoInputState& keys = content->engine->input;
+    HoInputState& keys = content->engine()->input;
     keys.buttonPressed[1] = true;
     content->tick();
     EXPECT_FALSE(keys.buttonPressed[1]);
@@ -347,7 +347,7 @@ TEST_F(InputTest, ADraggedElementMovesInsideItsAreaByItsMode) {
         {1, false, 300, 20, 150, 100}, {1, true, 20, 20, 20, 100},     {3, false, 300, 20, 100, 75},
         {3, false, 10, 200, 100, 125}, {2, false, 300, 20, 300, 20},
     };
-    HoInputState& keys = content->engine->input;
+    HoInputState& keys = content->engine()->input;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " to " << c.pointerX << "," << c.pointerY);
         lever->movingType = uint8_t(c.mode);
@@ -460,9 +460,9 @@ TEST_F(InputTest, QuickMissClicksInAHiddenObjectSceneArePunished) {
 }
 
 TEST_F(InputTest, TheWheelRaisesItsSignalInTheActiveScene) {
-    content->engine->input.wheelDelta = 120;
+    content->engine()->input.wheelDelta = 120;
     ticks(2);
-    content->engine->input.wheelDelta = -240;
+    content->engine()->input.wheelDelta = -240;
     ticks(2);
     EXPECT_EQ(fixture.printed(), (Lines{"wheel up", "wheel down"}));
 }

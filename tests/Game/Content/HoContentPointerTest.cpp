@@ -331,9 +331,9 @@ TEST_F(InterfaceDrawTest, ACarriedElementKeepsItsGrabbedSpotUnderThePointerAndAS
 
 TEST_F(InterfaceDrawTest, TooltipKindTwoDrawsOnlyTheLeftPlate) {
     // Font pages as pictures the test machine can load.
-    content->engine->useFont(1, false);
-    content->engine->fonts->generate(2, false);
-    content->engine->useFont(1, true);
+    content->engine()->useFont(1, false);
+    content->engine()->fonts->generate(2, false);
+    content->engine()->useFont(1, true);
     hall->loadResources();
     content->layers().images->loadResources();
     drawer->tooltip = "drawer_tip";
@@ -344,7 +344,7 @@ TEST_F(InterfaceDrawTest, TooltipKindTwoDrawsOnlyTheLeftPlate) {
     for (int kind : {0, 2}) {
         SCOPED_TRACE(kind);
         if (kind == 2)
-            content->engine->gameConfig->parse("tooltip_type=2\n");
+            content->engine()->gameConfig->parse("tooltip_type=2\n");
         in().clearPointerRecords();
         in().lookElement = drawer;
         draw();

@@ -41,7 +41,7 @@ public:
 private:
     void sample() {
         if (gSamples)
-            gSamples->push_back(content_->engine->loadingPercentage);
+            gSamples->push_back(content_->engine()->loadingPercentage);
     }
     HoContent* content_;
 };

@@ -126,7 +126,7 @@ protected:
         content = &f.current();
         for (int i = 0; i < 200 && content->transitionState != kTransitionNone; ++i)
             content->tick();
-        content->engine->messageCallback = recordReport;
+        content->engine()->messageCallback = recordReport;
         f.printed();
     }
     HoInventoryItem& item(const char* name) {
@@ -148,7 +148,7 @@ protected:
     void clickOn(const HoInventoryItem& target) { clickAt(target.x + target.width / 2, target.y + 10); }
     void clickAt(float x, float y) {
         pointer.moveTo(x, y);
-        HoInputState& keys = content->engine->input;
+        HoInputState& keys = content->engine()->input;
         keys.buttonPressed[0] = keys.buttonHeld[0] = true;
         content->tick();
         keys.buttonHeld[0] = false;
@@ -165,7 +165,7 @@ protected:
         pointer.window().clear();
         drawn.edgeAlpha = drawn.fadeAlpha = 1;
         drawn.render(0.3f);
-        content->engine->flushBatch();
+        content->engine()->flushBatch();
         std::vector<uint8_t> rgba;
         int width = 0, height = 0;
         EXPECT_TRUE(pointer.window().readPixels(rgba, width, height));
@@ -602,7 +602,7 @@ TEST_F(ItemKindsTest, AHeldItemIsDrawnAtThePointerWhateverItsKind) {
         pointer.window().setClearColor(0, 0, 0, 1);
         pointer.window().clear();
         content->render();
-        content->engine->flushBatch();
+        content->engine()->flushBatch();
         std::vector<uint8_t> rgba;
         int width = 0, height = 0;
         ASSERT_TRUE(pointer.window().readPixels(rgba, width, height));
@@ -640,10 +640,10 @@ TEST_F(ItemKindsTest, TheBarCountsAnItemOnlyWhenTwoOrMoreExist) {
     // The bar is low on the small screen: the counter moves up onto the picture.
     start(kLampScene, "", false, "hud.inventory.font=1\nhud.inventory.num.counter.y=-40\n", true);
     // Font pages as pictures the test machine can load.
-    content->engine->useFont(1, false);
-    content->engine->fonts->generate(2, false);
-    content->engine->useFont(1, true);
-    ASSERT_NE(content->engine->getFont(1), nullptr);
+    content->engine()->useFont(1, false);
+    content->engine()->fonts->generate(2, false);
+    content->engine()->useFont(1, true);
+    ASSERT_NE(content->engine()->getFont(1), nullptr);
     HoInventoryItem& cup = item("cup");
     pickIntoOpenBar(cup);
     cup.countValue.setNumber(2);
@@ -653,7 +653,7 @@ TEST_F(ItemKindsTest, TheBarCountsAnItemOnlyWhenTwoOrMoreExist) {
         pointer.window().setClearColor(0, 0, 0, 1);
         pointer.window().clear();
         content->layers().hud->render(1);
-        content->engine->flushBatch();
+        content->engine()->flushBatch();
         std::vector<uint8_t> rgba;
         int width = 0, height = 0;
         EXPECT_TRUE(pointer.window().readPixels(rgba, width, height));
@@ -661,7 +661,7 @@ TEST_F(ItemKindsTest, TheBarCountsAnItemOnlyWhenTwoOrMoreExist) {
     };
     const std::vector<uint8_t> single = bar(1);
     // The counter's spot: its top middle.
-    const float fontHeight = float(content->engine->getFont(1)->getHeight());
+    const float fontHeight = float(content->engine()->getFont(1)->getHeight());
     const float spotX = cup.x + cup.width - 3, spotY = cup.y + cup.height + fontHeight / 2 - 23 - 40;
     for (float total : {1.4f, 1.5f, 3.0f}) {
         SCOPED_TRACE(total);

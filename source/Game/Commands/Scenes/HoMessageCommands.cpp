@@ -15,7 +15,7 @@ namespace {
 // share before the message shows.
 int32_t announce(HoScriptContext& context, HoScriptCommand& command, HoContent& content, int secondsAt) {
     const int32_t ticks =
-        ticksOf(read(context, command, secondsAt), content.engine->configFloat("hud.msg.default_time", 6));
+        ticksOf(read(context, command, secondsAt), content.engine()->configFloat("hud.msg.default_time", 6));
     HoScriptContext* game = context.game();
     HoScriptFunction* show = game->findOrCreateFunction("msg_show");
     if (show->funStatement && ticks > 0)

@@ -20,7 +20,7 @@ namespace {
 
 // The scene goto_clean reloads; null for none. May switch the content set at once.
 HoScene* cleanTarget(HoScriptContext& context, HoScriptCommand& command, HoContent& content) {
-    HoEngine& engine = *content.engine;
+    HoEngine& engine = *content.engine();
     const EValue* first = read(context, command, 0);
     const char* sceneName = textOf(first);
     auto startIn = [sceneName](HoContent& next) {
@@ -106,7 +106,7 @@ void cmdGotoClean(HoScriptContext& context, HoScriptCommand& command) {
     HoScene* target = cleanTarget(context, command, *content);
     if (!target)
         return;
-    auto* next = static_cast<HoContent*>(content->engine->next());
+    auto* next = static_cast<HoContent*>(content->engine()->next());
     HoContent& owner = next ? *next : *content;
     HoParticlePools* particles = owner.particlePools();
     for (ESceneElement* element : target->mainGroup.members)

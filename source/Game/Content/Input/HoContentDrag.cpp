@@ -51,7 +51,7 @@ void HoContentInput::updateDrag() {
     ESceneElement* element = in.pressedElement;
     if (!element)
         return;
-    if (!content_.engine->input.buttonHeld[0]) {
+    if (!content_.engine()->input.buttonHeld[0]) {
         in.endMoveElement = element;
         in.pressedElement = nullptr;
         in.dragStarted = false;

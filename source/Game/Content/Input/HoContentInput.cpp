@@ -56,7 +56,7 @@ void HoContentInput::routeInput() {
     content_.inventory().clearHover();
     readPointer();
     content_.inventory().updateInventorySlide();
-    HoInputState& keys = content_.engine->input;
+    HoInputState& keys = content_.engine()->input;
     if (keys.buttonPressed[0]) {
         keys.buttonPressed[0] = false;
         in.click = true;
@@ -122,7 +122,7 @@ void HoContentInput::sendGenericClick() {
 }
 
 void HoContentInput::handleEscape() {
-    HoInputState& keys = content_.engine->input;
+    HoInputState& keys = content_.engine()->input;
     if (content_.tickState().waiting() || !keys.keyPressed[kKeyEscape])
         return;
     keys.keyPressed[kKeyEscape] = false;
@@ -142,7 +142,7 @@ bool HoContentInput::handleHudInput() {
         layers.overHud->handleInput();
     if (layers.hud)
         layers.hud->handleInput();
-    HoInputState& keys = content_.engine->input;
+    HoInputState& keys = content_.engine()->input;
     if ((in.heldItem || in.carriedElement) && keys.buttonPressed[1]) {
         keys.buttonPressed[1] = false;
         deselectInventoryItem();
@@ -172,8 +172,8 @@ ESceneElement* HoContentInput::hoverTarget() const {
 
 void HoContentInput::checkOverclick() {
     HoSceneInputRecord& in = record_;
-    const int32_t timeout = roundToInt(100 * content_.engine->configFloat("hud.overclick.timeout", 0.2f));
-    const int32_t pause = roundToInt(100 * content_.engine->configFloat("hud.overclick.pause", 20));
+    const int32_t timeout = roundToInt(100 * content_.engine()->configFloat("hud.overclick.timeout", 0.2f));
+    const int32_t pause = roundToInt(100 * content_.engine()->configFloat("hud.overclick.pause", 20));
     HoScene* active = content_.activeScene();
     const bool overTarget = hoverTarget() != nullptr;
     if (in.click && active && !overTarget)
@@ -197,7 +197,7 @@ void HoContentInput::checkOverclick() {
         return;
     // Without a limit the author never asked for a penalty.
     const EValue* limit = cell(content_.gameScene(), "##overclick_limit");
-    if (overclickTimeout_ > 0 && pointerY_ < content_.engine->configFloat("hud.overclick.limit_y", 1300)) {
+    if (overclickTimeout_ > 0 && pointerY_ < content_.engine()->configFloat("hud.overclick.limit_y", 1300)) {
         ++in.missClickCount;
         if (limit && limit->kind() == vtNumber && in.missClickCount >= roundToInt(limit->number())) {
             in.click = false;
@@ -212,7 +212,7 @@ void HoContentInput::checkOverclick() {
 }
 
 void HoContentInput::raiseWheelSignals() {
-    const int16_t wheel = content_.engine->input.wheelDelta;
+    const int16_t wheel = content_.engine()->input.wheelDelta;
     HoScene* active = content_.activeScene();
     if (active && wheel != 0)
         raiseSignal(active, wheel > 0 ? "mouse_wheel_up" : "mouse_wheel_down");

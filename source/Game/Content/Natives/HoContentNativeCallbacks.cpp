@@ -60,13 +60,13 @@ bool sameProfileName(const char* a, const char* b) {
 
 void nativeCheckFullscreenMode(void* content, HoScriptCommand*) {
     HoContent& set = contentOf(content);
-    HoGame* game = set.engine->game;
+    HoGame* game = set.engine()->game;
     if (game && game->checkFullscreenMode() && set.gameHooks().onForcedFullscreenMode)
         set.gameHooks().onForcedFullscreenMode->call(false, nullptr);
 }
 
 void nativeUpdateAspectRatio(void* content, HoScriptCommand*) {
-    HoGame* game = contentOf(content).engine->game;
+    HoGame* game = contentOf(content).engine()->game;
     KWindow* window = game ? game->getWindow() : nullptr;
     if (!window)
         return;
@@ -77,17 +77,17 @@ void nativeUpdateAspectRatio(void* content, HoScriptCommand*) {
 }
 
 void nativeUpdateHdGraphics(void* content, HoScriptCommand*) {
-    if (HoGame* game = contentOf(content).engine->game)
+    if (HoGame* game = contentOf(content).engine()->game)
         game->setHdGraphics(roundToInt(game->options.hd_graphics.number()) > 0);
 }
 
 void nativeUpdateHardwareCursor(void* content, HoScriptCommand*) {
-    if (HoGame* game = contentOf(content).engine->game)
+    if (HoGame* game = contentOf(content).engine()->game)
         game->applyHardwareCursor();
 }
 
 void nativeSaveSettings(void* content, HoScriptCommand*) {
-    if (HoGame* game = contentOf(content).engine->game)
+    if (HoGame* game = contentOf(content).engine()->game)
         game->saveOptions();
 }
 
@@ -112,8 +112,8 @@ void nativeLoadProfile(void* content, HoScriptCommand*) {
     HoContent& set = contentOf(content);
     if (set.profiles().profileSlot() < 1)
         return;
-    set.engine->joinContentThread();
-    set.engine->loadProfile();
+    set.engine()->joinContentThread();
+    set.engine()->loadProfile();
 }
 
 void nativeSelectProfile(void* content, HoScriptCommand* command) {

@@ -134,7 +134,7 @@ void HoPointer::drawCarried() {
     }
     const float cx = content_.input().pointerX() - screenLeft + carriedOffsetX_, cy = content_.input().pointerY() - screenTop + carriedOffsetY_;
     if (HoInventoryItem* item = in.heldItem) {
-        const float s = 1 + std::fabs(item->zoom) * content_.engine->configFloat("hud.inventory.upscale_size", 0.3f);
+        const float s = 1 + std::fabs(item->zoom) * content_.engine()->configFloat("hud.inventory.upscale_size", 0.3f);
         const float w = item->width * 0.5f * s, h = item->height * 0.5f * s;
         const float quad[8] = {cx - w, cy - h, cx + w, cy - h, cx + w, cy + h, cx - w, cy + h};
         item->renderHeld(quad, alpha_);
@@ -167,7 +167,7 @@ bool HoPointer::drawPointerImage(float& anchorX, float& anchorY) {
     anchorY = content_.input().pointerY() - screenTop;
     if (kind_ < 0 || kind_ >= HoInterfaceBindings::kPointerCount)
         return false;
-    if (content_.engine->game && HoGameOptions::wholeValue(content_.engine->game->options.hardware_cursor) != 0) {
+    if (content_.engine()->game && HoGameOptions::wholeValue(content_.engine()->game->options.hardware_cursor) != 0) {
         // Without a cursor of its own or a shape-0 one the system arrow shows.
         selectedCursor_ = kind_;
         if (const KCursor* cursor = cursorFor(kind_))
@@ -211,7 +211,7 @@ bool HoPointer::drawPointerImage(float& anchorX, float& anchorY) {
 std::string HoPointer::pointerTooltipText() const {
     const HoSceneInputRecord& in = content_.input().record();
     if (!in.heldItem && !in.carriedElement && content_.inventory().bar().hoveredItem) {
-        std::string text = localizedOr(*content_.engine, itemTooltipKey(*content_.inventory().bar().hoveredItem), false);
+        std::string text = localizedOr(*content_.engine(), itemTooltipKey(*content_.inventory().bar().hoveredItem), false);
         if (!text.empty())
             return text;
     }
@@ -220,7 +220,7 @@ std::string HoPointer::pointerTooltipText() const {
         if (!element)
             continue;
         if (!element->tooltip.empty() && roundToInt(numberOr(&element->tooltipActive, 0)) >= 1)
-            return localizedOr(*content_.engine, element->tooltip, true);
+            return localizedOr(*content_.engine(), element->tooltip, true);
         return std::string();
     }
     return std::string();
@@ -260,41 +260,41 @@ void HoPointer::drawTooltipPanel(int set, float x, float y, float height, float 
 }
 
 void HoPointer::drawTooltip(float anchorX, float anchorY) {
-    KTrueText* font = content_.engine->getFont(content_.engine->configInt("hud.tooltip.font", 0));
+    KTrueText* font = content_.engine()->getFont(content_.engine()->configInt("hud.tooltip.font", 0));
     if (!font)
         return;
-    const int kind = content_.engine->configInt("tooltip_type", 0);
+    const int kind = content_.engine()->configInt("tooltip_type", 0);
     const float w = font->getStringWidth(content_.tooltips_.text()) / (globalScale > 0 ? globalScale : 1);
-    const float h = content_.engine->configFloat("tooltip.plane.height", 22);
-    const float x = std::min(anchorX + content_.engine->configFloat("pointer.tooltip.offset_x", 40),
+    const float h = content_.engine()->configFloat("tooltip.plane.height", 22);
+    const float x = std::min(anchorX + content_.engine()->configFloat("pointer.tooltip.offset_x", 40),
                              screenWidth - 2 * screenLeft - w - 16);
-    const float y = std::min(anchorY + content_.engine->configFloat("pointer.tooltip.offset_y", 20),
+    const float y = std::min(anchorY + content_.engine()->configFloat("pointer.tooltip.offset_y", 20),
                              screenHeight - screenTop - float(font->getHeight()) - 6);
     const float alpha = HoTooltips::tooltipAlpha(content_.tooltips_.typingTicks(), float(content_.tooltips_.fadeTicks()));
     if (content_.mainScene()) {
         content_.mainScene()->findOrCreateVariable("#tooltip_plane_w")->value->setNumber(w);
         content_.mainScene()->findOrCreateVariable("#tooltip_plane_h")->value->setNumber(h);
     }
-    const bool portal = content_.engine->configFloat("tooltip.portal.custom.color", 0) != 0;
+    const bool portal = content_.engine()->configFloat("tooltip.portal.custom.color", 0) != 0;
     const char* prefix = portal ? "tooltip.portal.plane." : "tooltip.plane.";
-    const float colour[3] = {content_.engine->configFloat((std::string(prefix) + "color_r").c_str(), 1),
-                             content_.engine->configFloat((std::string(prefix) + "color_g").c_str(), 1),
-                             content_.engine->configFloat((std::string(prefix) + "color_b").c_str(), 1)};
-    const float panelAlpha = alpha * content_.engine->configFloat((std::string(prefix) + "alpha").c_str(), 1);
+    const float colour[3] = {content_.engine()->configFloat((std::string(prefix) + "color_r").c_str(), 1),
+                             content_.engine()->configFloat((std::string(prefix) + "color_g").c_str(), 1),
+                             content_.engine()->configFloat((std::string(prefix) + "color_b").c_str(), 1)};
+    const float panelAlpha = alpha * content_.engine()->configFloat((std::string(prefix) + "alpha").c_str(), 1);
     const float right = kind == 1 ? x + alpha * w + 6 : x + w + 6;
     drawTooltipPanel(0, x, y, h, right, kind != 0 && kind != 1, colour, panelAlpha);
     const float ticks = float(content_.tooltips_.showing() ? content_.tooltips_.typingTicks() : content_.tooltips_.fadeTicks());
     const int shown =
         content_.tooltips_.typedCharacters(content_.tooltips_.text(), kind == 1 ? ticks : float(content_.tooltips_.typingTicks()), alpha, kind);
-    content_.engine->flushBatch();
-    content_.engine->drawOutlinedText(font, content_.recodeText(content_.tooltips_.text().c_str(), shown, 1), x, y, 0, HoTextColor{0, 0, 0, alpha},
+    content_.engine()->flushBatch();
+    content_.engine()->drawOutlinedText(font, content_.recodeText(content_.tooltips_.text().c_str(), shown, 1), x, y, 0, HoTextColor{0, 0, 0, alpha},
                              tooltipColour(alpha));
 }
 
 HoTextColor HoPointer::tooltipColour(float alpha) const {
-    if (content_.engine->configInt("tooltip.font.custom_color", 0) == 1)
-        return {content_.engine->configFloat("tooltip.font.color_r", 255) / 255, content_.engine->configFloat("tooltip.font.color_g", 255) / 255,
-                content_.engine->configFloat("tooltip.font.color_b", 255) / 255, alpha};
+    if (content_.engine()->configInt("tooltip.font.custom_color", 0) == 1)
+        return {content_.engine()->configFloat("tooltip.font.color_r", 255) / 255, content_.engine()->configFloat("tooltip.font.color_g", 255) / 255,
+                content_.engine()->configFloat("tooltip.font.color_b", 255) / 255, alpha};
     return {0.78f, 0.67f, 0.54f, alpha};
 }
 
@@ -303,21 +303,21 @@ void HoPointer::drawItemTooltip() {
     const float timer = content_.tooltips_.itemTimer();
     if (timer <= 0 || !itemName)
         return;
-    KTrueText* font = content_.engine->getFont(content_.engine->configInt("hud.tooltip.font", 0));
+    KTrueText* font = content_.engine()->getFont(content_.engine()->configInt("hud.tooltip.font", 0));
     HoInventoryItem* item = content_.findScriptItem(itemName);
-    const std::string text = localizedOr(*content_.engine, std::string("inventory_") + itemName, false);
+    const std::string text = localizedOr(*content_.engine(), std::string("inventory_") + itemName, false);
     if (!font || text.empty() || !item)
         return;
-    const float x = item->x - screenLeft + content_.engine->configFloat("item_tooltip.offset_x", 0);
-    const float y = item->y + content_.engine->configFloat("item_tooltip.offset_y", 0);
+    const float x = item->x - screenLeft + content_.engine()->configFloat("item_tooltip.offset_x", 0);
+    const float y = item->y + content_.engine()->configFloat("item_tooltip.offset_y", 0);
     const float alpha = timer < HoTooltips::kFadeTicks ? HoTooltips::tooltipAlpha(content_.tooltips_.itemTicks(), timer) : 1;
     const float w = font->getStringWidth(text) / (globalScale > 0 ? globalScale : 1);
-    const float colour[3] = {content_.engine->configFloat("tooltip.plane.color_r", 1), content_.engine->configFloat("tooltip.plane.color_g", 1),
-                             content_.engine->configFloat("tooltip.plane.color_b", 1)};
-    drawTooltipPanel(1, x, y, content_.engine->configFloat("tooltip.plane.height", 22), x + w + 6, false, colour,
-                     alpha * content_.engine->configFloat("tooltip.plane.alpha", 1));
-    content_.engine->flushBatch();
-    content_.engine->drawText(font, content_.recodeText(text.c_str(), content_.tooltips_.typedCharacters(text, float(content_.tooltips_.itemTicks()), alpha, 0), 1), x, y,
+    const float colour[3] = {content_.engine()->configFloat("tooltip.plane.color_r", 1), content_.engine()->configFloat("tooltip.plane.color_g", 1),
+                             content_.engine()->configFloat("tooltip.plane.color_b", 1)};
+    drawTooltipPanel(1, x, y, content_.engine()->configFloat("tooltip.plane.height", 22), x + w + 6, false, colour,
+                     alpha * content_.engine()->configFloat("tooltip.plane.alpha", 1));
+    content_.engine()->flushBatch();
+    content_.engine()->drawText(font, content_.recodeText(text.c_str(), content_.tooltips_.typedCharacters(text, float(content_.tooltips_.itemTicks()), alpha, 0), 1), x, y,
                      tooltipColour(alpha));
 }
 
@@ -328,7 +328,7 @@ void HoPointer::drawPointer() {
     drawCarried();
     float anchorX = 0, anchorY = 0;
     drawPointerImage(anchorX, anchorY);
-    content_.engine->flushBatch();
+    content_.engine()->flushBatch();
     updatePointerTooltip();
     if (content_.tooltips_.visible())
         drawTooltip(anchorX, anchorY);
@@ -337,7 +337,7 @@ void HoPointer::drawPointer() {
 float HoPointer::carriedEaseStep_ = 0;
 
 void HoPointer::updatePointerEffects() {
-    const float lightTimeout = content_.engine->configFloat("pointers.lights.timeout", 0) * 100;
+    const float lightTimeout = content_.engine()->configFloat("pointers.lights.timeout", 0) * 100;
     if (lightIndex_ < 0 && lightTimeout > 0 && ++lightTimer_ >= lightTimeout) {
         lightTimer_ = 0;
         ESceneElement* light =
@@ -351,14 +351,14 @@ void HoPointer::updatePointerEffects() {
         carriedEaseStep_ = 0;
         return;
     }
-    const float ox = content_.engine->configFloat("pointer.element.offset_x", 5);
-    const float oy = content_.engine->configFloat("pointer.element.offset_y", 5);
-    if (content_.engine->configInt("pointer.element.move.allowed", 0) != 1) {
+    const float ox = content_.engine()->configFloat("pointer.element.offset_x", 5);
+    const float oy = content_.engine()->configFloat("pointer.element.offset_y", 5);
+    if (content_.engine()->configInt("pointer.element.move.allowed", 0) != 1) {
         carriedOffsetX_ = ox;
         carriedOffsetY_ = oy;
         return;
     }
-    const float length = content_.engine->configFloat("pointer.element.move.time", 0.5f) * 100;
+    const float length = content_.engine()->configFloat("pointer.element.move.time", 0.5f) * 100;
     if (carriedEaseStep_ < length) {
         const float f = std::sin(carriedEaseStep_ / length * std::numbers::pi_v<float> / 2);
         carriedEaseStep_ += 1;

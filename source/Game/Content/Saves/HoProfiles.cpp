@@ -29,7 +29,7 @@ bool isNamed(const EValue* profileName) {
 } // namespace
 
 HoProfileFiles HoProfiles::profileFiles() const {
-    const HoEngine* engine = content_.engine;
+    const HoEngine* engine = content_.engine();
     const bool collectors = engine && engine->game && engine->game->collectorsEdition;
     return HoProfileFiles(HoProfileFiles::gameRoot(collectors), content_.options().xmlSaves);
 }
@@ -165,7 +165,7 @@ bool HoProfiles::deleteProfile(int slot) {
     if (!isProfileSlot(slot))
         return false;
     const HoProfileFiles files = profileFiles();
-    for (const EContentInfo* content : content_.engine->contents) {
+    for (const EContentInfo* content : content_.engine()->contents) {
         const std::string stem = content ? files.saveStem(profileName(slot), content->name) : std::string();
         if (stem.empty())
             continue;

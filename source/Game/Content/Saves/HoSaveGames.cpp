@@ -194,7 +194,7 @@ bool HoSaveGames::loadProfileFile(const std::string& path) {
     }
     if (loaded) {
         set.reloadProfiles();
-        HoGame* app = set.engine->game;
+        HoGame* app = set.engine()->game;
         HoScene* game = set.gameScene();
         if (game) {
             const bool hd = app && app->maxTextureSize > 4095;
@@ -216,7 +216,7 @@ bool HoSaveGames::loadProfileFile(const std::string& path) {
 
 void HoSaveGames::autosave() {
     // A generated content's scenes are not a game of their own: only the list is kept.
-    if (content_.engine->findGeneratedContent(content_.name) || !saveProfile(true))
+    if (content_.engine()->findGeneratedContent(content_.name) || !saveProfile(true))
         content_.profiles_.saveProfiles();
 }
 

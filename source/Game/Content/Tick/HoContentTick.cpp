@@ -18,23 +18,23 @@ constexpr double kTickSeconds = 0.01;
 } // namespace
 
 void HoContent::update() {
-    HoGame* game = engine->game;
+    HoGame* game = engine_->game;
     int steps = forcedSteps != 0 ? forcedSteps : game->stepsDue;
     forcedSteps = 0;
     tickState_.advance(game->frameMilliseconds);
     for (int i = 0; i < steps; ++i) {
         forEachLiveScene([](HoScene& scene) { scene.updateAllAnimations(); });
         tick();
-        // Let the engine swap in the waiting set before the old one runs further.
-        if (transitionState == kTransitionSwitch && engine->hasNext())
+        // Let the engine_ swap in the waiting set before the old one runs further.
+        if (transitionState == kTransitionSwitch && engine_->hasNext())
             break;
     }
 }
 
 void HoContent::tick() {
     tickState_.countTick();
-    if (engine->videoManager)
-        engine->videoManager->update(kTickSeconds);
+    if (engine_->videoManager)
+        engine_->videoManager->update(kTickSeconds);
     transition_.updateTransition();
     miniScenes_.updateMiniScenes();
     chooseActiveScene();
@@ -56,8 +56,8 @@ void HoContent::tick() {
     for (ETickable* tickable : tickables_)
         if (tickable)
             tickable->tick();
-    engine->input.endTick();
-    engine->resources->releaseFinishedSounds();
+    engine_->input.endTick();
+    engine_->resources->releaseFinishedSounds();
     if (options_.lazyLoad)
         saveGames_.runDeferredSave();
     // Script contexts retired by a clean reload during the tick go now.

@@ -74,12 +74,12 @@ void HoMiniScenes::openMiniScene(HoScene* scene, ESceneElement* element, bool tr
             return;
         }
     }
-    zoomZoneBounce_ = content_.engine->configInt("scenes.zoom_zones.bounce", 0) == 1;
+    zoomZoneBounce_ = content_.engine()->configInt("scenes.zoom_zones.bounce", 0) == 1;
     const float defaults[5] = {-0.3f, 5.1f, -5, 2.5475f, -1.3475f};
     const char* keys[5] = {"scenes.zoom_zones.bounce.t1", "scenes.zoom_zones.bounce.t2", "scenes.zoom_zones.bounce.t3",
                            "scenes.zoom_zones.bounce.t4", "scenes.zoom_zones.bounce.t5"};
     for (int i = 0; i < 5; ++i)
-        bounceCoefficients_[i] = content_.engine->configFloat(keys[i], defaults[i]);
+        bounceCoefficients_[i] = content_.engine()->configFloat(keys[i], defaults[i]);
     auto record = std::make_unique<EMiniSceneInfo>();
     record->scene = scene;
     record->element = element;
@@ -209,10 +209,10 @@ void HoMiniScenes::updateMiniScene(EMiniSceneInfo& record, bool firstBottom) {
     HoScene* mainScene = content_.mainScene();
     if (mainScene && record.element && firstBottom) {
         float c = numberOr(cell(scene, "#e_zz_camera_scale"),
-                           content_.engine->configFloat("scenes.zoom_zones.camera_scale", 1));
+                           content_.engine()->configFloat("scenes.zoom_zones.camera_scale", 1));
         mainScene->camera.zoom = (c - 1) * p + 1;
         float z = numberOr(cell(scene, "#e_zz_camera_zoom"),
-                           content_.engine->configFloat("scenes.zoom_zones.camera_zoom", 1));
+                           content_.engine()->configFloat("scenes.zoom_zones.camera_zoom", 1));
         if (z > 0) {
             mainScene->camera.zoomCenterX = (w / 2 + ox) + (gx - (w / 2 + ox)) * z * p;
             mainScene->camera.zoomCenterY = (oy + h / 2) + (gy - (oy + h / 2)) * z * p;
@@ -222,14 +222,14 @@ void HoMiniScenes::updateMiniScene(EMiniSceneInfo& record, bool firstBottom) {
     const EValue* zoomEnabled = cell(scene, "#e_zz_zoom_enabled");
     if (!zoomEnabled || zoomEnabled->kind() != vtNumber || static_cast<int>(zoomEnabled->number()) == 1) {
         float d =
-            numberOr(cell(scene, "#zoom_scale"), content_.engine->configFloat("scenes.zoom_zones.zoom_scale", 0.75f));
+            numberOr(cell(scene, "#zoom_scale"), content_.engine()->configFloat("scenes.zoom_zones.zoom_scale", 0.75f));
         camera.zoom = scene->isZoomZone && zoomZoneBounce_ ? bounce(p) : (1 - d) * p + d;
     }
     const float s = camera.zoom;
     int kind =
         static_cast<int>(numberOr(cell(scene, "#scene_transition"),
-                                  static_cast<float>(content_.engine->configInt("scenes.zoom_zones.transition", 0))));
-    bool portrait = content_.engine->game && content_.engine->game->settings.PortraitMode;
+                                  static_cast<float>(content_.engine()->configInt("scenes.zoom_zones.transition", 0))));
+    bool portrait = content_.engine()->game && content_.engine()->game->settings.PortraitMode;
     switch (kind) {
     case 0:
         camera.zoomCenterX = (1 - s) * ox + w / 2;
@@ -255,7 +255,7 @@ void HoMiniScenes::updateMiniScene(EMiniSceneInfo& record, bool firstBottom) {
     default:
         break;
     }
-    float a = numberOr(cell(scene, "#zoom_alpha"), content_.engine->configFloat("scenes.zoom_zones.zoom_alpha", 0));
+    float a = numberOr(cell(scene, "#zoom_alpha"), content_.engine()->configFloat("scenes.zoom_zones.zoom_alpha", 0));
     record.alpha = (1 - a) * p + a;
 }
 
@@ -268,10 +268,10 @@ void HoMiniScenes::keepZoneOnScreen(HoScene* scene, float gx, float gy, float p)
         zone = scene->findElement("BACKDROP");
     float hw = zone ? zone->baseWidth / 2 : 0;
     float hh = zone ? zone->baseHeight / 2 : 0;
-    float m = content_.engine->configFloat("scenes.zoom_zones.margin_bar", 100);
+    float m = content_.engine()->configFloat("scenes.zoom_zones.margin_bar", 100);
     float n = isNonZero(cell(scene, "#no_inventory"))
                   ? 0
-                  : content_.engine->configFloat("scenes.zoom_zones.margin_inventory", 310);
+                  : content_.engine()->configFloat("scenes.zoom_zones.margin_inventory", 310);
     float x = x0;
     if (x0 + hw > w)
         x = w - hw;
@@ -323,7 +323,7 @@ void HoMiniScenes::forgetElements(const std::function<bool(const ESceneElement*)
 void HoMiniScenes::fadeInEnded(HoScene* mainScene) {
     if (!zoneToReopen_ || !zoneToReopen_->isZoomZone || zoneToReopen_->parent != mainScene)
         return;
-    const HoEngine& engine = *content_.engine;
+    const HoEngine& engine = *content_.engine();
     const HoConfigurationValue* reopen =
         engine.gameConfig ? engine.gameConfig->find(gameNames().findName("scenes.zoom_zones.reopen")) : nullptr;
     if (!reopen || reopen->integer == 1)

@@ -31,10 +31,10 @@ int32_t gContentFadeTotal = 0;
 } // namespace
 
 HoSceneTransition::HoSceneTransition(HoContent& content)
-    : content_(content), startSceneName_(content.engine->configText("startup", "")) {}
+    : content_(content), startSceneName_(content.engine()->configText("startup", "")) {}
 
 void HoSceneTransition::readSettings() {
-    const HoEngine& engine = *content_.engine;
+    const HoEngine& engine = *content_.engine();
     cameraBounce_ = engine.configFloat("camera_bounce", 0) == 1;
     HoCameraBounceSettings& bounce = cameraBounceSettings_;
     bounce.xAmplitude = engine.configFloat("camera_bounce_x_amplitude", 0);
@@ -70,7 +70,7 @@ void HoSceneTransition::gotoScene(HoScene* scene, ESceneElement* element) {
         content_.tooltips_.endItemTooltip();
         if (content_.transitionState == kTransitionFadeIn)
             elapsed_ = total_ - 1;
-        bool waitForMusic = main->isCutscene && content_.engine->configInt("wait_for_cutscene_music", 0) == 1 &&
+        bool waitForMusic = main->isCutscene && content_.engine()->configInt("wait_for_cutscene_music", 0) == 1 &&
                             !holds(cell(main, "#e_cutscene_skipped"), 1) && main->fadeToScene != scene;
         content_.transitionState = waitForMusic ? kTransitionCutsceneMusic : kTransitionFadeOut;
     }
@@ -131,11 +131,11 @@ void HoSceneTransition::fadeOutStep() {
 void HoSceneTransition::cameraZoom() {
     if (!content_.mainScene() || !element_)
         return;
-    float zoom = content_.engine->configFloat("scenes.transition.camera_zoom", 2);
-    if (target_ && target_->isHo && content_.engine->configFloat("scenes.transition_ho.camera_zoom", 0) > 0)
-        zoom = content_.engine->configFloat("scenes.transition_ho.camera_zoom", 0);
-    if (target_ && target_->isMiniGame && content_.engine->configFloat("scenes.transition_mg.camera_zoom", 0) > 0)
-        zoom = content_.engine->configFloat("scenes.transition_mg.camera_zoom", 0);
+    float zoom = content_.engine()->configFloat("scenes.transition.camera_zoom", 2);
+    if (target_ && target_->isHo && content_.engine()->configFloat("scenes.transition_ho.camera_zoom", 0) > 0)
+        zoom = content_.engine()->configFloat("scenes.transition_ho.camera_zoom", 0);
+    if (target_ && target_->isMiniGame && content_.engine()->configFloat("scenes.transition_mg.camera_zoom", 0) > 0)
+        zoom = content_.engine()->configFloat("scenes.transition_mg.camera_zoom", 0);
     if (!(zoom > 0))
         return;
     float a = content_.fadeAlpha;
@@ -178,9 +178,9 @@ bool HoSceneTransition::switchScene() {
         target_ = content_.findScene(content_.requestedScene ? content_.requestedScene : startSceneName_.c_str());
     // While another set is still being built, wait tick by tick; the engine swaps it in at the
     // next frame once it is ready.
-    if (content_.engine->buildingContent())
+    if (content_.engine()->buildingContent())
         return false;
-    content_.engine->joinContentThread();
+    content_.engine()->joinContentThread();
 
     if (content_.mainScene()) {
         if (content_.mainScene()->isSystem)
@@ -215,9 +215,9 @@ bool HoSceneTransition::switchScene() {
             content_.music_.playSceneMusic(main);
     }
     musicStartedByFade_ = false;
-    if (HoContentSet* running = content_.engine->current())
+    if (HoContentSet* running = content_.engine()->current())
         running->forcedSteps = 1;
-    content_.engine->resetFrameTiming();
+    content_.engine()->resetFrameTiming();
     content_.transitionState = kTransitionFadeIn;
     elapsed_ = 0;
     total_ = crossFade ? 0 : fadeTicks(content_.mainScene(), "#open_time");
