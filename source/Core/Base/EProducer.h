@@ -1,6 +1,9 @@
 #pragma once
 
 #include "Core/Base/EArray.h"
+#include "Core/Base/EKeptStorage.h"
+
+#include <cstddef>
 
 // One block of a pool: its objects are all constructed (value-initialised, so plain numbers
 // are zero) when the block is made, and handed out from the front.
@@ -12,6 +15,11 @@ struct EProducerBuffer {
     EProducerBuffer() {}
     T objects[kSize]{};
     int used = 0;
+
+    // A scene's blocks die with it and the next scene's take their memory again: a large block
+    // from the heap is mapped afresh each time, and the sanitizer build fills it as well.
+    static void* operator new(std::size_t size) { return EKeptStorage::take(size); }
+    static void operator delete(void* memory, std::size_t size) noexcept { EKeptStorage::give(memory, size); }
 };
 
 // A block pool: objects never move and live until releaseAll or the pool's end, when every
