@@ -1,4 +1,5 @@
 #include "FuzzGameFolder.h"
+#include "FuzzSupport.h"
 
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoGame.h"
@@ -41,8 +42,7 @@ void writeGameFile(const std::string& path, const std::string& text) {
 
 HoGame& stageGame(const std::string& name, const std::vector<std::pair<std::string, std::string>>& files) {
     static HoGame* game = [&] {
-        const char* tmp = std::getenv("TMPDIR");
-        stageRoot = fs::path(tmp && *tmp ? tmp : "/tmp") / ("ho_fuzz_" + name + "_" + std::to_string(getpid()));
+        stageRoot = fs::path(scratchFolder()) / ("ho_fuzz_" + name + "_" + std::to_string(getpid()));
         fs::remove_all(stageRoot);
         std::atexit(removeStage);
         setenv("HOME", stageRoot.c_str(), 1);

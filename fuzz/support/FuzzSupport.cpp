@@ -62,6 +62,14 @@ void quiet() {
     KLog::clear();
 }
 
+std::string scratchFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    if (tmp && *tmp)
+        return tmp;
+    // Rewriting a file on disk for every input waits on the disk (truncation and discards).
+    return access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+}
+
 namespace {
 
 std::string scratchPath;
@@ -72,8 +80,7 @@ void removeScratchFile() { std::remove(scratchPath.c_str()); }
 
 const std::string& writeScratchFile(const uint8_t* data, size_t size) {
     if (scratchPath.empty()) {
-        const char* tmp = std::getenv("TMPDIR");
-        scratchPath = std::string(tmp && *tmp ? tmp : "/tmp") + "/ho_fuzz_" + std::to_string(getpid());
+        scratchPath = scratchFolder() + "/ho_fuzz_" + std::to_string(getpid());
         std::atexit(removeScratchFile);
     }
     std::FILE* file = std::fopen(scratchPath.c_str(), "wb");

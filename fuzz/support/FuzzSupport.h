@@ -33,6 +33,9 @@ void miniGameStage();
 // A new element of the scene under that name, showing image (null: none).
 ESceneElement* newElement(HoScene& scene, const std::string& name, HoRenderable* image);
 
+// Where scratch files go: $TMPDIR, else a memory file system when there is one, else /tmp.
+std::string scratchFolder();
+
 // Writes the input to this process's scratch file and returns its path (the same every call;
 // removed at exit).
 const std::string& writeScratchFile(const uint8_t* data, size_t size);
