@@ -243,7 +243,9 @@ private:
     const EValue* property(const EValue* properties, const char* internedName) const;
     // Build steps.
     bool readKinds(const EValue* figures);
-    bool readFields(const EValue* fields);
+    // fields: null, not an array (no fields), or one item per cell.
+    bool fieldsFit(const EValue* fields) const;
+    void readFields(const EValue* fields);
     void readSpecialFigures(const EValue* properties);
     Match3Figure* makeLooseFigure(int kind, int layer);
     bool readKindIndex(const EValue* value, int& kind) const;

@@ -108,6 +108,14 @@ bool HoScenesMatch3::buildBoard(const EValue* properties) {
     properties_ = properties->asFunction();
     columns_ = sides[0];
     rows_ = sides[1];
+    // The kinds and the number of fields first: a board that cannot build tries again every
+    // tick, and should not make its cells and figures each time.
+    const EValue* fields = property(properties, names.fields);
+    if (!readKinds(property(properties, names.figures)) || !fieldsFit(fields)) {
+        freeBoard();
+        init();
+        return false;
+    }
 
     board_ = std::make_unique<Match3Board>();
     Match3Board& board = *board_;
@@ -145,11 +153,7 @@ bool HoScenesMatch3::buildBoard(const EValue* properties) {
     }
     boardEffects_.reserve(16);
 
-    if (!readKinds(property(properties, names.figures)) || !readFields(property(properties, names.fields))) {
-        freeBoard();
-        init();
-        return false;
-    }
+    readFields(fields);
     readSpecialFigures(properties);
     for (size_t kind = 0; kind < kinds_.size(); ++kind) {
         dropTotal_ += kinds_[kind].dropChance;
@@ -208,12 +212,15 @@ bool HoScenesMatch3::readKinds(const EValue* figures) {
     return true;
 }
 
-bool HoScenesMatch3::readFields(const EValue* fields) {
+bool HoScenesMatch3::fieldsFit(const EValue* fields) const {
+    const EValueArray* items = fields ? fields->asArray() : nullptr;
+    return !items || items->count() == columns_ * rows_;
+}
+
+void HoScenesMatch3::readFields(const EValue* fields) {
     const EValueArray* items = fields ? fields->asArray() : nullptr;
     if (!items)
-        return true;
-    if (items->count() != cellCount())
-        return false;
+        return;
     const Match3Names& names = match3Names();
     for (int i = 0; i < items->count(); ++i) {
         const EValue* item = arrayItem(items, i);
@@ -234,7 +241,6 @@ bool HoScenesMatch3::readFields(const EValue* fields) {
         if (type->kind() == vtNumber)
             cell.type = match3Unsigned(type);
     }
-    return true;
 }
 
 Match3Figure* HoScenesMatch3::makeLooseFigure(int kind, int layer) {
