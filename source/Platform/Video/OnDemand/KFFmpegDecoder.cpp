@@ -17,6 +17,11 @@ extern "C" {
 namespace {
 constexpr int kIoBufferSize = 32768;
 constexpr int kMaxFrames = 1 << 30;
+// Clips are MP4 or WebM/Matroska video. FFmpeg would otherwise take any of its formats and
+// codecs (still images, exotic decoders) from a clip file, and some of those crash on
+// damaged data.
+constexpr const char* kFormats = "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm";
+constexpr const char* kCodecs = "h264,hevc,mpeg4,vp8,vp9,av1";
 
 struct PlanarLayout {
     AVPixelFormat format;
@@ -90,6 +95,10 @@ bool KFFmpegDecoder::open() {
         return false;
     format_->pb = io_;
     format_->flags |= AVFMT_FLAG_CUSTOM_IO;
+    format_->format_whitelist = av_strdup(kFormats);
+    format_->codec_whitelist = av_strdup(kCodecs);
+    if (!format_->format_whitelist || !format_->codec_whitelist)
+        return false;
     if (avformat_open_input(&format_, nullptr, nullptr, nullptr) < 0)
         return false; // avformat_open_input frees the context on failure
     if (avformat_find_stream_info(format_, nullptr) < 0)
@@ -101,6 +110,9 @@ bool KFFmpegDecoder::open() {
     AVStream* stream = format_->streams[stream_];
     codec_ = avcodec_alloc_context3(codec);
     if (!codec_ || avcodec_parameters_to_context(codec_, stream->codecpar) < 0)
+        return false;
+    codec_->codec_whitelist = av_strdup(kCodecs);
+    if (!codec_->codec_whitelist)
         return false;
 #if defined(__SANITIZE_THREAD__)
     // libavcodec is not instrumented: its own threads would only show up as false races.
