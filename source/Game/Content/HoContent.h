@@ -359,6 +359,12 @@ public:
     void addRenderable(ERenderable* renderable) { renderables_.append(renderable); }
     void removeRenderable(ERenderable* renderable) { renderables_.removeOrdered(renderable); }
 
+    // The current profile's task data file of this set (XML form); empty without a profile or
+    // when its name forms no file.
+    std::string taskDataSavePath() const;
+    // Drawing in screen coordinates again: the world view of the whole screen.
+    void resetView();
+
     // What the engine told the set so far (besides the signals it raised).
     struct Notices {
         int contentLoaded = 0;
@@ -375,9 +381,6 @@ private:
     HoScriptVariable* profileVariable(int index, const char* name) override {
         return profiles_.profileVariable(index, name);
     }
-    // The current profile's task data file of this set (XML form); empty without a profile or
-    // when its name forms no file.
-    std::string taskDataSavePath() const;
 
     void fillPools();
     void readContentSettings();
@@ -397,7 +400,6 @@ private:
     // penalty effect on the pointer and the set's own effects.
     void updateInterface();
 
-    void resetView();
     // The "white" image of the "images" layer over the whole game screen in that colour.
     void drawScreenTint(float r, float g, float b, float alpha);
     void drawTransitionFade();
@@ -446,12 +448,7 @@ private:
     HoTaskData taskData_{saveResolver_};
     HoMiniScenes miniScenes_{*this};
     HoSceneTransition transition_{*this};
-    // Parts that read the set's scene roles, input record and script state.
-    friend class HoHints;
-    friend class HoPointer;
-    friend class HoContentState;
-    friend class HoSaveGames;
-    friend class HoMiniScenes;
+    // The transition releases the scenes the unload list names.
     friend class HoSceneTransition;
 
     // HoMusicFlow

@@ -148,10 +148,10 @@ bool HoHints::panHint(ESceneElement& element, HoScene* goScene, HoScene* goTarge
 }
 
 void HoHints::hintNearestTask() {
-    if (content_.activeScene_->isZoomZone)
+    if (content_.activeScene()->isZoomZone)
         return;
     HoTaskRegistry::Result result;
-    HoTaskRegistry::findNearestOpenTask(content_, *content_.activeScene_, result);
+    HoTaskRegistry::findNearestOpenTask(content_, *content_.activeScene(), result);
     if (!result.scene)
         return;
     hudCell("#hint_shown")->setNumber(2);
@@ -159,7 +159,7 @@ void HoHints::hintNearestTask() {
     if (!root)
         return;
     const std::string portalName = std::string("portal_") + (root->fullName ? root->fullName : "");
-    if (ESceneElement* portal = content_.activeScene_->findElement(portalName.c_str())) {
+    if (ESceneElement* portal = content_.activeScene()->findElement(portalName.c_str())) {
         hudCell("#hint_element")->setElement(portal);
         hudCell("#hint_scene2")->setScene(result.scene);
     }
@@ -167,12 +167,12 @@ void HoHints::hintNearestTask() {
 
 void HoHints::requestHint() {
     runHintSearch();
-    if (!content_.layers().hud || !content_.activeScene_)
+    if (!content_.layers().hud || !content_.activeScene())
         return;
     HintChoice choice;
     if (ESceneElement* first = hintResults_.elements.get(0)) {
-        const auto* search = dynamic_cast<const HoSceneHo*>(content_.activeScene_);
-        if (first->scene == content_.activeScene_ || first->scene == content_.layers().hud) {
+        const auto* search = dynamic_cast<const HoSceneHo*>(content_.activeScene());
+        if (first->scene == content_.activeScene() || first->scene == content_.layers().hud) {
             choice.element = first;
             choice.item = hintResults_.items.get(0);
         } else if (!(search && search->isZoomZone && search->started)) {
@@ -233,7 +233,7 @@ void HoHints::requestHint() {
     if (!local) {
         HoScene* scene = choice.goScene;
         HoScene* root = scene ? scene->findRootScene() : nullptr;
-        if (root && root != content_.mainScene() && root != content_.activeScene_)
+        if (root && root != content_.mainScene() && root != content_.activeScene())
             scene = root;
         hudCell("#hint_scene")->setScene(scene);
         if (choice.goTarget)

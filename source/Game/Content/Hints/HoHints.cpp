@@ -77,7 +77,7 @@ int HoHints::addHintTarget(ESceneElement* element, HoInventoryItem* item) {
         hintResults_.goThereTargets.addUnique(candidate->zoomScene ? candidate->zoomScene : candidate->portalScene);
         return 2;
     }
-    const bool here = candidate->scene == content_.activeScene_ || candidate->scene == content_.layers().hud;
+    const bool here = candidate->scene == content_.activeScene() || candidate->scene == content_.layers().hud;
     if (!here) {
         const ENamedValue* property = candidate->findProperty("inventory_item", false);
         HoInventoryItem* needed = property ? property->value.asInventoryItem() : nullptr;
@@ -94,11 +94,11 @@ void HoHints::runHintPass(HoScene* scene, bool glitter) {
     HoScriptContext* context = scene ? scene->scriptContext() : nullptr;
     if (!context)
         return;
-    content_.scriptState_.hintMode = true;
-    content_.scriptState_.glitterHint = glitter;
+    content_.scriptState().hintMode = true;
+    content_.scriptState().glitterHint = glitter;
     context->run();
-    content_.scriptState_.hintMode = false;
-    content_.scriptState_.glitterHint = false;
+    content_.scriptState().hintMode = false;
+    content_.scriptState().glitterHint = false;
 }
 
 void HoHints::collectHintTargets(HoScene* scene, bool glitter) {
@@ -110,7 +110,7 @@ void HoHints::collectHintTargets(HoScene* scene, bool glitter) {
             runHintPass(scene, glitter);
         return;
     }
-    if (search->isZoomZone && search != content_.activeScene_) {
+    if (search->isZoomZone && search != content_.activeScene()) {
         const bool running = search->started && !search->finished;
         if (glitter ? !running : running) {
             addHintTarget(firstElement(search), nullptr);
@@ -143,7 +143,7 @@ bool HoHints::searchPortal(std::unique_ptr<ScenePortal> record, bool glitter, bo
     content_.currentPortal = portal;
     collectHintTargets(portal->scene, glitter);
     HoScene* scene = portal->scene;
-    const bool skippable = scene != content_.activeScene_ && (scene->isMiniGame || scene->isZoomZone) && skipSet(scene);
+    const bool skippable = scene != content_.activeScene() && (scene->isMiniGame || scene->isZoomZone) && skipSet(scene);
     if (skippable && offerSkip)
         addHintTarget(firstElement(scene), nullptr);
     content_.currentPortal = nullptr;
@@ -184,14 +184,14 @@ void HoHints::runHintSearch() {
             value->setNone();
     if (EValue* partner = cell(content_.layers().hud, "#hint_element_2"))
         partner->setNone();
-    if (!content_.activeScene_)
+    if (!content_.activeScene())
         return;
     clearPortalLists();
-    content_.zoomZoneQueue.push_back(std::make_unique<ScenePortal>(ScenePortal{nullptr, content_.activeScene_}));
+    content_.zoomZoneQueue.push_back(std::make_unique<ScenePortal>(ScenePortal{nullptr, content_.activeScene()}));
     const bool itemScenesCount = content_.mainScene() && !content_.mainScene()->isHo && !content_.mainScene()->isIho;
-    for (const std::unique_ptr<HoScene>& scene : content_.scenes_) {
+    for (const std::unique_ptr<HoScene>& scene : content_.scenes()) {
         if (roundToInt(std::trunc(numberOr(cell(scene.get(), "#is_forced_to_hint_scene"), 0))) == 1) {
-            ESceneElement* element = scene.get() == content_.activeScene_ || !content_.layers().hud
+            ESceneElement* element = scene.get() == content_.activeScene() || !content_.layers().hud
                                          ? nullptr
                                          : content_.layers().hud->findElement(scene->fullName);
             content_.zoomZoneQueue.push_back(std::make_unique<ScenePortal>(ScenePortal{element, scene.get()}));
@@ -228,10 +228,10 @@ void HoHints::requestGlitterHint() {
         value->setNumber(1);
     if (EValue* value = hudCell("#hint_glitter_element"))
         value->setNone();
-    if (content_.activeScene_) {
+    if (content_.activeScene()) {
         clearHintResults();
         clearPortalLists();
-        collectHintTargets(content_.activeScene_, true);
+        collectHintTargets(content_.activeScene(), true);
         while (!content_.portalQueue.empty())
             searchPortal(takeFirst(content_.portalQueue, false), true, true);
         clearPortalLists();
@@ -270,9 +270,9 @@ void HoHints::checkLocationTasks(EValue* resultCell, HoScene* scene) {
     if (content_.options().xmlSaves && content_.options().singleScene) {
         // The registries answer for scenes that are not loaded; without an active scene there
         // is nothing to start from.
-        if (content_.activeScene_) {
+        if (content_.activeScene()) {
             HoTaskRegistry::Result result;
-            HoTaskRegistry::searchTaskScene(content_, result, location ? location : content_.activeScene_, 0, true);
+            HoTaskRegistry::searchTaskScene(content_, result, location ? location : content_.activeScene(), 0, true);
             answer = result.scene ? 0 : -1;
         }
     } else if (location) {

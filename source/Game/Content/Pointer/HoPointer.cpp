@@ -119,16 +119,16 @@ void HoPointer::choosePointer() {
     if (holds(cell(content_.gameScene(), "##pointers_disabled"), 1)) {
         if (kind_ != 2 && kind_ != 3 && kind_ != 6 && kind_ != 7)
             kind_ = 0;
-    } else if (content_.activeScene_ && content_.activeScene_->getForcedPointer() != -1) {
-        kind_ = content_.activeScene_->getForcedPointer();
+    } else if (content_.activeScene() && content_.activeScene()->getForcedPointer() != -1) {
+        kind_ = content_.activeScene()->getForcedPointer();
     }
 }
 
 void HoPointer::drawCarried() {
     const HoSceneInputRecord& in = content_.input().record();
     // A search scene can hold an element further from the pointer ("#<name>_delta").
-    if (in.carriedElement && in.carriedElement->name && content_.activeScene_ && content_.activeScene_->isHo) {
-        const EValue* delta = cell(content_.activeScene_, (std::string("#") + in.carriedElement->name + "_delta").c_str());
+    if (in.carriedElement && in.carriedElement->name && content_.activeScene() && content_.activeScene()->isHo) {
+        const EValue* delta = cell(content_.activeScene(), (std::string("#") + in.carriedElement->name + "_delta").c_str());
         if (isNonZero(delta))
             carriedOffsetX_ = carriedOffsetY_ = delta->number();
     }
@@ -145,7 +145,7 @@ void HoPointer::drawCarried() {
         return;
     // The grabbed spot stays under the pointer; a search scene shows the record's picture.
     const float x = cx - carried->grabOffsetX, y = cy - carried->grabOffsetY;
-    if (content_.activeScene_ && content_.activeScene_->isHo && carried->hoInfo && carried->hoInfo->picked)
+    if (content_.activeScene() && content_.activeScene()->isHo && carried->hoInfo && carried->hoInfo->picked)
         carried = carried->hoInfo->picked;
     const float w = EValue::readNumber(&carried->transform.width) / 2;
     const float h = EValue::readNumber(&carried->transform.height) / 2;
@@ -228,12 +228,12 @@ std::string HoPointer::pointerTooltipText() const {
 
 void HoPointer::updatePointerTooltip() {
     std::string text = pointerTooltipText();
-    if (content_.tooltips_.startsAnew(text)) {
+    if (content_.tooltips().startsAnew(text)) {
         if (content_.inventory().bar().hoveredItem)
             content_.inventory().callInventoryHook(kHookHoverInventoryItem, nullptr);
-        content_.tooltips_.show(std::move(text));
+        content_.tooltips().show(std::move(text));
     } else if (text.empty()) {
-        content_.tooltips_.hide();
+        content_.tooltips().hide();
     }
 }
 
@@ -264,13 +264,13 @@ void HoPointer::drawTooltip(float anchorX, float anchorY) {
     if (!font)
         return;
     const int kind = content_.engine()->configInt("tooltip_type", 0);
-    const float w = font->getStringWidth(content_.tooltips_.text()) / (globalScale > 0 ? globalScale : 1);
+    const float w = font->getStringWidth(content_.tooltips().text()) / (globalScale > 0 ? globalScale : 1);
     const float h = content_.engine()->configFloat("tooltip.plane.height", 22);
     const float x = std::min(anchorX + content_.engine()->configFloat("pointer.tooltip.offset_x", 40),
                              screenWidth - 2 * screenLeft - w - 16);
     const float y = std::min(anchorY + content_.engine()->configFloat("pointer.tooltip.offset_y", 20),
                              screenHeight - screenTop - float(font->getHeight()) - 6);
-    const float alpha = HoTooltips::tooltipAlpha(content_.tooltips_.typingTicks(), float(content_.tooltips_.fadeTicks()));
+    const float alpha = HoTooltips::tooltipAlpha(content_.tooltips().typingTicks(), float(content_.tooltips().fadeTicks()));
     if (content_.mainScene()) {
         content_.mainScene()->findOrCreateVariable("#tooltip_plane_w")->value->setNumber(w);
         content_.mainScene()->findOrCreateVariable("#tooltip_plane_h")->value->setNumber(h);
@@ -283,11 +283,11 @@ void HoPointer::drawTooltip(float anchorX, float anchorY) {
     const float panelAlpha = alpha * content_.engine()->configFloat((std::string(prefix) + "alpha").c_str(), 1);
     const float right = kind == 1 ? x + alpha * w + 6 : x + w + 6;
     drawTooltipPanel(0, x, y, h, right, kind != 0 && kind != 1, colour, panelAlpha);
-    const float ticks = float(content_.tooltips_.showing() ? content_.tooltips_.typingTicks() : content_.tooltips_.fadeTicks());
+    const float ticks = float(content_.tooltips().showing() ? content_.tooltips().typingTicks() : content_.tooltips().fadeTicks());
     const int shown =
-        content_.tooltips_.typedCharacters(content_.tooltips_.text(), kind == 1 ? ticks : float(content_.tooltips_.typingTicks()), alpha, kind);
+        content_.tooltips().typedCharacters(content_.tooltips().text(), kind == 1 ? ticks : float(content_.tooltips().typingTicks()), alpha, kind);
     content_.engine()->flushBatch();
-    content_.engine()->drawOutlinedText(font, content_.recodeText(content_.tooltips_.text().c_str(), shown, 1), x, y, 0, HoTextColor{0, 0, 0, alpha},
+    content_.engine()->drawOutlinedText(font, content_.recodeText(content_.tooltips().text().c_str(), shown, 1), x, y, 0, HoTextColor{0, 0, 0, alpha},
                              tooltipColour(alpha));
 }
 
@@ -299,8 +299,8 @@ HoTextColor HoPointer::tooltipColour(float alpha) const {
 }
 
 void HoPointer::drawItemTooltip() {
-    const char* itemName = content_.tooltips_.itemName();
-    const float timer = content_.tooltips_.itemTimer();
+    const char* itemName = content_.tooltips().itemName();
+    const float timer = content_.tooltips().itemTimer();
     if (timer <= 0 || !itemName)
         return;
     KTrueText* font = content_.engine()->getFont(content_.engine()->configInt("hud.tooltip.font", 0));
@@ -310,14 +310,14 @@ void HoPointer::drawItemTooltip() {
         return;
     const float x = item->x - screenLeft + content_.engine()->configFloat("item_tooltip.offset_x", 0);
     const float y = item->y + content_.engine()->configFloat("item_tooltip.offset_y", 0);
-    const float alpha = timer < HoTooltips::kFadeTicks ? HoTooltips::tooltipAlpha(content_.tooltips_.itemTicks(), timer) : 1;
+    const float alpha = timer < HoTooltips::kFadeTicks ? HoTooltips::tooltipAlpha(content_.tooltips().itemTicks(), timer) : 1;
     const float w = font->getStringWidth(text) / (globalScale > 0 ? globalScale : 1);
     const float colour[3] = {content_.engine()->configFloat("tooltip.plane.color_r", 1), content_.engine()->configFloat("tooltip.plane.color_g", 1),
                              content_.engine()->configFloat("tooltip.plane.color_b", 1)};
     drawTooltipPanel(1, x, y, content_.engine()->configFloat("tooltip.plane.height", 22), x + w + 6, false, colour,
                      alpha * content_.engine()->configFloat("tooltip.plane.alpha", 1));
     content_.engine()->flushBatch();
-    content_.engine()->drawText(font, content_.recodeText(text.c_str(), content_.tooltips_.typedCharacters(text, float(content_.tooltips_.itemTicks()), alpha, 0), 1), x, y,
+    content_.engine()->drawText(font, content_.recodeText(text.c_str(), content_.tooltips().typedCharacters(text, float(content_.tooltips().itemTicks()), alpha, 0), 1), x, y,
                      tooltipColour(alpha));
 }
 
@@ -330,7 +330,7 @@ void HoPointer::drawPointer() {
     drawPointerImage(anchorX, anchorY);
     content_.engine()->flushBatch();
     updatePointerTooltip();
-    if (content_.tooltips_.visible())
+    if (content_.tooltips().visible())
         drawTooltip(anchorX, anchorY);
 }
 

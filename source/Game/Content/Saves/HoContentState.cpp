@@ -262,13 +262,13 @@ bool HoContentState::serializeContentBinary(HoBinaryArchive& archive) {
     if (!writing)
         head.scene = content_.transition().target();
     uint8_t showing = head.messageShowing ? 1 : 0;
-    int32_t duration = content_.hudMessage_.duration();
-    int32_t tick = content_.hudMessage_.tick();
+    int32_t duration = content_.hudMessage().duration();
+    int32_t tick = content_.hudMessage().tick();
     const bool headRead = archive.transferSceneRef(head.scene) && archive.transferBytes(&showing, 1) &&
                           archive.transferInt(duration) && archive.transferInt(tick);
     // The message's timing is read in place: what was read stays, also when a later record fails.
     if (!writing)
-        content_.hudMessage_.restoreTiming(duration, tick);
+        content_.hudMessage().restoreTiming(duration, tick);
     if (!headRead || !archive.transferSoundRef(head.track) || !archive.transferFloat(head.musicFactor))
         return false;
     if (writing)
@@ -293,12 +293,12 @@ bool HoContentState::serializeContent(HoXmlArchive& archive) {
             head.scene = content_.transition().target();
         archive.transferSceneRef(head.scene, "MainScene");
         archive.transferBool(head.messageShowing, "_ShowingMessageActive");
-        int32_t duration = content_.hudMessage_.duration();
-        int32_t tick = content_.hudMessage_.tick();
+        int32_t duration = content_.hudMessage().duration();
+        int32_t tick = content_.hudMessage().tick();
         archive.transferInt(duration, "_ShowingMessageTotalTime");
         archive.transferInt(tick, "_ShowingMessageTimer");
         if (!writing)
-            content_.hudMessage_.restoreTiming(duration, tick);
+            content_.hudMessage().restoreTiming(duration, tick);
         archive.transferSoundRef(head.track, "Music");
         archive.transferFloat(head.musicFactor, "_TargetMusicVolume");
         if (!writing)
@@ -310,7 +310,7 @@ bool HoContentState::serializeContent(HoXmlArchive& archive) {
                         content_.miniScenes().bottom());
         writeMiniScenes(content_, node.append_child("MINI_SCENE_TOP"), "MiniSceneTopInfo", content_.miniScenes().top());
         pugi::xml_node loaded = node.append_child("lOADED_SCENES");
-        for (const auto& scene : content_.scenes_)
+        for (const auto& scene : content_.scenes())
             if (scene->lazy && scene->setUp)
                 loaded.append_child("LoadedScene").append_attribute("SceneName") = scene->fullName;
         node.append_child("SCENES");

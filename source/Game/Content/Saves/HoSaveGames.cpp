@@ -59,14 +59,14 @@ bool HoSaveGames::saveRefused() const {
     const HoContent& set = content_;
     if (set.tickState().waiting() || set.tickState().busy() || set.tickState().closing() || set.transitionState != kTransitionNone)
         return true;
-    if (set.flights_.anyUnfinished())
+    if (set.flights().anyUnfinished())
         return true;
     if (!set.mainScene() || !set.mainScene()->isGameplay || sceneBusy(set.mainScene()))
         return true;
-    if (set.activeScene_ && !set.activeScene_->isGameplay)
+    if (set.activeScene() && !set.activeScene()->isGameplay)
         return true;
     bool miniSceneBusy = false;
-    forEachMiniScene(set.miniScenes_.bottom(), set.miniScenes_.top(), [&miniSceneBusy](const EMiniSceneInfo& record) {
+    forEachMiniScene(set.miniScenes().bottom(), set.miniScenes().top(), [&miniSceneBusy](const EMiniSceneInfo& record) {
         miniSceneBusy = miniSceneBusy || record.state != EMiniSceneInfo::kSteady || sceneBusy(record.scene);
     });
     return miniSceneBusy || isNonZero(set.cells().saveDisabled);
@@ -77,7 +77,7 @@ void HoSaveGames::finishActionsBeforeSave(HoScene* deciding) {
         finished = 0;
         if (deciding && !deciding->isCutscene)
             finished += deciding->finishPendingActions();
-        forEachMiniScene(content_.miniScenes_.bottom(), content_.miniScenes_.top(),
+        forEachMiniScene(content_.miniScenes().bottom(), content_.miniScenes().top(),
                          [&finished](const EMiniSceneInfo& record) {
                              if (record.scene)
                                  finished += record.scene->finishPendingActions();
@@ -90,10 +90,10 @@ void HoSaveGames::finishActionsBeforeSave(HoScene* deciding) {
 
 bool HoSaveGames::saveProfile(bool forced) {
     HoContent& set = content_;
-    const int slot = set.profiles_.profileSlot();
+    const int slot = set.profiles().profileSlot();
     if (slot < 1)
         return false;
-    HoScene* deciding = set.activeScene_ && set.activeScene_->isGameplay ? set.activeScene_ : set.mainScene();
+    HoScene* deciding = set.activeScene() && set.activeScene()->isGameplay ? set.activeScene() : set.mainScene();
     if ((deciding && holds(cell(deciding, "#singleplay"), 1)) ||
         (set.contentType() && set.contentType()->kind == EContentType::kMain))
         return false;
@@ -109,26 +109,26 @@ bool HoSaveGames::saveProfile(bool forced) {
         set.forEachLiveScript([](HoScriptContext& context) { context.tickSignals(); });
         set.forEachLiveScript([](HoScriptContext& context) { context.run(); });
     }
-    set.flights_.landFlightsIntoBar();
+    set.flights().landFlightsIntoBar();
     if (!forced && saveRefused())
         return false;
     if (set.cells().paused)
         set.cells().paused->setNumber(0);
-    const HoProfileFiles files = set.profiles_.profileFiles();
-    const std::string stem = files.saveStem(set.profiles_.profileName(slot), set.name);
+    const HoProfileFiles files = set.profiles().profileFiles();
+    const std::string stem = files.saveStem(set.profiles().profileName(slot), set.name);
     if (stem.empty())
         return false;
     ++profileSaveCount_;
     if (!(set.options().xmlSaves ? saveGameXml(stem) : saveGameBinary(stem + ".sav", stem)))
         return false;
-    set.profiles_.saveProfiles();
+    set.profiles().saveProfiles();
     return true;
 }
 
 bool HoSaveGames::saveGameXml(const std::string& folder) {
     HoXmlArchive& archive = xmlArchiveFor(folder);
     archive.beginSave(folder);
-    content_.contentState_.serializeContent(archive);
+    content_.contentState().serializeContent(archive);
     archive.save();
     return true;
 }
@@ -138,7 +138,7 @@ bool HoSaveGames::saveGameBinary(const std::string& path, const std::string& ste
     if (!archive.beginWrite())
         return false;
     // A save with a failed record is never written: the previous one stays as it is.
-    if (!content_.contentState_.serializeContentBinary(archive)) {
+    if (!content_.contentState().serializeContentBinary(archive)) {
         KLog::print("Profiles: the save '%s' could not be written", path.c_str());
         return true;
     }
@@ -157,8 +157,8 @@ bool HoSaveGames::saveGameBinary(const std::string& path, const std::string& ste
 
 bool HoSaveGames::loadProfileFile(const std::string& path) {
     HoContent& set = content_;
-    const HoProfileFiles files = set.profiles_.profileFiles();
-    const EValue* profile = set.profiles_.profileName(set.profiles_.profileSlot());
+    const HoProfileFiles files = set.profiles().profileFiles();
+    const EValue* profile = set.profiles().profileName(set.profiles().profileSlot());
     const std::string stem = files.saveStem(profile, set.name);
     // Only the profile's own save is ever deleted or restored (never a quick save).
     const bool ownSave = !stem.empty() && path == files.savePath(profile, set.name);
@@ -175,7 +175,7 @@ bool HoSaveGames::loadProfileFile(const std::string& path) {
         // No global document yet is a new game; one that is there but unreadable is a damaged
         // save, not an empty game reported as loaded.
         const bool readable = archive.load(path, false) || read == HoProfileFiles::Read::Missing;
-        loaded = readable && set.contentState_.serializeContent(archive);
+        loaded = readable && set.contentState().serializeContent(archive);
     } else {
         HoProfileFiles::Read read = HoProfileFiles::readFile(path, bytes);
         if (read == HoProfileFiles::Read::Missing && ownSave && KFiles::exists(backup) &&
@@ -189,7 +189,7 @@ bool HoSaveGames::loadProfileFile(const std::string& path) {
         }
         HoBinaryArchive archive(&set.saveResolver());
         loaded = archive.openReadBytes(std::move(bytes)) && archive.version() >= kFirstSaveVersion &&
-                 set.contentState_.serializeContentBinary(archive);
+                 set.contentState().serializeContentBinary(archive);
         archive.close();
     }
     if (loaded) {
@@ -217,7 +217,7 @@ bool HoSaveGames::loadProfileFile(const std::string& path) {
 void HoSaveGames::autosave() {
     // A generated content's scenes are not a game of their own: only the list is kept.
     if (content_.engine()->findGeneratedContent(content_.name) || !saveProfile(true))
-        content_.profiles_.saveProfiles();
+        content_.profiles().saveProfiles();
 }
 
 void HoSaveGames::saveChangedScenesLater() {
@@ -245,6 +245,6 @@ void HoSaveGames::runDeferredSave() {
         deferredSaveTicks_ = 0;
         deferredSaveRequested_ = false;
         if (!saveProfile(false))
-            content_.profiles_.saveProfiles();
+            content_.profiles().saveProfiles();
     }
 }

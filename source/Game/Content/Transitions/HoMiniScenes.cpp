@@ -121,9 +121,9 @@ void HoMiniScenes::closeAllMiniScenes() {
             context->tickDelayedClosures();
             context->tickSignals();
             context->fireWaitingClosures();
-            content_.scriptState_.declarationMode = true;
+            content_.scriptState().declarationMode = true;
             context->run();
-            content_.scriptState_.declarationMode = false;
+            content_.scriptState().declarationMode = false;
             context->endTick();
         }
     }
