@@ -4,9 +4,15 @@
 #include "Platform/System/KSystem.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
-#include <optional>
+#include <string_view>
+#include <system_error>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -14,43 +20,136 @@ namespace {
 
 enum class Root { Allowed, Refused };
 
-// The path made canonical when it lies inside the state or documents folder (or is one of them,
-// when `root` allows it); nothing otherwise.
-std::optional<fs::path> insideGameFolders(const std::string& raw, Root root) {
-    std::string text = raw;
-    std::replace(text.begin(), text.end(), '\\', '/');
-    fs::path path = fs::path(text).lexically_normal();
-    if (text.empty() || !path.is_absolute())
-        return std::nullopt;
-    if (!path.has_filename())
-        path = path.parent_path();
-    // Links are followed up to the last part, which is the entry acted on (a link is removed
-    // or renamed itself, never what it points to).
+// The path with '\' taken as '/' and its text made normal: no empty or "." parts, ".." taken
+// back, no trailing slash ("/" for the root). False for an empty or relative path, and for one
+// with a ".." part when `up` is false. Fills `out` in its own room.
+bool normalPath(std::string_view raw, std::string& out, bool up = true) {
+    out.clear();
+    if (raw.empty() || (raw[0] != '/' && raw[0] != '\\'))
+        return false;
+    for (size_t at = 0; at < raw.size();) {
+        size_t end = std::min(raw.find_first_of("/\\", at), raw.size());
+        std::string_view part = raw.substr(at, end - at);
+        at = end + 1;
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (!up)
+                return false;
+            out.resize(std::min(out.rfind('/'), out.size()));
+            continue;
+        }
+        out += '/';
+        out += part;
+    }
+    if (out.empty())
+        out = "/";
+    return true;
+}
+
+// The game folders as normal paths, kept while the folders stay the same. One whose path goes
+// up through ".." is not kept: only the kernel knows where that leads.
+struct GameFolders {
+    bool filled = false;
+    unsigned version = 0;
+    std::string state, documents;
+
+    static GameFolders& current() {
+        thread_local GameFolders folders;
+        const unsigned version = KSystem::foldersVersion();
+        if (!folders.filled || folders.version != version) {
+            folders.filled = true;
+            folders.version = version;
+            if (!normalPath(KSystem::stateFolder(), folders.state, false))
+                folders.state.clear();
+            if (!normalPath(KSystem::getDocumentsFolder(), folders.documents, false))
+                folders.documents.clear();
+        }
+        return folders;
+    }
+};
+
+enum class Verdict { Inside, Outside, Unsure };
+
+// Whether a normal path lies inside a kept folder through real folders only: then, wherever the
+// folder itself leads, the path stays inside it. Unsure when a folder on the way is a link or
+// cannot be looked at.
+Verdict insideThroughFolders(std::string& path, const std::string& folder, Root root) {
+    if (folder.empty())
+        return Verdict::Outside;
+    if (path == folder)
+        return root == Root::Allowed ? Verdict::Inside : Verdict::Outside;
+    const size_t base = folder == "/" ? 0 : folder.size();
+    if (path.compare(0, folder.size(), folder) != 0 || path[base] != '/')
+        return Verdict::Outside;
+    // Every folder between the kept one and the last part; the last part is the entry acted on.
+    for (size_t slash = path.find('/', base + 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        struct stat info {};
+        path[slash] = '\0';
+        const int result = ::lstat(path.c_str(), &info);
+        const int error = errno;
+        path[slash] = '/';
+        if (result != 0)
+            return error == ENOENT ? Verdict::Inside : Verdict::Unsure; // the rest does not exist yet
+        if (!S_ISDIR(info.st_mode))
+            return Verdict::Unsure;
+    }
+    return Verdict::Inside;
+}
+
+// The same question on canonical paths, for a path that reaches a game folder through a link or
+// names it another way. Links are followed up to the last part, which is the entry acted on (a
+// link is removed or renamed itself, never what it points to).
+bool insideCanonicalFolders(std::string& path, Root root) {
+    fs::path full(path);
     std::error_code error;
-    path = fs::weakly_canonical(path.parent_path(), error) / path.filename();
+    full = fs::weakly_canonical(full.parent_path(), error) / full.filename();
     if (error)
-        return std::nullopt;
+        return false;
     for (const std::string& folder : {KSystem::stateFolder(), KSystem::getDocumentsFolder()}) {
         if (folder.empty())
             continue;
         fs::path base = fs::weakly_canonical(folder, error);
         if (error)
             continue;
-        fs::path relative = path.lexically_relative(base);
+        fs::path relative = full.lexically_relative(base);
         if (relative.empty() || *relative.begin() == "..")
             continue;
         if (relative == "." && root == Root::Refused)
             continue;
-        return path;
+        path = full.string();
+        return true;
     }
-    return std::nullopt;
+    return false;
 }
 
-std::optional<fs::path> checked(const char* operation, const std::string& raw, Root root) {
-    std::optional<fs::path> path = insideGameFolders(raw, root);
-    if (!path)
-        KLog::print("Files: %s refused for '%s' (outside the state and documents folders)", operation, raw.c_str());
-    return path;
+// Whether the path lies inside the state or documents folder (or is one of them, when `root`
+// allows it); `path` gets the path to act on.
+bool insideGameFolders(const std::string& raw, Root root, std::string& path) {
+    if (!normalPath(raw, path))
+        return false;
+    const GameFolders& folders = GameFolders::current();
+    for (const std::string* folder : {&folders.state, &folders.documents})
+        if (insideThroughFolders(path, *folder, root) == Verdict::Inside)
+            return true;
+    return insideCanonicalFolders(path, root);
+}
+
+// Room for the checked paths, kept so that a check allocates nothing once the room is made.
+struct PathRoom {
+    std::string first, second;
+};
+
+PathRoom& pathRoom() {
+    thread_local PathRoom room;
+    return room;
+}
+
+bool checked(const char* operation, const std::string& raw, Root root, std::string& path) {
+    if (insideGameFolders(raw, root, path))
+        return true;
+    KLog::print("Files: %s refused for '%s' (outside the state and documents folders)", operation, raw.c_str());
+    return false;
 }
 
 bool reportFailure(const char* operation, const std::string& raw, const std::error_code& error) {
@@ -58,34 +157,39 @@ bool reportFailure(const char* operation, const std::string& raw, const std::err
     return false;
 }
 
-// Both paths of a rename or copy, checked: a file (not a link) onto a path that is no folder.
-std::optional<std::pair<fs::path, fs::path>> fileOnto(const char* operation, const char* verb, const std::string& from,
-                                                      const std::string& to) {
-    std::optional<fs::path> source = checked(operation, from, Root::Refused);
-    std::optional<fs::path> target = source ? checked(operation, to, Root::Refused) : std::nullopt;
-    if (!target)
-        return std::nullopt;
-    std::error_code error;
-    if (!fs::is_regular_file(fs::symlink_status(*source, error))) {
-        reportFailure(verb, from, std::make_error_code(std::errc::no_such_file_or_directory));
-        return std::nullopt;
-    }
-    if (fs::is_directory(*target, error)) {
-        reportFailure((std::string(verb) + " onto").c_str(), to, std::make_error_code(std::errc::is_a_directory));
-        return std::nullopt;
-    }
-    return std::make_pair(*source, *target);
+std::error_code lastError() {
+    return {errno, std::generic_category()};
+}
+
+// The kind of entry a path names, links not followed (lstat) or followed (stat); 0 when missing.
+mode_t entryKind(const std::string& path, bool followLink) {
+    struct stat info {};
+    const int result = followLink ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
+    return result == 0 ? info.st_mode & S_IFMT : 0;
+}
+
+// Both paths of a rename or copy, checked into the path room: a file (not a link) onto a path
+// that is no folder.
+bool fileOnto(const char* operation, const char* verb, const std::string& from, const std::string& to) {
+    PathRoom& room = pathRoom();
+    if (!checked(operation, from, Root::Refused, room.first) || !checked(operation, to, Root::Refused, room.second))
+        return false;
+    if (entryKind(room.first, false) != S_IFREG)
+        return reportFailure(verb, from, std::make_error_code(std::errc::no_such_file_or_directory));
+    if (entryKind(room.second, true) == S_IFDIR)
+        return reportFailure((std::string(verb) + " onto").c_str(), to, std::make_error_code(std::errc::is_a_directory));
+    return true;
 }
 
 } // namespace
 
 bool KFiles::listFolder(const std::string& folder, const Visitor& visit) {
-    std::optional<fs::path> path = checked("listing", folder, Root::Allowed);
-    if (!path)
+    std::string path;
+    if (!checked("listing", folder, Root::Allowed, path))
         return false;
     std::error_code error;
     std::vector<std::pair<std::string, bool>> entries;
-    for (fs::directory_iterator it(*path, error), end; !error && it != end; it.increment(error)) {
+    for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
         std::error_code kindError;
         entries.emplace_back(it->path().filename().string(), it->is_directory(kindError));
     }
@@ -98,30 +202,28 @@ bool KFiles::listFolder(const std::string& folder, const Visitor& visit) {
 }
 
 bool KFiles::exists(const std::string& path) {
-    std::optional<fs::path> checkedPath = insideGameFolders(path, Root::Allowed);
-    std::error_code error;
-    return checkedPath && fs::exists(*checkedPath, error);
+    std::string& checkedPath = pathRoom().first;
+    return insideGameFolders(path, Root::Allowed, checkedPath) && entryKind(checkedPath, true) != 0;
 }
 
 bool KFiles::renameFile(const std::string& from, const std::string& to) {
-    auto paths = fileOnto("renaming", "rename", from, to);
-    if (!paths)
+    if (!fileOnto("renaming", "rename", from, to))
         return false;
-    std::error_code error;
-    fs::rename(paths->first, paths->second, error);
-    return !error || reportFailure("rename", from, error);
+    const PathRoom& room = pathRoom();
+    return std::rename(room.first.c_str(), room.second.c_str()) == 0 || reportFailure("rename", from, lastError());
 }
 
 bool KFiles::copyFile(const std::string& from, const std::string& to) {
-    auto paths = fileOnto("copying", "copy", from, to);
-    if (!paths)
+    if (!fileOnto("copying", "copy", from, to))
         return false;
+    const fs::path source = pathRoom().first;
+    const fs::path target = pathRoom().second;
     std::error_code error;
-    fs::path partial = paths->second;
+    fs::path partial = target;
     partial += ".copy";
-    fs::copy_file(paths->first, partial, fs::copy_options::overwrite_existing, error);
+    fs::copy_file(source, partial, fs::copy_options::overwrite_existing, error);
     if (!error)
-        fs::rename(partial, paths->second, error);
+        fs::rename(partial, target, error);
     if (!error)
         return true;
     std::error_code ignored;
@@ -130,26 +232,20 @@ bool KFiles::copyFile(const std::string& from, const std::string& to) {
 }
 
 bool KFiles::removeFile(const std::string& path) {
-    std::optional<fs::path> file = checked("removing", path, Root::Refused);
-    if (!file)
+    std::string& file = pathRoom().first;
+    if (!checked("removing", path, Root::Refused, file))
         return false;
-    std::error_code error;
-    if (fs::is_directory(fs::symlink_status(*file, error)))
+    if (entryKind(file, false) == S_IFDIR)
         return reportFailure("remove", path, std::make_error_code(std::errc::is_a_directory));
-    if (!fs::remove(*file, error))
-        return reportFailure("remove", path, error ? error : std::make_error_code(std::errc::no_such_file_or_directory));
-    return true;
+    return ::unlink(file.c_str()) == 0 || reportFailure("remove", path, lastError());
 }
 
 bool KFiles::removeFolder(const std::string& path) {
-    std::optional<fs::path> folder = checked("removing", path, Root::Refused);
-    if (!folder)
+    std::string folder;
+    if (!checked("removing", path, Root::Refused, folder))
         return false;
-    std::error_code error;
-    if (!fs::is_directory(fs::symlink_status(*folder, error)))
+    if (entryKind(folder, false) != S_IFDIR)
         return reportFailure("remove folder", path, std::make_error_code(std::errc::not_a_directory));
-    // fs::remove takes an empty folder only, which is what is wanted.
-    if (!fs::remove(*folder, error))
-        return reportFailure("remove folder", path, error);
-    return true;
+    // rmdir takes an empty folder only, which is what is wanted.
+    return ::rmdir(folder.c_str()) == 0 || reportFailure("remove folder", path, lastError());
 }

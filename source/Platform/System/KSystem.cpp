@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -26,8 +28,7 @@ std::string xdgFolder(const char* variable, const char* fallbackBelowHome) {
 }
 
 // Reads XDG_DOCUMENTS_DIR from user-dirs.dirs: a line XDG_DOCUMENTS_DIR="$HOME/..." or "/...".
-std::string documentsFromUserDirs() {
-    fs::path file = fs::path(xdgFolder("XDG_CONFIG_HOME", ".config")) / "user-dirs.dirs";
+std::string documentsFromUserDirs(const std::string& file) {
     std::ifstream in(file);
     std::string line;
     const std::string key = "XDG_DOCUMENTS_DIR=\"";
@@ -47,7 +48,8 @@ std::string documentsFromUserDirs() {
     return {};
 }
 
-std::mutex& stateFolderLock() {
+// The state folder, the documents folder and their version.
+std::mutex& foldersLock() {
     static std::mutex lock;
     return lock;
 }
@@ -55,6 +57,72 @@ std::mutex& stateFolderLock() {
 std::string& lastStateFolder() {
     static std::string folder;
     return folder;
+}
+
+unsigned& foldersVersionCount() {
+    static unsigned version = 0;
+    return version;
+}
+
+// Enough of a file's stat to see that it was rewritten.
+struct FileIdentity {
+    bool present = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    long long modifiedSeconds = 0;
+    long modifiedNanoseconds = 0;
+
+    static FileIdentity of(const std::string& path) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0)
+            return {};
+        return {true, info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+    }
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The documents folder with what it was made of: it is read again only when one of those changes,
+// so that asking costs a few getenv and one stat.
+struct DocumentsSources {
+    bool known = false;
+    std::optional<std::string> documents, home, config; // the variables as last seen
+    std::string userDirsPath;
+    FileIdentity userDirs;
+    std::string folder;
+
+    static bool same(const std::optional<std::string>& kept, const char* now) {
+        return kept ? now && *kept == now : !now;
+    }
+    static std::optional<std::string> copy(const char* value) {
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    }
+
+    // Called with the folders' lock held.
+    void refresh() {
+        const char* documentsNow = std::getenv("XDG_DOCUMENTS_DIR");
+        const char* homeNow = std::getenv("HOME");
+        const char* configNow = std::getenv("XDG_CONFIG_HOME");
+        const bool fromVariable = documentsNow && documentsNow[0] == '/';
+        if (known && same(documents, documentsNow) && same(home, homeNow) && same(config, configNow) &&
+            (fromVariable || FileIdentity::of(userDirsPath) == userDirs))
+            return;
+        known = true;
+        documents = copy(documentsNow);
+        home = copy(homeNow);
+        config = copy(configNow);
+        userDirsPath = (fs::path(xdgFolder("XDG_CONFIG_HOME", ".config")) / "user-dirs.dirs").string();
+        // Taken before the file is read: a rewrite after it is seen next time.
+        userDirs = FileIdentity::of(userDirsPath);
+        std::string fromFile = fromVariable ? std::string() : documentsFromUserDirs(userDirsPath);
+        folder = fromVariable ? documentsNow : !fromFile.empty() ? fromFile : (fs::path(KSystem::getHomeFolder()) / "Documents").string();
+        ++foldersVersionCount();
+    }
+};
+
+DocumentsSources& documentsSources() {
+    static DocumentsSources sources;
+    return sources;
 }
 
 } // namespace
@@ -94,24 +162,27 @@ std::string KSystem::makeStateFolder(const std::string& company, const std::stri
         KLog::print("Game: cannot make state folder %s", folder.c_str());
         return {};
     }
-    std::lock_guard<std::mutex> guard(stateFolderLock());
+    std::lock_guard<std::mutex> guard(foldersLock());
     lastStateFolder() = folder.string();
+    ++foldersVersionCount();
     return folder.string();
 }
 
 std::string KSystem::stateFolder() {
-    std::lock_guard<std::mutex> guard(stateFolderLock());
+    std::lock_guard<std::mutex> guard(foldersLock());
     return lastStateFolder();
 }
 
 std::string KSystem::getDocumentsFolder() {
-    const char* value = std::getenv("XDG_DOCUMENTS_DIR");
-    if (value && value[0] == '/')
-        return value;
-    std::string fromFile = documentsFromUserDirs();
-    if (!fromFile.empty())
-        return fromFile;
-    return (fs::path(getHomeFolder()) / "Documents").string();
+    std::lock_guard<std::mutex> guard(foldersLock());
+    documentsSources().refresh();
+    return documentsSources().folder;
+}
+
+unsigned KSystem::foldersVersion() {
+    std::lock_guard<std::mutex> guard(foldersLock());
+    documentsSources().refresh();
+    return foldersVersionCount();
 }
 
 void KSystem::sleep(int milliseconds) {

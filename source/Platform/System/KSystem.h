@@ -13,6 +13,10 @@ public:
     static std::string stateFolder();
     // The XDG documents folder (default ~/Documents); not created here.
     static std::string getDocumentsFolder();
+    // Changes whenever the state folder is made again or the documents folder's sources change
+    // (its variables, HOME, the user-dirs file): what is kept from the folders is valid while it
+    // stays the same. Allocates nothing while the folders are unchanged.
+    static unsigned foldersVersion();
     static std::string getHomeFolder();
 
     // A name that is to become one component of a file path: not empty, no separator, not "."

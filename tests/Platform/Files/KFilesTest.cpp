@@ -113,4 +113,29 @@ TEST_F(KFilesTest, PathsOutsideTheGameFoldersAreRefused) {
     EXPECT_TRUE(fs::exists(outside + "/keep.txt"));
 }
 
+// The folders are kept between calls: a new state folder or documents folder must take the
+// old one's place at once, and a link into a game folder still counts as inside.
+TEST_F(KFilesTest, FollowsTheGameFoldersWhenTheyChange) {
+    testsupport::writeFile(state + "/a.sav", "a");
+    EXPECT_TRUE(KFiles::renameFile(state + "/a.sav", state + "/b.sav"));
+
+    const std::string later = KSystem::makeStateFolder("Company", "Later");
+    testsupport::writeFile(later + "/a.sav", "a");
+    EXPECT_FALSE(KFiles::renameFile(state + "/b.sav", state + "/c.sav")) << "the old state folder";
+    EXPECT_TRUE(KFiles::renameFile(later + "/a.sav", later + "/b.sav"));
+
+    const std::string moved = (home.path() / "Moved").string();
+    testsupport::writeFile(documents + "/shot.png", "png");
+    testsupport::writeFile(moved + "/shot.png", "png");
+    testsupport::ScopedEnv documentsNow("XDG_DOCUMENTS_DIR", moved);
+    EXPECT_FALSE(KFiles::removeFile(documents + "/shot.png")) << "the old documents folder";
+    EXPECT_TRUE(KFiles::removeFile(moved + "/shot.png"));
+
+    fs::create_directories(later + "/saves");
+    fs::create_directory_symlink(later + "/saves", later + "/linked");
+    testsupport::writeFile(later + "/saves/x.sav", "x");
+    EXPECT_TRUE(KFiles::renameFile(later + "/linked/x.sav", later + "/b.sav"));
+    EXPECT_EQ(testsupport::readFile(later + "/b.sav"), "x");
+}
+
 } // namespace
