@@ -1,7 +1,8 @@
 // The garden's hidden-object pictures: each object is a glyph shape drawn in its colour, and its
 // silhouette is the same shape filled black. The chest's gear and spring are cut into pieces;
 // a piece's "picked" copy is the whole item's picture showing only that piece, so the pieces
-// drawn over each other in the item's cell make the item whole.
+// drawn over each other in the item's cell make the item whole. The chest, its wall and its lid
+// are painted by tools/demoart.
 #include "Picture.h"
 
 #include <algorithm>
@@ -172,26 +173,6 @@ Color shedWall(float x, float y) {
     return mix(c, kBlack, std::min(0.6f, corner * 1.6f));
 }
 
-Color gardenWall(float x, float y) {
-    if (y > 0.7f)
-        return {0.25f, 0.45f, 0.20f, 1};
-    const bool brick = (int(y * 24) % 2 == 0 ? int(x * 16) : int(x * 16 + 0.5f)) % 2 == 0;
-    return {brick ? 0.62f : 0.58f, 0.38f, 0.30f, 1};
-}
-
-Color chest(float x, float y) {
-    if (!inBox(x, y, 0.05f, 0.25f, 0.95f, 0.95f))
-        return kClear;
-    if (inCircle(x, y, 0.3f, 0.6f, 0.1f) || inCircle(x, y, 0.7f, 0.6f, 0.1f))
-        return {0.20f, 0.14f, 0.08f, 1}; // the empty sockets of the gear and the spring
-    return y < 0.4f ? Color{0.50f, 0.30f, 0.15f, 1} : Color{0.42f, 0.25f, 0.12f, 1};
-}
-
-Color lidInside(float x, float y) {
-    const float edge = std::min({x, 1 - x, y, 1 - y});
-    return edge < 0.05f ? Color{0.35f, 0.22f, 0.10f, 1} : Color{0.55f, 0.40f, 0.25f, 1};
-}
-
 } // namespace
 
 bool drawGarden(const fs::path& game) {
@@ -206,8 +187,7 @@ bool drawGarden(const fs::path& game) {
 
     const fs::path box = garden / "iho_chest";
     const Color brass{0.80f, 0.62f, 0.25f, 1}, steel{0.62f, 0.65f, 0.70f, 1};
-    ok = ok && draw(box / "chest_wall.png", 1024, 768, gardenWall) && draw(box / "chest.png", 480, 320, chest) &&
-         draw(box / "sil_gear.png", 128, 128, paint(gear, brass)) &&
+    ok = ok && draw(box / "sil_gear.png", 128, 128, paint(gear, brass)) &&
          draw(box / "sil_spring.png", 128, 128, paint(spring, steel));
     struct Cut {
         const char* name;
@@ -225,5 +205,5 @@ bool drawGarden(const fs::path& game) {
     for (const Cut& cut : cuts)
         ok = ok && draw(cut.folder / ("iho_" + std::string(cut.name) + ".png"), 64, 64, paint(cut.shape, cut.color)) &&
              draw(cut.folder / ("picked_" + std::string(cut.name) + ".png"), 128, 128, paint(cut.shape, cut.color));
-    return ok && draw(box / "zz_lid" / "lid.png", 600, 400, lidInside);
+    return ok;
 }

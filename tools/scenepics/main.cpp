@@ -1,8 +1,9 @@
 // scenepics <game folder>: draws the pictures of the demo's first location, the hall
 // (data/scenes/hall): the room, a door with its hover twin, a 4 x 2 lamp sheet and a portal arch;
-// the chapter's inventory pictures (64 x 64), the hud's inventory bar with its arrows, and the
-// frames, decorations, lamp group and box close-up of the item kinds, and the garden's
-// hidden-object scenes (GardenPictures.cpp).
+// the chapter's inventory pictures (64 x 64), the hud's inventory bar with its arrows, the
+// frames, decorations and lamp group of the item kinds with the lock and lamp of the box's
+// close-up (tools/demoart paints its inside), and the garden's hidden-object scenes
+// (GardenPictures.cpp).
 #include "Picture.h"
 
 #include <algorithm>
@@ -146,12 +147,6 @@ Color ring(float x, float y, float r0, float r1, Color c) {
     return r > r0 && r < r1 ? c : Color{0, 0, 0, 0};
 }
 
-Color boxInside(float x, float y) {
-    if (std::min({x, 1 - x, y, 1 - y}) < 0.06f)
-        return {0.40f, 0.25f, 0.12f, 1};
-    return {0.22f, 0.14f, 0.08f, 1};
-}
-
 Color lock(float x, float y) {
     if (y < 0.45f)
         return ring(x, y * 0.9f + 0.1f, 0.18f, 0.28f, {0.6f, 0.6f, 0.65f, 1});
@@ -171,7 +166,7 @@ Color lampPart(float x, float y, int part) {
 }
 
 // The plain items' frame and counter plate, the plus items' template frame, the aparatus decorations of the hud, the lamp group of the
-// inventory layer and the box's close-up.
+// inventory layer and the lock and lamp of the box's close-up.
 bool drawItemKinds(const fs::path& game) {
     const fs::path common = game / "data/shared/common";
     const fs::path plus = common / "inventory_plus", hud = common / "hud", layer = common / "inventory_scene";
@@ -190,7 +185,7 @@ bool drawItemKinds(const fs::path& game) {
            draw(hud / "aparatus_front.png", 16, 16,
                 [](float x, float y) { return badge(x, y, {1, 1, 1, 0.7f}); }) &&
            draw(layer / "lamp_base.png", 40, 20, part(0)) && draw(layer / "lamp_shade.png", 40, 30, part(1)) &&
-           draw(layer / "lamp_glow.png", 24, 24, part(2)) && draw(closeUp / "box_inside.png", 480, 360, boxInside) &&
+           draw(layer / "lamp_glow.png", 24, 24, part(2)) &&
            draw(closeUp / "lock.png", 64, 80, lock) && draw(closeUp / "lamp_inside.png", 64, 64, part(1));
 }
 
