@@ -409,6 +409,30 @@ TEST_F(ProfilesTest, TheProfileNatives) {
 
 TEST_F(ProfilesTest, TheCurrentProfileStaysReachable) { checkTheCurrentProfileStaysReachable(); }
 
+// check_savegame answers as a load would: the current profile's save of the set named (without
+// a name, the running set's), or the backup a load puts in its place; else a new game.
+TEST_F(ProfilesTest, CheckSavegameSeesWhatALoadWouldRead) {
+    auto set = chapter();
+    name(*set, 1, "Ann");
+    name(*set, 2, "Bo");
+    select(*set, 1);
+    auto saved = [&](const std::string& line) {
+        call(*set, line);
+        return gameNumber(*set, "##savegame_exists");
+    };
+    EXPECT_FLOAT_EQ(saved("check_savegame"), 0) << "nothing saved yet";
+    ASSERT_TRUE(set->saveGames().saveProfile(true));
+    EXPECT_FLOAT_EQ(saved("check_savegame"), 1);
+    EXPECT_FLOAT_EQ(saved("check_savegame chapter"), 1);
+    EXPECT_FLOAT_EQ(saved("check_savegame main"), 0) << "another set's";
+    fs::rename(file("profile_Ann_chapter.sav"), file("profile_Ann_chapter.bak"));
+    EXPECT_FLOAT_EQ(saved("check_savegame"), 1) << "a load puts the backup back";
+    select(*set, 2);
+    EXPECT_FLOAT_EQ(saved("check_savegame"), 0) << "another profile's";
+    select(*set, 0);
+    EXPECT_FLOAT_EQ(saved("check_savegame"), 0) << "no profile";
+}
+
 TEST_F(ProfilesTest, SelectingAProfilePointsTheScriptsAtItsStore) {
     fixture.write("data/c/scenes/hall/hall.script", "fun bump {\n set #&x 5\n}\n");
     auto set = chapter();
@@ -438,6 +462,25 @@ protected:
 };
 
 TEST_F(XmlProfilesTest, TheCurrentProfileStaysReachable) { checkTheCurrentProfileStaysReachable(); }
+
+// An XML save is there when its folder holds the global document: without it a load starts a
+// new game.
+TEST_F(XmlProfilesTest, CheckSavegameLooksForTheGlobalDocument) {
+    {
+        auto set = chapter();
+        name(*set, 1, "Ann");
+        select(*set, 1);
+        call(*set, "check_savegame");
+        EXPECT_FLOAT_EQ(gameNumber(*set, "##savegame_exists"), 0);
+        ASSERT_TRUE(set->saveGames().saveProfile(true));
+    } // the writer finishes with the set
+    auto set = chapter();
+    call(*set, "check_savegame chapter");
+    EXPECT_FLOAT_EQ(gameNumber(*set, "##savegame_exists"), 1);
+    fs::remove(file("profile_Ann_chapter/global.sav"));
+    call(*set, "check_savegame chapter");
+    EXPECT_FLOAT_EQ(gameNumber(*set, "##savegame_exists"), 0);
+}
 
 TEST_F(XmlProfilesTest, SavesGoIntoTheCurrentProfilesFolder) {
     {

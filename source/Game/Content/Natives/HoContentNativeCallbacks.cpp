@@ -167,3 +167,13 @@ void nativeCheckProfileName(void* content, HoScriptCommand* command) {
     if (set.gameScene())
         set.gameScene()->scriptContext()->findOrCreateVariable("##duplicated_profile")->value->setNumber(taken ? 1 : 0);
 }
+
+void nativeCheckSavegame(void* content, HoScriptCommand* command) {
+    HoContent& set = contentOf(content);
+    const EValue* given = argument(set, command);
+    const char* contentName = given && given->kind() == vtText ? given->text() : set.name;
+    const int slot = set.profiles().profileSlot();
+    const bool saved = slot >= 1 && set.profiles().profileFiles().hasSave(set.profiles().profileName(slot), contentName);
+    if (set.gameScene())
+        set.gameScene()->scriptContext()->findOrCreateVariable("##savegame_exists")->value->setNumber(saved ? 1 : 0);
+}

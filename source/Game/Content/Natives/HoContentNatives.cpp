@@ -41,6 +41,7 @@ const HoNativeBinding kContentNatives[] = {
     {HoNativeScope::Game, "save_profile", nativeSaveProfile},
     {HoNativeScope::Game, "save_profiles", nativeSaveProfiles},
     {HoNativeScope::Game, "check_profile_name", nativeCheckProfileName},
+    {HoNativeScope::Game, "check_savegame", nativeCheckSavegame},
     {HoNativeScope::Hud, "engine_request_hint", nativeRequestHint},
     {HoNativeScope::Hud, "engine_request_glitter_hint", nativeRequestGlitterHint},
     {HoNativeScope::Hud, "e_reset_custom_tooltip", nativeNothing},

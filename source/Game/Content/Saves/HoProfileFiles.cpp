@@ -53,6 +53,16 @@ std::string HoProfileFiles::savePath(const EValue* profileName, const char* cont
     return stem.empty() || xml_ ? stem : stem + ".sav";
 }
 
+bool HoProfileFiles::hasSave(const EValue* profileName, const char* content) const {
+    const std::string stem = saveStem(profileName, content);
+    if (stem.empty())
+        return false;
+    std::error_code error;
+    if (xml_)
+        return fs::is_regular_file(stem + "/global.sav", error);
+    return fs::exists(stem + ".sav", error) || fs::exists(stem + ".bak", error);
+}
+
 HoProfileFiles::Read HoProfileFiles::readFile(const std::string& path, std::string& bytes) {
     std::error_code error;
     fs::file_status status = fs::status(path, error);

@@ -30,6 +30,10 @@ public:
     std::string saveStem(const EValue* profileName, const char* content) const;
     // The save game in this form: the stem plus ".sav", or the stem alone (XML folder).
     std::string savePath(const EValue* profileName, const char* content) const;
+    // Whether a load of that save game in this form would find one: the binary file or the
+    // backup a load puts back in its place, or the XML folder's global document. Without
+    // either the load starts a new game.
+    bool hasSave(const EValue* profileName, const char* content) const;
 
     // The text a profile-name cell holds; null when it holds none.
     static const char* nameText(const EValue* profileName);
