@@ -1,8 +1,8 @@
 // scenepics <game folder>: draws the pictures of the demo's first location, the hall
 // (data/scenes/hall): the room, a door with its hover twin, a 4 x 2 lamp sheet and a portal arch;
 // the chapter's inventory pictures (64 x 64), the hud's inventory bar with its arrows, the
-// frames, decorations and lamp group of the item kinds with the lock and lamp of the box's
-// close-up (tools/demoart paints its inside), and the garden's hidden-object scenes
+// frames, decorations and lamp group of the item kinds with the lamp in the box's close-up
+// (tools/demoart paints the box and its padlock), and the garden's hidden-object scenes
 // (GardenPictures.cpp).
 #include "Picture.h"
 
@@ -147,14 +147,6 @@ Color ring(float x, float y, float r0, float r1, Color c) {
     return r > r0 && r < r1 ? c : Color{0, 0, 0, 0};
 }
 
-Color lock(float x, float y) {
-    if (y < 0.45f)
-        return ring(x, y * 0.9f + 0.1f, 0.18f, 0.28f, {0.6f, 0.6f, 0.65f, 1});
-    if (x > 0.2f && x < 0.8f && y < 0.92f)
-        return std::hypot(x - 0.5f, y - 0.65f) < 0.07f ? Color{0.1f, 0.1f, 0.1f, 1} : Color{0.75f, 0.6f, 0.2f, 1};
-    return {0, 0, 0, 0};
-}
-
 // The parts of the lamp the inventory layer draws as one item: base, shade and glow.
 Color lampPart(float x, float y, int part) {
     if (part == 0)
@@ -166,7 +158,7 @@ Color lampPart(float x, float y, int part) {
 }
 
 // The plain items' frame and counter plate, the plus items' template frame, the aparatus decorations of the hud, the lamp group of the
-// inventory layer and the lock and lamp of the box's close-up.
+// inventory layer and the lamp in the box's close-up.
 bool drawItemKinds(const fs::path& game) {
     const fs::path common = game / "data/shared/common";
     const fs::path plus = common / "inventory_plus", hud = common / "hud", layer = common / "inventory_scene";
@@ -186,7 +178,7 @@ bool drawItemKinds(const fs::path& game) {
                 [](float x, float y) { return badge(x, y, {1, 1, 1, 0.7f}); }) &&
            draw(layer / "lamp_base.png", 40, 20, part(0)) && draw(layer / "lamp_shade.png", 40, 30, part(1)) &&
            draw(layer / "lamp_glow.png", 24, 24, part(2)) &&
-           draw(closeUp / "lock.png", 64, 80, lock) && draw(closeUp / "lamp_inside.png", 64, 64, part(1));
+           draw(closeUp / "lamp_inside.png", 64, 64, part(1));
 }
 
 } // namespace
