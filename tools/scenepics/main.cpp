@@ -1,9 +1,8 @@
 // scenepics <game folder>: draws the pictures of the demo's first location, the hall
 // (data/scenes/hall): the room, a door with its hover twin, a 4 x 2 lamp sheet and a portal arch;
 // the chapter's inventory pictures (64 x 64), the hud's inventory bar with its arrows, the
-// frames, decorations and lamp group of the item kinds with the lamp in the box's close-up
-// (tools/demoart paints the box and its padlock), and the garden's hidden-object scenes
-// (GardenPictures.cpp).
+// frames, decorations and lamp group of the item kinds (tools/demoart paints the box's close-up),
+// and the garden's hidden-object scenes (GardenPictures.cpp).
 #include "Picture.h"
 
 #include <algorithm>
@@ -157,12 +156,11 @@ Color lampPart(float x, float y, int part) {
     return r < 0.5f ? Color{1.0f, 0.85f, 0.4f, 0.8f * (1 - r * 2)} : Color{0, 0, 0, 0};
 }
 
-// The plain items' frame and counter plate, the plus items' template frame, the aparatus decorations of the hud, the lamp group of the
-// inventory layer and the lamp in the box's close-up.
+// The plain items' frame and counter plate, the plus items' template frame, the aparatus
+// decorations of the hud and the lamp group of the inventory layer.
 bool drawItemKinds(const fs::path& game) {
     const fs::path common = game / "data/shared/common";
     const fs::path plus = common / "inventory_plus", hud = common / "hud", layer = common / "inventory_scene";
-    const fs::path closeUp = game / "data/chapter1/inventory/box";
     const Color wood{0.45f, 0.30f, 0.15f, 1}, brass{0.85f, 0.68f, 0.22f, 1};
     auto part = [](int n) { return [n](float x, float y) { return lampPart(x, y, n); }; };
     const fs::path frames = common / "inventory_frame";
@@ -177,8 +175,7 @@ bool drawItemKinds(const fs::path& game) {
            draw(hud / "aparatus_front.png", 16, 16,
                 [](float x, float y) { return badge(x, y, {1, 1, 1, 0.7f}); }) &&
            draw(layer / "lamp_base.png", 40, 20, part(0)) && draw(layer / "lamp_shade.png", 40, 30, part(1)) &&
-           draw(layer / "lamp_glow.png", 24, 24, part(2)) &&
-           draw(closeUp / "lamp_inside.png", 64, 64, part(1));
+           draw(layer / "lamp_glow.png", 24, 24, part(2));
 }
 
 } // namespace
