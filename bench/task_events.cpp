@@ -49,9 +49,9 @@ void BM_TaskEventsTick(benchmark::State& state) {
         context.tick();
     };
     tick(); // the per-thread lists grow once
-    content.inputRecord()->clickElement = hall->findElement("e5");
+    content.input().record().clickElement = hall->findElement("e5");
     tick();
-    content.inputRecord()->clickElement = nullptr;
+    content.input().record().clickElement = nullptr;
     if (fixture.printed().size() != 1) {
         std::fprintf(stderr, "task_events: a click did not run its block\n");
         std::exit(1);

@@ -94,10 +94,10 @@ int MiniGameFixture::play(HoScene& scene, const BotAction& action) {
     HoInputState& input = HoEngine::instance()->input;
     input.buttonHeld[action.button] = true;
     input.buttonPressed[action.button] = true;
-    content().inputRecord()->click = action.button == 0;
+    content().input().record().click = action.button == 0;
     ticks(scene, 1);
     input.buttonPressed[action.button] = false;
-    content().inputRecord()->click = false;
+    content().input().record().click = false;
     for (int i = 1; i < action.count; ++i) {
         pointTo(action.x[i], action.y[i]);
         ticks(scene, 1);
@@ -158,7 +158,7 @@ std::string MiniGameFixture::saveContent(bool xml) {
     HoContent& set = content();
     const std::string profile = (base.folder() / "profile").string();
     if (xml) {
-        HoXmlArchive& archive = *set.xmlSaveArchive();
+        HoXmlArchive& archive = *set.host().xmlSaveArchive();
         archive.beginSave(profile);
         EXPECT_TRUE(set.contentState().serializeContent(archive));
         EXPECT_TRUE(archive.save());
@@ -174,7 +174,7 @@ void MiniGameFixture::restartAndLoad(bool xml, const std::string& bytes) {
     base.startEngine();
     HoContent& loaded = content();
     if (xml) {
-        HoXmlArchive& archive = *loaded.xmlSaveArchive();
+        HoXmlArchive& archive = *loaded.host().xmlSaveArchive();
         EXPECT_TRUE(archive.load((base.folder() / "profile").string(), false));
         EXPECT_TRUE(loaded.contentState().serializeContent(archive));
         return;

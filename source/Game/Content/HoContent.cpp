@@ -13,6 +13,8 @@
 #include "Platform/Files/KResource.h"
 #include "Platform/Graphics/KGraphic.h"
 #include "Platform/System/KInput.h"
+#include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Particles/HoParticleSystemInstance.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/Runtime/HoScriptContext.h"
 
@@ -110,7 +112,7 @@ void HoContent::init() {
     if (options_.xmlSaves) {
         saveGames_.startSaveWriter();
         // The profile's task data, else the shipped one, into every gameplay scene's registry.
-        taskData_.read(taskDataSavePath(), HoTaskData::shippedPath(folder), scenes_, this);
+        taskData_.read(taskDataSavePath(), HoTaskData::shippedPath(folder), scenes_, &host_);
     }
     ready_ = true;
 }
@@ -222,36 +224,36 @@ void HoContent::gotoSceneNamed(const char* sceneName) {
     transition_.gotoScene(findScene(sceneName), nullptr);
 }
 
-HoScriptScene* HoContent::findScriptScene(const char* sceneName) {
-    return findScene(sceneName);
-}
-
-HoScriptScene* HoContent::scriptSceneOf(HoScene* scene) {
-    return scene;
-}
-
-HoScriptContext* HoContent::gameContext() {
+HoScriptContext* HoContent::gameContext() const {
     return gameScene_ ? gameScene_->scriptContext() : nullptr;
 }
 
-void HoContent::showScriptError(const char* text) {
-    engine_->reportScriptError(text);
+void HoContent::handleTextEvent(const KEvent& event) {
+    ESceneElement* field = activeScene_ ? activeScene_->findFocusedTextInput() : nullptr;
+    if (field && field->textInput)
+        field->textInput->handleEvent(event);
 }
 
-void HoContent::showLocatedScriptError(const char* text, const char* logged) {
-    engine_->reportScriptError(text, logged);
+void HoContent::setActiveScene(HoScene* scene) {
+    activeScene_ = scene;
+    if (scriptState_.activeSceneCell) {
+        if (scene)
+            scriptState_.activeSceneCell->setScene(scene);
+        else
+            scriptState_.activeSceneCell->setNone();
+    }
 }
 
-HoResourceManager* HoContent::scriptResources() {
-    return engine_->resources.get();
+void HoContent::restoreSceneRoles(HoScene* active, HoScene* main) {
+    setActiveScene(active);
+    setMainScene(main);
 }
 
-const char* HoContent::configText(const char* key) {
-    return engine_->configText(key, nullptr);
-}
-
-bool HoContent::runtimeSoundLoading() {
-    return engine_->game && engine_->game->settings.RuntimeSoundLoading;
+HoParticleSystemInstance* HoContent::emitEffectByName(const char* effectName, float x, float y, bool retain) {
+    ESceneElement* source = layers_.particles ? layers_.particles->findElement(effectName) : nullptr;
+    if (!source)
+        return nullptr;
+    return particlePools()->emitEffect(source, false, layers_.hud, nullptr, x, y, -1, retain);
 }
 
 void HoContent::resumeMusic() {

@@ -5,10 +5,10 @@
 #include "Core/Base/EProducer.h"
 #include "Core/Base/EValue.h"
 #include "Core/Text/HoTextDrawing.h"
-#include "Game/Commands/Events/HoEventHost.h"
 #include "Game/Content/EContentType.h"
 #include "Game/Content/Hints/HoHints.h"
 #include "Game/Content/Hints/HoTaskData.h"
+#include "Game/Content/HoContentHost.h"
 #include "Game/Content/HoContentLayers.h"
 #include "Game/Content/HoInterfaceBindings.h"
 #include "Game/Content/Input/HoContentInput.h"
@@ -74,11 +74,7 @@ class KGraphic;
 // and its content type. Every HoScene*, ESceneElement*, EValue* cell and HoScriptFunction* it
 // hands out is borrowed from a scene and stays valid while the set lives (lazy scenes: until
 // they are torn down). Layers and hooks are null when the data has none.
-class HoContent : public HoContentSet,
-                  public HoSceneHost,
-                  public HoScriptHost,
-                  public HoEventHost,
-                  private HoMusicFlow {
+class HoContent : public HoContentSet {
 public:
     HoContent(HoEngine* engine, const char* folder, const char* name);
     ~HoContent() override;
@@ -113,7 +109,7 @@ public:
 
     // --- Scenes ---
     // The registered scene of that full name (looked up without interning); null when none.
-    HoScene* findScene(const char* name) const override;
+    HoScene* findScene(const char* name) const;
     // Every registered scene, in registration order.
     const std::vector<std::unique_ptr<HoScene>>& scenes() const { return scenes_; }
     // Makes the scene the main scene and writes "##main_scene" and "##root_scene".
@@ -140,59 +136,18 @@ public:
     // and encoding 1 with count 1000000 (the whole text), give the text itself.
     const char* recodeText(const char* text, int count, int encoding);
 
-    // --- HoSceneHost ---
-    bool lazyLoading() const override { return options_.lazyLoad; }
-    bool initialisationFinished() const override { return ready_; }
-    HoInventoryItem* findInventoryItem(const char* itemName) override;
-    EProducer<EValue>& valuePool() override { return values_; }
-    HoScene* pointersScene() override { return layers_.pointers; }
-    const HoConfiguration* gameConfig() override;
-    void pointerPosition(float& x, float& y) override;
-    void loadItemResources(HoInventoryItem* item) override;
-    void unloadItemResources(HoInventoryItem* item) override;
-    bool isItemPicked(HoInventoryItem* item) override;
-    bool hoItemTextPosition(const HoSceneHOItem* item, float& x, float& y) override;
-    bool isHoItemComplete(const HoSceneHOItem* item) override;
-    bool hoItemHasTarget(const HoSceneHOItem* item) override;
-    bool isHoItemListed(const HoScene* scene, const HoSceneHOItem* item) override;
-    bool isHoItemPickable(const HoSceneHOItem* item) override;
-    int32_t noteHoItemFound(HoSceneHOItem* item) override;
-    HoScriptHost* scriptHost() override { return this; }
-    HoInventoryItem* inventoryItemAt(int index) override;
-    bool isItemUsed(HoInventoryItem* item) override;
-    const EArray<ESceneElement*, 0>* itemTargets(HoInventoryItem* item) override;
-    // Element work of the tick joins the scripts' pending work: one counter.
-    void countActivity() override { ++scriptState_.activityCounter; }
-    bool scriptBusy() const override { return scriptState_.scriptBusy; }
-    ESceneElement* hoverElement() const override { return input_.record().hoverElement; }
-    ESceneElement* clickElement() const override { return input_.record().clickElement; }
-    HoScene* currentScene() const override { return mainScene_; }
-    float miniSceneFade(const HoScene* scene) const override { return miniScenes_.fadeOver(scene); }
-    HoSceneInputRecord* inputRecord() override { return &input_.record(); }
+    // --- The set's side of its hosts ---
+    // What its scenes, scripts, event blocks and music ask (HoContentHost.h); made with the set.
+    HoContentHost& host() { return host_; }
+    bool ready() const { return ready_; }
+    EProducer<EValue>& valuePool() { return values_; }
+    HoScriptState& scriptState() { return scriptState_; }
+    const HoScriptState& scriptState() const { return scriptState_; }
     // The scene that receives input; null until the first tick chooses one. It stays set after
     // its scene closes until the next chooseActiveScene.
-    HoScene* activeScene() const override { return activeScene_; }
-    bool pointerInViewport() const override { return input_.pointerInViewport(); }
-    HoScene* sceneAt(int index) const override {
-        return index >= 0 && index < int(scenes_.size()) ? scenes_[size_t(index)].get() : nullptr;
-    }
-    SceneRoles sceneRoles() const override { return {activeScene_, mainScene_}; }
-    void restoreSceneRoles(const SceneRoles& roles) override;
-    HoScene* transitionTargetScene() const override { return transition_.target(); }
-
-    // --- HoScriptHost ---
-    HoScriptState& scriptState() override { return scriptState_; }
-    HoScriptScene* findScriptScene(const char* sceneName) override;
-    HoScriptScene* scriptSceneOf(HoScene* scene) override;
-    HoScriptContext* gameContext() override;
-    void showScriptError(const char* text) override;
-    void showLocatedScriptError(const char* text, const char* logged) override;
-    HoResourceManager* scriptResources() override;
-    const char* configText(const char* key) override;
-    bool runtimeSoundLoading() override;
-    HoInventoryItem* findScriptItem(const char* name) override;
-    const char* itemName(HoInventoryItem* item) override;
-    EValue* itemMember(HoInventoryItem* item, const char* name, bool create) override;
+    HoScene* activeScene() const { return activeScene_; }
+    // Sets the active scene (and its cell) and the main scene, as setupTree hands them back.
+    void restoreSceneRoles(HoScene* active, HoScene* main);
 
     // --- The tick ---
     // The clock and what the tick's work says about input (Tick/HoTickState.h).
@@ -213,10 +168,6 @@ public:
     HoContentInput& input() { return input_; }
     const HoContentInput& input() const { return input_; }
     void putBackCarriedElement() override { input_.putBackCarriedElement(); }
-    bool dropCarriedElement(HoScene* scene) override { return input_.dropCarriedElement(scene); }
-    void acquireCarriedImage() override { input_.acquireCarriedImage(); }
-    void releaseCarriedImage() override { input_.releaseCarriedImage(); }
-    void untakeHook(ESceneElement* element) override { input_.untakeHook(element); }
 
     // --- Inventory (Game/Inventory/HoInventory.h): the items, the bar and its hooks ---
     HoInventory& inventory() { return inventory_; }
@@ -225,16 +176,10 @@ public:
     // hud; retained effects join the set's running effects, the others are the caller's to
     // step and give back. Null without such an element.
     HoParticleSystemInstance* emitEffectByName(const char* effectName, float x, float y, bool retain);
-    // HoSceneHost: the bar's drawing.
-    bool inventoryItemPlacement(HoInventoryItem* item, InventoryItemPlacement& placement) override;
-    void drawInventoryItem(HoInventoryItem* item, float scale) override;
-    void drawInventoryItemParticles(HoInventoryItem* item) override;
 
     // --- Picking flights (Game/Inventory/HoPickFlights.h) ---
     HoPickFlights& flights() { return flights_; }
     const HoPickFlights& flights() const { return flights_; }
-    // HoSceneHost: the flights over the bar.
-    void renderPickAnimations() override { flights_.renderPickAnimations(); }
 
     // --- Hud messages ---
     HoHudMessage& hudMessage() { return hudMessage_; }
@@ -260,17 +205,6 @@ public:
     HoMusic& music() { return music_; }
     const HoMusic& music() const { return music_; }
 
-    // --- What the event blocks ask (HoEventHost, HoContentEvents.cpp) ---
-    // The hint search's candidates (HoHints::addHintTarget).
-    int addHintTarget(ESceneElement* element, HoInventoryItem* item) override { return hints_.addHintTarget(element, item); }
-    bool leftButtonHeld() const override;
-    bool leftButtonLatched() const override;
-    bool hasLocalizedText(const char* key) const override;
-    // No inventory yet: items take no targets and are never hinted.
-    void addItemTarget(HoInventoryItem* item, ESceneElement* element) override;
-    bool itemHintable(HoInventoryItem* item, bool glitter) override;
-    void saveChangedScenesLater() override { saveGames_.saveChangedScenesLater(); }
-
     // --- Hints (Hints/HoHints.h) ---
     HoHints& hints() { return hints_; }
     // The task data of XML saves (Hints/HoTaskData.h): read by init, recorded with each save.
@@ -283,8 +217,6 @@ public:
     const HoContentState& contentState() const { return contentState_; }
     // The current profile's save games, the deferred save and the XML writer (Saves/HoSaveGames.h).
     HoSaveGames& saveGames() { return saveGames_; }
-    // The XML archive while the set saves in XML (made with the save writer); null otherwise.
-    HoXmlArchive* xmlSaveArchive() override { return saveGames_.xmlArchive(); }
     // How the save archives reach the set's scenes, items, pools and writer.
     HoContentSaveResolver& saveResolver() { return saveResolver_; }
     // --- Profiles (Saves/HoProfiles.h) ---
@@ -330,6 +262,8 @@ public:
 
     // Scenes of the set by role; null when the data has none.
     HoScene* gameScene() const { return gameScene_; }
+    // The game scene's context (game-wide variables, functions and signals); null without one.
+    HoScriptContext* gameContext() const;
     // Null until the first switch.
     HoScene* mainScene() const { return mainScene_; }
     const HoContentLayers& layers() const { return layers_; }
@@ -348,7 +282,7 @@ public:
 
     // The set's particles, instances and running effects, handed to its scenes with the
     // multiplier.
-    HoParticlePools* particlePools() override {
+    HoParticlePools* particlePools() {
         particles_.multiplier = particleMultiplier_;
         return &particles_;
     }
@@ -377,10 +311,6 @@ public:
 private:
     // Steps of init.
     void readProfiles() { profiles_.loadProfiles(); }
-    // HoScriptHost: a variable of a profile store.
-    HoScriptVariable* profileVariable(int index, const char* name) override {
-        return profiles_.profileVariable(index, name);
-    }
 
     void fillPools();
     void readContentSettings();
@@ -395,6 +325,8 @@ private:
     HoScene* findEnclosingScene(HoScene* from, const char* sceneFolder) const;
     void bindInterfaceElements();
 
+    // The scene that gets input, and "##active_scene".
+    void setActiveScene(HoScene* scene);
     // Steps of the tick.
     // The interface update: unless "##paused", the bar's fades and flights, the hud message, the
     // penalty effect on the pointer and the set's own effects.
@@ -416,6 +348,7 @@ private:
     HoInterfaceBindings interfaceBindings_;
     std::vector<std::unique_ptr<HoScene>> scenes_;
     HoScriptState scriptState_;
+    HoContentHost host_{*this};
     HoTickState tickState_;
     HoContentInput input_{*this};
     HoScene* activeScene_ = nullptr;
@@ -434,7 +367,7 @@ private:
     float particleMultiplier_ = 1;
     HoContentSaveResolver saveResolver_{*this};
     HoHudMessage hudMessage_{*engine_, interfaceBindings_};
-    HoMusic music_{*engine_, *this};
+    HoMusic music_{*engine_, host_};
     HoTooltips tooltips_{*engine_};
     HoPickFlights flights_{*this};
     HoInventory inventory_{*this};
@@ -450,11 +383,4 @@ private:
     HoSceneTransition transition_{*this};
     // The transition releases the scenes the unload list names.
     friend class HoSceneTransition;
-
-    // HoMusicFlow
-    HoScene* musicActiveScene() const override { return activeScene_; }
-    HoScene* musicMainScene() const override { return mainScene_; }
-    int32_t musicTransitionState() const override { return transitionState; }
-    float musicFadeAlpha() const override { return fadeAlpha; }
-    bool musicCrossFades() const override { return transition_.crossFadesToTarget(); }
 };

@@ -23,7 +23,7 @@ void open(HoScriptContext& context, HoScriptCommand& command, bool transparent) 
     if (!scene && element)
         scene = element->zoomScene ? element->zoomScene : content->findScene(element->name);
     // A piece held when a close-up opens over it is let go, not left stuck to the pointer.
-    if (ESceneElement* dragged = content->inputRecord()->takeDrag())
+    if (ESceneElement* dragged = content->input().record().takeDrag())
         dragged->fireEndMove();
     // The scene underneath is drawn again as it stands once it shows.
     HoScene* underneath = content->activeScene() ? content->activeScene() : content->mainScene();
@@ -37,7 +37,7 @@ void open(HoScriptContext& context, HoScriptCommand& command, bool transparent) 
 namespace HoContentCommands {
 
 HoContent* contentOf(HoScriptContext& context) {
-    return dynamic_cast<HoContent*>(context.host());
+    return HoContentHost::contentOf(context.host());
 }
 
 HoScene* sceneArgument(HoContent& content, const EValue* value) {

@@ -2,29 +2,37 @@
 #include "Core/App/HoEngine.h"
 #include "Core/Text/HoLocalization.h"
 #include "Game/Content/HoContent.h"
+#include "Game/Content/HoContentHost.h"
 #include "Game/Inventory/HoInventoryItem.h"
 #include "SceneObjects/Scene/HoScene.h"
 
 #include <algorithm>
 
-bool HoContent::leftButtonHeld() const {
-    return engine_ && engine_->input.buttonHeld[0];
+int HoContentHost::addHintTarget(ESceneElement* element, HoInventoryItem* item) {
+    return content_.hints().addHintTarget(element, item);
 }
 
-bool HoContent::leftButtonLatched() const {
-    return engine_ && engine_->input.buttonLatched[0];
+bool HoContentHost::leftButtonHeld() const {
+    const HoEngine* engine = content_.engine();
+    return engine && engine->input.buttonHeld[0];
 }
 
-bool HoContent::hasLocalizedText(const char* key) const {
-    return engine_ && engine_->localization && key && engine_->localization->findText(key);
+bool HoContentHost::leftButtonLatched() const {
+    const HoEngine* engine = content_.engine();
+    return engine && engine->input.buttonLatched[0];
 }
 
-void HoContent::addItemTarget(HoInventoryItem* item, ESceneElement* element) {
+bool HoContentHost::hasLocalizedText(const char* key) const {
+    const HoEngine* engine = content_.engine();
+    return engine && engine->localization && key && engine->localization->findText(key);
+}
+
+void HoContentHost::addItemTarget(HoInventoryItem* item, ESceneElement* element) {
     if (item && element)
         item->targetElements.addUnique(element);
 }
 
-bool HoContent::itemHintable(HoInventoryItem* item, bool glitter) {
+bool HoContentHost::itemHintable(HoInventoryItem* item, bool glitter) {
     if (!item)
         return false;
     if (item->kind == HoInventoryItem::kPlus) {
@@ -35,3 +43,7 @@ bool HoContent::itemHintable(HoInventoryItem* item, bool glitter) {
     return glitter || (item->isPicked() && !item->isUsed() && item->getTotalCount() == item->getCount());
 }
 
+
+void HoContentHost::saveChangedScenesLater() {
+    content_.saveGames().saveChangedScenesLater();
+}

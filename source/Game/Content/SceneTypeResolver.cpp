@@ -135,7 +135,7 @@ std::unique_ptr<HoScene> SceneTypeResolver::create(const char* classKey, HoConte
     for (const CreatorRow& row : creators())
         if (row.classKey == classKey)
             return row.creator(content);
-    return std::make_unique<HoScene>(content);
+    return std::make_unique<HoScene>(sceneHostOf(content));
 }
 
 SceneTypeResolver& SceneTypeResolver::forEngine(HoEngine* engine) {
@@ -164,5 +164,5 @@ std::unique_ptr<HoScene> SceneTypeResolver::resolve(const char* name, HoContent*
         if (scene || handled)
             return scene;
     }
-    return std::make_unique<HoScene>(content);
+    return std::make_unique<HoScene>(sceneHostOf(content));
 }

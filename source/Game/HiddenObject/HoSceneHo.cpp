@@ -60,7 +60,7 @@ void show(ESceneElement* element, bool visible) {
 
 } // namespace
 
-HoSceneHo::HoSceneHo(HoContent* content) : HoScene(content), content_(content) {
+HoSceneHo::HoSceneHo(HoContent* content) : HoScene(sceneHostOf(content)), content_(content) {
     isHo = true;
     totalItems.setNumber(0);
     currentIterationValue.setNumber(0);
@@ -528,7 +528,7 @@ void HoSceneHo::pickNextItem() {
             record->autoPicked = true;
             callWithFoundObject("ho_on_find_random_item", element);
             if (content_)
-                content_->inputRecord()->missClickCount = 0;
+                content_->input().record().missClickCount = 0;
             return;
         }
     }

@@ -33,7 +33,7 @@ std::string pieceBaseName(const char* name) {
 
 } // namespace
 
-HoSceneIho::HoSceneIho(HoContent* content) : HoScene(content), content_(content) {
+HoSceneIho::HoSceneIho(HoContent* content) : HoScene(sceneHostOf(content)), content_(content) {
     isIho = true;
 }
 
@@ -48,7 +48,7 @@ std::unique_ptr<HoScene> HoSceneIho::create(HoContent* content) {
 void HoSceneIho::forgetItems(bool everywhere) {
     if (!content_)
         return;
-    HoSceneInputRecord& input = *content_->inputRecord();
+    HoSceneInputRecord& input = content_->input().record();
     for (const auto& item : items_) {
         const HoInventoryItem* gone = item.get();
         content_->inventory().forgetItem(gone, everywhere);

@@ -137,7 +137,7 @@ void HoGroupInventoryItem::update() {
         // Held, the groups go where the pointer carries the item; the scene's tick after the
         // items' update places them there for the next drawing.
         float centreX = x + width / 2, centreY = y + height / 2;
-        if (content->inputRecord()->heldItem == this) {
+        if (content->input().record().heldItem == this) {
             centreX = content->input().pointerX() - screenLeft + content->pointer().carriedOffsetX();
             centreY = content->input().pointerY() - screenTop + content->pointer().carriedOffsetY();
         }

@@ -68,12 +68,12 @@ void HoInventory::loadInventory() {
             if (!KResource::exists(sceneFile))
                 sceneFile.resize(sceneFile.size() - 1);
             if (KResource::exists(sceneFile)) {
-                if (HoPlusInventoryItem* known = HoPlusInventoryItem::of(content_.findInventoryItem(itemName.c_str()))) {
+                if (HoPlusInventoryItem* known = HoPlusInventoryItem::of(findItemNamed(itemName.c_str()))) {
                     if (state >= 0)
                         known->stateNumbers.push_back(state);
                     continue;
                 }
-                if (content_.findInventoryItem(itemName.c_str()) || !content_.findScene(itemName.c_str()))
+                if (findItemNamed(itemName.c_str()) || !content_.findScene(itemName.c_str()))
                     continue;
                 item = makeItem(&content_, itemName, HoInventoryItem::kPlus);
                 if (state >= 0)
@@ -218,6 +218,11 @@ HoInventoryItem* HoInventory::findItem(const char* internedName) const {
         if (item->name == internedName)
             return item.get();
     return nullptr;
+}
+
+HoInventoryItem* HoInventory::findItemNamed(const char* name) const {
+    const char* interned = name ? gameNames().findName(name) : nullptr;
+    return interned ? findItem(interned) : nullptr;
 }
 
 HoInventoryItem* HoInventory::inventoryItemAt(int index) const {

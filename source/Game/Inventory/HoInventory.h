@@ -37,6 +37,8 @@ public:
     void unloadItems();
     // The item of that interned name; null when none.
     HoInventoryItem* findItem(const char* internedName) const;
+    // The item of that name (looked up without interning); null when none.
+    HoInventoryItem* findItemNamed(const char* name) const;
     // The item in that slot of the bar; null outside the bar.
     HoInventoryItem* inventoryItemAt(int index) const;
     // The game-scene functions the hooks call (HoInventoryHook), made when missing.

@@ -161,7 +161,7 @@ void HoInventoryIhoItem::refresh() {
 void HoInventoryIhoItem::startShrink() {
     shrinkTime = HoEngine::configuredFloat("hud.inventory_iho.shrink_time", 20);
     shrinkTimer = 0;
-    if (content && content->inputRecord()->heldItem == this)
+    if (content && content->input().record().heldItem == this)
         content->input().deselectInventoryItem();
 }
 
@@ -200,7 +200,7 @@ void HoInventoryIhoItem::updateInStrip(float cellX, float cellY, bool inputAllow
         if (inputAllowed && content && scene->scrollLeft <= 0 && inScene && !taken &&
             hitOnScreen(element, content->input().pointerX(), content->input().pointerY())) {
             hit = true;
-            HoSceneInputRecord& input = *content->inputRecord();
+            HoSceneInputRecord& input = content->input().record();
             if (!input.heldItem && input.click) {
                 input.heldItem = this;
                 EValue self;
@@ -265,7 +265,7 @@ void HoInventoryIhoItem::render(float) {
             engine->flushBatch();
     }
     const bool flying = content && content->flights().itemFlying();
-    const bool selected = content && content->inputRecord()->heldItem == this;
+    const bool selected = content && content->input().record().heldItem == this;
     if (!taken || (!flying && !selected)) {
         taken = false;
         for (const Piece& piece : pieces)

@@ -50,7 +50,7 @@ void HoInventory::handleBarInput() {
 }
 
 void HoInventory::handleScrollArrows() {
-    ESceneElement* clicked = content_.clickElement();
+    ESceneElement* clicked = content_.input().record().clickElement;
     if (!clicked)
         return;
     HoInventoryBar& bar = bar_;

@@ -285,7 +285,7 @@ void HoInventoryItem::layout() {
         zoom = std::min(zoom + z, 1.0f);
         highlighted = zoom >= engine.configFloat("hud.inventory.upscale_ps_factor", 0.5f);
     } else {
-        if (content->inputRecord()->heldItem == this) {
+        if (content->input().record().heldItem == this) {
             zoom = std::min(zoom + engine.configFloat("hud.inventory.taken_upscale_speed", 1) * 0.01f, 1.0f);
             if (zoom >= 1)
                 zoom = -1;
@@ -420,7 +420,7 @@ void HoInventoryItem::pick(int32_t amount, int32_t part) {
 
 void HoInventoryItem::leaveBar() {
     content->inventory().removeFromInventoryBar(this);
-    if (content->inputRecord()->heldItem == this)
+    if (content->input().record().heldItem == this)
         content->input().deselectInventoryItem();
 }
 

@@ -114,7 +114,7 @@ HoPickingAnimation* HoPickFlights::startPickAnimation(int32_t kind, ESceneElemen
         if (kind == Pick::kBackToBar && item) {
             pick->image = item->image;
             content_.engine()->resources->addRef(pick->image);
-            content_.pointerPosition(pick->startX, pick->startY);
+            content_.host().pointerPosition(pick->startX, pick->startY);
             pick->startWidth = pick->endWidth = item->width;
             pick->startHeight = pick->endHeight = item->height;
             pick->startPivotX = pick->startPivotY = pick->endPivotX = pick->endPivotY = 0.5f;

@@ -130,7 +130,7 @@ void HoSceneZuma::retire(FigurePtr figure) {
 
 // --- Life ---
 
-HoSceneZuma::HoSceneZuma(HoContent* content) : HoScene(content), content_(content) {
+HoSceneZuma::HoSceneZuma(HoContent* content) : HoScene(sceneHostOf(content)), content_(content) {
     chain_.reserve(512);
     dying_.reserve(512);
     spare_.reserve(256);
@@ -395,7 +395,7 @@ void HoSceneZuma::tick() {
 }
 
 void HoSceneZuma::takeClick() {
-    HoSceneInputRecord* record = content_ ? content_->inputRecord() : nullptr;
+    HoSceneInputRecord* record = content_ ? &content_->input().record() : nullptr;
     float x = 0, y = 0;
     pointer(x, y);
     if (record && record->click && !clickIgnored(x, y))
@@ -419,7 +419,7 @@ bool HoSceneZuma::clickIgnored(float x, float y) const {
 void HoSceneZuma::pointer(float& x, float& y) const {
     x = y = 0;
     if (content_)
-        content_->pointerPosition(x, y);
+        content_->host().pointerPosition(x, y);
 }
 
 // --- Gun, places ---

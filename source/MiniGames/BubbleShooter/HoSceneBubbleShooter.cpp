@@ -62,7 +62,7 @@ float HoSceneBubbleShooter::kindNumber(ESceneElement* kind, const char* property
 
 // --- Life ---
 
-HoSceneBubbleShooter::HoSceneBubbleShooter(HoContent* content) : HoScene(content), content_(content) {
+HoSceneBubbleShooter::HoSceneBubbleShooter(HoContent* content) : HoScene(sceneHostOf(content)), content_(content) {
     board_.reserve(1024);
     popping_.reserve(1024);
     falling_.reserve(1024);
@@ -353,7 +353,7 @@ void HoSceneBubbleShooter::tick() {
             figure->update();
     checkGameOver(false);
     if (setUp_ && !holdsZero(*this, "#bubbleshooter_gun_enable")) {
-        const HoSceneInputRecord* record = content_ ? content_->inputRecord() : nullptr;
+        const HoSceneInputRecord* record = content_ ? &content_->input().record() : nullptr;
         if (record && record->click)
             fire();
         --fireCooldown_;
@@ -369,7 +369,7 @@ void HoSceneBubbleShooter::aimGun() {
         return;
     float px = 0, py = 0;
     if (content_)
-        content_->pointerPosition(px, py);
+        content_->host().pointerPosition(px, py);
     if (!std::isfinite(px))
         px = 0;
     if (!std::isfinite(py))

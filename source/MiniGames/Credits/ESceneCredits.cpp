@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <string>
 
-ESceneCredits::ESceneCredits(HoContent* content) : HoScene(content) {}
+ESceneCredits::ESceneCredits(HoContent* content) : HoScene(sceneHostOf(content)) {}
 
 ESceneCredits::~ESceneCredits() {
     if (HoEngine* engine = HoEngine::instance())

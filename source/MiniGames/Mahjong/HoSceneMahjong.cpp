@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-HoSceneMahjong::HoSceneMahjong(HoContent* content) : HoScene(content), content_(content) {}
+HoSceneMahjong::HoSceneMahjong(HoContent* content) : HoScene(sceneHostOf(content)), content_(content) {}
 
 HoSceneMahjong::~HoSceneMahjong() {
     deleteBoard();

@@ -71,11 +71,11 @@ void MahjongBoard::step() {
 
 void MahjongBoard::handlePointer() {
     HoContent* content = scene_.content();
-    HoSceneInputRecord* record = content ? content->inputRecord() : nullptr;
+    HoSceneInputRecord* record = content ? &content->input().record() : nullptr;
     if (!record || !record->click || record->anyTarget())
         return;
     float x = 0, y = 0;
-    content->pointerPosition(x, y);
+    content->host().pointerPosition(x, y);
     for (MahjongLayer* layer = top(); layer; layer = layer->below) {
         ESceneElement* face = layer->face();
         const float faceWidth = EValue::readNumber(&face->transform.width);

@@ -26,7 +26,7 @@ int slotOf(const ESceneElement& element) {
 
 } // namespace
 
-EMatch3::EMatch3(HoContent* content) : HoScene(content) {
+EMatch3::EMatch3(HoContent* content) : HoScene(sceneHostOf(content)) {
     registerScriptNames();
     table_.setArray(&tableItems_);
 }

@@ -37,12 +37,12 @@ bool ETable::isMatchable(const EField& cell) const {
 }
 
 void ETable::inputStep() {
-    auto* content = dynamic_cast<HoContent*>(boardScene.host());
+    auto* content = HoContentHost::contentOf(boardScene.host());
     if (!content || columns <= 0 || rows <= 0)
         return;
-    const bool held = content->leftButtonHeld();
+    const bool held = content->host().leftButtonHeld();
     float px = 0, py = 0;
-    content->pointerPosition(px, py);
+    content->host().pointerPosition(px, py);
     // The local point is along the element's axes in its drawn size, which the cell size
     // (times the board's scale) matches.
     float lx = 0, ly = 0;

@@ -11,7 +11,7 @@
 #include <cmath>
 
 HoScenesMatch3::HoScenesMatch3(HoContent* content)
-    : HoScene(content), content_(content), effectPool_(std::make_unique<EffectPool>()) {
+    : HoScene(sceneHostOf(content)), content_(content), effectPool_(std::make_unique<EffectPool>()) {
     init();
 }
 
@@ -110,7 +110,7 @@ void HoScenesMatch3::applySettings() {
 
 void HoScenesMatch3::tick() {
     HoScene::tick();
-    const bool held = content_ && content_->leftButtonHeld();
+    const bool held = content_ && content_->host().leftButtonHeld();
     pressedEdge_ = releasedEdge_ = false;
     if (held != previousButton_) {
         pressedEdge_ = held;

@@ -24,7 +24,7 @@ void HoScenesMatch3::updatePointer() {
         return;
     float x = 0, y = 0;
     if (content_)
-        content_->pointerPosition(x, y);
+        content_->host().pointerPosition(x, y);
     pointerScreenX_ = x + screenOffsetX();
     pointerScreenY_ = y;
     const float dx = match3Number(table->x, 0) - pointerScreenX_;

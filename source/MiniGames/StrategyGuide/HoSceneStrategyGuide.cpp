@@ -62,7 +62,7 @@ void nativeGotoPage(void* scene, HoScriptCommand* command) {
 
 } // namespace
 
-HoSceneStrategyGuide::HoSceneStrategyGuide(HoContent* content) : HoScene(content) {}
+HoSceneStrategyGuide::HoSceneStrategyGuide(HoContent* content) : HoScene(sceneHostOf(content)) {}
 
 HoSceneStrategyGuide::~HoSceneStrategyGuide() {
     releaseScreenshots();

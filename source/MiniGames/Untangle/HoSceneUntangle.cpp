@@ -24,7 +24,7 @@ UntangleGeometry::Point pinPlace(const ESceneElement* pin) {
 
 } // namespace
 
-HoSceneUntangle::HoSceneUntangle(HoContent* content) : HoScene(content) {
+HoSceneUntangle::HoSceneUntangle(HoContent* content) : HoScene(sceneHostOf(content)) {
     isUntangle = true;
 }
 

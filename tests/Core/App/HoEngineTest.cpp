@@ -130,7 +130,7 @@ TEST_F(EngineTest, InitReadsItsSettingsAndBuildsMain) {
     HoContent* main = asContent(engine->current());
     ASSERT_NE(main, nullptr);
     EXPECT_STREQ(main->folder, "main_folder");
-    EXPECT_TRUE(main->initialisationFinished());
+    EXPECT_TRUE(main->ready());
     EXPECT_FLOAT_EQ(main->particleMultiplier(), 1);
     EXPECT_EQ(main->contentType()->kind, EContentType::kMain);
     EXPECT_EQ(main->forcedSteps, 1);
@@ -293,7 +293,7 @@ TEST_F(ContentChangeTest, ChangeBuildsOnTheThreadAndSwapsOnlyAtTheSwitchState) {
     HoContent* bonus = asContent(engine->next());
     ASSERT_NE(bonus, nullptr);
     EXPECT_STREQ(bonus->name, "bonus");
-    EXPECT_TRUE(bonus->initialisationFinished());
+    EXPECT_TRUE(bonus->ready());
     EXPECT_EQ(main->notices().contentLoaded, 1) << "told on the main thread";
 
     for (int i = 0; i < 5; ++i)

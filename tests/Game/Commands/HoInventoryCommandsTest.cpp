@@ -46,7 +46,7 @@ protected:
 
     void run(const std::string& text) { fixture.runInScene(*hall, text); }
 
-    HoInventoryItem& item(const char* name) { return *content->findInventoryItem(name); }
+    HoInventoryItem& item(const char* name) { return *content->inventory().findItemNamed(name); }
 
     ContentFixture fixture;
     HoContent* content = nullptr;
@@ -95,14 +95,14 @@ TEST_F(InventoryCommandsTest, UseTakesAtMostWhatIsHeldThenTheItemIsUsedUp) {
 
 TEST_F(InventoryCommandsTest, UntakeAndTheBarState) {
     HoInventoryItem& key = item("key");
-    content->inputRecord()->heldItem = &key;
+    content->input().record().heldItem = &key;
     run("untake 1");
-    EXPECT_EQ(content->inputRecord()->heldItem, nullptr);
+    EXPECT_EQ(content->input().record().heldItem, nullptr);
     ASSERT_EQ(content->flights().runningPicks().count(), 1);
     EXPECT_EQ(content->flights().runningPicks()[0]->kind, HoPickingAnimation::kBackToBar);
-    content->inputRecord()->heldItem = &key;
+    content->input().record().heldItem = &key;
     run("untake");
-    EXPECT_EQ(content->inputRecord()->heldItem, nullptr);
+    EXPECT_EQ(content->input().record().heldItem, nullptr);
     EXPECT_EQ(content->flights().runningPicks().count(), 1) << "no flight without the flag";
 
     const struct {

@@ -104,7 +104,7 @@ TEST_F(NavigationTest, ACleanReloadDropsTheReferenceOfTheCarriedPicture) {
     lamp->take();
     EXPECT_EQ(picture->useCount, before + 1);
     run(*hall, "goto_clean hall");
-    EXPECT_EQ(content->inputRecord()->carriedElement, nullptr);
+    EXPECT_EQ(content->input().record().carriedElement, nullptr);
     for (int i = 0; i < 300 && content->transitionState != kTransitionNone; ++i)
         fixture.frame(1);
     EXPECT_EQ(picture->useCount, before);
@@ -134,7 +134,7 @@ TEST_F(NavigationTest, ListsKeptInGameVariablesOutliveACleanReloadOfTheSceneThat
 
 TEST_F(NavigationTest, OpeningACloseUpLetsGoOfTheDraggedPieceAndRedrawsTheSceneUnderneath) {
     ESceneElement* lamp = hall->findElement("lamp");
-    HoSceneInputRecord& input = *content->inputRecord();
+    HoSceneInputRecord& input = content->input().record();
     input.pressedElement = lamp;
     input.dragStarted = true;
     hall->firstTickPending = false;

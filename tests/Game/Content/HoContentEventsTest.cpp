@@ -21,9 +21,9 @@ protected:
         fixture.write("data/c/inventory/box/box.scene", "");
         fixture.startEngine();
         content = &fixture.current();
-        key = content->findInventoryItem("key");
-        coin = content->findInventoryItem("coin");
-        box = content->findInventoryItem("box");
+        key = content->inventory().findItemNamed("key");
+        coin = content->inventory().findItemNamed("coin");
+        box = content->inventory().findItemNamed("box");
         ASSERT_TRUE(key && coin && box);
         ASSERT_EQ(box->kind, HoInventoryItem::kPlus);
     }
@@ -54,7 +54,7 @@ TEST_F(ItemEvents, AHintSendsThePlayerOnlyToItemsFullyInHand) {
         {"plus item with disable_scene 1",
          [this] {
              box->pick(1, 0);
-             content->itemMember(box, "disable_scene", true)->setNumber(1);
+             content->host().itemMember(box, "disable_scene", true)->setNumber(1);
              return box;
          },
          true, true},
@@ -62,20 +62,20 @@ TEST_F(ItemEvents, AHintSendsThePlayerOnlyToItemsFullyInHand) {
     for (const Case& c : cases) {
         SetUp(); // a fresh set per case
         HoInventoryItem* item = c.setup();
-        EXPECT_EQ(content->itemHintable(item, false), c.hintable) << c.what;
-        EXPECT_EQ(content->itemHintable(item, true), c.glitterHintable) << c.what;
+        EXPECT_EQ(content->host().itemHintable(item, false), c.hintable) << c.what;
+        EXPECT_EQ(content->host().itemHintable(item, true), c.glitterHintable) << c.what;
     }
-    EXPECT_FALSE(content->itemHintable(nullptr, true));
+    EXPECT_FALSE(content->host().itemHintable(nullptr, true));
 }
 
 TEST_F(ItemEvents, AnElementBecomesAUseTargetOfAnItemOnce) {
     ESceneElement door, lock;
-    content->addItemTarget(key, &door);
-    content->addItemTarget(key, &door);
-    content->addItemTarget(key, &lock);
-    content->addItemTarget(nullptr, &lock);
+    content->host().addItemTarget(key, &door);
+    content->host().addItemTarget(key, &door);
+    content->host().addItemTarget(key, &lock);
+    content->host().addItemTarget(nullptr, &lock);
     ASSERT_EQ(key->targetElements.count(), 2);
     EXPECT_EQ(key->targetElements[0], &door);
     EXPECT_EQ(key->targetElements[1], &lock);
-    EXPECT_EQ(content->itemTargets(key), &key->targetElements);
+    EXPECT_EQ(content->host().itemTargets(key), &key->targetElements);
 }

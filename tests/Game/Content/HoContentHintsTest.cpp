@@ -131,7 +131,7 @@ TEST_F(Hints, AnElementMarkedNoHintIsNeverOffered) {
 
 TEST_F(Hints, APickedPlusItemsSceneIsSearched) {
     start({{kBox, task("take_ring", "ring", "on_pick 0")}});
-    HoInventoryItem* box = content->findInventoryItem("box");
+    HoInventoryItem* box = content->inventory().findItemNamed("box");
     ASSERT_TRUE(box && box->kind == HoInventoryItem::kPlus);
     content->hints().requestHint();
     EXPECT_EQ(hud("#hint_shown").number(), 0);

@@ -112,7 +112,7 @@ protected:
         hall->updateAllAnimations();
         return element;
     }
-    HoSceneInputRecord& in() { return *content->inputRecord(); }
+    HoSceneInputRecord& in() { return content->input().record(); }
     void setNumber(HoScene* scene, const char* name, float value) {
         scene->findOrCreateVariable(name)->value->setNumber(value);
     }
@@ -309,22 +309,22 @@ TEST_F(InputTest, TheCarriedPictureIsReferencedWhileItIsOnThePointer) {
     record.init(box, 320, 240);
     record.picked = found;
     box->hoInfo = &record;
-    const HoSceneHost::SceneRoles roles = content->sceneRoles();
+    const HoSceneHost::SceneRoles roles = content->host().sceneRoles();
     for (bool hidden : {false, true}) {
         SCOPED_TRACE(hidden);
         hall->isHo = hidden;
         in().carriedElement = box;
-        content->acquireCarriedImage();
+        content->host().acquireCarriedImage();
         EXPECT_EQ(own.references, hidden ? 0 : 1);
         EXPECT_EQ(foundImage.references, hidden ? 1 : 0);
-        content->restoreSceneRoles({content->findScene("garden"), roles.main});
-        content->releaseCarriedImage();
-        content->restoreSceneRoles(roles);
+        content->host().restoreSceneRoles({content->findScene("garden"), roles.main});
+        content->host().releaseCarriedImage();
+        content->host().restoreSceneRoles(roles);
         EXPECT_EQ(own.references, 0);
         EXPECT_EQ(foundImage.references, 0);
     }
     in().carriedElement = nullptr;
-    content->acquireCarriedImage(); // nothing carried: nothing referenced
+    content->host().acquireCarriedImage(); // nothing carried: nothing referenced
     EXPECT_EQ(own.references + foundImage.references, 0);
     hall->isHo = false;
     box->hoInfo = nullptr;

@@ -55,13 +55,13 @@ protected:
         ASSERT_NE(hall, nullptr);
         drawer = hall->findElement("drawer");
         ASSERT_NE(drawer, nullptr);
-        key = content->findInventoryItem("key");
+        key = content->inventory().findItemNamed("key");
         ASSERT_NE(key, nullptr);
         fixture.printed();
     }
     // Files a drawing test adds before the engine starts.
     virtual void writeMore() {}
-    HoSceneInputRecord& in() { return *content->inputRecord(); }
+    HoSceneInputRecord& in() { return content->input().record(); }
     // The shape now, with input not waiting unless the test says so.
     int kind(bool waiting = false) {
         content->tickState().setWaiting(waiting);

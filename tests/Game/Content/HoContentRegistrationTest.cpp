@@ -21,7 +21,7 @@ const char* const kPaths = "lazy_load=1\n"
 // A scene made by a test creator, which says which class it stands for.
 class TaggedScene : public HoScene {
 public:
-    TaggedScene(HoContent* content, const char* classKey) : HoScene(content), tag(classKey) {}
+    TaggedScene(HoContent* content, const char* classKey) : HoScene(sceneHostOf(content)), tag(classKey) {}
     std::string tag;
 };
 

@@ -55,14 +55,14 @@ protected:
             content->tick();
     }
     HoScene* scene(const char* name) { return content->findScene(name); }
-    HoInventoryItem& item(const char* name) { return *content->findInventoryItem(name); }
+    HoInventoryItem& item(const char* name) { return *content->inventory().findItemNamed(name); }
     std::string profile() const { return (fixture.folder() / "profile").string(); }
 
     // The save in the parameter's form: binary bytes, or the XML files queued to the profile
     // folder (written when the set goes).
     std::string save() {
         if (xml()) {
-            HoXmlArchive& archive = *content->xmlSaveArchive();
+            HoXmlArchive& archive = *content->host().xmlSaveArchive();
             archive.beginSave(profile());
             EXPECT_TRUE(content->contentState().serializeContent(archive));
             EXPECT_TRUE(archive.save());
@@ -75,7 +75,7 @@ protected:
     }
     bool load(const std::string& bytes) {
         if (xml()) {
-            HoXmlArchive& archive = *content->xmlSaveArchive();
+            HoXmlArchive& archive = *content->host().xmlSaveArchive();
             EXPECT_TRUE(archive.load(profile(), false));
             return content->contentState().serializeContent(archive);
         }

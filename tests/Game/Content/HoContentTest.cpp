@@ -23,7 +23,7 @@ std::vector<float>* gSamples = nullptr;
 
 class ProbeScene : public HoScene {
 public:
-    explicit ProbeScene(HoContent* content) : HoScene(content), content_(content) {}
+    explicit ProbeScene(HoContent* content) : HoScene(sceneHostOf(content)), content_(content) {}
     void setupBackdrop() override {
         sample();
         HoScene::setupBackdrop();
@@ -64,7 +64,7 @@ public:
 };
 
 std::unique_ptr<HoScene> makeSlow(HoContent* content) {
-    return std::make_unique<SlowScene>(content);
+    return std::make_unique<SlowScene>(sceneHostOf(content));
 }
 
 HoScriptVariable* gameVariable(HoContent& content, const char* name) {
@@ -80,7 +80,7 @@ TEST(HoContent, TheDemoMainSetStartsOnceWithItsSystemVariables) {
     HoContent& main = fixture.current();
     std::vector<std::string> printed = fixture.printed();
     EXPECT_EQ(std::count(printed.begin(), printed.end(), "startup main"), 1);
-    EXPECT_TRUE(main.initialisationFinished());
+    EXPECT_TRUE(main.ready());
     EXPECT_FLOAT_EQ(engine.loadingPercentage, 100);
 
     for (const char* name : {"##txt_intro_01", "##intro_01", "##intro", "##txt_intro", "##platform", "##content_name",
@@ -183,7 +183,7 @@ TEST(HoContent, AChapterBuildsOnTheContentThreadWhileMainTicksThenOpensItsStart)
     EXPECT_LE(loadedCount, 1) << "main is told once";
     auto* chapter = static_cast<HoContent*>(engine.current());
     ASSERT_NE(chapter, &main) << "the goto after content_loaded swapped the sets";
-    EXPECT_TRUE(chapter->initialisationFinished());
+    EXPECT_TRUE(chapter->ready());
     EXPECT_STREQ(chapter->name, "chapter1");
     EXPECT_NE(chapter->findScene("hall_zz_desk"), nullptr);
     fixture.frame(1);

@@ -168,7 +168,7 @@ TEST(SaveWriter, ASetWritesEveryQueuedFileBeforeItGoes) {
         fixture.write("data/game.cfg", "serialization.xml=1\n");
         fixture.startEngine();
         HoContent& content = fixture.current();
-        ASSERT_NE(content.xmlSaveArchive(), nullptr) << "XML saves start the writer";
+        ASSERT_NE(content.host().xmlSaveArchive(), nullptr) << "XML saves start the writer";
         HoScene* owner = content.scenes().front().get();
         for (int i = 0; i < 20; ++i)
             content.saveResolver().queueSave(job(out.path() / (std::to_string(i) + ".sav"), "<s/>", owner));

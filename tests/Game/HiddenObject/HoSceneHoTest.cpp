@@ -318,11 +318,11 @@ TEST_F(SearchTest, GetItemAndMembersAnswerScripts) {
     EXPECT_NE(scene.getMember(HoEngine::intern("name")), nullptr);
     // The host sees the items through the scene.
     HoSceneHOItem* first = scene.itemList()[0].get();
-    EXPECT_TRUE(content->isHoItemListed(&scene, first));
-    EXPECT_FALSE(content->isHoItemListed(&search(), first));
-    EXPECT_TRUE(content->isHoItemPickable(first));
+    EXPECT_TRUE(content->host().isHoItemListed(&scene, first));
+    EXPECT_FALSE(content->host().isHoItemListed(&search(), first));
+    EXPECT_TRUE(content->host().isHoItemPickable(first));
     float x = 0, y = 0;
-    EXPECT_TRUE(content->hoItemTextPosition(first, x, y));
+    EXPECT_TRUE(content->host().hoItemTextPosition(first, x, y));
     EXPECT_EQ(x, first->x);
 }
 

@@ -85,7 +85,7 @@ protected:
 
     HoSceneIho& chest() { return *dynamic_cast<HoSceneIho*>(content->findScene(HoEngine::intern("garden_iho_chest"))); }
     HoScene& lid() {
-        for (int i = 0; HoScene* scene = content->sceneAt(i); ++i)
+        for (int i = 0; HoScene* scene = content->host().sceneAt(i); ++i)
             if (scene->parent == &chest())
                 return *scene;
         ADD_FAILURE() << "no close-up";
@@ -120,7 +120,7 @@ TEST_F(IhoTest, ItemNamesInTheScenesScriptsAreTheScenesOwnItems) {
     ASSERT_TRUE(gear && spring);
     EXPECT_EQ(gear->value->asInventoryItem(), item("gear"));
     EXPECT_EQ(spring->value->asInventoryItem(), item("spring"));
-    EXPECT_EQ(content->findInventoryItem("gear"), nullptr);
+    EXPECT_EQ(content->inventory().findItemNamed("gear"), nullptr);
 }
 
 TEST_F(IhoTest, AHoveredPieceItemIsNamedByItsIhoKey) {
@@ -193,7 +193,7 @@ TEST_F(IhoTest, AScrollTimeOfZeroStillGlidesInOneStep) {
 
 TEST_F(IhoTest, ACompletedItemIsTakenFromTheStripThenShrinksWhenUsedAndTheSceneFinishesOnce) {
     HoSceneIho& scene = chest();
-    content->restoreSceneRoles({&scene, &scene});
+    content->host().restoreSceneRoles({&scene, &scene});
     HoInventoryIhoItem* gear = item("gear");
     gear->takePiece(scene.findElement("iho_gear"));
     gear->takePiece(scene.findElement("iho_gear"));
@@ -207,16 +207,16 @@ TEST_F(IhoTest, ACompletedItemIsTakenFromTheStripThenShrinksWhenUsedAndTheSceneF
 
     // The pointer over the gear's cell, a click: the gear is held.
     content->input().placePointer(EValue::readNumber(&gear->transform.x), EValue::readNumber(&gear->transform.y));
-    content->inputRecord()->click = true;
+    content->input().record().click = true;
     steps(1);
-    content->inputRecord()->click = false;
-    EXPECT_EQ(content->inputRecord()->heldItem, gear);
+    content->input().record().click = false;
+    EXPECT_EQ(content->input().record().heldItem, gear);
     EXPECT_TRUE(gear->taken);
     EXPECT_TRUE(gear->highlighted);
     EXPECT_EQ(fixture.printed(), (Lines{"took"}));
 
     gear->use(1);
-    EXPECT_EQ(content->inputRecord()->heldItem, nullptr) << "the used item is no longer held";
+    EXPECT_EQ(content->input().record().heldItem, nullptr) << "the used item is no longer held";
     const float width = EValue::readNumber(&gear->transform.width);
     steps(10);
     EXPECT_LT(EValue::readNumber(&gear->transform.width), width);

@@ -54,7 +54,7 @@ protected:
         HoTaskDataDocument document(content->saveResolver());
         ASSERT_TRUE(document.document.load_string(xml.c_str()));
         document.root = document.document.first_child();
-        HoTaskRegistry::readScene(document, content, *scene);
+        HoTaskRegistry::readScene(document, &content->host(), *scene);
     }
     ETaskInfo& record(HoScene* scene, const char* name, const std::string& states, HoScene* target = nullptr,
                       const std::string& noHint = "") {
@@ -120,7 +120,7 @@ TEST_F(TaskRegistry, ReadingFillsRecordsOrderedByTypeAndMendsShortData) {
         EXPECT_EQ(got.scene, expected[i].scene);
     }
     ASSERT_EQ(hall->taskRegistry[0]->items.count(), 1);
-    EXPECT_EQ(hall->taskRegistry[0]->items[0], content->findInventoryItem("key"));
+    EXPECT_EQ(hall->taskRegistry[0]->items[0], content->inventory().findItemNamed("key"));
     // The init pass links the task to its record, so its state changes reach the digits.
     EXPECT_EQ(hall->findTaskInfo(gameNames().findName("light")), hall->taskRegistry[0].get());
 
@@ -147,7 +147,7 @@ TEST_F(TaskRegistry, WritingThenReadingGivesTheRecordsBack) {
 
     hall->taskRegistry.clear();
     hall->skipStarted = false;
-    HoTaskRegistry::readScene(document, content, *hall);
+    HoTaskRegistry::readScene(document, &content->host(), *hall);
     EXPECT_TRUE(hall->skipStarted);
     // Actions are not written; tasks are, with their sub-tasks' states and no-hint marks.
     ASSERT_EQ(hall->taskRegistry.size(), 1u);
@@ -158,7 +158,7 @@ TEST_F(TaskRegistry, WritingThenReadingGivesTheRecordsBack) {
     EXPECT_EQ(got.noHint, "001");
     EXPECT_EQ(HoTaskRegistry::taskType(got), 1);
     ASSERT_EQ(got.items.count(), 1);
-    EXPECT_EQ(got.items[0], content->findInventoryItem("rope"));
+    EXPECT_EQ(got.items[0], content->inventory().findItemNamed("rope"));
 }
 
 TEST_F(TaskRegistry, ATaskOfMoreThan99SubTasksKeepsItsFirst100Digits) {
@@ -194,7 +194,7 @@ TEST_F(TaskRegistry, TheSearchFindsTheNearestOpenTask) {
 
     // A task needing an item waits until all of it is in hand.
     cellar->taskRegistry.pop_back();
-    HoInventoryItem* rope = content->findInventoryItem("rope");
+    HoInventoryItem* rope = content->inventory().findItemNamed("rope");
     record(cellar, "tie", "2").items.append(rope);
     EXPECT_EQ(search(hall).scene, nullptr);
     rope->pick(1, 0);
@@ -254,7 +254,7 @@ TEST_F(TaskRegistry, TheSavedTaskDataWinsOverTheShippedOne) {
         garden->taskRegistry.clear();
         HoTaskData data(content->saveResolver());
         EXPECT_EQ(data.document(), nullptr);
-        data.read(c.saved, c.shipped, content->scenes(), content);
+        data.read(c.saved, c.shipped, content->scenes(), &content->host());
         ASSERT_NE(data.document(), nullptr);
         if (!c.gardenTask) {
             EXPECT_TRUE(garden->taskRegistry.empty());

@@ -100,7 +100,7 @@ TEST_F(MessageTest, TheFaceShowsItsOwnPictureAgainWhenTheMessageEnds) {
 }
 
 TEST_F(MessageTest, TheCarriedOffsetEasesInOnAQuarterSine) {
-    content->inputRecord()->heldItem = content->findInventoryItem("key");
+    content->input().record().heldItem = content->inventory().findItemNamed("key");
     HoPointer::restartCarriedEase();
     for (int i = 0; i < 25; ++i)
         content->pointer().updatePointerEffects();
@@ -110,7 +110,7 @@ TEST_F(MessageTest, TheCarriedOffsetEasesInOnAQuarterSine) {
         content->pointer().updatePointerEffects();
     EXPECT_NEAR(content->pointer().carriedOffsetX(), std::sin(49.0f / 50 * std::numbers::pi_v<float> / 2) * 5, 1e-4)
         << "still once the 50 ticks are done";
-    content->inputRecord()->heldItem = nullptr;
+    content->input().record().heldItem = nullptr;
     content->pointer().updatePointerEffects();
     EXPECT_EQ(HoPointer::carriedEaseStep(), 0);
 }

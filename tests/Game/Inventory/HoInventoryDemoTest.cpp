@@ -41,15 +41,15 @@ TEST(InventoryDemo, APickedKeyLoadsFramedInTheOpenBar) {
     ASSERT_NE(chapter->mainScene(), nullptr);
     ASSERT_STREQ(chapter->mainScene()->fullName, "hall");
 
-    HoInventoryItem* key = chapter->findInventoryItem("key");
+    HoInventoryItem* key = chapter->inventory().findItemNamed("key");
     ASSERT_NE(key, nullptr);
     key->pick(1, 0);
     // The box is a plus item with its two states, framed by the shared template once in the bar;
     // the lamp is drawn from its group of the inventory layer, whose members all hang below the root.
-    HoPlusInventoryItem* box = HoPlusInventoryItem::of(chapter->findInventoryItem("box"));
+    HoPlusInventoryItem* box = HoPlusInventoryItem::of(chapter->inventory().findItemNamed("box"));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->stateNumbers, (std::vector<int32_t>{1, 2}));
-    auto* lamp = dynamic_cast<HoGroupInventoryItem*>(chapter->findInventoryItem("lamp"));
+    auto* lamp = dynamic_cast<HoGroupInventoryItem*>(chapter->inventory().findItemNamed("lamp"));
     ASSERT_NE(lamp, nullptr);
     EXPECT_EQ(lamp->groups.size(), 1u);
     chapter->gameScene()->findOrCreateVariable("#force_inventory")->value->setNumber(1);

@@ -130,7 +130,7 @@ protected:
         f.printed();
     }
     HoInventoryItem& item(const char* name) {
-        HoInventoryItem* found = content->findInventoryItem(name);
+        HoInventoryItem* found = content->inventory().findItemNamed(name);
         EXPECT_NE(found, nullptr) << name;
         return *found;
     }
@@ -227,7 +227,7 @@ TEST_F(ItemKindsTest, AClickOnAPlusItemOpensItsCloseUpAndASecondClickClosesIt) {
     pickIntoOpenBar(plus);
     clickOn(plus);
     EXPECT_EQ(fixture->printed(), (Lines{"took", "clicked"}));
-    EXPECT_EQ(content->inputRecord()->heldItem, nullptr) << "opening clears the selection";
+    EXPECT_EQ(content->input().record().heldItem, nullptr) << "opening clears the selection";
     const EMiniSceneInfo* open = record(plus.itemScene);
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(open->state, EMiniSceneInfo::kOpening);
@@ -262,7 +262,7 @@ TEST_F(ItemKindsTest, TheBarHoversItsItemsAndAClickTakesOrPutsDownThePickedOne) 
     HoInventoryItem& cup = item("cup");
     pickIntoOpenBar(cup);
     const HoInventoryBar& bar = content->inventory().bar();
-    HoSceneInputRecord& in = *content->inputRecord();
+    HoSceneInputRecord& in = content->input().record();
     pointer.moveTo(cup.x + cup.width / 2, cup.y + 10);
     content->tick();
     EXPECT_EQ(bar.hoveredItem, &cup);
@@ -347,7 +347,7 @@ TEST_F(ItemKindsTest, DisableSceneMakesAPlusItemAPlainOneToTake) {
     EXPECT_FLOAT_EQ(plus.hoverPointerValue.number(), 4);
     clickOn(plus);
     EXPECT_EQ(fixture->printed(), (Lines{"took"}));
-    EXPECT_EQ(content->inputRecord()->heldItem, &plus);
+    EXPECT_EQ(content->input().record().heldItem, &plus);
     EXPECT_EQ(record(plus.itemScene), nullptr);
     plus.disableSceneValue.setNumber(0);
     plus.update();
@@ -595,7 +595,7 @@ TEST_F(ItemKindsTest, AHeldItemIsDrawnAtThePointerWhateverItsKind) {
         HoInventoryItem& held = item(name);
         pickIntoOpenBar(held);
         clickOn(held);
-        ASSERT_EQ(content->inputRecord()->heldItem, &held);
+        ASSERT_EQ(content->input().record().heldItem, &held);
         pointer.moveTo(200, 80);
         content->tick();
         content->tick();
@@ -608,7 +608,7 @@ TEST_F(ItemKindsTest, AHeldItemIsDrawnAtThePointerWhateverItsKind) {
         ASSERT_TRUE(pointer.window().readPixels(rgba, width, height));
         EXPECT_GT(rgba[(size_t(80) * size_t(width) + 200) * 4], 200) << "white under the pointer";
         clickOn(held);
-        ASSERT_EQ(content->inputRecord()->heldItem, nullptr);
+        ASSERT_EQ(content->input().record().heldItem, nullptr);
     }
 }
 

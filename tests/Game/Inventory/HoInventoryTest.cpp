@@ -69,7 +69,7 @@ protected:
             content->inventory().scrollInventory();
     }
     HoInventoryItem& item(const char* name) {
-        HoInventoryItem* found = content->findInventoryItem(name);
+        HoInventoryItem* found = content->inventory().findItemNamed(name);
         EXPECT_NE(found, nullptr) << name;
         return *found;
     }
@@ -149,13 +149,13 @@ TEST_F(InventoryTest, PickAndUseMoveTheCountersAndTheBar) {
     EXPECT_EQ(fixture->printed(), (Lines{"picked 0", "picked 0", "picked 1", "picked 0", "picked 2"}));
 
     // Using the last held coin while one is still to be used: out of the bar, deselected.
-    content->inputRecord()->heldItem = &coin;
+    content->input().record().heldItem = &coin;
     coin.use(1);
     EXPECT_EQ(coin.getCount(), 0);
     EXPECT_EQ(coin.getMaxCount(), 1);
     EXPECT_FALSE(coin.isPicked());
     EXPECT_FALSE(coin.isUsed());
-    EXPECT_EQ(content->inputRecord()->heldItem, nullptr);
+    EXPECT_EQ(content->input().record().heldItem, nullptr);
     EXPECT_EQ(bar(), (Lines{"key@0", "lens@1"})) << "the others keep their order";
     EXPECT_FLOAT_EQ(content->gameScene()->findVariable("##inventory_items")->value->number(), 2);
 
@@ -171,12 +171,12 @@ TEST_F(InventoryTest, PickAndUseMoveTheCountersAndTheBar) {
 TEST_F(InventoryTest, ScriptsReachTheItemsMembers) {
     start(true);
     HoInventoryItem& coin = item("coin");
-    EXPECT_EQ(content->itemMember(&coin, "total_count", false), &coin.totalCountValue);
-    EXPECT_EQ(content->itemMember(&coin, "shine", false), nullptr);
-    EValue* shine = content->itemMember(&coin, "shine", true);
+    EXPECT_EQ(content->host().itemMember(&coin, "total_count", false), &coin.totalCountValue);
+    EXPECT_EQ(content->host().itemMember(&coin, "shine", false), nullptr);
+    EValue* shine = content->host().itemMember(&coin, "shine", true);
     ASSERT_NE(shine, nullptr);
-    EXPECT_EQ(content->itemMember(&coin, "shine", false), shine) << "a property made once";
-    EXPECT_STREQ(content->itemName(&coin), "coin");
+    EXPECT_EQ(content->host().itemMember(&coin, "shine", false), shine) << "a property made once";
+    EXPECT_STREQ(content->host().itemName(&coin), "coin");
 }
 
 namespace {
@@ -411,7 +411,7 @@ TEST(InventoryFolder, TheListAndThePicturesShareTheDefaultFolder) {
     KLog::clear();
     fixture.startEngine();
     HoContent& content = fixture.current();
-    HoInventoryItem* key = content.findInventoryItem("key");
+    HoInventoryItem* key = content.inventory().findItemNamed("key");
     ASSERT_NE(key, nullptr);
     ASSERT_NE(key->image, nullptr);
     EXPECT_STREQ(key->image->name, "data/c/data/inventory/key.png");

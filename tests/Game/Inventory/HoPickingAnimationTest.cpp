@@ -50,7 +50,7 @@ protected:
         hall = content->findScene("hall");
         ASSERT_NE(hall, nullptr);
     }
-    HoInventoryItem& item(const char* name) { return *content->findInventoryItem(name); }
+    HoInventoryItem& item(const char* name) { return *content->inventory().findItemNamed(name); }
     ESceneElement* element(const char* name) { return hall->findElement(name); }
     // Flight steps until the item's count changes (at most limit); the steps taken.
     int stepsUntilCredited(HoInventoryItem& target, int limit = 1000) {
@@ -147,7 +147,7 @@ TEST_F(FlightTest, JournalAndReturnFlightsFadeAndDoNotCredit) {
 
     HoInventoryItem& key = item("key");
     key.pick(1, 0);
-    content->inputRecord()->heldItem = &key;
+    content->input().record().heldItem = &key;
     Pick* back = content->flights().startPickAnimation(Pick::kBackToBar, nullptr, &key, nullptr);
     ASSERT_EQ(back->phase, Pick::kFlying);
     back->tick = back->duration / 2;

@@ -95,7 +95,7 @@ std::string ZumaFixture::chainText() {
 
 void ZumaFixture::click(float x, float y) {
     game.pointTo(x, y);
-    game.content().inputRecord()->click = true;
+    game.content().input().record().click = true;
     ticks(1);
-    game.content().inputRecord()->click = false;
+    game.content().input().record().click = false;
 }

@@ -79,9 +79,9 @@ void BubbleFixture::shoot(int colour, float x, float y, float angle) {
 
 void BubbleFixture::click(float x, float y) {
     game.pointTo(x, y);
-    game.content().inputRecord()->click = true;
+    game.content().input().record().click = true;
     ticks(1);
-    game.content().inputRecord()->click = false;
+    game.content().input().record().click = false;
 }
 
 int BubbleFixture::count(const std::vector<std::string>& lines, const std::string& word) {

@@ -99,9 +99,9 @@ HoSceneHo* MahjongFixture::search() {
 
 void MahjongFixture::clickAt(float x, float y) {
     game.pointTo(x, y);
-    game.content().inputRecord()->click = true;
+    game.content().input().record().click = true;
     ticks(1);
-    game.content().inputRecord()->click = false;
+    game.content().input().record().click = false;
 }
 
 void MahjongFixture::click(const EFigure* tile) {

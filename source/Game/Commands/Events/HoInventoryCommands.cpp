@@ -101,7 +101,7 @@ void cmdUse(HoScriptContext& context, HoScriptCommand& command) {
     HoInventoryItem* item = first ? first->asInventoryItem() : nullptr;
     if (!item)
         if (HoContent* content = contentOf(context))
-            item = content->inputRecord()->usedItem;
+            item = content->input().record().usedItem;
     if (!item)
         return;
     const int wanted = roundedInt(numberOr(read(context, command, 1), 1));
@@ -113,7 +113,7 @@ void cmdUntake(HoScriptContext& context, HoScriptCommand& command) {
     if (!content)
         return;
     content->putBackCarriedElement();
-    if (HoInventoryItem* held = content->inputRecord()->heldItem) {
+    if (HoInventoryItem* held = content->input().record().heldItem) {
         if (roundedInt(numberOr(read(context, command, 0), 0)) == 1)
             content->flights().startPickAnimation(HoPickingAnimation::kBackToBar, nullptr, held, nullptr);
         content->input().deselectInventoryItem();

@@ -48,10 +48,10 @@ bool inside(const std::vector<HoScene*>& scenes, const ESceneElement* element) {
 // What the pointer holds or presses of the reloaded scenes is let go: those elements go after
 // the tick.
 void forgetElementsOf(const std::vector<HoScene*>& scenes, HoContent& content) {
-    HoSceneInputRecord& input = *content.inputRecord();
+    HoSceneInputRecord& input = content.input().record();
     // The carried picture's reference goes with the element, or the picture stays loaded.
     if (inside(scenes, input.carriedElement))
-        content.releaseCarriedImage();
+        content.input().releaseCarriedImage();
     for (ESceneElement** slot :
          {&input.carriedElement, &input.pressedElement, &input.eventPressElement, &input.previousHover})
         if (inside(scenes, *slot))

@@ -1,6 +1,7 @@
 #include "Game/Commands/Values/HoLookupCommands.h"
 
 #include "Core/App/HoContentSet.h"
+#include "Game/Content/HoContent.h"
 #include "Core/App/HoEngine.h"
 #include "Game/Commands/HoCommandArguments.h"
 #include "SceneObjects/Element/ESceneElement.h"
@@ -109,7 +110,7 @@ void cmdGetScene(HoScriptContext& context, HoScriptCommand& command) {
 
 void cmdGetSceneState(HoScriptContext& context, HoScriptCommand& command) {
     EValue* target = write(context, command, 0);
-    auto* content = dynamic_cast<HoContentSet*>(context.host());
+    const HoContentSet* content = HoContentHost::contentOf(context.host());
     if (target && content)
         target->setNumber(static_cast<float>(content->transitionState));
 }

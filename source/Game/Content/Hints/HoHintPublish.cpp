@@ -78,7 +78,7 @@ bool HoHints::panHint(ESceneElement& element, HoScene* goScene, HoScene* goTarge
     if (!frame)
         return false;
     if (frame->parent) {
-        content_.showScriptError("BACKGROUND and BACKDROP mustn't have parent!");
+        content_.host().showScriptError("BACKGROUND and BACKDROP mustn't have parent!");
         return false;
     }
     if (goScene) {
@@ -107,7 +107,7 @@ bool HoHints::panHint(ESceneElement& element, HoScene* goScene, HoScene* goTarge
                 current = row * 10 + column;
         }
     if (!current) {
-        content_.showScriptError("pan_scene element not found!");
+        content_.host().showScriptError("pan_scene element not found!");
         return false;
     }
     ESceneElement* area = panArea(scene, current);
@@ -183,14 +183,14 @@ void HoHints::requestHint() {
                 if (item->isPicked() && !HoPlusInventoryItem::refusesItemHint(item))
                     choice.item = item;
             } else if (first->scene) {
-                choice.item = content_.findInventoryItem(first->scene->fullName);
+                choice.item = content_.inventory().findItemNamed(first->scene->fullName);
             }
             if (choice.item)
                 choice.element = first;
         }
     }
     if (!choice.element) {
-        if (HoScriptTask* task = content_.ownHintTasks.get(0)) {
+        if (HoScriptTask* task = content_.host().ownHintTasks.get(0)) {
             choice.task = task;
         } else if (ESceneElement* goThere = hintResults_.goThereElements.get(0)) {
             choice.element = goThere;

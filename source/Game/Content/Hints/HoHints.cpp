@@ -55,7 +55,7 @@ bool hoElementHintable(HoContent& content, HoScene& scene, ESceneElement& elemen
     if (element.isNoHint())
         return false;
     const HoSceneElementHoInfo* record = element.hoInfo;
-    if (!record || !content.isHoItemListed(&scene, record->item) || record->found || record->foundTriggered)
+    if (!record || !content.host().isHoItemListed(&scene, record->item) || record->found || record->foundTriggered)
         return false;
     return !(record->picked && record->picked->hoInfo && record->picked->hoInfo->foundTriggered);
 }
@@ -63,7 +63,7 @@ bool hoElementHintable(HoContent& content, HoScene& scene, ESceneElement& elemen
 } // namespace
 
 int HoHints::addHintTarget(ESceneElement* element, HoInventoryItem* item) {
-    ESceneElement* candidate = content_.currentPortal && content_.currentPortal->element ? content_.currentPortal->element : element;
+    ESceneElement* candidate = content_.host().currentPortal && content_.host().currentPortal->element ? content_.host().currentPortal->element : element;
     if (!candidate)
         return 0;
     // Whatever block offers it, an element kept out of hints is never one.
@@ -129,24 +129,24 @@ void HoHints::collectHintTargets(HoScene* scene, bool glitter) {
         return;
     runHintPass(search, glitter);
     if (!search->isZoomZone)
-        content_.zoomZoneQueue.clear();
+        content_.host().zoomZoneQueue.clear();
 }
 
 bool HoHints::searchPortal(std::unique_ptr<ScenePortal> record, bool glitter, bool offerSkip) {
     ScenePortal* portal = record.get();
     // A scene is searched once: zoom zones that lead into each other would never end.
-    const bool seen = std::any_of(content_.searchedScenes.begin(), content_.searchedScenes.end(),
+    const bool seen = std::any_of(content_.host().searchedScenes.begin(), content_.host().searchedScenes.end(),
                                   [portal](const auto& searched) { return searched->scene == portal->scene; });
-    content_.searchedScenes.push_back(std::move(record));
+    content_.host().searchedScenes.push_back(std::move(record));
     if (seen || !portal->scene)
         return false;
-    content_.currentPortal = portal;
+    content_.host().currentPortal = portal;
     collectHintTargets(portal->scene, glitter);
     HoScene* scene = portal->scene;
     const bool skippable = scene != content_.activeScene() && (scene->isMiniGame || scene->isZoomZone) && skipSet(scene);
     if (skippable && offerSkip)
         addHintTarget(firstElement(scene), nullptr);
-    content_.currentPortal = nullptr;
+    content_.host().currentPortal = nullptr;
     if (!portal->element)
         hintResults_.firstLevelCount = hintResults_.goThereElements.count();
     return skippable;
@@ -159,14 +159,14 @@ void HoHints::clearHintResults() {
     hintResults_.goThereScenes.clear();
     hintResults_.goThereTargets.clear();
     hintResults_.firstLevelCount = 0;
-    content_.ownHintTasks.clear();
+    content_.host().ownHintTasks.clear();
 }
 
 void HoHints::clearPortalLists() {
-    content_.portalQueue.clear();
-    content_.zoomZoneQueue.clear();
-    content_.searchedScenes.clear();
-    content_.currentPortal = nullptr;
+    content_.host().portalQueue.clear();
+    content_.host().zoomZoneQueue.clear();
+    content_.host().searchedScenes.clear();
+    content_.host().currentPortal = nullptr;
 }
 
 EValue* HoHints::hudCell(const char* variableName) {
@@ -187,26 +187,26 @@ void HoHints::runHintSearch() {
     if (!content_.activeScene())
         return;
     clearPortalLists();
-    content_.zoomZoneQueue.push_back(std::make_unique<ScenePortal>(ScenePortal{nullptr, content_.activeScene()}));
+    content_.host().zoomZoneQueue.push_back(std::make_unique<ScenePortal>(ScenePortal{nullptr, content_.activeScene()}));
     const bool itemScenesCount = content_.mainScene() && !content_.mainScene()->isHo && !content_.mainScene()->isIho;
     for (const std::unique_ptr<HoScene>& scene : content_.scenes()) {
         if (roundToInt(std::trunc(numberOr(cell(scene.get(), "#is_forced_to_hint_scene"), 0))) == 1) {
             ESceneElement* element = scene.get() == content_.activeScene() || !content_.layers().hud
                                          ? nullptr
                                          : content_.layers().hud->findElement(scene->fullName);
-            content_.zoomZoneQueue.push_back(std::make_unique<ScenePortal>(ScenePortal{element, scene.get()}));
+            content_.host().zoomZoneQueue.push_back(std::make_unique<ScenePortal>(ScenePortal{element, scene.get()}));
             continue;
         }
         if (!scene->isPlus || !itemScenesCount)
             continue;
-        if (HoScene* itemScene = HoPlusInventoryItem::pendingHintScene(content_.findInventoryItem(scene->fullName)))
-            content_.zoomZoneQueue.push_back(std::make_unique<ScenePortal>(ScenePortal{
+        if (HoScene* itemScene = HoPlusInventoryItem::pendingHintScene(content_.inventory().findItemNamed(scene->fullName)))
+            content_.host().zoomZoneQueue.push_back(std::make_unique<ScenePortal>(ScenePortal{
                 content_.layers().hud ? content_.layers().hud->findElement(scene->fullName) : nullptr, itemScene}));
     }
     clearHintResults();
-    while (!content_.portalQueue.empty() || (hintResults_.elements.isEmpty() && !content_.zoomZoneQueue.empty())) {
-        const bool fromQueue = !content_.portalQueue.empty();
-        searchPortal(takeFirst(fromQueue ? content_.portalQueue : content_.zoomZoneQueue, true), false, true);
+    while (!content_.host().portalQueue.empty() || (hintResults_.elements.isEmpty() && !content_.host().zoomZoneQueue.empty())) {
+        const bool fromQueue = !content_.host().portalQueue.empty();
+        searchPortal(takeFirst(fromQueue ? content_.host().portalQueue : content_.host().zoomZoneQueue, true), false, true);
     }
     clearPortalLists();
 }
@@ -215,9 +215,9 @@ bool HoHints::drainPortalQueue() {
     if (!hintResults_.elements.isEmpty())
         return false;
     bool skip = false;
-    while (!content_.portalQueue.empty()) {
-        HoScene* scene = content_.portalQueue.front()->scene;
-        searchPortal(takeFirst(content_.portalQueue, false), false, false);
+    while (!content_.host().portalQueue.empty()) {
+        HoScene* scene = content_.host().portalQueue.front()->scene;
+        searchPortal(takeFirst(content_.host().portalQueue, false), false, false);
         skip = skip || (scene && scene->isZoomZone && skipSet(scene));
     }
     return skip;
@@ -232,8 +232,8 @@ void HoHints::requestGlitterHint() {
         clearHintResults();
         clearPortalLists();
         collectHintTargets(content_.activeScene(), true);
-        while (!content_.portalQueue.empty())
-            searchPortal(takeFirst(content_.portalQueue, false), true, true);
+        while (!content_.host().portalQueue.empty())
+            searchPortal(takeFirst(content_.host().portalQueue, false), true, true);
         clearPortalLists();
     }
     const EArray<ESceneElement*, 0>& elements = hintResults_.elements;
@@ -279,18 +279,18 @@ void HoHints::checkLocationTasks(EValue* resultCell, HoScene* scene) {
         clearPortalLists();
         collectHintTargets(location, false);
         bool skip = drainPortalQueue();
-        while (hintResults_.elements.isEmpty() && !content_.zoomZoneQueue.empty()) {
-            std::unique_ptr<HoEventHost::ScenePortal> record = takeFirst(content_.zoomZoneQueue, false);
+        while (hintResults_.elements.isEmpty() && !content_.host().zoomZoneQueue.empty()) {
+            std::unique_ptr<HoEventHost::ScenePortal> record = takeFirst(content_.host().zoomZoneQueue, false);
             HoScene* pending = record->scene;
             bool inside = false;
             for (HoScene* up = pending ? pending->parent : nullptr; up && !inside; up = up->parent)
                 inside = up == location;
             if (!inside) {
-                content_.searchedScenes.push_back(std::move(record));
+                content_.host().searchedScenes.push_back(std::move(record));
                 continue;
             }
             searchPortal(std::move(record), false, pending->isMiniGame);
-            if (!content_.portalQueue.empty())
+            if (!content_.host().portalQueue.empty())
                 skip = drainPortalQueue();
         }
         if (hintResults_.elements.isEmpty() && !hintResults_.goThereElements.isEmpty())

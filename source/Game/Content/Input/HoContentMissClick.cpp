@@ -37,7 +37,7 @@ void HoContentInput::handleMissClick() {
             std::string text = std::string(held->name) + "_miss";
             if (in.useClickElement && in.useClickElement->name) {
                 const std::string specific = text + "_" + in.useClickElement->name;
-                if (content_.hasLocalizedText(specific.c_str()))
+                if (content_.host().hasLocalizedText(specific.c_str()))
                     text = specific;
             }
             key.setText(gameNames().intern(text.c_str()));

@@ -304,7 +304,7 @@ void HoPointer::drawItemTooltip() {
     if (timer <= 0 || !itemName)
         return;
     KTrueText* font = content_.engine()->getFont(content_.engine()->configInt("hud.tooltip.font", 0));
-    HoInventoryItem* item = content_.findScriptItem(itemName);
+    HoInventoryItem* item = content_.inventory().findItem(itemName);
     const std::string text = localizedOr(*content_.engine(), std::string("inventory_") + itemName, false);
     if (!font || text.empty() || !item)
         return;

@@ -38,7 +38,7 @@ HoScriptSignal* HoContentSaveResolver::findOrCreateSignal(HoScene* scene, const 
 }
 
 HoInventoryItem* HoContentSaveResolver::findInventoryItem(const char* name) {
-    return name ? content_.findInventoryItem(name) : nullptr;
+    return name ? content_.inventory().findItemNamed(name) : nullptr;
 }
 
 EValue* HoContentSaveResolver::newValue() { return content_.valuePool().allocate(); }

@@ -126,14 +126,14 @@ bool readRecord(HoContent& content, HoBinaryArchive& archive, uint8_t tag) {
         return false;
     switch (tag) {
     case kTagItem: {
-        if (HoInventoryItem* item = name ? content.findInventoryItem(name) : nullptr)
+        if (HoInventoryItem* item = name ? content.inventory().findItemNamed(name) : nullptr)
             return item->serializeBinary(archive);
         // An item the set no longer has: its state is read into a stand-in and dropped.
         HoInventoryItem skipped(&content, name ? name : "", HoInventoryItem::kPlain);
         return skipped.serializeBinary(archive);
     }
     case kTagBarItem:
-        if (HoInventoryItem* item = name ? content.findInventoryItem(name) : nullptr)
+        if (HoInventoryItem* item = name ? content.inventory().findItemNamed(name) : nullptr)
             content.inventory().addToInventoryBar(item);
         return true;
     case kTagMiniScene: {
@@ -206,14 +206,14 @@ void writeInventory(HoContent& content, HoXmlArchive& archive, pugi::xml_node no
 
 void readInventory(HoContent& content, HoXmlArchive& archive, pugi::xml_node node) {
     for (pugi::xml_node entry : node.child("INVENTORY_ITEMS").children()) {
-        HoInventoryItem* item = content.findInventoryItem(entry.attribute("name").value());
+        HoInventoryItem* item = content.inventory().findItemNamed(entry.attribute("name").value());
         if (!item)
             continue;
         HoXmlCurrentNode current(archive, entry);
         archive.serializeInventoryItem(*item, item->name);
     }
     for (pugi::xml_node entry : node.child("PICKED_INVENTORY_ITEM").children())
-        if (HoInventoryItem* item = content.findInventoryItem(entry.attribute("value").value()))
+        if (HoInventoryItem* item = content.inventory().findItemNamed(entry.attribute("value").value()))
             content.inventory().addToInventoryBar(item);
 }
 

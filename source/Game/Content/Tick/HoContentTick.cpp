@@ -83,13 +83,7 @@ void HoContent::chooseActiveScene() {
         if (chosen)
             chosen->resumeVideos();
     }
-    activeScene_ = chosen;
-    if (scriptState_.activeSceneCell) {
-        if (chosen)
-            scriptState_.activeSceneCell->setScene(chosen);
-        else
-            scriptState_.activeSceneCell->setNone();
-    }
+    setActiveScene(chosen);
     if (HoScriptContext* game = gameContext()) {
         game->findOrCreateSignal(tickState_.waiting() ? "waiting" : "idle")->pending = 1;
         game->findOrCreateSignal("always")->pending = 1;
