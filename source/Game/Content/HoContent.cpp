@@ -10,6 +10,7 @@
 #include "Core/Resources/HoResourceManager.h"
 #include "Core/Saves/HoXmlArchive.h"
 #include "Game/Commands/HoMainCommandTable.h"
+#include "Game/Content/HoContentInit.h"
 #include "Platform/Files/KResource.h"
 #include "Platform/Graphics/KGraphic.h"
 #include "Platform/System/KInput.h"
@@ -25,6 +26,24 @@
 namespace {
 
 constexpr int kWholeText = 1000000;
+
+// Takes count objects and gives them back, so the pool holds them before the first use.
+template <class Take, class Give>
+void prefill(int count, Take take, Give give) {
+    std::vector<decltype(take())> made;
+    for (int i = 0; i < count; ++i)
+        made.push_back(take());
+    for (auto* object : made)
+        give(object);
+}
+
+void fillPools(HoParticlePools& particles, HoPickFlights& flights) {
+    prefill(1000, [&particles] { return particles.takeParticle(); },
+            [&particles](HoParticle* p) { particles.giveParticle(p); });
+    prefill(100, [&particles] { return particles.takeInstance(nullptr); },
+            [&particles](HoParticleSystemInstance* instance) { particles.giveInstance(instance); });
+    flights.reserve(10);
+}
 
 } // namespace
 
@@ -80,27 +99,28 @@ void HoContent::clearTransientEffects() {
 void HoContent::init() {
     ready_ = false;
     engine_->loadingPercentage = 0;
-    fillPools();
+    fillPools(particles_, flights_);
     bindLayers();
     input_.startPenaltyEffect();
     inventory_.loadInventory();
-    loadScenes();
+    HoContentInit::loadScenes(scenes_, {*engine_, scenes_.size()});
     initSystemVariables();
-    runScriptPasses();
+    HoContentInit::runScriptPasses(scenes_, {*engine_, scenes_.size()});
     inventory_.refreshInventoryItems();
-    readProfiles();
+    profiles_.loadProfiles();
     lockSystemResources();
     if (gameScene_)
         gameScene_->scriptContext()->findOrCreateFunction("on_startup")->call(false, nullptr);
-    setLocalizationVariables();
+    HoContentInit::setLocalizationVariables(*engine_, gameScene_);
     for (auto& scene : scenes_)
         if (scene->backdropDone)
             scene->prepare();
     profiles_.bindProfileVariables(profiles_.profileSlot());
-    float postInitShare = loadingShare("load_percentage_scene_post_init", 5, true);
+    const HoContentInit::LoadingShare loading(*engine_, scenes_.size());
+    float postInitShare = loading.perScene("load_percentage_scene_post_init", 5, true);
     for (auto& scene : scenes_) {
         scene->onContentInit();
-        addLoadingShare(postInitShare);
+        loading.add(postInitShare);
     }
     engine_->loadingPercentage = 100;
     readContentSettings();
@@ -117,38 +137,6 @@ void HoContent::init() {
     ready_ = true;
 }
 
-namespace {
-
-// Takes count objects and gives them back, so the pool holds them before the first use.
-template <class Take, class Give>
-void prefill(int count, Take take, Give give) {
-    std::vector<decltype(take())> made;
-    for (int i = 0; i < count; ++i)
-        made.push_back(take());
-    for (auto* object : made)
-        give(object);
-}
-
-} // namespace
-
-void HoContent::fillPools() {
-    prefill(1000, [this] { return particles_.takeParticle(); }, [this](HoParticle* p) { particles_.giveParticle(p); });
-    prefill(100, [this] { return particles_.takeInstance(nullptr); },
-            [this](HoParticleSystemInstance* instance) { particles_.giveInstance(instance); });
-    flights_.reserve(10);
-}
-
-void HoContent::addLoadingShare(float share) {
-    engine_->loadingPercentage = std::min(100.0f, engine_->loadingPercentage + share);
-}
-
-float HoContent::loadingShare(const char* key, float fallback, bool whole) const {
-    float percent = engine_->configFloat(key, fallback);
-    if (scenes_.empty())
-        return 0;
-    float share = percent / static_cast<float>(scenes_.size());
-    return whole ? static_cast<float>(static_cast<int>(share)) : share;
-}
 
 void HoContent::reloadProfiles() {
     ++notices_.profileReloads;

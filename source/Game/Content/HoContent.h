@@ -114,21 +114,9 @@ public:
     const std::vector<std::unique_ptr<HoScene>>& scenes() const { return scenes_; }
     // Makes the scene the main scene and writes "##main_scene" and "##root_scene".
     void setMainScene(HoScene* scene);
-    // Registers the game scene and every scene of "data/<folder>/scenes.cfg".
-    void discoverScenes();
     // Makes, flags and registers one scene (folder path, parent or null, local name); the system
     // flag forces a system scene. Null when no scene could be made.
     HoScene* registerScene(const char* folderPath, HoScene* parent, const char* name, bool system);
-    // discoverScenes, then the interface layers by name.
-    void bindLayers();
-
-    // --- Loading steps of init ---
-    void loadScenes();
-    void initSystemVariables();
-    void runScriptPasses();
-    void lockSystemResources();
-    void releaseSystemResources();
-    void setLocalizationVariables();
 
     // --- Texts ---
     // The first count characters of a UTF-8 text in a face encoding (0-5), terminated, in a
@@ -195,6 +183,8 @@ public:
     // The main scene's transition: gotoScene, the fades and the switch.
     HoSceneTransition& transition() { return transition_; }
     const HoSceneTransition& transition() const { return transition_; }
+    // "data/<folder>/unload_helper.cfg": the scenes a location switch releases; null without one.
+    const HoConfiguration* unloadList() const { return unloadConfiguration_; }
     // The mini scenes over the main scene and the zoom zones.
     HoMiniScenes& miniScenes() { return miniScenes_; }
     const HoMiniScenes& miniScenes() const { return miniScenes_; }
@@ -309,33 +299,21 @@ public:
     const Notices& notices() const { return notices_; }
 
 private:
-    // Steps of init.
-    void readProfiles() { profiles_.loadProfiles(); }
 
-    void fillPools();
-    void readContentSettings();
-    void addLoadingShare(float share);
-    // The configured share (percent) of a loading step, spread over the registered scenes.
-    // whole: only the whole part of each scene's share counts.
-    float loadingShare(const char* key, float fallback, bool whole = false) const;
-    void registerListedScenes(const HoConfiguration& list);
-    // A generated content keeps the trees of the common folder and of its listed scenes.
-    void registerGeneratedScenes(const HoConfiguration& list, const EGeneratedContentInfo& generated);
-    // From scene up through its parents, the first whose folder encloses sceneFolder; null when none.
-    HoScene* findEnclosingScene(HoScene* from, const char* sceneFolder) const;
+    // Steps of init that need the set's own state (the rest: HoContentInit.h).
+    // Registers the game scene and every scene of "data/<folder>/scenes.cfg".
+    void discoverScenes();
+    // discoverScenes, then the interface layers by name.
+    void bindLayers();
+    void initSystemVariables();
     void bindInterfaceElements();
+    // The system scenes' resources, held from init until the set goes.
+    void lockSystemResources();
+    void releaseSystemResources();
+    void readContentSettings();
 
     // The scene that gets input, and "##active_scene".
     void setActiveScene(HoScene* scene);
-    // Steps of the tick.
-    // The interface update: unless "##paused", the bar's fades and flights, the hud message, the
-    // penalty effect on the pointer and the set's own effects.
-    void updateInterface();
-
-    // The "white" image of the "images" layer over the whole game screen in that colour.
-    void drawScreenTint(float r, float g, float b, float alpha);
-    void drawTransitionFade();
-
 
     // Cells and particles of the set that outlive its scenes.
     EProducer<EValue> values_;
@@ -381,6 +359,4 @@ private:
     HoTaskData taskData_{saveResolver_};
     HoMiniScenes miniScenes_{*this};
     HoSceneTransition transition_{*this};
-    // The transition releases the scenes the unload list names.
-    friend class HoSceneTransition;
 };

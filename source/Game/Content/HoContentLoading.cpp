@@ -1,5 +1,6 @@
 // Loading a content set's scenes and scripts, and the system variables its scripts see.
 #include "Game/Content/HoContent.h"
+#include "Game/Content/HoContentInit.h"
 
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoGame.h"
@@ -49,43 +50,71 @@ const char* const kInventoryHookNames[kInventoryHookCount] = {
     "on_scroll_inventory",    "on_scroll_inventory_begin", "on_scroll_inventory_end", "on_inventory_slidein",
     "on_inventory_slideout"};
 
-void HoContent::loadScenes() {
-    float sceneShare = loadingShare("load_percentage_scene_load", 35);
-    float scriptShare = loadingShare("load_percentage_script_load", 15);
-    for (auto& scene : scenes_) {
+namespace HoContentInit {
+
+float LoadingShare::perScene(const char* key, float fallback, bool whole) const {
+    float percent = engine_.configFloat(key, fallback);
+    if (sceneCount_ == 0)
+        return 0;
+    float share = percent / static_cast<float>(sceneCount_);
+    return whole ? static_cast<float>(static_cast<int>(share)) : share;
+}
+
+void LoadingShare::add(float share) const {
+    engine_.loadingPercentage = std::min(100.0f, engine_.loadingPercentage + share);
+}
+
+void loadScenes(const SceneList& scenes, const LoadingShare& loading) {
+    float sceneShare = loading.perScene("load_percentage_scene_load", 35);
+    float scriptShare = loading.perScene("load_percentage_script_load", 15);
+    for (auto& scene : scenes) {
         if (!scene->lazy) {
             scene->scriptContext()->loadScripts();
-            addLoadingShare(scriptShare);
+            loading.add(scriptShare);
             scene->setupBackdrop();
             scene->setUp = true;
-            addLoadingShare(sceneShare);
+            loading.add(sceneShare);
         } else {
-            addLoadingShare(scriptShare);
-            addLoadingShare(sceneShare);
+            loading.add(scriptShare);
+            loading.add(sceneShare);
         }
     }
-    float initShare = loadingShare("load_percentage_scene_init", 10);
-    for (auto& scene : scenes_) {
+    float initShare = loading.perScene("load_percentage_scene_init", 10);
+    for (auto& scene : scenes) {
         if (!scene->lazy)
             scene->applySettings();
-        addLoadingShare(initShare);
+        loading.add(initShare);
     }
 }
 
-void HoContent::runScriptPasses() {
-    float bindShare = loadingShare("load_percentage_script_pre_init", 5);
-    for (auto& scene : scenes_) {
+void runScriptPasses(const SceneList& scenes, const LoadingShare& loading) {
+    float bindShare = loading.perScene("load_percentage_script_pre_init", 5);
+    for (auto& scene : scenes) {
         if (!scene->lazy)
             scene->scriptContext()->bind();
-        addLoadingShare(bindShare);
+        loading.add(bindShare);
     }
-    float initShare = loadingShare("load_percentage_script_init", 10);
-    for (auto& scene : scenes_) {
+    float initShare = loading.perScene("load_percentage_script_init", 10);
+    for (auto& scene : scenes) {
         if (!scene->lazy)
             scene->scriptContext()->runInit();
-        addLoadingShare(initShare);
+        loading.add(initShare);
     }
 }
+
+void setLocalizationVariables(const HoEngine& engine, HoScene* gameScene) {
+    if (!gameScene || !engine.localization)
+        return;
+    for (const HoLocalization::HoLocalizationEntry* entry : engine.localization->entries()) {
+        if (!entry->key)
+            continue;
+        std::string key = entry->key;
+        textVariable(gameScene, "##txt_" + key, entry->key);
+        textVariable(gameScene, "##" + key, entry->value);
+    }
+}
+
+} // namespace HoContentInit
 
 void HoContent::lockSystemResources() {
     int count = 0;
@@ -95,7 +124,7 @@ void HoContent::lockSystemResources() {
     float share = count > 0 ? engine_->configFloat("load_percentage_lock_resources", 20) / static_cast<float>(count) : 0;
     for (auto& scene : scenes_) {
         if (scene->isSystem && !scene->isLockedOnOpen()) {
-            addLoadingShare(share);
+            HoContentInit::LoadingShare(*engine_, scenes_.size()).add(share);
             scene->loadResources();
         }
     }
@@ -215,17 +244,5 @@ void HoContent::bindInterfaceElements() {
             ui.objectiveText[i] = layers_.journal->findElement(numbered("objective_text_", i).c_str());
             ui.completedTitle[i] = layers_.journal->findElement(numbered("completed_title_", i).c_str());
         }
-    }
-}
-
-void HoContent::setLocalizationVariables() {
-    if (!gameScene_ || !engine_->localization)
-        return;
-    for (const HoLocalization::HoLocalizationEntry* entry : engine_->localization->entries()) {
-        if (!entry->key)
-            continue;
-        std::string key = entry->key;
-        textVariable(gameScene_, "##txt_" + key, entry->key);
-        textVariable(gameScene_, "##" + key, entry->value);
     }
 }

@@ -99,43 +99,28 @@ struct SceneFound {
     bool registered = false;
 };
 
-} // namespace
-
-void HoContent::discoverScenes() {
-    const EGeneratedContentInfo* generated = engine_->findGeneratedContent(name);
-    gameScene_ = registerScene("data", nullptr, "game", true);
-    std::string listPath = std::string("data/") + (folder ? folder : "") + "/scenes.cfg";
-    HoConfiguration* list = engine_->resources->getConfiguration(listPath.c_str(), true);
-    if (!list)
-        return;
-    reportMissingSceneFiles(*list, listPath);
-    if (generated)
-        registerGeneratedScenes(*list, *generated);
-    else
-        registerListedScenes(*list);
-    engine_->resources->release(list);
-}
-
-HoScene* HoContent::findEnclosingScene(HoScene* from, const char* sceneFolder) const {
+// From scene up through its parents, the first whose folder encloses sceneFolder; null when none.
+HoScene* findEnclosingScene(HoScene* from, const char* sceneFolder) {
     for (HoScene* scene = from; scene; scene = scene->parent)
         if (folderInside(sceneFolder, scene->folder))
             return scene;
     return nullptr;
 }
 
-void HoContent::registerListedScenes(const HoConfiguration& list) {
+void registerListedScenes(HoContent& content, const HoConfiguration& list) {
     HoScene* previous = nullptr;
     std::string sceneFolder, sceneName;
     for (const HoConfigurationValue* line : list.values) {
         if (!splitScenePath(line->text(), sceneFolder, sceneName))
             continue;
         const char* interned = HoEngine::intern(sceneFolder.c_str());
-        if (HoScene* scene = registerScene(interned, findEnclosingScene(previous, interned), sceneName.c_str(), false))
+        if (HoScene* scene = content.registerScene(interned, findEnclosingScene(previous, interned), sceneName.c_str(), false))
             previous = scene;
     }
 }
 
-void HoContent::registerGeneratedScenes(const HoConfiguration& list, const EGeneratedContentInfo& generated) {
+// A generated content keeps the trees of the common folder and of its listed scenes.
+void registerGeneratedScenes(HoContent& content, const HoConfiguration& list, const EGeneratedContentInfo& generated) {
     std::vector<SceneFound> found;
     std::string sceneFolder, sceneName;
     for (const HoConfigurationValue* line : list.values) {
@@ -167,11 +152,11 @@ void HoContent::registerGeneratedScenes(const HoConfiguration& list, const EGene
                 continue;
             found[at].registered = true;
             HoScene* parentScene = found[at].parent >= 0 ? made[found[at].parent] : nullptr;
-            made[at] = registerScene(HoEngine::intern(found[at].folder.c_str()), parentScene,
+            made[at] = content.registerScene(HoEngine::intern(found[at].folder.c_str()), parentScene,
                                      found[at].name.c_str(), false);
         }
     };
-    const EContentInfo* common = engine_->findContent(HoEngine::intern("common"));
+    const EContentInfo* common = content.engine()->findContent(HoEngine::intern("common"));
     if (common && common->folder) {
         std::string commonFolder = std::string("data/") + common->folder;
         for (size_t at = 0; at < found.size(); ++at)
@@ -186,6 +171,23 @@ void HoContent::registerGeneratedScenes(const HoConfiguration& list, const EGene
             }
         }
     }
+}
+
+} // namespace
+
+void HoContent::discoverScenes() {
+    const EGeneratedContentInfo* generated = engine_->findGeneratedContent(name);
+    gameScene_ = registerScene("data", nullptr, "game", true);
+    std::string listPath = std::string("data/") + (folder ? folder : "") + "/scenes.cfg";
+    HoConfiguration* list = engine_->resources->getConfiguration(listPath.c_str(), true);
+    if (!list)
+        return;
+    reportMissingSceneFiles(*list, listPath);
+    if (generated)
+        registerGeneratedScenes(*this, *list, *generated);
+    else
+        registerListedScenes(*this, *list);
+    engine_->resources->release(list);
 }
 
 HoScene* HoContent::registerScene(const char* folderPath, HoScene* parent, const char* sceneName, bool system) {

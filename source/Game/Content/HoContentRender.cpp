@@ -24,20 +24,40 @@ void HoContent::resetView() {
         engine_->game->setWorldView(0, 0, 0, 1);
 }
 
-void HoContent::drawScreenTint(float r, float g, float b, float alpha) {
-    HoTexture* white = interfaceBindings_.white && interfaceBindings_.white->renderable
-                           ? interfaceBindings_.white->renderable->getTexture()
-                           : nullptr;
+namespace {
+
+// The "white" image of the "images" layer over the whole game screen in that colour.
+void drawScreenTint(HoContent& content, float r, float g, float b, float alpha) {
+    const ESceneElement* whiteElement = content.interfaceBindings().white;
+    HoTexture* white = whiteElement && whiteElement->renderable ? whiteElement->renderable->getTexture() : nullptr;
     if (!white || !white->graphic || white->width <= 0 || white->height <= 0)
         return;
-    resetView();
+    content.resetView();
     // A pixel inside the picture, so the filtering never reaches its edge.
     const float u = white->width / 2, v = white->height / 2;
     const float source[8] = {u, v, u, v, u, v, u, v};
     const float quad[8] = {0, 0, screenWidth, 0, screenWidth, screenHeight, 0, screenHeight};
     drawTexturedQuad(white, source, quad, r, g, b, alpha);
-    engine_->flushBatch();
+    content.engine()->flushBatch();
 }
+
+// The transition scene, else black, over the frame while the main scene fades.
+void drawTransitionFade(HoContent& content) {
+    const float fadeAlpha = content.fadeAlpha;
+    if (fadeAlpha >= 1)
+        return;
+    if (HoScene* scene = content.cells().transitionScene ? content.cells().transitionScene->asScene() : nullptr) {
+        scene->render(1 - fadeAlpha);
+        return;
+    }
+    // A direct cross-fade fades the main scene by itself.
+    if ((content.transitionState == kTransitionFadeOut || content.transitionState == kTransitionSwitch) &&
+        content.transition().crossFadesToTarget())
+        return;
+    drawScreenTint(content, 0, 0, 0, 1 - fadeAlpha);
+}
+
+} // namespace
 
 void HoContent::render() {
     resetView();
@@ -57,7 +77,7 @@ void HoContent::render() {
             auto shade = [this, scene](const char* variable, const char* key, float fallback) {
                 return numberOr(cell(scene, variable), engine_->configFloat(key, fallback));
             };
-            drawScreenTint(shade("#e_background_r", "mini.scenes.background_r", 0),
+            drawScreenTint(*this, shade("#e_background_r", "mini.scenes.background_r", 0),
                            shade("#e_background_g", "mini.scenes.background_g", 0),
                            shade("#e_background_b", "mini.scenes.background_b", 0),
                            shade("#e_background_a", "mini.scenes.background_a", 0.75f) * record->progress *
@@ -71,7 +91,7 @@ void HoContent::render() {
         if (!record->scene || record->progress <= 0)
             continue;
         if (!record->transparent)
-            drawScreenTint(0, 0, 0, record->progress * 0.75f * numberOr(cell(record->scene, "#background_fade"), 0));
+            drawScreenTint(*this, 0, 0, 0, record->progress * 0.75f * numberOr(cell(record->scene, "#background_fade"), 0));
         record->scene->render(record->alpha);
     }
     for (HoScene* layer : {layers_.overHud, layers_.systemMessages})
@@ -84,21 +104,8 @@ void HoContent::render() {
             renderable->render(1);
     pointer_.drawPointer();
     // The fade covers the pointer; the item tooltip stays over the fade.
-    drawTransitionFade();
+    drawTransitionFade(*this);
     pointer_.drawItemTooltip();
     engine_->flushBatch();
 }
 
-void HoContent::drawTransitionFade() {
-    if (fadeAlpha >= 1)
-        return;
-    if (HoScene* scene = cells_.transitionScene ? cells_.transitionScene->asScene() : nullptr) {
-        scene->render(1 - fadeAlpha);
-        return;
-    }
-    // A direct cross-fade fades the main scene by itself.
-    if ((transitionState == kTransitionFadeOut || transitionState == kTransitionSwitch) &&
-        transition_.crossFadesToTarget())
-        return;
-    drawScreenTint(0, 0, 0, 1 - fadeAlpha);
-}

@@ -15,6 +15,24 @@ namespace {
 
 constexpr double kTickSeconds = 0.01;
 
+// The interface update: unless "##paused", the bar's fades and flights, the hud message, the
+// penalty effect on the pointer and the set's own effects.
+void updateInterface(HoContent& content) {
+    HoScene* mainScene = content.mainScene();
+    if (!holds(content.cells().paused, 1)) {
+        if (mainScene && !isNonZero(cell(mainScene, "#no_hud")) && content.activeScene()) {
+            if (!mainScene->isHo)
+                content.inventory().fadeInventoryItems();
+            content.flights().updatePickAnimations();
+        }
+        if (mainScene && !isNonZero(cell(mainScene, "#no_hud")))
+            content.hudMessage().updateMessage();
+        content.input().updatePenaltyEffect();
+        content.particlePools()->stepEffects();
+    }
+    content.tooltips().step();
+}
+
 } // namespace
 
 void HoContent::update() {
@@ -46,7 +64,7 @@ void HoContent::tick() {
     forEachLiveScript([](HoScriptContext& context) { context.run(); });
     forEachLiveScript([](HoScriptContext& context) { context.endTick(); });
     input_.handleMissClick();
-    updateInterface();
+    updateInterface(*this);
     forEachLiveScene([](HoScene& scene) { scene.tick(); });
     inventory_.scrollInventory();
     pointer_.updatePointerEffects();
@@ -134,19 +152,4 @@ void HoContent::forEachLiveScript(const std::function<void(HoScriptContext&)>& o
     apply(layers_.overHud);
     apply(layers_.systemMessages);
     apply(layers_.pointers);
-}
-
-void HoContent::updateInterface() {
-    if (!holds(cells_.paused, 1)) {
-        if (mainScene_ && !isNonZero(cell(mainScene_, "#no_hud")) && activeScene_) {
-            if (!mainScene_->isHo)
-                inventory_.fadeInventoryItems();
-            flights_.updatePickAnimations();
-        }
-        if (mainScene_ && !isNonZero(cell(mainScene_, "#no_hud")))
-            hudMessage_.updateMessage();
-        input_.updatePenaltyEffect();
-        particles_.stepEffects();
-    }
-    tooltips_.step();
 }

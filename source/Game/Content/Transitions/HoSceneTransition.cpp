@@ -49,7 +49,7 @@ void HoSceneTransition::gotoScene(HoScene* scene, ESceneElement* element) {
     if (inGotoScene_)
         return;
     inGotoScene_ = true;
-    content_.miniScenes_.closeAllMiniScenes();
+    content_.miniScenes().closeAllMiniScenes();
     bool pending = content_.transitionState == kTransitionFadeOut || content_.transitionState == kTransitionSwitch ||
                    content_.transitionState == kTransitionCutsceneMusic;
     if (pending && scene == target_) {
@@ -67,7 +67,7 @@ void HoSceneTransition::gotoScene(HoScene* scene, ESceneElement* element) {
         if (content_.fadeAlpha != 1)
             elapsed_ = static_cast<int32_t>(total_ - total_ * content_.fadeAlpha);
         raiseSceneEvent(main, HoSceneEvent::Leaving);
-        content_.tooltips_.endItemTooltip();
+        content_.tooltips().endItemTooltip();
         if (content_.transitionState == kTransitionFadeIn)
             elapsed_ = total_ - 1;
         bool waitForMusic = main->isCutscene && content_.engine()->configInt("wait_for_cutscene_music", 0) == 1 &&
@@ -75,7 +75,7 @@ void HoSceneTransition::gotoScene(HoScene* scene, ESceneElement* element) {
         content_.transitionState = waitForMusic ? kTransitionCutsceneMusic : kTransitionFadeOut;
     }
     if (target_)
-        content_.music_.playSceneMusic(target_);
+        content_.music().playSceneMusic(target_);
     content_.tickState().block();
     inGotoScene_ = false;
 }
@@ -92,7 +92,7 @@ void HoSceneTransition::updateTransition() {
     if (content_.transitionState == kTransitionSwitch && !switchScene())
         return;
     if (content_.transitionState == kTransitionCutsceneMusic) {
-        HoSound* track = content_.music_.current();
+        HoSound* track = content_.music().current();
         if (!track || std::strchr(track->name ? track->name : "", '@') || !track->kitSound ||
             !track->kitSound->isPlaying())
             content_.transitionState = kTransitionFadeOut;
@@ -112,7 +112,7 @@ void HoSceneTransition::fadeOutStep() {
             setUpLinkedScenes(target_);
         target_->scriptContext()->findOrCreateFunction("e_fun_fade_to_scene")->call(false, nullptr);
         // The cross-fade started the target's music when the goto asked for it.
-        musicStartedByFade_ = content_.music_.overlapping();
+        musicStartedByFade_ = content_.music().overlapping();
     }
     if (++elapsed_ < total_) {
         content_.fadeAlpha = 1 - static_cast<float>(elapsed_) / static_cast<float>(total_);
@@ -122,7 +122,7 @@ void HoSceneTransition::fadeOutStep() {
         !isNonZero(cell(content_.mainScene(), "#no_hud")))
         raiseSceneEvent(content_.layers().hud, HoSceneEvent::Leave);
     raiseSceneEvent(content_.mainScene(), HoSceneEvent::Leave);
-    content_.miniScenes_.closeEveryMiniScene();
+    content_.miniScenes().closeEveryMiniScene();
     if (!crossFade)
         content_.fadeAlpha = 0;
     content_.transitionState = kTransitionSwitch;
@@ -192,8 +192,8 @@ bool HoSceneTransition::switchScene() {
     content_.setMainScene(main);
     target_ = nullptr;
     element_ = nullptr;
-    if (main && main->isGameplay && content_.activeScene_)
-        content_.saveGames_.autosave();
+    if (main && main->isGameplay && content_.activeScene())
+        content_.saveGames().autosave();
 
     if (main && !main->isSystem && !main->resourcesLoaded) {
         if (content_.options().lazyLoad && main->isTopLevelLocation && main->isGameplay && !main->isCutscene)
@@ -212,7 +212,7 @@ bool HoSceneTransition::switchScene() {
             raiseSceneEvent(content_.layers().hud, HoSceneEvent::Enter);
         raiseSceneEvent(main, HoSceneEvent::Enter);
         if (!musicStartedByFade_)
-            content_.music_.playSceneMusic(main);
+            content_.music().playSceneMusic(main);
     }
     musicStartedByFade_ = false;
     if (HoContentSet* running = content_.engine()->current())
@@ -225,8 +225,8 @@ bool HoSceneTransition::switchScene() {
 }
 
 void HoSceneTransition::loadLazyLocation(HoScene* location) {
-    if (!content_.options().singleScene && content_.unloadConfiguration_) {
-        for (const HoConfigurationValue* entry : content_.unloadConfiguration_->values) {
+    if (!content_.options().singleScene && content_.unloadList()) {
+        for (const HoConfigurationValue* entry : content_.unloadList()->values) {
             if (entry->key != location->fullName)
                 continue;
             HoScene* unloaded = content_.findScene(entry->text());
@@ -236,8 +236,8 @@ void HoSceneTransition::loadLazyLocation(HoScene* location) {
     }
     location->setupTree();
     HoScene* root = location->findRootScene();
-    const auto& restored = content_.contentState_.restoredLazyScenes();
-    for (const auto& scene : content_.scenes_) {
+    const auto& restored = content_.contentState().restoredLazyScenes();
+    for (const auto& scene : content_.scenes()) {
         if (!scene->lazy || scene.get() == location || scene->findRootScene() == root)
             continue;
         if (isMarkedForUnload(scene.get()) || content_.options().singleScene) {
@@ -270,7 +270,7 @@ void HoSceneTransition::fadeInStep() {
     }
     content_.fadeAlpha = 1;
     raiseSceneEvent(content_.mainScene(), HoSceneEvent::Entered);
-    content_.miniScenes_.fadeInEnded(content_.mainScene());
+    content_.miniScenes().fadeInEnded(content_.mainScene());
     content_.transitionState = kTransitionNone;
 }
 

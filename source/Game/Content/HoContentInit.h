@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+class HoEngine;
+class HoScene;
+
+// The steps of a set's init that need only its scenes and the engine (HoContentLoading.cpp);
+// used by HoContent alone.
+namespace HoContentInit {
+
+using SceneList = std::vector<std::unique_ptr<HoScene>>;
+
+// How the steps raise the engine's loading percentage: each step's configured share (percent)
+// is spread over the set's scenes.
+class LoadingShare {
+public:
+    LoadingShare(HoEngine& engine, size_t sceneCount) : engine_(engine), sceneCount_(sceneCount) {}
+    // One scene's part of the share under key; whole: only the whole part of it counts.
+    float perScene(const char* key, float fallback, bool whole = false) const;
+    // Raises the percentage, never past 100.
+    void add(float share) const;
+
+private:
+    HoEngine& engine_;
+    size_t sceneCount_;
+};
+
+// Reads the scripts and builds the backdrops of the scenes that are not lazy, then applies
+// their settings.
+void loadScenes(const SceneList& scenes, const LoadingShare& loading);
+// Binds, then runs "init" of, the scripts of the scenes that are not lazy.
+void runScriptPasses(const SceneList& scenes, const LoadingShare& loading);
+// "##txt_<key>" and "##<key>" in the game scene for every localization text.
+void setLocalizationVariables(const HoEngine& engine, HoScene* gameScene);
+
+} // namespace HoContentInit
