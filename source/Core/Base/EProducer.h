@@ -60,6 +60,17 @@ public:
         return take(block, count);
     }
 
+    // Blocks made ahead, so that count more single objects come without a new block: a board
+    // built for play makes the room its first move takes.
+    void reserve(int count) {
+        for (int i = 0; i < blocks_.count(); ++i)
+            count -= kBlockSize - blocks_[i]->used;
+        const int more = count > 0 ? (count + kBlockSize - 1) / kBlockSize : 0;
+        blocks_.reserve(blocks_.count() + more);
+        for (int i = 0; i < more; ++i)
+            blocks_.append(new EProducerBuffer<T>());
+    }
+
     void releaseAll() {
         blocks_.deleteAll();
         runs_.deleteAll();

@@ -211,8 +211,13 @@ EValueArray* MahjongBoard::traceArray(HoScriptContext*& context) {
 
 void MahjongBoard::reserveTrace(int tiles) {
     HoScriptContext* context = nullptr;
-    if (EValueArray* array = traceArray(context))
-        array->reserve(3 + 4 * tiles);
+    EValueArray* array = traceArray(context);
+    if (!array)
+        return;
+    const int items = 3 + 4 * tiles;
+    array->reserve(items);
+    // The first trace after a deal makes a cell for each item the array does not hold yet.
+    context->reserveValueCells(items - array->count());
 }
 
 void MahjongBoard::writeTrace() {

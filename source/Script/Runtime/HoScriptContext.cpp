@@ -248,6 +248,10 @@ EValue* HoScriptContext::newValueCell() {
     return scene_->scriptValuePool().allocate();
 }
 
+void HoScriptContext::reserveValueCells(int count) {
+    scene_->scriptValuePool().reserve(count);
+}
+
 HoScriptTask* HoScriptContext::newTask() {
     return taskPool_.allocate();
 }

@@ -183,6 +183,8 @@ public:
     HoScriptLocals* newLocals();
     EValueArray* newArray();
     EValue* newValueCell();
+    // Room for count more value cells, made now so that they come without allocating later.
+    void reserveValueCells(int count);
     HoScriptTask* newTask();
 
     HoScriptBlock* topBlock() { return topBlock_; }

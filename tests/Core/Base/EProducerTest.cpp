@@ -25,6 +25,23 @@ TEST(EProducer, fillsTheNewestBlockAndOpensBlocksOf100) {
     EXPECT_EQ(pool.blockCount(), 2);
 }
 
+TEST(EProducer, aReserveOpensBlocksForWhatTheOpenOnesCannotHold) {
+    EProducer<int> pool;
+    for (int i = 0; i < 30; ++i)
+        pool.allocate();
+    pool.reserve(70); // the open block holds them
+    EXPECT_EQ(pool.blockCount(), 1);
+    pool.reserve(270);
+    EXPECT_EQ(pool.blockCount(), 3);
+    for (int i = 0; i < 270; ++i)
+        pool.allocate();
+    EXPECT_EQ(pool.blockCount(), 3) << "the reserved room served them";
+    pool.allocate();
+    EXPECT_EQ(pool.blockCount(), 4);
+    pool.reserve(-5);
+    EXPECT_EQ(pool.blockCount(), 4);
+}
+
 TEST(EProducer, arraysOfMoreThanABlockGetARun) {
     struct Case {
         int count;
