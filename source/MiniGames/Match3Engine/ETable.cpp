@@ -159,7 +159,13 @@ void ETable::keepRoomForPlay() {
     for (EValueArray* list : lists)
         listPool_.give(list);
     valueLists_.reserve(size_t(4 * kListsATick));
-    liveFigures.reserve(size_t(4 * most)); // figures and their sub-figures
+    // Figures in the cells and playing out their detached time, each with its copies of its
+    // prototype's sub-figures and the pattern's.
+    size_t copies = 0;
+    for (const EFigure* prototype : prototypes)
+        copies = std::max(copies, prototype->subFigures.size());
+    copies += 1 + (pattern ? pattern->subFigures.size() : 0);
+    liveFigures.reserve(copies * size_t(3 * most));
     detached.reserve(size_t(2 * most));
     // A match of four or more keeps a copy of its cells, as long as a row and a column at most.
     for (int length = 4; length <= columns + rows; ++length)

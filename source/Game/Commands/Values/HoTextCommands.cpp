@@ -11,7 +11,12 @@ namespace HoTextCommands {
 
 const std::string& joinParameters(HoScriptContext& context, const HoScriptCommand& command, int first, int last,
                                   bool separated) {
-    thread_local std::string buffer;
+    // Room for a long line from the start: a first longer print in play would grow it.
+    thread_local std::string buffer = [] {
+        std::string room;
+        room.reserve(256);
+        return room;
+    }();
     buffer.clear();
     // The statement gives parameters up to its last written one ("?x" leaves a gap before it).
     int end = std::min(last, command.parameterCount() - 1);
