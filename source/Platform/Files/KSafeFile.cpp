@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 bool KSafeFile::write(const std::string& path, std::string_view bytes) {
-    std::string temporary = path + ".tmp";
+    // The sibling's name in room kept between writes: a save in play allocates nothing for it.
+    thread_local std::string temporary;
+    temporary.assign(path).append(".tmp");
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         KLog::print("Cannot write '%s': %s", path.c_str(), std::strerror(errno));

@@ -20,16 +20,26 @@ std::string HoProfileFiles::gameRoot(bool collectorsEdition) {
     return state + "/CE";
 }
 
+std::string HoProfileFiles::inRoot(std::string_view tail) const {
+    // Made at its size at once: the profile list is saved in play, on a win.
+    std::string path;
+    if (root_.empty())
+        return path;
+    path.reserve(root_.size() + tail.size());
+    path.append(root_).append(tail);
+    return path;
+}
+
 std::string HoProfileFiles::listPath() const {
-    return root_.empty() ? std::string() : root_ + (xml_ ? "/profiles" : "/profiles.sav");
+    return inRoot(xml_ ? "/profiles" : "/profiles.sav");
 }
 
 std::string HoProfileFiles::listTempPath() const {
-    return root_.empty() ? std::string() : root_ + "/profiles.temp";
+    return inRoot("/profiles.temp");
 }
 
 std::string HoProfileFiles::quicksavePath() const {
-    return root_.empty() ? std::string() : root_ + "/quicksave.sav";
+    return inRoot("/quicksave.sav");
 }
 
 const char* HoProfileFiles::nameText(const EValue* profileName) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 class EValue;
 
@@ -54,6 +55,9 @@ public:
                                   const StepHook& hook);
 
 private:
+    // The root followed by tail ("/name"); empty without a root.
+    std::string inRoot(std::string_view tail) const;
+
     std::string root_;
     bool xml_ = false;
 };
