@@ -3,6 +3,7 @@
 #include "MiniGames/BubbleShooter/HoSceneBubbleShooter.h"
 #include "SceneObjects/Element/ESceneElement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -13,31 +14,51 @@ using Field = HoSceneBubbleShooter::Field;
 
 struct Target {
     Field* field = nullptr;
-    int group = 0; // bubbles of the colour it joins
+    int score = -1; // see takenOff
     float aimX = 0, aimY = 0;
 };
 
-// The bubbles of colour that a bubble put in field would join (not counting itself).
-int groupBeside(Bubbles& bubbles, Field& field, int colour) {
-    std::vector<Field*> seen, queue;
-    auto visit = [&](Field* next) {
-        if (!next || !next->bubble || next->bubble->colour != colour || next->bubble->god)
-            return;
-        for (Field* done : seen)
-            if (done == next)
-                return;
-        seen.push_back(next);
-        queue.push_back(next);
-    };
-    for (int n = 0; n < 6; ++n)
-        visit(bubbles.neighbour(field, n));
+// Fields reached from the start fields over neighbours whose bubbles pass `joins`.
+template <class Joins>
+std::vector<const Field*> flood(Bubbles& bubbles, std::vector<const Field*> queue, Joins joins) {
+    std::vector<const Field*> seen = queue;
     while (!queue.empty()) {
-        Field* at = queue.back();
+        const Field* at = queue.back();
         queue.pop_back();
-        for (int n = 0; n < 6; ++n)
-            visit(bubbles.neighbour(*at, n));
+        for (int n = 0; n < 6; ++n) {
+            const Field* next = bubbles.neighbour(*at, n);
+            if (!next || !next->bubble || !joins(*next->bubble) || std::find(seen.begin(), seen.end(), next) != seen.end())
+                continue;
+            seen.push_back(next);
+            queue.push_back(next);
+        }
     }
-    return int(seen.size());
+    return seen;
+}
+
+// What a bubble of colour put in field is worth. When it completes a group of three or more:
+// the bubbles that pop with it and those that then hang from nothing and fall, all of which
+// count towards the win. Otherwise the bubbles of its colour it joins (0 or 1), so that a shot
+// that pops nothing still builds a group.
+int takenOff(Bubbles& bubbles, Field& field, int colour) {
+    std::vector<const Field*> group =
+        flood(bubbles, {&field}, [colour](const Bubbles::Figure& bubble) { return bubble.colour == colour && !bubble.god; });
+    const int joined = int(group.size()) - 1;
+    if (joined < 2)
+        return joined;
+    auto popped = [&group](const Field* at) { return std::find(group.begin(), group.end(), at) != group.end(); };
+    std::vector<const Field*> top;
+    for (const Field* at : bubbles.fields())
+        if (at->row == 0 && at->bubble && !popped(at))
+            top.push_back(at);
+    std::vector<const Field*> held = flood(bubbles, top, [&popped](const Bubbles::Figure& bubble) {
+        return !bubble.field || !popped(bubble.field);
+    });
+    int falls = 0;
+    for (const Field* at : bubbles.fields())
+        if (at->bubble && !at->bubble->nodrop && !popped(at) && std::find(held.begin(), held.end(), at) == held.end())
+            ++falls;
+    return int(group.size()) + falls;
 }
 
 // A shot may come to rest in the field: it touches a bubble or the ceiling.
@@ -85,13 +106,13 @@ bool lands(Bubbles& bubbles, float x, float y, float aimX, float aimY, const Fie
 
 Target bestTarget(Bubbles& bubbles, int colour, float gunX, float gunY) {
     Target best;
-    best.group = -1;
     for (Field* field : bubbles.fields()) {
         if (!attachable(bubbles, *field) || field->y >= gunY - bubbles.diameter())
             continue;
-        const int group = groupBeside(bubbles, *field, colour);
-        // Larger groups first; among equals the higher field, which keeps the board low.
-        if (group < best.group || (group == best.group && best.field && field->y >= best.field->y))
+        const int score = takenOff(bubbles, *field, colour);
+        // What takes most off the board first; among equals the higher field, which keeps the
+        // board low.
+        if (score < best.score || (score == best.score && best.field && field->y >= best.field->y))
             continue;
         const float r = bubbles.radius();
         const float mirrors[3] = {field->x, 2 * (bubbles.tableLeft() + r) - field->x,
@@ -103,7 +124,7 @@ Target bestTarget(Bubbles& bubbles, int colour, float gunX, float gunY) {
             if (angle < 100 || angle > 260)
                 continue;
             if (lands(bubbles, gunX, gunY, aimX, field->y, *field)) {
-                best = {field, group, aimX, field->y};
+                best = {field, score, aimX, field->y};
                 break;
             }
         }
@@ -124,9 +145,9 @@ bool BubbleBot::nextAction(HoScene& scene, BotAction& action) {
     const float gunX = EValue::readNumber(&bubbles->place(0)->cx), gunY = EValue::readNumber(&bubbles->place(0)->cy);
     const Target now = bestTarget(*bubbles, bubbles->currentColour(), gunX, gunY);
     action = BotAction();
-    if (!swapped_ && now.group < 2) {
+    if (!swapped_) {
         const Target next = bestTarget(*bubbles, bubbles->nextColour(), gunX, gunY);
-        if (next.group >= 2) {
+        if (next.score > now.score) {
             swapped_ = true;
             action.button = 1;
             action.add(gunX, gunY - 100);

@@ -2,10 +2,10 @@
 
 #include "MiniGameBot.h"
 
-// Plays the bubble shooter: when the gun may fire, it clicks towards the free field beside the
-// largest group of the loaded colour that a shot reaches in a straight line or with one bounce
-// off a side wall; it right-clicks to swap once when the next bubble would pop and the loaded
-// one would not.
+// Plays the bubble shooter: when the gun may fire, it clicks towards the free field, reached in
+// a straight line or with one bounce off a side wall, where the loaded bubble takes most off the
+// board (the group it pops and what then falls; else the field beside most of its colour); it
+// right-clicks to swap once when the next bubble would take more off.
 class BubbleBot : public MiniGameBot {
 public:
     bool nextAction(HoScene& scene, BotAction& action) override;
