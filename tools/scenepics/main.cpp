@@ -1,8 +1,8 @@
 // scenepics <game folder>: draws the pictures of the demo's first location, the hall
 // (data/scenes/hall): the room, a door with its hover twin, a 4 x 2 lamp sheet and a portal arch;
-// the chapter's inventory pictures (64 x 64), the hud's inventory bar with its arrows, the
-// frames, decorations and lamp group of the item kinds (tools/demoart paints the box's close-up),
-// and the garden's hidden-object scenes (GardenPictures.cpp).
+// the hud's inventory bar with its arrows, the frames and decorations of the item kinds, and the
+// garden's hidden-object scenes (GardenPictures.cpp). tools/demoart paints the chapter's
+// inventory items, the lamp group and the close-ups.
 #include "Picture.h"
 
 #include <algorithm>
@@ -59,49 +59,6 @@ Color portal(float x, float y) {
     return {0, 0, 0, 0};
 }
 
-Color key(float x, float y) {
-    const Color brass{0.85f, 0.68f, 0.22f, 1};
-    if (std::hypot(x - 0.3f, y - 0.5f) < 0.2f && std::hypot(x - 0.3f, y - 0.5f) > 0.09f)
-        return brass;
-    if (x > 0.45f && x < 0.9f && std::fabs(y - 0.5f) < 0.05f)
-        return brass;
-    if ((std::fabs(x - 0.75f) < 0.04f || std::fabs(x - 0.86f) < 0.04f) && y > 0.5f && y < 0.68f)
-        return brass;
-    return {0, 0, 0, 0};
-}
-
-// One coin of a pair: part 1 on the left, part 2 on the right; 0 draws both.
-Color coin(float x, float y, int part) {
-    const float centres[] = {0.32f, 0.68f};
-    for (int i = 0; i < 2; ++i) {
-        if (part != 0 && part != i + 1)
-            continue;
-        const float r = std::hypot(x - centres[i], y - 0.5f);
-        if (r < 0.2f)
-            return r > 0.16f ? Color{0.70f, 0.55f, 0.15f, 1} : Color{0.95f, 0.80f, 0.30f, 1};
-    }
-    return {0, 0, 0, 0};
-}
-
-Color lens(float x, float y) {
-    const float r = std::hypot(x - 0.42f, y - 0.42f);
-    if (r < 0.26f)
-        return r > 0.21f ? Color{0.25f, 0.25f, 0.3f, 1} : Color{0.65f, 0.85f, 0.95f, 0.6f};
-    if (x > 0.58f && y > 0.58f && std::fabs((x - 0.58f) - (y - 0.58f)) < 0.06f && x < 0.9f)
-        return {0.35f, 0.22f, 0.12f, 1};
-    return {0, 0, 0, 0};
-}
-
-// A box, shut (state 1) or open (state 2).
-Color box(float x, float y, int state) {
-    const float lid = state == 1 ? 0.35f : 0.2f;
-    if (x > 0.15f && x < 0.85f && y > 0.45f && y < 0.85f)
-        return {0.55f, 0.35f, 0.18f, 1};
-    if (x > 0.12f && x < 0.88f && y > lid && y < lid + 0.1f)
-        return {0.45f, 0.28f, 0.14f, 1};
-    return {0, 0, 0, 0};
-}
-
 Color bar(float x, float y) {
     const float edge = std::min({x * 640, (1 - x) * 640, y * 96, (1 - y) * 96});
     if (edge < 4)
@@ -114,18 +71,9 @@ Color arrow(float x, float y, bool left) {
     return std::fabs(y - 0.5f) < tip * 0.5f ? Color{0.85f, 0.72f, 0.40f, 1} : Color{0, 0, 0, 0};
 }
 
-bool drawInventory(const fs::path& game) {
-    const fs::path items = game / "data/chapter1/inventory";
+bool drawBar(const fs::path& game) {
     const fs::path hud = game / "data/shared/common/hud";
-    auto icon = [&items](const char* name, const std::function<Color(float, float)>& shade) {
-        return draw(items / (std::string(name) + ".png"), 64, 64, shade);
-    };
-    return icon("key", key) && icon("coin", [](float x, float y) { return coin(x, y, 0); }) &&
-           icon("coin_01", [](float x, float y) { return coin(x, y, 1); }) &&
-           icon("coin_02", [](float x, float y) { return coin(x, y, 2); }) && icon("lens", lens) &&
-           icon("box_s01", [](float x, float y) { return box(x, y, 1); }) &&
-           icon("box_s02", [](float x, float y) { return box(x, y, 2); }) &&
-           draw(hud / "inventory_bar.png", 640, 96, bar) &&
+    return draw(hud / "inventory_bar.png", 640, 96, bar) &&
            draw(hud / "arrow_left.png", 32, 48, [](float x, float y) { return arrow(x, y, true); }) &&
            draw(hud / "arrow_right.png", 32, 48, [](float x, float y) { return arrow(x, y, false); });
 }
@@ -146,23 +94,12 @@ Color ring(float x, float y, float r0, float r1, Color c) {
     return r > r0 && r < r1 ? c : Color{0, 0, 0, 0};
 }
 
-// The parts of the lamp the inventory layer draws as one item: base, shade and glow.
-Color lampPart(float x, float y, int part) {
-    if (part == 0)
-        return y > 0.6f && std::fabs(x - 0.5f) < 0.35f * (y - 0.4f) ? Color{0.45f, 0.40f, 0.35f, 1} : Color{0, 0, 0, 0};
-    if (part == 1)
-        return y < 0.7f && std::fabs(x - 0.5f) < 0.2f + 0.3f * y ? Color{0.75f, 0.60f, 0.30f, 1} : Color{0, 0, 0, 0};
-    const float r = std::hypot(x - 0.5f, y - 0.5f);
-    return r < 0.5f ? Color{1.0f, 0.85f, 0.4f, 0.8f * (1 - r * 2)} : Color{0, 0, 0, 0};
-}
-
-// The plain items' frame and counter plate, the plus items' template frame, the aparatus
-// decorations of the hud and the lamp group of the inventory layer.
+// The plain items' frame and counter plate, the plus items' template frame and the aparatus
+// decorations of the hud.
 bool drawItemKinds(const fs::path& game) {
     const fs::path common = game / "data/shared/common";
-    const fs::path plus = common / "inventory_plus", hud = common / "hud", layer = common / "inventory_scene";
+    const fs::path plus = common / "inventory_plus", hud = common / "hud";
     const Color wood{0.45f, 0.30f, 0.15f, 1}, brass{0.85f, 0.68f, 0.22f, 1};
-    auto part = [](int n) { return [n](float x, float y) { return lampPart(x, y, n); }; };
     const fs::path frames = common / "inventory_frame";
     return draw(frames / "frame_back.png", 72, 72,
                 [](float x, float y) { return frame(x, y, 0.05f, {0.55f, 0.42f, 0.25f, 0.8f}); }) &&
@@ -173,9 +110,7 @@ bool drawItemKinds(const fs::path& game) {
                 [](float x, float y) { return badge(x, y, {0.5f, 0.5f, 0.5f, 1}); }) &&
            draw(hud / "aparatus_back.png", 80, 80, [&](float x, float y) { return ring(x, y, 0.38f, 0.48f, brass); }) &&
            draw(hud / "aparatus_front.png", 16, 16,
-                [](float x, float y) { return badge(x, y, {1, 1, 1, 0.7f}); }) &&
-           draw(layer / "lamp_base.png", 40, 20, part(0)) && draw(layer / "lamp_shade.png", 40, 30, part(1)) &&
-           draw(layer / "lamp_glow.png", 24, 24, part(2));
+                [](float x, float y) { return badge(x, y, {1, 1, 1, 0.7f}); });
 }
 
 } // namespace
@@ -190,6 +125,6 @@ int main(int argc, char** argv) {
               draw(hall / "door.png", 160, 300, [](float x, float y) { return door(x, y, false); }) &&
               draw(hall / "door_h.png", 160, 300, [](float x, float y) { return door(x, y, true); }) &&
               draw(hall / "lamp.png", 128, 64, lamp) && draw(hall / "portal.png", 120, 200, portal) &&
-              drawInventory(argv[1]) && drawItemKinds(argv[1]) && drawGarden(argv[1]);
+              drawBar(argv[1]) && drawItemKinds(argv[1]) && drawGarden(argv[1]);
     return ok ? 0 : 1;
 }
