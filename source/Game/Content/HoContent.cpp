@@ -138,6 +138,18 @@ void HoContent::init() {
 }
 
 
+bool HoContent::loadProfileFile(const std::string& path) {
+    return saveGames_.loadProfileFile(path);
+}
+
+const EValue* HoContent::currentProfileName() const {
+    return profiles_.profileName(profiles_.profileSlot());
+}
+
+std::string HoContent::saveGamePath(const EValue* profileName) const {
+    return profiles_.profileFiles().savePath(profileName, name);
+}
+
 void HoContent::reloadProfiles() {
     ++notices_.profileReloads;
     profiles_.readProfileList();

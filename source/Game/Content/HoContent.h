@@ -3,13 +3,12 @@
 #include "Core/App/HoContentSet.h"
 #include "Core/Base/EArray.h"
 #include "Core/Base/EProducer.h"
-#include "Core/Base/EValue.h"
-#include "Core/Text/HoTextDrawing.h"
 #include "Game/Content/EContentType.h"
 #include "Game/Content/Hints/HoHints.h"
 #include "Game/Content/Hints/HoTaskData.h"
 #include "Game/Content/HoContentHost.h"
 #include "Game/Content/HoContentLayers.h"
+#include "Game/Content/HoContentRecords.h"
 #include "Game/Content/HoInterfaceBindings.h"
 #include "Game/Content/Input/HoContentInput.h"
 #include "Game/Content/Hud/HoHudMessage.h"
@@ -18,42 +17,28 @@
 #include "Game/Content/Pointer/HoTooltips.h"
 #include "Game/Content/Saves/HoContentSaveResolver.h"
 #include "Game/Content/Saves/HoContentState.h"
-#include "Game/Content/Saves/HoProfileFiles.h"
 #include "Game/Content/Saves/HoProfiles.h"
 #include "Game/Content/Saves/HoSaveGames.h"
 #include "Game/Content/Tick/HoTickState.h"
 #include "Game/Content/Transitions/HoMiniScenes.h"
 #include "Game/Content/Transitions/HoSceneTransition.h"
 #include "Game/Inventory/HoInventory.h"
-#include "Game/Inventory/HoInventoryItem.h"
 #include "Game/Inventory/HoPickFlights.h"
-#include "Platform/System/KCursor.h"
 #include "SceneObjects/Particles/HoParticlePools.h"
-#include "SceneObjects/Scene/HoSceneHost.h"
-#include "SceneObjects/Scene/HoSceneInputRecord.h"
-#include "Script/HoScriptHost.h"
 #include "Script/Runtime/HoScriptState.h"
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class ERenderable;
-struct EGeneratedContentInfo;
 class ETickable;
 class HoConfiguration;
 class HoEngine;
+class HoParticleSystemInstance;
 class HoScene;
 class HoScriptContext;
-class HoSound;
-class HoScriptFunction;
-class HoXmlArchive;
-class HoBinaryArchive;
-class HoScriptSignal;
-class ESceneElement;
-class HoParticleSystemInstance;
 class KGraphic;
 
 // One playable body of game data: the scenes of one content folder under "data", the interface
@@ -102,6 +87,16 @@ public:
     void showLoadingPercentage(float percentage) override;
     void gotoSceneNamed(const char* sceneName) override;
     void handleTextEvent(const KEvent& event) override;
+    void raiseActiveSignal(const char* signalName) override;
+    void putBackCarriedElement() override { input_.putBackCarriedElement(); }
+    // The window's pause and the game scene's hooks (HoContentPause.cpp).
+    void callGameFunction(const char* functionName) override;
+    bool hasPausedMenu() const override;
+    void drawPaused() override;
+    // The engine's profile load (HoSaveGames::loadProfileFile).
+    bool loadProfileFile(const std::string& path) override;
+    const EValue* currentProfileName() const override;
+    std::string saveGamePath(const EValue* name) const override;
 
     // Appends the interned names of the set's files: its scenes' (elements add none) and, in
     // XML mode, its "tasks_data.xml" when the file is there.
@@ -152,78 +147,45 @@ public:
     // chooses the scene that gets input (front mini scene, else the main scene).
     void chooseActiveScene();
 
-    // --- Input (Input/HoContentInput.h): routing, drags, carrying, miss clicks ---
+    // --- The parts: each owns its state; the folders beside this file name them ---
     HoContentInput& input() { return input_; }
     const HoContentInput& input() const { return input_; }
-    void putBackCarriedElement() override { input_.putBackCarriedElement(); }
-
-    // --- Inventory (Game/Inventory/HoInventory.h): the items, the bar and its hooks ---
     HoInventory& inventory() { return inventory_; }
     const HoInventory& inventory() const { return inventory_; }
+    HoPickFlights& flights() { return flights_; }
+    const HoPickFlights& flights() const { return flights_; }
+    HoHudMessage& hudMessage() { return hudMessage_; }
+    const HoHudMessage& hudMessage() const { return hudMessage_; }
+    HoPointer& pointer() { return pointer_; }
+    const HoPointer& pointer() const { return pointer_; }
+    HoTooltips& tooltips() { return tooltips_; }
+    HoSceneTransition& transition() { return transition_; }
+    const HoSceneTransition& transition() const { return transition_; }
+    HoMiniScenes& miniScenes() { return miniScenes_; }
+    const HoMiniScenes& miniScenes() const { return miniScenes_; }
+    HoMusic& music() { return music_; }
+    const HoMusic& music() const { return music_; }
+    HoHints& hints() { return hints_; }
+    // The task data of XML saves: read by init, recorded with each save.
+    HoTaskData& taskData() { return taskData_; }
+    const HoTaskData& taskData() const { return taskData_; }
+    // The set's part of a save game.
+    HoContentState& contentState() { return contentState_; }
+    const HoContentState& contentState() const { return contentState_; }
+    HoSaveGames& saveGames() { return saveGames_; }
+    // How the save archives reach the set's scenes, items, pools and writer.
+    HoContentSaveResolver& saveResolver() { return saveResolver_; }
+    HoProfiles& profiles() { return profiles_; }
+    const HoProfiles& profiles() const { return profiles_; }
+
     // Starts the particle effect of that element of the "particles" layer at (x, y) in the
     // hud; retained effects join the set's running effects, the others are the caller's to
     // step and give back. Null without such an element.
     HoParticleSystemInstance* emitEffectByName(const char* effectName, float x, float y, bool retain);
-
-    // --- Picking flights (Game/Inventory/HoPickFlights.h) ---
-    HoPickFlights& flights() { return flights_; }
-    const HoPickFlights& flights() const { return flights_; }
-
-    // --- Hud messages ---
-    HoHudMessage& hudMessage() { return hudMessage_; }
-    const HoHudMessage& hudMessage() const { return hudMessage_; }
-
-    // --- Pointer (Pointer/HoPointer.h) ---
-    HoPointer& pointer() { return pointer_; }
-    const HoPointer& pointer() const { return pointer_; }
-    // The pointer's tooltip and the item tooltip a pick shows.
-    HoTooltips& tooltips() { return tooltips_; }
-
-    // --- Transitions and mini scenes (Transitions/) ---
-    // The main scene's transition: gotoScene, the fades and the switch.
-    HoSceneTransition& transition() { return transition_; }
-    const HoSceneTransition& transition() const { return transition_; }
     // "data/<folder>/unload_helper.cfg": the scenes a location switch releases; null without one.
     const HoConfiguration* unloadList() const { return unloadConfiguration_; }
-    // The mini scenes over the main scene and the zoom zones.
-    HoMiniScenes& miniScenes() { return miniScenes_; }
-    const HoMiniScenes& miniScenes() const { return miniScenes_; }
     // Flights end, running effects go and looping sounds stop (a scene switch, the set going).
     void clearTransientEffects();
-
-    // --- Music ---
-    HoMusic& music() { return music_; }
-    const HoMusic& music() const { return music_; }
-
-    // --- Hints (Hints/HoHints.h) ---
-    HoHints& hints() { return hints_; }
-    // The task data of XML saves (Hints/HoTaskData.h): read by init, recorded with each save.
-    HoTaskData& taskData() { return taskData_; }
-    const HoTaskData& taskData() const { return taskData_; }
-
-    // --- Save games ---
-    // The set's part of a save game (Saves/HoContentState.h).
-    HoContentState& contentState() { return contentState_; }
-    const HoContentState& contentState() const { return contentState_; }
-    // The current profile's save games, the deferred save and the XML writer (Saves/HoSaveGames.h).
-    HoSaveGames& saveGames() { return saveGames_; }
-    // How the save archives reach the set's scenes, items, pools and writer.
-    HoContentSaveResolver& saveResolver() { return saveResolver_; }
-    // --- Profiles (Saves/HoProfiles.h) ---
-    HoProfiles& profiles() { return profiles_; }
-    const HoProfiles& profiles() const { return profiles_; }
-    // HoContentSet: the engine's profile load (HoSaveGames::loadProfileFile).
-    bool loadProfileFile(const std::string& path) override { return saveGames_.loadProfileFile(path); }
-    // HoContentSet: the engine's profile load.
-    const EValue* currentProfileName() const override { return profiles_.profileName(profiles_.profileSlot()); }
-    std::string saveGamePath(const EValue* name) const override {
-        return profiles_.profileFiles().savePath(name, this->name);
-    }
-    void raiseActiveSignal(const char* signalName) override;
-    // HoContentSet: the window's pause and the game scene's hooks (HoContentPause.cpp).
-    void callGameFunction(const char* functionName) override;
-    bool hasPausedMenu() const override;
-    void drawPaused() override;
 
     // Makes the game flow's content set; the factory the program installs.
     static std::unique_ptr<HoContentSet> create(HoEngine* engine, const char* folder, const char* name);
@@ -236,14 +198,7 @@ public:
     const char* pendingContentName() const { return pendingContentName_; }
     void noteContentRequest(const char* interned) { pendingContentName_ = interned; }
 
-    // How the set loads and saves: game.cfg's "lazy_load", "single_scene" and
-    // "serialization.xml" (XML saves, else binary), read when the set is made.
-    struct Options {
-        bool lazyLoad = false;
-        bool singleScene = false;
-        bool xmlSaves = false;
-    };
-    const Options& options() const { return options_; }
+    const HoContentOptions& options() const { return options_; }
     // Benchmarks compare the save forms on one set.
     void setXmlSaves(bool xml) { options_.xmlSaves = xml; }
 
@@ -258,15 +213,9 @@ public:
     HoScene* mainScene() const { return mainScene_; }
     const HoContentLayers& layers() const { return layers_; }
 
-    // Game-scene functions the engine flow calls by name (made when missing by initSystemVariables).
-    struct GameHooks {
-        HoScriptFunction* onInvalidUse = nullptr;
-        HoScriptFunction* onGenericDummyUse = nullptr;
-        HoScriptFunction* onGenericRightClick = nullptr;
-        HoScriptFunction* onForcedFullscreenMode = nullptr;
-    };
-    const GameHooks& gameHooks() const { return gameHooks_; }
+    const HoGameHooks& gameHooks() const { return gameHooks_; }
     // Cells of system variables and interface elements bound by initSystemVariables.
+    HoContentCells& cells() { return cells_; }
     const HoContentCells& cells() const { return cells_; }
     const HoInterfaceBindings& interfaceBindings() const { return interfaceBindings_; }
 
@@ -289,14 +238,7 @@ public:
     // Drawing in screen coordinates again: the world view of the whole screen.
     void resetView();
 
-    // What the engine told the set so far (besides the signals it raised).
-    struct Notices {
-        int contentLoaded = 0;
-        int profileReloads = 0;
-        int musicResumes = 0;
-        float shownLoadingPercentage = -1;
-    };
-    const Notices& notices() const { return notices_; }
+    const HoContentNotices& notices() const { return notices_; }
 
 private:
 
@@ -320,7 +262,7 @@ private:
     HoParticlePools particles_;
     EArray<ETickable*, 10> tickables_;
     EArray<ERenderable*, 10> renderables_;
-    GameHooks gameHooks_;
+    HoGameHooks gameHooks_;
     HoEngine* engine_ = nullptr;
     HoContentCells cells_;
     HoInterfaceBindings interfaceBindings_;
@@ -333,14 +275,14 @@ private:
     std::unique_ptr<EContentType> contentType_; // null for a set without a name
     const char* pendingContentName_ = nullptr;
     bool ready_ = false;
-    Options options_;
+    HoContentOptions options_;
     HoConfiguration* unloadConfiguration_ = nullptr; // a reference held until the set goes
     bool systemResourcesLocked_ = false;
     HoScene* gameScene_ = nullptr;
     HoScene* mainScene_ = nullptr;
     HoContentLayers layers_;
     std::string recodeBuffer_;
-    Notices notices_;
+    HoContentNotices notices_;
     // Settings read by readContentSettings.
     float particleMultiplier_ = 1;
     HoContentSaveResolver saveResolver_{*this};

@@ -87,7 +87,7 @@ public:
     EValue* itemMember(HoInventoryItem* item, const char* name, bool create) override;
     HoScriptVariable* profileVariable(int index, const char* name) override;
 
-    // --- HoEventHost (HoContentEvents.cpp) ---
+    // --- HoEventHost (HoContentHostEvents.cpp) ---
     // The hint search's candidates (HoHints::addHintTarget).
     int addHintTarget(ESceneElement* element, HoInventoryItem* item) override;
     bool leftButtonHeld() const override;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+class EValue;
 class HoEngine;
 class HoScene;
 
@@ -33,6 +34,8 @@ private:
 void loadScenes(const SceneList& scenes, const LoadingShare& loading);
 // Binds, then runs "init" of, the scripts of the scenes that are not lazy.
 void runScriptPasses(const SceneList& scenes, const LoadingShare& loading);
+// A game-wide variable of scene: never written into saves. With a cell, script and engine share it.
+EValue* systemVariable(HoScene* scene, const char* variableName, EValue* cell = nullptr);
 // "##txt_<key>" and "##<key>" in the game scene for every localization text.
 void setLocalizationVariables(const HoEngine& engine, HoScene* gameScene);
 

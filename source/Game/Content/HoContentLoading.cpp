@@ -16,14 +16,9 @@
 #include <algorithm>
 #include <string>
 
-namespace {
+using HoContentInit::systemVariable;
 
-// A game-wide variable: never written into saves. With a cell, script and engine_ share it.
-EValue* systemVariable(HoScene* scene, const char* variableName, EValue* cell = nullptr) {
-    HoScriptVariable* variable = scene->scriptContext()->findOrCreateVariable(variableName, cell);
-    variable->saved = 0;
-    return variable->value;
-}
+namespace {
 
 // A localization text variable. A name ending in "_" and two digits also makes the array
 // variable without the suffix (the script context shares the item's cell), unsaved as well.
@@ -35,13 +30,6 @@ void textVariable(HoScene* scene, const std::string& variableName, const char* t
         systemVariable(scene, variableName.substr(0, length - 3).c_str());
 }
 
-// A name with a two-digit index ("pointer_07").
-std::string numbered(const char* pattern, int index) {
-    char digits[8];
-    std::snprintf(digits, sizeof digits, "%02d", index);
-    return std::string(pattern) + digits;
-}
-
 } // namespace
 
 const char* const kInventoryHookNames[kInventoryHookCount] = {
@@ -51,6 +39,12 @@ const char* const kInventoryHookNames[kInventoryHookCount] = {
     "on_inventory_slideout"};
 
 namespace HoContentInit {
+
+EValue* systemVariable(HoScene* scene, const char* variableName, EValue* cell) {
+    HoScriptVariable* variable = scene->scriptContext()->findOrCreateVariable(variableName, cell);
+    variable->saved = 0;
+    return variable->value;
+}
 
 float LoadingShare::perScene(const char* key, float fallback, bool whole) const {
     float percent = engine_.configFloat(key, fallback);
@@ -175,74 +169,44 @@ void HoContent::initSystemVariables() {
     gameHooks_.onForcedFullscreenMode = context->findOrCreateFunction("on_forced_fullscreen_mode");
     inventory_.bindHooks(*context);
 
-    cells_.overrideInventoryAnim = systemVariable(game, "#e_override_inventory_anim");
-    cells_.pointerX = systemVariable(game, "##pointer_x");
-    cells_.pointerY = systemVariable(game, "##pointer_y");
-    cells_.transitionScene = systemVariable(game, "##transition_scene");
-    scriptState_.currentTaskCell = systemVariable(game, "#@");
-    scriptState_.currentTaskElementCell = systemVariable(game, "#$");
-    cells_.inventoryIndex = systemVariable(game, "##inventory_index");
-    cells_.forceInventory = systemVariable(game, "#force_inventory");
-    cells_.instantHintsCount = systemVariable(game, "#instant_hints_count");
-    scriptState_.showHintCell = systemVariable(game, "##show_hint");
-    scriptState_.activeSceneCell = systemVariable(game, "##active_scene");
-    scriptState_.mainSceneCell = systemVariable(game, "##main_scene");
-    scriptState_.rootSceneCell = systemVariable(game, "##root_scene");
-    cells_.inventoryScene = systemVariable(game, "##inventory_scene");
-    cells_.paused = systemVariable(game, "##paused");
-    scriptState_.profileIndexCell = systemVariable(game, "##profile_index");
-    cells_.saveDisabled = systemVariable(game, "##save_disabled");
+    cells_.bind(*game, scriptState_);
 
     installNatives(*this);
     bindInterfaceElements();
     if (layers_.inventory)
-        cells_.inventoryScene->setScene(layers_.inventory);
+        cells_.setInventoryScene(layers_.inventory);
+}
+
+void HoContentCells::bind(HoScene& game, HoScriptState& state) {
+    overrideInventoryAnim_ = systemVariable(&game, "#e_override_inventory_anim");
+    pointerX_ = systemVariable(&game, "##pointer_x");
+    pointerY_ = systemVariable(&game, "##pointer_y");
+    transitionScene_ = systemVariable(&game, "##transition_scene");
+    state.currentTaskCell = systemVariable(&game, "#@");
+    state.currentTaskElementCell = systemVariable(&game, "#$");
+    inventoryIndex_ = systemVariable(&game, "##inventory_index");
+    forceInventory_ = systemVariable(&game, "#force_inventory");
+    systemVariable(&game, "#instant_hints_count");
+    state.showHintCell = systemVariable(&game, "##show_hint");
+    state.activeSceneCell = systemVariable(&game, "##active_scene");
+    state.mainSceneCell = systemVariable(&game, "##main_scene");
+    state.rootSceneCell = systemVariable(&game, "##root_scene");
+    inventoryScene_ = systemVariable(&game, "##inventory_scene");
+    paused_ = systemVariable(&game, "##paused");
+    state.profileIndexCell = systemVariable(&game, "##profile_index");
+    saveDisabled_ = systemVariable(&game, "##save_disabled");
+}
+
+void HoContentCells::bindHud(HoScene& hud) {
+    for (const char* hint : {"#hint_shown", "#hint_for_glitter", "#hint_element", "#hint_element_item",
+                             "#hint_glitter_element"})
+        systemVariable(&hud, hint);
 }
 
 void HoContent::bindInterfaceElements() {
-    HoInterfaceBindings& ui = interfaceBindings_;
-    if (layers_.images) {
-        ui.white = layers_.images->findElement("white");
-        for (int plate = 0; plate < 2; ++plate) {
-            ui.tooltipBack[plate] = layers_.images->findElement("tooltip_back");
-            ui.tooltipLeft[plate] = layers_.images->findElement("tooltip_left");
-            ui.tooltipRight[plate] = layers_.images->findElement("tooltip_right");
-        }
-    }
-    if (layers_.pointers) {
-        ui.pointers = layers_.pointers->findElement("pointers");
-        for (int i = 0; i < HoInterfaceBindings::kPointerCount; ++i) {
-            ui.pointer[i] = layers_.pointers->findElement(numbered("pointer_", i).c_str());
-            ui.pointerLight[i] = layers_.pointers->findElement(numbered("pointer_light_", i).c_str());
-        }
-    }
-    if (layers_.hud) {
-        ui.pickupBack = layers_.hud->findElement("pickup_back");
-        ui.pickupFront = layers_.hud->findElement("pickup_front");
-        cells_.hintShown = systemVariable(layers_.hud, "#hint_shown");
-        cells_.hintForGlitter = systemVariable(layers_.hud, "#hint_for_glitter");
-        cells_.hintElement = systemVariable(layers_.hud, "#hint_element");
-        cells_.hintElementItem = systemVariable(layers_.hud, "#hint_element_item");
-        cells_.hintGlitterElement = systemVariable(layers_.hud, "#hint_glitter_element");
-        ui.inventoryBackground = layers_.hud->findElement("inventory_background");
-        ui.hudInventoryBackground = layers_.hud->findElement("_hud_inventory_background");
-        ui.hudInventoryLeft = layers_.hud->findElement("_hud_inventory_left");
-        ui.hudInventoryRight = layers_.hud->findElement("_hud_inventory_right");
-        if (ESceneElement* bar = ui.inventoryBackground) {
-            inventory_.attachDrawHook(*bar);
-            ui.inventoryLeft = EValue::readNumber(&bar->cx) - bar->baseWidth / 2;
-            ui.inventoryTop = EValue::readNumber(&bar->cy) - bar->baseHeight / 2;
-        }
-        ui.messageMinAlpha = engine_->configFloat("hud.msg.min_alpha", 0);
-        ui.messageBack = layers_.hud->findElement("msg_back");
-        ui.faceIcon = layers_.hud->findElement("face_icon");
-        ui.messageText = layers_.hud->findElement("msg_text");
-    }
-    if (layers_.journal) {
-        for (int i = 0; i < HoInterfaceBindings::kObjectiveCount; ++i) {
-            ui.objectiveTitle[i] = layers_.journal->findElement(numbered("objective_title_", i).c_str());
-            ui.objectiveText[i] = layers_.journal->findElement(numbered("objective_text_", i).c_str());
-            ui.completedTitle[i] = layers_.journal->findElement(numbered("completed_title_", i).c_str());
-        }
-    }
+    if (layers_.hud)
+        HoContentCells::bindHud(*layers_.hud);
+    interfaceBindings_.bind(layers_, engine_->configFloat("hud.msg.min_alpha", 0));
+    if (ESceneElement* bar = interfaceBindings_.inventoryBackground())
+        inventory_.attachDrawHook(*bar);
 }

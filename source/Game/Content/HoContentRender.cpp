@@ -28,7 +28,7 @@ namespace {
 
 // The "white" image of the "images" layer over the whole game screen in that colour.
 void drawScreenTint(HoContent& content, float r, float g, float b, float alpha) {
-    const ESceneElement* whiteElement = content.interfaceBindings().white;
+    const ESceneElement* whiteElement = content.interfaceBindings().white();
     HoTexture* white = whiteElement && whiteElement->renderable ? whiteElement->renderable->getTexture() : nullptr;
     if (!white || !white->graphic || white->width <= 0 || white->height <= 0)
         return;
@@ -46,7 +46,7 @@ void drawTransitionFade(HoContent& content) {
     const float fadeAlpha = content.fadeAlpha;
     if (fadeAlpha >= 1)
         return;
-    if (HoScene* scene = content.cells().transitionScene ? content.cells().transitionScene->asScene() : nullptr) {
+    if (HoScene* scene = content.cells().transitionScene()) {
         scene->render(1 - fadeAlpha);
         return;
     }

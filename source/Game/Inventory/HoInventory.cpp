@@ -182,7 +182,7 @@ void HoInventory::publishBarCount() {
 void HoInventory::updateInventoryArrows() {
     using namespace HoSceneValues;
     const HoInterfaceBindings& ui = content_.interfaceBindings();
-    ESceneElement* arrows[] = {ui.hudInventoryLeft, ui.hudInventoryRight};
+    ESceneElement* arrows[] = {ui.hudInventoryLeft(), ui.hudInventoryRight()};
     const char* hideHooks[] = {"hide_left_arrow", "hide_right_arrow"};
     const char* showHooks[] = {"show_left_arrow", "show_right_arrow"};
     auto call = [this](const char* hook) {

@@ -13,8 +13,8 @@ using namespace HoSceneValues;
 
 bool HoInventory::pointerOnShownBar() const {
     const HoContentInput& input = content_.input();
-    ESceneElement* background = content_.interfaceBindings().inventoryBackground;
-    const bool shown = bar_.shown() || isNonZero(content_.cells().overrideInventoryAnim);
+    ESceneElement* background = content_.interfaceBindings().inventoryBackground();
+    const bool shown = bar_.shown() || isNonZero(content_.cells().overrideInventoryAnim());
     return shown && background && input.pointerInViewport() && background->hitTest(input.pointerX(), input.pointerY());
 }
 
@@ -55,8 +55,8 @@ void HoInventory::handleScrollArrows() {
         return;
     HoInventoryBar& bar = bar_;
     const HoInterfaceBindings& ui = content_.interfaceBindings();
-    const bool left = clicked == ui.hudInventoryLeft;
-    if (!left && clicked != ui.hudInventoryRight)
+    const bool left = clicked == ui.hudInventoryLeft();
+    if (!left && clicked != ui.hudInventoryRight())
         return;
     content_.tooltips().endItemTooltip();
     auto hook = [this](int index) { callInventoryHook(index, nullptr); };

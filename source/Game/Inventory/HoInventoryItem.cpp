@@ -200,7 +200,7 @@ void HoInventoryItem::updateHover() {
 void HoInventoryItem::layout() {
     const HoEngine& engine = *content->engine();
     const HoInventoryBar& bar = content->inventory().bar();
-    const ESceneElement* background = content->interfaceBindings().inventoryBackground;
+    const ESceneElement* background = content->interfaceBindings().inventoryBackground();
     const float w = engine.configFloat("hud.inventory.w", 76), h = engine.configFloat("hud.inventory.h", 76);
     const float dx = engine.configFloat("hud.inventory.dx", 76);
     const float bound1 = engine.configFloat("hud.inventory.bound1", 10);
@@ -208,7 +208,7 @@ void HoInventoryItem::layout() {
     const float innerW = w - bound1 - bound2, innerH = h - bound1 - bound2;
     const float bx = background ? EValue::readNumber(&background->cx) - background->baseWidth / 2 : 0;
     const float by = background ? EValue::readNumber(&background->cy) - background->baseHeight / 2 : 0;
-    const float barLeft = content->interfaceBindings().inventoryLeft, barTop = content->interfaceBindings().inventoryTop;
+    const float barLeft = content->interfaceBindings().inventoryLeft(), barTop = content->interfaceBindings().inventoryTop();
     const HoInventoryItem* hoveredItem = bar.hoveredItem;
 
     position = position < slot ? std::min(position + 0.04f, float(slot)) : std::max(position - 0.04f, float(slot));
@@ -329,7 +329,7 @@ void HoInventoryItem::drawPartImages(const float quad[8], float alpha) const {
 }
 
 float HoInventoryItem::renderAlpha() const {
-    const ESceneElement* background = content ? content->interfaceBindings().inventoryBackground : nullptr;
+    const ESceneElement* background = content ? content->interfaceBindings().inventoryBackground() : nullptr;
     return edgeAlpha * fadeAlpha * (background ? EValue::readNumber(&background->alpha) : 1);
 }
 

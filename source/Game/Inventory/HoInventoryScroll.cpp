@@ -66,8 +66,7 @@ void HoInventory::scrollInventory() {
             position.setNumber(bar.scrollPosition);
             callInventoryHook(kHookInventoryScrolling, &position);
         }
-        if (EValue* index = content_.cells().inventoryIndex)
-            index->setNumber(bar.scrollPosition);
+        content_.cells().setInventoryIndex(bar.scrollPosition);
         // By index: an item's hooks may change the bar.
         for (int i = 0; i < bar.items.count(); ++i)
             bar.items[i]->update();
@@ -98,13 +97,13 @@ void HoInventory::resetInventoryBar() {
             if (element->hud || element->hoHud)
                 element->visible = hiddenObject ? element->hoHud : element->hud;
     }
-    for (ESceneElement* pickup : {content_.interfaceBindings().pickupBack, content_.interfaceBindings().pickupFront})
+    for (ESceneElement* pickup : {content_.interfaceBindings().pickupBack(), content_.interfaceBindings().pickupFront()})
         if (pickup)
             pickup->visible = false;
-    if (isNonZero(cells.overrideInventoryAnim))
+    if (isNonZero(cells.overrideInventoryAnim()))
         return;
     HoInventoryBar& bar = bar_;
-    const bool open = (main && main->isHo) || roundToInt(numberOr(cells.forceInventory, 0)) > 0;
+    const bool open = (main && main->isHo) || roundToInt(numberOr(cells.forceInventory(), 0)) > 0;
     bar.slideState = open ? 2 : 0;
     bar.hideDelay = bar.keepOpenSteps = bar.slideOutSteps = 0;
     const HoEngine& engine = *content_.engine();

@@ -29,10 +29,10 @@ bool HoInventory::isPointerInInventoryZone() const {
 }
 
 void HoInventory::animateInventoryBar(int32_t fromFrame, int32_t toFrame) {
-    if (isNonZero(content_.cells().overrideInventoryAnim))
+    if (isNonZero(content_.cells().overrideInventoryAnim()))
         return;
     const HoInterfaceBindings& ui = content_.interfaceBindings();
-    for (ESceneElement* element : {ui.inventoryBackground, ui.hudInventoryBackground})
+    for (ESceneElement* element : {ui.inventoryBackground(), ui.hudInventoryBackground()})
         if (element)
             element->animateFrames(1, fromFrame, toFrame, true, nullptr);
 }
@@ -48,12 +48,12 @@ void HoInventory::updateInventorySlide() {
         item->targetElements.clear();
     // The scroll arrows belong to the bar: they stand on its frame, shown or hidden with it,
     // whether or not they can be clicked.
-    ESceneElement* barFrame = interfaceBindings.inventoryBackground ? interfaceBindings.inventoryBackground
-                                                                    : interfaceBindings.hudInventoryBackground;
-    for (ESceneElement* arrow : {interfaceBindings.hudInventoryLeft, interfaceBindings.hudInventoryRight})
+    ESceneElement* barFrame = interfaceBindings.inventoryBackground() ? interfaceBindings.inventoryBackground()
+                                                                    : interfaceBindings.hudInventoryBackground();
+    for (ESceneElement* arrow : {interfaceBindings.hudInventoryLeft(), interfaceBindings.hudInventoryRight()})
         if (arrow && barFrame)
             arrow->currentTime = barFrame->currentTime;
-    if (isNonZero(cells.overrideInventoryAnim))
+    if (isNonZero(cells.overrideInventoryAnim()))
         return;
     if (bar.keepOpenSteps > 0)
         --bar.keepOpenSteps;
@@ -74,9 +74,9 @@ void HoInventory::updateInventorySlide() {
             hoverOpen = bar.slideOutSteps > 0;
         }
         if (!flying)
-            wantOpen = roundToInt(numberOr(cells.forceInventory, 0)) > 0 || bar.keepOpenSteps > 0 || hoverOpen;
+            wantOpen = roundToInt(numberOr(cells.forceInventory(), 0)) > 0 || bar.keepOpenSteps > 0 || hoverOpen;
     }
-    ESceneElement* background = interfaceBindings.inventoryBackground;
+    ESceneElement* background = interfaceBindings.inventoryBackground();
     const int32_t from = engine->configInt("hud.inventory.animate_from", 70);
     const int32_t to = engine->configInt("hud.inventory.animate_to", 0);
     if (bar.slideState == 0 && wantOpen) {

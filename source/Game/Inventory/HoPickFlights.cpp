@@ -225,7 +225,7 @@ void HoPickFlights::endPickAnimation(HoPickingAnimation& pick) {
     pick.phase = HoPickingAnimation::kNone;
     if (pick.item)
         content_.inventory().keepOpen(200);
-    for (ESceneElement* effect : {content_.interfaceBindings().pickupBack, content_.interfaceBindings().pickupFront})
+    for (ESceneElement* effect : {content_.interfaceBindings().pickupBack(), content_.interfaceBindings().pickupFront()})
         if (effect)
             effect->visible = false;
     pick.kind = HoPickingAnimation::kEnded;
@@ -240,7 +240,7 @@ void HoPickFlights::startArrivalEffect(const HoPickingAnimation& pick) {
     const struct {
         ESceneElement* element;
         int32_t from;
-    } effects[] = {{content_.interfaceBindings().pickupBack, -25}, {content_.interfaceBindings().pickupFront, 0}};
+    } effects[] = {{content_.interfaceBindings().pickupBack(), -25}, {content_.interfaceBindings().pickupFront(), 0}};
     for (const auto& effect : effects)
         if (ESceneElement* element = effect.element) {
             element->x.setNumber(x);
@@ -297,7 +297,7 @@ bool HoPickFlights::updatePickAnimation(HoPickingAnimation& pick) {
         }
     } else if (pick.kind != Pick::kEnded && pick.phase == Pick::kArrival) {
         if (++pick.tick < Pick::kArrivalTicks) {
-            if (ESceneElement* back = content_.interfaceBindings().pickupBack; back && pick.item)
+            if (ESceneElement* back = content_.interfaceBindings().pickupBack(); back && pick.item)
                 back->visible = back->visible || EValue::readNumber(&back->currentFrame) >= 0;
             content_.tickState().animate();
         } else {

@@ -244,7 +244,7 @@ TEST_F(MiniSceneTest, PausedAndNonBlockingChooseWhatTicks) {
     EXPECT_EQ(liveScripts(), (std::vector<HoScriptContext*>{game->scriptContext(), hall->scriptContext(),
                                                             box->scriptContext()}))
         << "the main script keeps running under a non-blocking scene";
-    content->cells().paused->setNumber(1);
+    content->gameScene()->findOrCreateVariable("##paused")->value->setNumber(1);
     EXPECT_EQ(liveScenes(), (std::vector<HoScene*>{game, box})) << "paused: the front mini scene only";
 }
 

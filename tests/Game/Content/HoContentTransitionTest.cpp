@@ -156,7 +156,7 @@ TEST_F(TransitionTest, ALinkedSceneCrossFadesWithoutDarkening) {
 }
 
 TEST_F(TransitionTest, TheTransitionSceneMakesEverySwitchWait) {
-    content->cells().transitionScene->setScene(content->findScene("loading"));
+    content->gameScene()->findOrCreateVariable("##transition_scene")->value->setScene(content->findScene("loading"));
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         content->transition().gotoScene(round == 0 ? garden : hall, nullptr);
@@ -175,7 +175,7 @@ TEST_F(TransitionTest, TheTransitionSceneMakesEverySwitchWait) {
 
 TEST_F(TransitionTest, AContentFadeOfNoTimeEndsAtOnce) {
     HoScene* loading = content->findScene("loading");
-    content->cells().transitionScene->setScene(loading);
+    content->gameScene()->findOrCreateVariable("##transition_scene")->value->setScene(loading);
     for (float seconds : {0.0f, -1.0f}) {
         setNumber(loading, "#transition_scene_time", seconds);
         content->transitionState = kTransitionContentChange;

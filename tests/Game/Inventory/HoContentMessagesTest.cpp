@@ -27,8 +27,8 @@ protected:
         fixture.write("data/c/inventory/inventory.cfg", "key\n");
         fixture.startEngine();
         content = &fixture.current();
-        back = content->interfaceBindings().messageBack;
-        text = content->interfaceBindings().messageText;
+        back = content->interfaceBindings().messageBack();
+        text = content->interfaceBindings().messageText();
         ASSERT_NE(back, nullptr);
         ASSERT_NE(text, nullptr);
     }
@@ -88,7 +88,7 @@ TEST_F(MessageTest, ANewMessageGoesOnFromTheShownAlphaAndAShortOneFadesOut) {
 }
 
 TEST_F(MessageTest, TheFaceShowsItsOwnPictureAgainWhenTheMessageEnds) {
-    ESceneElement* face = content->interfaceBindings().faceIcon;
+    ESceneElement* face = content->interfaceBindings().faceIcon();
     ASSERT_NE(face, nullptr);
     fixture.runInScene(*content->layers().hud, "msg_top hello $face_icon $portrait 1");
     EXPECT_EQ(face->imageElement, content->layers().hud->findElement("portrait"));

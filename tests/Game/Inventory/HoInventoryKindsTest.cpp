@@ -313,7 +313,7 @@ TEST_F(ItemKindsTest, TheScrollArrowsMoveTheBarOneSlotAndTellTheEnds) {
             content->tick();
     };
     settle();
-    ESceneElement* arrows[] = {content->interfaceBindings().hudInventoryLeft, content->interfaceBindings().hudInventoryRight};
+    ESceneElement* arrows[] = {content->interfaceBindings().hudInventoryLeft(), content->interfaceBindings().hudInventoryRight()};
     ASSERT_NE(arrows[0], nullptr);
     ASSERT_NE(arrows[1], nullptr);
     for (ESceneElement* arrow : arrows)

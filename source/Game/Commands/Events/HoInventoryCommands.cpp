@@ -78,7 +78,7 @@ void cmdPick(HoScriptContext& context, HoScriptCommand& command) {
         // A second pick of the same element only hides it: the item was credited once.
         if (!element->picked) {
             element->picked = true;
-            if (content && !content->interfaceBindings().inventoryBackground)
+            if (content && !content->interfaceBindings().inventoryBackground())
                 reportNoBar(context, *item);
             if (content)
                 content->flights().startPickAnimation(HoPickingAnimation::kIntoBar, element, item, signal);

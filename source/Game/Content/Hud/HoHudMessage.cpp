@@ -34,8 +34,8 @@ void HoHudMessage::showMessage(const char* text, int32_t durationSteps) {
     if (durationSteps > fade) {
         duration_ = durationSteps;
         tick_ = roundToInt(float(fade) * shown);
-        if (ui_.messageText)
-            ui_.messageText->textKey.setText(gameNames().intern(text ? text : ""));
+        if (ui_.messageText())
+            ui_.messageText()->textKey.setText(gameNames().intern(text ? text : ""));
     } else {
         duration_ = std::max(fade, 0);
         tick_ = duration_ - roundToInt(float(fade) * shown);
@@ -48,13 +48,13 @@ void HoHudMessage::updateMessage() {
     if (showing_ && ++tick_ >= duration_) {
         showing_ = false;
         // "msg_top" may have lent the face another element's picture.
-        if (ui_.faceIcon && ui_.faceIcon->imageElement)
-            HoElementContentCommands::showImageOf(*ui_.faceIcon, nullptr);
+        if (ui_.faceIcon() && ui_.faceIcon()->imageElement)
+            HoElementContentCommands::showImageOf(*ui_.faceIcon(), nullptr);
     }
     const float shown = messageAlpha();
-    if (ui_.messageBack)
-        ui_.messageBack->a.setNumber(std::max(shown, ui_.messageMinAlpha));
-    for (ESceneElement* element : {ui_.faceIcon, ui_.messageText})
+    if (ui_.messageBack())
+        ui_.messageBack()->a.setNumber(std::max(shown, ui_.messageMinAlpha()));
+    for (ESceneElement* element : {ui_.faceIcon(), ui_.messageText()})
         if (element)
             element->a.setNumber(shown);
 }

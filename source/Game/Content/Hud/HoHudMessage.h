@@ -3,7 +3,7 @@
 #include <cstdint>
 
 class HoEngine;
-struct HoInterfaceBindings;
+class HoInterfaceBindings;
 
 // The hud message: a text shown in "msg_text" for a number of ticks, fading in and out over
 // game.cfg's "hud.msg.fade_time", with "msg_back" (never below "hud.msg.min_alpha") and

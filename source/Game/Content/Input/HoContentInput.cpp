@@ -91,10 +91,7 @@ void HoContentInput::readPointer() {
     // The kit's position plus the margins of a wide screen.
     pointerX_ = KInput::getMouseX() + screenLeft;
     pointerY_ = KInput::getMouseY() + screenTop;
-    if (content_.cells().pointerX)
-        content_.cells().pointerX->setNumber(pointerX_);
-    if (content_.cells().pointerY)
-        content_.cells().pointerY->setNumber(pointerY_);
+    content_.cells().setPointer(pointerX_, pointerY_);
 }
 
 void HoContentInput::callActiveOrGameHook(const char* functionName) {
@@ -184,7 +181,7 @@ void HoContentInput::checkOverclick() {
         --in.missClickCount;
         overclickTimeout_ = timeout;
     }
-    if (!(numberOr(content_.cells().paused, 0) >= 1) && in.penaltyCountdown > 0 && --in.penaltyCountdown > 0)
+    if (!(numberOr(content_.cells().paused(), 0) >= 1) && in.penaltyCountdown > 0 && --in.penaltyCountdown > 0)
         content_.tickState().block();
     if (content_.tickState().waiting() || !active || !(active->isHo || numberOr(cell(active, "#has_overclick"), 0) > 0))
         return;

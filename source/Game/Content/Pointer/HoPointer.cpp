@@ -82,7 +82,7 @@ void HoPointer::choosePointer() {
     }
     const HoSceneInputRecord& in = content_.input().record();
     const HoInventoryBar& bar = content_.inventory().bar();
-    if (in.penaltyCountdown > 0 && !(numberOr(content_.cells().paused, 0) >= 1)) {
+    if (in.penaltyCountdown > 0 && !(numberOr(content_.cells().paused(), 0) >= 1)) {
         kind_ = 14;
     } else if (content_.tickState().waiting() && content_.transitionState == kTransitionNone) {
         kind_ = 0;
@@ -174,15 +174,15 @@ bool HoPointer::drawPointerImage(float& anchorX, float& anchorY) {
             cursor->show();
         return false;
     }
-    ESceneElement* sheet = content_.interfaceBindings().pointers;
+    ESceneElement* sheet = content_.interfaceBindings().pointers();
     HoTexture* sheetTexture = elementTexture(sheet);
     if (!sheetTexture)
         return false;
-    ESceneElement* shape = content_.interfaceBindings().pointer[kind_];
+    ESceneElement* shape = content_.interfaceBindings().pointer(kind_);
     if (lightIndex_ >= 0 && lightIndex_ != kind_)
         lightIndex_ = -1;
     if (lightIndex_ == kind_) {
-        ESceneElement* light = content_.interfaceBindings().pointerLight[kind_];
+        ESceneElement* light = content_.interfaceBindings().pointerLight(kind_);
         if (light && lightPlaying(*light))
             shape = light;
         else
@@ -239,8 +239,8 @@ void HoPointer::updatePointerTooltip() {
 
 void HoPointer::drawTooltipPanel(int set, float x, float y, float height, float right, bool leftOnly,
                                  const float colour[3], float alpha) {
-    ESceneElement* pieces[] = {content_.interfaceBindings().tooltipLeft[set], content_.interfaceBindings().tooltipBack[set],
-                               content_.interfaceBindings().tooltipRight[set]};
+    ESceneElement* pieces[] = {content_.interfaceBindings().tooltipLeft(set), content_.interfaceBindings().tooltipBack(set),
+                               content_.interfaceBindings().tooltipRight(set)};
     HoTexture* left = elementTexture(pieces[0]);
     auto draw = [&](ESceneElement* piece, float x1, float x2) {
         HoTexture* texture = elementTexture(piece);
@@ -341,7 +341,7 @@ void HoPointer::updatePointerEffects() {
     if (lightIndex_ < 0 && lightTimeout > 0 && ++lightTimer_ >= lightTimeout) {
         lightTimer_ = 0;
         ESceneElement* light =
-            kind_ >= 0 && kind_ < HoInterfaceBindings::kPointerCount ? content_.interfaceBindings().pointerLight[kind_]
+            kind_ >= 0 && kind_ < HoInterfaceBindings::kPointerCount ? content_.interfaceBindings().pointerLight(kind_)
                                                                                 : nullptr;
         lightIndex_ = light ? kind_ : -1;
         if (light)

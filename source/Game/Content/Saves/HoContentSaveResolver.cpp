@@ -1,6 +1,7 @@
 #include "Game/Content/Saves/HoContentSaveResolver.h"
 
 #include "Game/Content/HoContent.h"
+#include "Game/Inventory/HoInventoryItem.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/Runtime/HoScriptContext.h"
 

@@ -6,6 +6,7 @@
 #include "Core/Saves/HoXmlCurrentNode.h"
 #include "Game/Content/HoContent.h"
 #include "Game/Content/HoSceneValues.h"
+#include "Game/Inventory/HoInventoryItem.h"
 #include "Game/HiddenObject/HoTaskRegistry.h"
 #include "Platform/System/KLog.h"
 #include "SceneObjects/Element/ESceneElement.h"

@@ -69,7 +69,7 @@ bool HoSaveGames::saveRefused() const {
     forEachMiniScene(set.miniScenes().bottom(), set.miniScenes().top(), [&miniSceneBusy](const EMiniSceneInfo& record) {
         miniSceneBusy = miniSceneBusy || record.state != EMiniSceneInfo::kSteady || sceneBusy(record.scene);
     });
-    return miniSceneBusy || isNonZero(set.cells().saveDisabled);
+    return miniSceneBusy || isNonZero(set.cells().saveDisabled());
 }
 
 void HoSaveGames::finishActionsBeforeSave(HoScene* deciding) {
@@ -112,8 +112,7 @@ bool HoSaveGames::saveProfile(bool forced) {
     set.flights().landFlightsIntoBar();
     if (!forced && saveRefused())
         return false;
-    if (set.cells().paused)
-        set.cells().paused->setNumber(0);
+    set.cells().clearPaused();
     const HoProfileFiles files = set.profiles().profileFiles();
     const std::string stem = files.saveStem(set.profiles().profileName(slot), set.name);
     if (stem.empty())

@@ -19,7 +19,7 @@ constexpr double kTickSeconds = 0.01;
 // penalty effect on the pointer and the set's own effects.
 void updateInterface(HoContent& content) {
     HoScene* mainScene = content.mainScene();
-    if (!holds(content.cells().paused, 1)) {
+    if (!holds(content.cells().paused(), 1)) {
         if (mainScene && !isNonZero(cell(mainScene, "#no_hud")) && content.activeScene()) {
             if (!mainScene->isHo)
                 content.inventory().fadeInventoryItems();
@@ -114,7 +114,7 @@ void HoContent::forEachLiveScene(const std::function<void(HoScene&)>& operation)
             operation(*scene);
     };
     apply(gameScene_);
-    if (holds(cells_.paused, 1)) {
+    if (holds(cells_.paused(), 1)) {
         apply(miniScenes_.front());
     } else {
         if (mainScene_ && !miniScenes_.isMainSceneCovered()) {
@@ -132,8 +132,8 @@ void HoContent::forEachLiveScene(const std::function<void(HoScene&)>& operation)
     apply(layers_.overHud);
     apply(layers_.systemMessages);
     apply(layers_.pointers);
-    if (fadeAlpha < 1 && cells_.transitionScene)
-        apply(cells_.transitionScene->asScene());
+    if (fadeAlpha < 1)
+        apply(cells_.transitionScene());
 }
 
 void HoContent::forEachLiveScript(const std::function<void(HoScriptContext&)>& operation) {

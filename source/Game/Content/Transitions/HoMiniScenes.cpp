@@ -11,6 +11,7 @@
 #include "Core/Resources/HoConfigurationValue.h"
 #include "Game/Content/HoSceneEvents.h"
 #include "Game/Content/HoSceneValues.h"
+#include "Game/Inventory/HoInventoryItem.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/Runtime/HoScriptContext.h"

@@ -161,13 +161,13 @@ void HoSceneTransition::cameraZoom() {
 bool HoSceneTransition::switchScene() {
     content_.clearTransientEffects();
     bool crossFade = crossFadesToTarget();
-    if (!crossFade && target_ && content_.cells().transitionScene && content_.cells().transitionScene->asScene()) {
+    if (!crossFade && target_ && content_.cells().transitionScene()) {
         if (wait_ > 0) {
             --wait_;
             return false;
         }
         if (wait_ == -1) {
-            float seconds = numberOr(cell(content_.cells().transitionScene->asScene(), "#transition_scene_time"), 0);
+            float seconds = numberOr(cell(content_.cells().transitionScene(), "#transition_scene_time"), 0);
             wait_ = static_cast<int32_t>(seconds * 100);
             return false;
         }
@@ -275,7 +275,7 @@ void HoSceneTransition::fadeInStep() {
 }
 
 bool HoSceneTransition::contentChangeFadeStep() {
-    HoScene* fadeScene = content_.cells().transitionScene ? content_.cells().transitionScene->asScene() : nullptr;
+    HoScene* fadeScene = content_.cells().transitionScene();
     if (!fadeScene)
         return false;
     if (gContentFadeCountdown <= 0) {
