@@ -1,8 +1,8 @@
 // scenepics <game folder>: draws the pictures of the demo's first location, the hall
 // (data/scenes/hall): the room, a door with its hover twin, a 4 x 2 lamp sheet and a portal arch;
-// the hud's inventory bar with its arrows, the frames and decorations of the item kinds, and the
-// garden's hidden-object scenes (GardenPictures.cpp). tools/demoart paints the chapter's
-// inventory items, the lamp group and the close-ups.
+// the plus items' frame and the decorations of the item kinds, and the garden's hidden-object
+// scenes (GardenPictures.cpp). tools/demoart paints the chapter's inventory items, the lamp
+// group, the close-ups and the hud's inventory bar with its arrows and item frame.
 #include "Picture.h"
 
 #include <algorithm>
@@ -59,25 +59,6 @@ Color portal(float x, float y) {
     return {0, 0, 0, 0};
 }
 
-Color bar(float x, float y) {
-    const float edge = std::min({x * 640, (1 - x) * 640, y * 96, (1 - y) * 96});
-    if (edge < 4)
-        return {0.55f, 0.42f, 0.25f, 1};
-    return {0.16f, 0.12f, 0.10f, 0.85f};
-}
-
-Color arrow(float x, float y, bool left) {
-    const float tip = left ? x : 1 - x;
-    return std::fabs(y - 0.5f) < tip * 0.5f ? Color{0.85f, 0.72f, 0.40f, 1} : Color{0, 0, 0, 0};
-}
-
-bool drawBar(const fs::path& game) {
-    const fs::path hud = game / "data/shared/common/hud";
-    return draw(hud / "inventory_bar.png", 640, 96, bar) &&
-           draw(hud / "arrow_left.png", 32, 48, [](float x, float y) { return arrow(x, y, true); }) &&
-           draw(hud / "arrow_right.png", 32, 48, [](float x, float y) { return arrow(x, y, false); });
-}
-
 // A square frame of the given thickness (in picture units) in colour c, empty inside.
 Color frame(float x, float y, float thickness, Color c) {
     return std::min({x, 1 - x, y, 1 - y}) < thickness ? c : Color{0, 0, 0, 0};
@@ -94,16 +75,12 @@ Color ring(float x, float y, float r0, float r1, Color c) {
     return r > r0 && r < r1 ? c : Color{0, 0, 0, 0};
 }
 
-// The plain items' frame and counter plate, the plus items' template frame and the aparatus
-// decorations of the hud.
+// The plus items' template frame and the aparatus decorations of the hud.
 bool drawItemKinds(const fs::path& game) {
     const fs::path common = game / "data/shared/common";
     const fs::path plus = common / "inventory_plus", hud = common / "hud";
     const Color wood{0.45f, 0.30f, 0.15f, 1}, brass{0.85f, 0.68f, 0.22f, 1};
-    const fs::path frames = common / "inventory_frame";
-    return draw(frames / "frame_back.png", 72, 72,
-                [](float x, float y) { return frame(x, y, 0.05f, {0.55f, 0.42f, 0.25f, 0.8f}); }) &&
-           draw(plus / "plus_back.png", 76, 76, [&](float x, float y) { return frame(x, y, 0.08f, wood); }) &&
+    return draw(plus / "plus_back.png", 76, 76, [&](float x, float y) { return frame(x, y, 0.08f, wood); }) &&
            draw(plus / "plus_front_active.png", 16, 16,
                 [](float x, float y) { return badge(x, y, {0.3f, 0.9f, 0.3f, 1}); }) &&
            draw(plus / "plus_front_inactive.png", 16, 16,
@@ -125,6 +102,6 @@ int main(int argc, char** argv) {
               draw(hall / "door.png", 160, 300, [](float x, float y) { return door(x, y, false); }) &&
               draw(hall / "door_h.png", 160, 300, [](float x, float y) { return door(x, y, true); }) &&
               draw(hall / "lamp.png", 128, 64, lamp) && draw(hall / "portal.png", 120, 200, portal) &&
-              drawBar(argv[1]) && drawItemKinds(argv[1]) && drawGarden(argv[1]);
+              drawItemKinds(argv[1]) && drawGarden(argv[1]);
     return ok ? 0 : 1;
 }
