@@ -1,5 +1,5 @@
-// The garden's hidden-object pictures: each object is a glyph shape drawn in its colour, and its
-// silhouette is the same shape filled black. The chest's gear and spring are cut into pieces;
+// The garden's hidden-object pictures: each object is a glyph shape drawn in its colour, lit from
+// above, and its silhouette is the same shape filled black. The chest's gear and spring are cut into pieces;
 // a piece's "picked" copy is the whole item's picture showing only that piece, so the pieces
 // drawn over each other in the item's cell make the item whole. The chest, its wall and its lid
 // are painted by tools/demoart.
@@ -99,6 +99,23 @@ std::function<Color(float, float)> paint(const Shape& shape, Color color) {
     return [shape, color](float x, float y) { return shape(x, y) ? color : kClear; };
 }
 
+// A piece of a shape in its colour, lit from above: edges of the whole shape facing the top left
+// catch the light and those facing the bottom right fall into shade, so cut pieces drawn over
+// each other show no seams.
+std::function<Color(float, float)> lit(const Shape& whole, const Shape& piece, Color color) {
+    return [whole, piece, color](float x, float y) {
+        if (!piece(x, y))
+            return kClear;
+        constexpr float kEdge = 0.025f;
+        float light = 1.15f - 0.3f * y;
+        if (!whole(x - kEdge, y - kEdge))
+            light += 0.3f;
+        else if (!whole(x + kEdge, y + kEdge))
+            light -= 0.3f;
+        return Color{std::min(1.0f, color.r * light), std::min(1.0f, color.g * light), std::min(1.0f, color.b * light), 1};
+    };
+}
+
 // A look-alike on the shed's shelves: a garden thing's shape, dimmed toward the wall.
 struct Decoy {
     Shape shape;
@@ -181,29 +198,31 @@ bool drawGarden(const fs::path& game) {
     bool ok = draw(shed / "shed.png", 1024, 768, shedWall);
     for (const Glyph& glyph : shedGlyphs()) {
         const std::string name = glyph.name;
-        ok = ok && draw(shed / ("ho_" + name + ".png"), 96, 96, paint(glyph.shape, glyph.color)) &&
+        ok = ok && draw(shed / ("ho_" + name + ".png"), 96, 96, lit(glyph.shape, glyph.shape, glyph.color)) &&
              draw(shed / ("sil_" + name + ".png"), 96, 96, paint(glyph.shape, kBlack));
     }
 
     const fs::path box = garden / "iho_chest";
     const Color brass{0.80f, 0.62f, 0.25f, 1}, steel{0.62f, 0.65f, 0.70f, 1};
-    ok = ok && draw(box / "sil_gear.png", 128, 128, paint(gear, brass)) &&
-         draw(box / "sil_spring.png", 128, 128, paint(spring, steel));
+    ok = ok && draw(box / "sil_gear.png", 128, 128, lit(gear, gear, brass)) &&
+         draw(box / "sil_spring.png", 128, 128, lit(spring, spring, steel));
     struct Cut {
         const char* name;
-        Shape shape;
+        Shape whole, shape;
         Color color;
         const fs::path folder;
     };
     const Cut cuts[] = {
-        {"gear_01", sector(gear, 1, 3), brass, box},
-        {"gear_02", sector(gear, 2, 3), brass, box},
-        {"gear_03", sector(gear, 3, 3), brass, box / "zz_lid"},
-        {"spring_01", band(spring, 1, 2), steel, box},
-        {"spring_02", band(spring, 2, 2), steel, box},
+        {"gear_01", gear, sector(gear, 1, 3), brass, box},
+        {"gear_02", gear, sector(gear, 2, 3), brass, box},
+        {"gear_03", gear, sector(gear, 3, 3), brass, box / "zz_lid"},
+        {"spring_01", spring, band(spring, 1, 2), steel, box},
+        {"spring_02", spring, band(spring, 2, 2), steel, box},
     };
-    for (const Cut& cut : cuts)
-        ok = ok && draw(cut.folder / ("iho_" + std::string(cut.name) + ".png"), 64, 64, paint(cut.shape, cut.color)) &&
-             draw(cut.folder / ("picked_" + std::string(cut.name) + ".png"), 128, 128, paint(cut.shape, cut.color));
+    for (const Cut& cut : cuts) {
+        const auto shade = lit(cut.whole, cut.shape, cut.color);
+        ok = ok && draw(cut.folder / ("iho_" + std::string(cut.name) + ".png"), 64, 64, shade) &&
+             draw(cut.folder / ("picked_" + std::string(cut.name) + ".png"), 128, 128, shade);
+    }
     return ok;
 }
