@@ -33,14 +33,19 @@ ESceneElement* layoutFuzzElement(HoSceneBubbleShooter& scene, const char* name, 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::miniGameStage();
     const std::string_view text = fuzz::text(data, size);
-    // Every layout line is walked with its cells read back, inside and beyond the layout.
+    // Every layout line is walked with its cells read back, inside and one beyond the layout. A
+    // layout without cells may still claim a width of two billion: only its corners are read.
     HoSceneBubbleShooter::LayoutTable layouts;
     HoSceneBubbleShooter::parseLayouts(text, layouts);
-    int sum = 0;
-    for (const auto& layout : layouts)
-        for (int y = -1; layout && y <= layout->height; ++y)
-            for (int x = -1; x <= layout->width; ++x)
-                sum += layout->cell(x, y);
+    unsigned sum = 0;
+    for (const auto& layout : layouts) {
+        if (!layout)
+            continue;
+        const bool empty = layout->cells.empty();
+        for (int y = -1; y <= (empty ? 0 : layout->height); ++y)
+            for (int x = -1; x <= (empty ? 0 : layout->width); ++x)
+                sum += unsigned(layout->cell(x, y));
+    }
     (void)sum;
 
     const uint8_t pick = size > 0 ? data[0] : 0;
