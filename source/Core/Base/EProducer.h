@@ -4,16 +4,34 @@
 #include "Core/Base/EKeptStorage.h"
 
 #include <cstddef>
+#include <new>
 
-// One block of a pool: its objects are all constructed (value-initialised, so plain numbers
-// are zero) when the block is made, and handed out from the front.
+// One block of a pool: room for kSize objects, each constructed (value-initialised, so plain
+// numbers are zero) when it is handed out, from the front; the block destroys the ones it
+// handed out. A scene of ten elements builds ten, not a block of a hundred (~180 KB).
 template <class T>
 struct EProducerBuffer {
     static constexpr int kSize = 100;
-    // Not defaulted: with an implicit constructor, `new EProducerBuffer()` zeroes the whole
-    // block before every object's own constructor runs over it again (scene elements: ~180 KB).
+    // Not defaulted: `new EProducerBuffer()` would zero the whole storage first.
     EProducerBuffer() {}
-    T objects[kSize]{};
+    ~EProducerBuffer() {
+        for (int i = used; i-- > 0;)
+            objects()[i].~T();
+    }
+    EProducerBuffer(const EProducerBuffer&) = delete;
+    EProducerBuffer& operator=(const EProducerBuffer&) = delete;
+
+    T* objects() { return std::launder(reinterpret_cast<T*>(storage)); }
+    // count objects made behind the used ones; the caller checked that they fit.
+    T* take(int count) {
+        T* first = reinterpret_cast<T*>(storage) + used;
+        for (int i = 0; i < count; ++i)
+            ::new (static_cast<void*>(first + i)) T();
+        used += count;
+        return std::launder(first);
+    }
+
+    alignas(T) unsigned char storage[sizeof(T) * kSize];
     int used = 0;
 
     // A scene's blocks die with it and the next scene's take their memory again: a large block
@@ -53,11 +71,11 @@ public:
         for (int i = blocks_.count() - 1; i >= 0; --i) {
             EProducerBuffer<T>* block = blocks_[i];
             if (block->used + count <= kBlockSize)
-                return take(block, count);
+                return block->take(count);
         }
         auto* block = new EProducerBuffer<T>();
         blocks_.append(block);
-        return take(block, count);
+        return block->take(count);
     }
 
     // Blocks made ahead, so that count more single objects come without a new block: a board
@@ -80,12 +98,6 @@ public:
     int runCount() const { return runs_.count(); }
 
 private:
-    static T* take(EProducerBuffer<T>* block, int count) {
-        T* first = &block->objects[block->used];
-        block->used += count;
-        return first;
-    }
-
     EArray<EProducerBuffer<T>*, 0> blocks_;
     EArray<T*, 1> runs_;
 };

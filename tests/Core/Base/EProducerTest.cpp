@@ -88,16 +88,16 @@ TEST(EProducer, teardownDestroysEveryObjectOnce) {
         for (int i = 0; i < 150; ++i)
             handedOut.insert(pool.allocate());
         handedOut.insert(pool.allocateArray(120));
-        EXPECT_EQ(Tracked::constructed, 200 + 120); // whole blocks, including unused objects
+        EXPECT_EQ(Tracked::constructed, 150 + 120); // only what was handed out, not whole blocks
         pool.releaseAll();
-        EXPECT_EQ(destroyed.size(), 320u);
+        EXPECT_EQ(destroyed.size(), 270u);
         EXPECT_EQ(pool.blockCount(), 0);
         destroyed.clear();
         // Still usable after a release; the destructor frees the rest.
         pool.allocate();
         pool.allocateArray(101);
     }
-    EXPECT_EQ(destroyed.size(), 201u);
+    EXPECT_EQ(destroyed.size(), 102u);
     for (const auto& [object, times] : destroyed)
         EXPECT_EQ(times, 1);
     Tracked::destroyed = nullptr;
@@ -122,7 +122,7 @@ TEST(ERecycler, givesBackLastInFirstOutAndKeepsObjectsIntact) {
         EXPECT_EQ(typeid(*again), typeid(Tracked)); // its first word (the vtable) is intact
         EXPECT_NE(recycler.take(), x);
     }
-    EXPECT_EQ(destroyed.size(), 100u);
+    EXPECT_EQ(destroyed.size(), 3u);
     Tracked::destroyed = nullptr;
 }
 
@@ -148,7 +148,7 @@ TEST(ERecycler, aReserveMakesObjectsAheadUpToItsCount) {
             recycler.give(object);
         EXPECT_EQ(recycler.freeCount(), 150);
     }
-    EXPECT_EQ(destroyed.size(), 200u);
+    EXPECT_EQ(destroyed.size(), 151u);
     Tracked::destroyed = nullptr;
 }
 
