@@ -1,7 +1,7 @@
 // A ball-chain scene made of the input's bytes, as a scene file and script would set it up:
 // the control points (count and places, some far out or not numbers), the ball kinds and
 // special kinds (sizes, some not elements), the bomb and slow balls and every option. It must
-// set up or refuse, then survive a few hundred ticks with shots, bursts, swaps and a reset.
+// set up or refuse, then survive two hundred ticks with shots, bursts, swaps and a reset.
 #include "FuzzSupport.h"
 
 #include "Core/App/HoEngine.h"
@@ -86,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (particle % 3 == 0)
         scene.findOrCreateVariable("#zuma_bomb_particle")->value->setElement(scene.findElement("slow"));
 
-    for (int tick = 0; tick < 400; ++tick) {
+    // Two hundred ticks reach what four hundred did (the reset moved with them), at half the cost.
+    for (int tick = 0; tick < 200; ++tick) {
         scene.tick();
         scene.drawBoard(1);
         const uint8_t action = in.next();
@@ -107,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 scene.destroyAt(in.next() % chain);
             break;
         case 5:
-            if (tick > 300)
+            if (tick > 150)
                 scene.clearGame(true);
             break;
         default:

@@ -365,7 +365,6 @@ void HoSceneZuma::keepRoomForBalls() const {
 
 void HoSceneZuma::tick() {
     HoScene::tick();
-    installNatives();
     if (!setUp_) {
         setupBoard();
         return;

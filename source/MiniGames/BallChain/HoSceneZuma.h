@@ -153,6 +153,8 @@ public:
 private:
     static void nativeReset(void* scene, HoScriptCommand* command);
     static void nativeSwapBullets(void* scene, HoScriptCommand* command);
+    // On every reset, which follows every new script context (clear): the natives' records
+    // live as long as their context.
     void installNatives();
     void bindOptions();
     void takeClick();
