@@ -1,7 +1,7 @@
 // A match-3 board description made of the input's bytes, as a script would write it: the
 // size, the kinds (flags, colour, drop chance, pictures or not), the fields (kinds and cell
-// types, some of the wrong value kind) and the special kinds. The board must build or refuse,
-// then survive a few hundred steps, presses and a reset.
+// types, some of the wrong value kind) and the special kinds. The board must build, then
+// survive a few hundred steps, presses and a reset, or refuse, and refuse again after a reset.
 #include "FuzzSupport.h"
 
 #include "Core/App/HoEngine.h"
@@ -125,6 +125,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         if (tick == 250)
             scene.reset(in.done() ? nullptr : &value);
+        if (tick == 3 && !scene.built()) {
+            // A board that did not build tries again every tick with the same description: the
+            // reset and a few ticks after it reach what the rest of the run would.
+            scene.reset(in.done() ? nullptr : &value);
+            scene.tick();
+            scene.tick();
+            break;
+        }
     }
     return 0;
 }
