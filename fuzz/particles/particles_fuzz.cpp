@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace {
@@ -37,7 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::quiet();
     // Kept across inputs as a content set keeps them: recycled particles are what a scene reuses.
     static HoParticlePools pools;
-    HoResourceManager manager(nullptr);
+    // The manager too (making one reads its configuration from disk), but made anew now and
+    // then: it keeps a resource object for every name it was asked for, and names come from
+    // the inputs.
+    static std::unique_ptr<HoResourceManager> keptManager;
+    static int uses = 0;
+    if (!keptManager || ++uses % 256 == 0)
+        keptManager = std::make_unique<HoResourceManager>(nullptr);
+    HoResourceManager& manager = *keptManager;
     HoParticleSystem system;
     const std::string text(reinterpret_cast<const char*>(data), size);
     system.parse(manager, text.c_str(), "data/particles/");
