@@ -99,21 +99,21 @@ std::function<Color(float, float)> paint(const Shape& shape, Color color) {
     return [shape, color](float x, float y) { return shape(x, y) ? color : kClear; };
 }
 
-// A piece of a shape in its colour, lit from above: edges of the whole shape facing the top left
-// catch the light and those facing the bottom right fall into shade, so cut pieces drawn over
-// each other show no seams.
+// A point of a shape in its colour, lit from above: edges facing the top left catch the light and
+// those facing the bottom right fall into shade.
+Color litColor(const Shape& whole, Color color, float x, float y) {
+    constexpr float kEdge = 0.025f;
+    float light = 1.15f - 0.3f * y;
+    if (!whole(x - kEdge, y - kEdge))
+        light += 0.3f;
+    else if (!whole(x + kEdge, y + kEdge))
+        light -= 0.3f;
+    return {std::min(1.0f, color.r * light), std::min(1.0f, color.g * light), std::min(1.0f, color.b * light), 1};
+}
+
+// A piece of a shape, lit as the whole shape is, so cut pieces drawn over each other show no seams.
 std::function<Color(float, float)> lit(const Shape& whole, const Shape& piece, Color color) {
-    return [whole, piece, color](float x, float y) {
-        if (!piece(x, y))
-            return kClear;
-        constexpr float kEdge = 0.025f;
-        float light = 1.15f - 0.3f * y;
-        if (!whole(x - kEdge, y - kEdge))
-            light += 0.3f;
-        else if (!whole(x + kEdge, y + kEdge))
-            light -= 0.3f;
-        return Color{std::min(1.0f, color.r * light), std::min(1.0f, color.g * light), std::min(1.0f, color.b * light), 1};
-    };
+    return [whole, piece, color](float x, float y) { return piece(x, y) ? litColor(whole, color, x, y) : kClear; };
 }
 
 // A look-alike on the shed's shelves: a garden thing's shape, dimmed toward the wall.
@@ -166,11 +166,30 @@ const std::vector<Decoy>& shedClutter() {
 
 Color shedWall(float x, float y) {
     const float px = x * 1024, py = y * 768;
-    const bool plank = int(x * 16) % 2 == 0;
-    Color c = y > 0.75f ? Color{0.30f, 0.25f, 0.18f, 1} : Color{plank ? 0.46f : 0.42f, 0.33f, 0.22f, 1};
+    const int plank = int(x * 16);
+    Color c = y > 0.75f ? Color{0.30f, 0.25f, 0.18f, 1} : Color{plank % 2 == 0 ? 0.46f : 0.42f, 0.33f, 0.22f, 1};
+    if (y > 0.75f) {
+        // The floor: darker where it meets the wall, lighter toward the front, boards running in.
+        const float depth = (y - 0.75f) / 0.25f;
+        const float board = std::fabs(std::fmod((x - 0.5f) / (0.3f + 0.7f * depth) * 12 + 100.5f, 1.0f) - 0.5f);
+        c = mix(c, kBlack, 0.35f * (1 - depth) * (1 - depth) + (board > 0.47f ? 0.2f : 0));
+    }
+    if (y <= 0.75f) {
+        // Grain running down each plank, a tone of its own, and a dark seam between planks.
+        const float grain = std::sin(px * 0.9f + std::sin(py * 0.013f + float(plank)) * 6) * 0.5f + 0.5f;
+        const float tone = 0.94f + 0.04f * float((plank * 7) % 5) + 0.05f * grain * grain;
+        c = {c.r * tone, c.g * tone, c.b * tone, 1};
+        const float seam = x * 16 - float(plank);
+        if (seam < 0.03f)
+            c = mix(c, kBlack, 0.45f);
+        else if (seam < 0.06f)
+            c = mix(c, {1, 0.9f, 0.7f, 1}, 0.08f);
+    }
     for (const float shelf : {166.0f, 362.0f}) {
-        if (py >= shelf && py < shelf + 12)
-            c = {0.34f, 0.24f, 0.14f, 1};
+        if (py >= shelf && py < shelf + 3) // the shelf's lit front edge
+            c = {0.50f, 0.38f, 0.24f, 1};
+        else if (py >= shelf + 3 && py < shelf + 12)
+            c = {0.34f - 0.01f * (py - shelf), 0.24f - 0.008f * (py - shelf), 0.14f, 1};
         else if (py >= shelf + 12 && py < shelf + 22)
             c = mix(c, kBlack, 0.35f);
     }
@@ -181,7 +200,7 @@ Color shedWall(float x, float y) {
         if (su >= 0 && su <= 1 && sv >= 0 && sv <= 1 && d.shape(su, sv))
             c = mix(c, kBlack, 0.3f);
         if (u >= 0 && u <= 1 && v >= 0 && v <= 1 && d.shape(u, v))
-            c = d.color;
+            c = litColor(d.shape, d.color, u, v);
     }
     // A lamp's warm light from the upper middle, and darker corners.
     const float light = std::max(0.0f, 1 - std::hypot(x - 0.5f, (y - 0.3f) * 0.75f) / 0.55f);
