@@ -59,20 +59,35 @@ Color portal(float x, float y) {
     return {0, 0, 0, 0};
 }
 
-// A square frame of the given thickness (in picture units) in colour c, empty inside.
+// Colour c times light, kept in range; alpha as c's.
+Color lit(Color c, float light) {
+    return {std::min(1.0f, c.r * light), std::min(1.0f, c.g * light), std::min(1.0f, c.b * light), c.a};
+}
+
+// A square frame of the given thickness (in picture units) in colour c, empty inside: its top and
+// left sides catch the light, its bottom and right sides are in shade.
 Color frame(float x, float y, float thickness, Color c) {
-    return std::min({x, 1 - x, y, 1 - y}) < thickness ? c : Color{0, 0, 0, 0};
+    if (std::min({x, 1 - x, y, 1 - y}) >= thickness)
+        return {0, 0, 0, 0};
+    return lit(c, std::min(x, y) < std::min(1 - x, 1 - y) ? 1.3f : 0.75f);
 }
 
-// A round badge in the top-right corner of a picture.
+// A round badge, a bead lit from the top left.
 Color badge(float x, float y, Color c) {
-    return std::hypot(x - 0.5f, y - 0.5f) < 0.45f ? c : Color{0, 0, 0, 0};
+    if (std::hypot(x - 0.5f, y - 0.5f) >= 0.45f)
+        return {0, 0, 0, 0};
+    return lit(c, 1.35f - 1.1f * std::hypot(x - 0.36f, y - 0.36f));
 }
 
-// A ring between the radii r0 and r1 (picture units, about the centre).
+// A ring between the radii r0 and r1 (picture units, about the centre), rounded like a brass
+// hoop: lit on the side that faces the top left, its inner and outer rims darker.
 Color ring(float x, float y, float r0, float r1, Color c) {
     const float r = std::hypot(x - 0.5f, y - 0.5f);
-    return r > r0 && r < r1 ? c : Color{0, 0, 0, 0};
+    if (r <= r0 || r >= r1)
+        return {0, 0, 0, 0};
+    const float across = (r - r0) / (r1 - r0) * 2 - 1; // -1 inner rim, 1 outer rim
+    const float facing = r > 0 ? -((x - 0.5f) + (y - 0.5f)) / (r * 1.414f) : 0; // 1 toward the top left
+    return lit(c, 0.75f + 0.35f * (1 - across * across) + 0.3f * facing * across);
 }
 
 // The plus items' template frame and the aparatus decorations of the hud.
