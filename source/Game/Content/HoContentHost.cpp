@@ -69,6 +69,10 @@ ESceneElement* HoContentHost::hoverElement() const {
     return content_.input().record().hoverElement;
 }
 
+ESceneElement* HoContentHost::highlightElement() const {
+    return content_.input().record().highlightElement;
+}
+
 ESceneElement* HoContentHost::clickElement() const {
     return content_.input().record().clickElement;
 }

@@ -45,6 +45,7 @@ public:
     void countActivity() override;
     bool scriptBusy() const override;
     ESceneElement* hoverElement() const override;
+    ESceneElement* highlightElement() const override;
     ESceneElement* clickElement() const override;
     HoScene* currentScene() const override;
     float miniSceneFade(const HoScene* scene) const override;

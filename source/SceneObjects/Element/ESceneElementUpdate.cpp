@@ -99,7 +99,7 @@ void ESceneElement::updateVideo() {
 void ESceneElement::update() {
     HoSceneHost* host = scene ? scene->host() : nullptr;
     if ((renderable || isTextInput) && !(host && host->scriptBusy())) {
-        if (host && host->hoverElement() == this) {
+        if (host && host->highlightElement() == this) {
             highlightLevel = std::min(1.0f, highlightLevel + 0.05f);
             if (textInput && host->clickElement() == this)
                 textInput->focus();

@@ -197,9 +197,14 @@ public:
     // dropped); otherwise a click calls the script's "on_dummy_click". Without a host input
     // record nothing happens and the result is false.
     virtual bool handleInput();
+    // While input waits (a scene or close-up fading in or out): the element under the pointer
+    // that the pass would make the hover element, marked afresh but with nothing recorded, so
+    // its highlight can rise before the pass runs again; null when none.
+    ESceneElement* restingHover();
     // Marks the elements a held item or a carried hidden-object element can be used on.
     virtual void markUsableElements();
-    // The steps of handleInput, in its order.
+    // The steps of handleInput, in its order: the marks (reset, declared, usable), then the rest.
+    void markInteractions();
     void resetInteractionMarks();
     bool findUseTarget();
     void pickElement(bool useTargetFound);

@@ -72,6 +72,9 @@ public:
     // The element under the pointer and the one clicked this tick; null when none.
     virtual ESceneElement* hoverElement() const = 0;
     virtual ESceneElement* clickElement() const = 0;
+    // The element shown lit under the pointer: the hover element, unless the host also lights
+    // what lies under a resting pointer while its input waits.
+    virtual ESceneElement* highlightElement() const { return hoverElement(); }
     // The set's current scene; null when none.
     virtual HoScene* currentScene() const = 0;
     // The largest fade level among the open mini-scenes that belong to scene; 0 when none.

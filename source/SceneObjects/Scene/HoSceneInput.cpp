@@ -12,13 +12,7 @@ bool HoScene::handleInput() {
     HoSceneInputRecord* input = host_ ? host_->inputRecord() : nullptr;
     if (!input)
         return false;
-    resetInteractionMarks();
-    // The event blocks mark their elements while the declaration flag is set.
-    HoScriptState& state = context_->state();
-    state.declarationMode = true;
-    context_->run();
-    state.declarationMode = false;
-    markUsableElements();
+    markInteractions();
     const bool useTargetFound = findUseTarget();
     if (!useTargetFound && host_->dropCarriedElement(this))
         return true;
@@ -30,6 +24,16 @@ bool HoScene::handleInput() {
         if (HoScriptFunction* dummy = context_->onDummyClick(); dummy && dummy->funStatement)
             dummy->call(false, nullptr);
     return false;
+}
+
+void HoScene::markInteractions() {
+    resetInteractionMarks();
+    // The event blocks mark their elements while the declaration flag is set.
+    HoScriptState& state = context_->state();
+    state.declarationMode = true;
+    context_->run();
+    state.declarationMode = false;
+    markUsableElements();
 }
 
 void HoScene::resetInteractionMarks() {
@@ -126,6 +130,32 @@ bool HoScene::findUseTarget() {
 
 namespace {
 
+// The marks of the simple rows: the slot, its click twin, and whether it hovers.
+struct MarkRow {
+    bool ESceneElementFields::*mark;
+    ESceneElement* HoSceneInputRecord::*slot;
+    ESceneElement* HoSceneInputRecord::*clickSlot;
+    bool hovers;
+};
+constexpr MarkRow kMarkRows[] = {
+    {&ESceneElementFields::lookable, &HoSceneInputRecord::lookElement, &HoSceneInputRecord::lookClick, false},
+    {&ESceneElementFields::pickable, &HoSceneInputRecord::pickElement, &HoSceneInputRecord::pickClick, false},
+    {&ESceneElementFields::usable, &HoSceneInputRecord::useHoverElement, &HoSceneInputRecord::useClickElement, true},
+    {&ESceneElementFields::slidable, &HoSceneInputRecord::slideElement, &HoSceneInputRecord::slideClick, false},
+    {&ESceneElementFields::gotoable, &HoSceneInputRecord::gotoElement, &HoSceneInputRecord::gotoClick, true},
+};
+
+// What the first interaction mark that applies makes of an element under the pointer.
+enum class MarkEffect { None, Target, Hover };
+MarkEffect firstMarkEffect(const ESceneElement& element) {
+    if (element.clickable)
+        return element.isActive() ? MarkEffect::Hover : MarkEffect::Target;
+    for (const MarkRow& row : kMarkRows)
+        if (element.*row.mark)
+            return row.hovers ? MarkEffect::Hover : MarkEffect::Target;
+    return element.movable || element.rotatable ? MarkEffect::Hover : MarkEffect::None;
+}
+
 // The effect of the first interaction mark that applies; false when the element has none.
 bool classify(HoScene& scene, ESceneElement& element, HoSceneInputRecord& input, float x, float y) {
     HoSceneHost* host = scene.host();
@@ -150,21 +180,7 @@ bool classify(HoScene& scene, ESceneElement& element, HoSceneInputRecord& input,
         }
         return true;
     }
-    // The marks of the simple rows: the slot, its click twin, and whether it hovers.
-    struct Row {
-        bool ESceneElementFields::*mark;
-        ESceneElement* HoSceneInputRecord::*slot;
-        ESceneElement* HoSceneInputRecord::*clickSlot;
-        bool hovers;
-    };
-    static constexpr Row kRows[] = {
-        {&ESceneElementFields::lookable, &HoSceneInputRecord::lookElement, &HoSceneInputRecord::lookClick, false},
-        {&ESceneElementFields::pickable, &HoSceneInputRecord::pickElement, &HoSceneInputRecord::pickClick, false},
-        {&ESceneElementFields::usable, &HoSceneInputRecord::useHoverElement, &HoSceneInputRecord::useClickElement, true},
-        {&ESceneElementFields::slidable, &HoSceneInputRecord::slideElement, &HoSceneInputRecord::slideClick, false},
-        {&ESceneElementFields::gotoable, &HoSceneInputRecord::gotoElement, &HoSceneInputRecord::gotoClick, true},
-    };
-    for (const Row& row : kRows) {
+    for (const MarkRow& row : kMarkRows) {
         if (!(element.*row.mark))
             continue;
         input.*row.slot = &element;
@@ -213,6 +229,23 @@ void HoScene::pickElement(bool useTargetFound) {
         if (!classified)
             classified = classify(*this, *element, *input, x, y);
     }
+}
+
+ESceneElement* HoScene::restingHover() {
+    if (!host_ || !host_->pointerInViewport())
+        return nullptr;
+    markInteractions();
+    float x = 0, y = 0;
+    host_->pointerPosition(x, y);
+    // The nearest element with a mark decides, as in pickElement.
+    for (ESceneElement* element : mainGroup.members) {
+        if (!(element->visible || element->isProActive()) || !element->hitTest(x, y))
+            continue;
+        const MarkEffect effect = firstMarkEffect(*element);
+        if (effect != MarkEffect::None)
+            return effect == MarkEffect::Hover ? element : nullptr;
+    }
+    return nullptr;
 }
 
 void HoScene::finishInputPass() {

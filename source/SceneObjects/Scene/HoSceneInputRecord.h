@@ -23,7 +23,7 @@ struct HoSceneInputRecord {
         useHoverElement = useClickElement = useTargetElement = useTargetClick = nullptr;
         usedItem = useHoverItem = nullptr;
         gotoElement = gotoClick = slideElement = slideClick = nullptr;
-        moveElement = dragPress = hoverElement = clickElement = nullptr;
+        moveElement = dragPress = hoverElement = highlightElement = clickElement = nullptr;
         startMoveElement = endMoveElement = hoverEnterElement = mouseOutElement = nullptr;
         outsideClick = useHandled = false;
     }
@@ -57,6 +57,9 @@ struct HoSceneInputRecord {
     ESceneElement* moveElement = nullptr;      // on_move / on_rotate under the pointer
     ESceneElement* dragPress = nullptr;        // the move element, clicked: its drag starts
     ESceneElement* hoverElement = nullptr;     // reacts to the pointer
+    // The element whose highlight rises: the hover element, or while input waits the input
+    // scene's element under the pointer (HoScene::restingHover). Set by the content set.
+    ESceneElement* highlightElement = nullptr;
     ESceneElement* clickElement = nullptr;     // the hover element, clicked
     // Written by the content set: a drag's first held tick and its release; the hover element
     // that appeared or went away this tick, and the hover element of the previous tick.

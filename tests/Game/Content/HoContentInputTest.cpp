@@ -97,19 +97,22 @@ protected:
         for (int i = 0; i < count; ++i)
             content->tick();
     }
-    // An element of the hall centred at (x, y), w x h, that reacts to the pointer.
-    ESceneElement* addElement(const char* name, float x, float y, float w, float h, bool reacts) {
-        ESceneElement* element = hall->newElement(name);
-        hall->appendToUpdateList(element);
+    // An element of the scene (default: the hall) centred at (x, y), w x h, that reacts to the
+    // pointer.
+    ESceneElement* addElement(const char* name, float x, float y, float w, float h, bool reacts,
+                              HoScene* scene = nullptr) {
+        scene = scene ? scene : hall;
+        ESceneElement* element = scene->newElement(name);
+        scene->appendToUpdateList(element);
         for (auto [cell, value] : {std::pair{&element->x, x}, std::pair{&element->y, y}}) {
-            ESceneElementProperty* track = hall->newTrack(element, 1, cell);
+            ESceneElementProperty* track = scene->newTrack(element, 1, cell);
             track->addKey(0, value);
         }
         element->baseWidth = w;
         element->baseHeight = h;
         element->active.setNumber(1);
         element->isTextInput = reacts; // marked clickable by every input pass
-        hall->updateAllAnimations();
+        scene->updateAllAnimations();
         return element;
     }
     HoSceneInputRecord& in() { return content->input().record(); }
@@ -250,6 +253,49 @@ TEST_F(InputTest, WhileWaitingAClickIsADummyClickAndEscapeWaitsForTheScenes) {
     EXPECT_FALSE(watch.seen);
     EXPECT_EQ(fixture.printed(), Lines{"game escape"}) << "the garden has no on_escape body";
     content->removeTickable(&watch);
+}
+
+// A button under a resting pointer lights up while its overlay fades in and while a close-up
+// over it fades out, not only once the pointer moves after the wait; the hover element, and
+// with it clicks and hover events, still waits.
+TEST_F(InputTest, WhileInputWaitsTheButtonUnderTheRestingPointerLightsUp) {
+    HoScene* menu = content->findScene("menu");
+    ESceneElement* button = addElement("button", 100, 100, 40, 40, true, menu);
+    addElement("plain", 200, 200, 40, 40, false, menu);
+    // A script's action on the button has it updated every pass; here the test does.
+    auto run = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            button->markDirty();
+            content->tick();
+        }
+    };
+    point(100, 100);
+    content->miniScenes().openMiniScene(menu, nullptr, false);
+    run(5);
+    ASSERT_TRUE(content->tickState().waiting());
+    EXPECT_EQ(in().hoverElement, nullptr);
+    EXPECT_EQ(in().highlightElement, button);
+    EXPECT_GT(button->highlightLevel, 0.1f);
+    point(200, 200);
+    run(1);
+    EXPECT_EQ(in().highlightElement, nullptr) << "an element that reacts to nothing";
+    point(100, 100);
+    run(80);
+    ASSERT_FALSE(content->tickState().waiting());
+    EXPECT_EQ(in().hoverElement, button);
+    EXPECT_FLOAT_EQ(button->highlightLevel, 1);
+
+    // The garden as a close-up over the menu: the button dims, and lights again as it closes.
+    HoScene* garden = content->findScene("garden");
+    content->miniScenes().openMiniScene(garden, nullptr, false);
+    run(80);
+    ASSERT_EQ(content->activeScene(), garden);
+    EXPECT_FLOAT_EQ(button->highlightLevel, 0);
+    content->miniScenes().closeMiniScene(garden, -1);
+    run(5);
+    ASSERT_TRUE(content->tickState().waiting());
+    EXPECT_EQ(in().highlightElement, button);
+    EXPECT_GT(button->highlightLevel, 0.1f);
 }
 
 TEST_F(InputTest, AClickInItsSceneOrARightClickPutsBackTheCarriedElement) {

@@ -85,6 +85,16 @@ void HoContentInput::routeInput() {
         in.hoverEnterElement = in.hoverElement;
     if (in.previousHover && in.previousHover != in.hoverElement)
         in.mouseOutElement = in.previousHover;
+    // A button under a resting pointer lights up while its overlay or scene fades in, or the
+    // close-up over it fades out, not only once the pointer moves after the wait. Not while
+    // scenes switch or sets change: the scene may not be entered yet.
+    in.highlightElement = in.hoverElement;
+    const int transition = content_.transitionState;
+    const bool settled = transition == kTransitionNone || transition == kTransitionFadeIn || transition == kTransitionFadeOut;
+    if (!in.highlightElement && content_.tickState().waiting() && settled && active) {
+        HoScene* next = content_.miniScenes().frontStaying();
+        in.highlightElement = (next ? next : content_.mainScene())->restingHover();
+    }
 }
 
 void HoContentInput::readPointer() {

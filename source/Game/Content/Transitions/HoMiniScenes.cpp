@@ -300,6 +300,14 @@ HoScene* HoMiniScenes::front() const {
     return !top_.empty() ? top_.back()->scene : !bottom_.empty() ? bottom_.back()->scene : nullptr;
 }
 
+HoScene* HoMiniScenes::frontStaying() const {
+    for (const MiniList* list : {&top_, &bottom_})
+        for (size_t i = list->size(); i-- > 0;)
+            if ((*list)[i]->state != EMiniSceneInfo::kClosing)
+                return (*list)[i]->scene;
+    return nullptr;
+}
+
 EMiniSceneInfo* HoMiniScenes::find(const HoScene* scene) {
     EMiniSceneInfo* record = findIn(bottom_, scene);
     return record ? record : findIn(top_, scene);

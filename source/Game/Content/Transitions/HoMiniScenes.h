@@ -42,6 +42,9 @@ public:
     const List& top() const { return top_; }
     // The front-most record's scene (top list first); null when none is open.
     HoScene* front() const;
+    // The front-most record's scene that is not closing: the one input goes to once the
+    // closing ones have gone; null when none stays (the main scene's turn).
+    HoScene* frontStaying() const;
     // The open record of scene; null when it is not open.
     EMiniSceneInfo* find(const HoScene* scene);
     // Records still opening or closing.
