@@ -20,12 +20,13 @@ constexpr double kTickSeconds = 0.01;
 void updateInterface(HoContent& content) {
     HoScene* mainScene = content.mainScene();
     if (!holds(content.cells().paused(), 1)) {
-        if (mainScene && !isNonZero(cell(mainScene, "#no_hud")) && content.activeScene()) {
+        const bool hudShown = mainScene && !isNonZero(cell(mainScene, "#no_hud"));
+        if (hudShown && content.activeScene()) {
             if (!mainScene->isHo)
                 content.inventory().fadeInventoryItems();
             content.flights().updatePickAnimations();
         }
-        if (mainScene && !isNonZero(cell(mainScene, "#no_hud")))
+        if (hudShown)
             content.hudMessage().updateMessage();
         content.input().updatePenaltyEffect();
         content.particlePools()->stepEffects();
