@@ -10,7 +10,7 @@
 #include "Core/App/HoContentSet.h"
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoGame.h"
-#include "Game/Content/SceneTypeResolver.h"
+#include "Game/Content/Scenes/SceneTypeResolver.h"
 
 #include <chrono>
 #include <cstddef>

@@ -2,7 +2,7 @@
 
 #include "Core/App/HoContentSet.h"
 #include "Game/Content/HoContent.h"
-#include "Game/Content/SceneTypeResolver.h"
+#include "Game/Content/Scenes/SceneTypeResolver.h"
 #include "Game/HiddenObject/HoSceneHo.h"
 #include "Game/HiddenObject/HoSceneIho.h"
 

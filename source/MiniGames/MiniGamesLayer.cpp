@@ -1,6 +1,6 @@
 #include "MiniGames/MiniGamesLayer.h"
 
-#include "Game/Content/SceneTypeResolver.h"
+#include "Game/Content/Scenes/SceneTypeResolver.h"
 #include "Game/GameLayer.h"
 #include "MiniGames/BallChain/HoSceneZuma.h"
 #include "MiniGames/BubbleShooter/HoSceneBubbleShooter.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Core/Base/EValue.h"
-#include "Game/Content/HoSceneValues.h"
+#include "Game/Content/Scenes/HoSceneValues.h"
 #include "SceneObjects/Scene/ESceneGroup.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/HoScriptScene.h"

@@ -7,7 +7,7 @@
 #include "Core/App/HoScreen.h"
 #include "Core/Graphics/HoTexture.h"
 #include "Game/Content/HoQuadDrawing.h"
-#include "Game/Content/HoSceneValues.h"
+#include "Game/Content/Scenes/HoSceneValues.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Renderables/HoRenderable.h"
 #include "SceneObjects/Scene/ERenderable.h"

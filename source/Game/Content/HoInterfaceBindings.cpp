@@ -1,6 +1,6 @@
 #include "Game/Content/HoInterfaceBindings.h"
 
-#include "Game/Content/HoContentLayers.h"
+#include "Game/Content/Scenes/HoContentLayers.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
 

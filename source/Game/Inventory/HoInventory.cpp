@@ -8,7 +8,7 @@
 #include "Core/Resources/HoAuthorReport.h"
 #include "Core/Resources/HoConfiguration.h"
 #include "Core/Resources/HoResourceManager.h"
-#include "Game/Content/HoSceneValues.h"
+#include "Game/Content/Scenes/HoSceneValues.h"
 #include "Game/Inventory/HoAparatusInventoryItem.h"
 #include "Game/Inventory/HoGroupInventoryItem.h"
 #include "Game/Inventory/HoInventoryItem.h"

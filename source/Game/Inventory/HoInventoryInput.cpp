@@ -3,7 +3,7 @@
 
 #include "Core/Base/ENumbers.h"
 #include "Game/Content/HoContent.h"
-#include "Game/Content/HoSceneValues.h"
+#include "Game/Content/Scenes/HoSceneValues.h"
 #include "Game/Inventory/HoPlusInventoryItem.h"
 #include "SceneObjects/Element/ESceneElement.h"
 

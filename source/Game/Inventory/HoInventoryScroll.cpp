@@ -6,7 +6,7 @@
 
 #include "Core/App/HoEngine.h"
 #include "Core/Base/ENumbers.h"
-#include "Game/Content/HoSceneValues.h"
+#include "Game/Content/Scenes/HoSceneValues.h"
 #include "Game/Inventory/HoInventoryItem.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"

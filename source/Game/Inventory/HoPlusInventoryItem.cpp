@@ -8,7 +8,7 @@
 #include "Core/Saves/HoBinaryArchive.h"
 #include "Core/Saves/HoXmlArchive.h"
 #include "Game/Content/HoContent.h"
-#include "Game/Content/HoSceneValues.h"
+#include "Game/Content/Scenes/HoSceneValues.h"
 #include "Game/Inventory/HoItemFrame.h"
 #include "SceneObjects/Figures/HoFigure.h"
 #include "SceneObjects/Scene/HoScene.h"

@@ -4,7 +4,7 @@
 #include "Core/App/HoScreen.h"
 #include "Core/Resources/EFileBuffer.h"
 #include "Game/Content/HoContent.h"
-#include "Game/Content/HoSceneValues.h"
+#include "Game/Content/Scenes/HoSceneValues.h"
 #include "MiniGames/MiniGameText.h"
 #include "Platform/System/KLog.h"
 #include "Platform/Text/KTrueText.h"

@@ -5,7 +5,7 @@
 #include "Core/Resources/EFileBuffer.h"
 #include "Core/Resources/HoConfiguration.h"
 #include "Game/Content/HoContent.h"
-#include "Game/Content/HoSceneValues.h"
+#include "Game/Content/Scenes/HoSceneValues.h"
 #include "MiniGames/MiniGameText.h"
 #include "Platform/System/KLog.h"
 #include "Platform/Text/KTrueText.h"

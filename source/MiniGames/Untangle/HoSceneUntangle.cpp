@@ -2,7 +2,7 @@
 
 #include "Core/App/HoEngine.h"
 #include "Game/Content/HoContent.h"
-#include "Game/Content/HoSceneValues.h"
+#include "Game/Content/Scenes/HoSceneValues.h"
 #include "MiniGames/Untangle/UntangleGeometry.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "Script/Language/HoScriptFunction.h"

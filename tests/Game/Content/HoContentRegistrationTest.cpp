@@ -4,7 +4,7 @@
 #include "Core/App/HoEngine.h"
 #include "Core/Base/HoNames.h"
 #include "Game/Content/HoContent.h"
-#include "Game/Content/SceneTypeResolver.h"
+#include "Game/Content/Scenes/SceneTypeResolver.h"
 #include "SceneObjects/Scene/HoScene.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "Core/App/HoEngine.h"
 #include "Game/Content/HoContent.h"
-#include "Game/Content/SceneTypeResolver.h"
+#include "Game/Content/Scenes/SceneTypeResolver.h"
 #include "Platform/System/KSystem.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/Runtime/HoScriptContext.h"

@@ -1,9 +1,9 @@
 // The hint button's answer: the search's result published in the hud's "#hint_..." variables.
 #include "Core/App/HoScreen.h"
 #include "Core/Base/ENumbers.h"
-#include "Game/Content/HoContent.h"
 #include "Game/Content/Hints/HoHints.h"
-#include "Game/Content/HoSceneValues.h"
+#include "Game/Content/HoContent.h"
+#include "Game/Content/Scenes/HoSceneValues.h"
 #include "Game/HiddenObject/HoSceneHo.h"
 #include "Game/HiddenObject/HoTaskRegistry.h"
 #include "Game/Inventory/HoInventoryItem.h"

@@ -1,9 +1,9 @@
 // The hint searches: what the player can do next, and where.
 #include "Core/App/HoEngine.h"
 #include "Core/Base/ENumbers.h"
-#include "Game/Content/HoContent.h"
 #include "Game/Content/Hints/HoHints.h"
-#include "Game/Content/HoSceneValues.h"
+#include "Game/Content/HoContent.h"
+#include "Game/Content/Scenes/HoSceneValues.h"
 #include "Game/HiddenObject/HoSceneHo.h"
 #include "Game/HiddenObject/HoTaskRegistry.h"
 #include "Game/Inventory/HoInventoryItem.h"

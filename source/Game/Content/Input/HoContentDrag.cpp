@@ -5,7 +5,7 @@
 
 #include "Core/App/HoEngine.h"
 #include "Core/Base/EPropertiesArray.h"
-#include "Game/Content/HoSceneValues.h"
+#include "Game/Content/Scenes/HoSceneValues.h"
 #include "SceneObjects/Animation/ESceneElementProperty.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"

@@ -4,7 +4,7 @@
 #include "Game/Content/HoContent.h"
 
 #include "Core/Base/HoNames.h"
-#include "Game/Content/HoSceneValues.h"
+#include "Game/Content/Scenes/HoSceneValues.h"
 #include "Game/Inventory/HoInventoryItem.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "Script/Language/HoScriptFunction.h"

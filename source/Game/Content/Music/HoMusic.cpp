@@ -6,7 +6,7 @@
 #include "Core/Base/ENumbers.h"
 #include "Core/Media/HoSound.h"
 #include "Core/Resources/HoResourceManager.h"
-#include "Game/Content/HoSceneValues.h"
+#include "Game/Content/Scenes/HoSceneValues.h"
 #include "Platform/Audio/KSound.h"
 #include "SceneObjects/Scene/HoScene.h"
 

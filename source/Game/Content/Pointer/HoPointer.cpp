@@ -8,7 +8,7 @@
 #include "Core/Text/HoTextDrawing.h"
 #include "Game/Content/HoContent.h"
 #include "Game/Content/HoQuadDrawing.h"
-#include "Game/Content/HoSceneValues.h"
+#include "Game/Content/Scenes/HoSceneValues.h"
 #include "Game/Inventory/HoInventoryItem.h"
 #include "Game/Inventory/HoPlusInventoryItem.h"
 #include "Platform/Files/KResource.h"

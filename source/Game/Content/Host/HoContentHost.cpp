@@ -1,4 +1,4 @@
-#include "Game/Content/HoContentHost.h"
+#include "Game/Content/Host/HoContentHost.h"
 
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoGame.h"
@@ -6,9 +6,9 @@
 #include "Game/Content/HoContent.h"
 #include "Game/HiddenObject/HoSceneHo.h"
 #include "Game/Inventory/HoInventoryItem.h"
-#include "SceneObjects/Particles/HoParticleSystemInstance.h"
 #include "Platform/Text/KTrueText.h"
 #include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Particles/HoParticleSystemInstance.h"
 #include "SceneObjects/Scene/HoScene.h"
 
 // The content set as its scenes see it; the hidden-object items are those of the hidden-object

@@ -1,4 +1,4 @@
-#include "Game/Content/HoSceneValues.h"
+#include "Game/Content/Scenes/HoSceneValues.h"
 
 #include "Core/Base/ENumbers.h"
 #include "Core/Base/HoNames.h"

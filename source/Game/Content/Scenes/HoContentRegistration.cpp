@@ -1,15 +1,15 @@
 // Scene discovery, registration and the interface layers of a content set.
 #include "Game/Content/HoContent.h"
 
-#include "Core/Base/EStartsWith.h"
 #include "Core/App/EContentInfo.h"
 #include "Core/App/HoEngine.h"
+#include "Core/Base/EStartsWith.h"
 #include "Core/Base/HoNames.h"
-#include "Core/Resources/HoConfiguration.h"
 #include "Core/Resources/HoAuthorReport.h"
+#include "Core/Resources/HoConfiguration.h"
 #include "Core/Resources/HoConfigurationValue.h"
 #include "Core/Resources/HoResourceManager.h"
-#include "Game/Content/SceneTypeResolver.h"
+#include "Game/Content/Scenes/SceneTypeResolver.h"
 #include "Platform/Files/KResource.h"
 #include "SceneObjects/Scene/HoScene.h"
 

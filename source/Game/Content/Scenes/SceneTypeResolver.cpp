@@ -1,7 +1,7 @@
-#include "Game/Content/SceneTypeResolver.h"
+#include "Game/Content/Scenes/SceneTypeResolver.h"
 
-#include "Core/Base/EStartsWith.h"
 #include "Core/App/HoEngine.h"
+#include "Core/Base/EStartsWith.h"
 #include "Core/Base/HoNames.h"
 #include "Core/Resources/HoConfiguration.h"
 #include "Core/Resources/HoConfigurationValue.h"

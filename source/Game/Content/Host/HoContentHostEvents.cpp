@@ -2,7 +2,7 @@
 #include "Core/App/HoEngine.h"
 #include "Core/Text/HoLocalization.h"
 #include "Game/Content/HoContent.h"
-#include "Game/Content/HoContentHost.h"
+#include "Game/Content/Host/HoContentHost.h"
 #include "Game/Inventory/HoInventoryItem.h"
 #include "SceneObjects/Scene/HoScene.h"
 

@@ -1,4 +1,4 @@
-#include "Game/Content/HoSceneEvents.h"
+#include "Game/Content/Scenes/HoSceneEvents.h"
 
 #include "SceneObjects/Scene/HoScene.h"
 
