@@ -62,7 +62,7 @@ struct Chapter {
             std::exit(1);
         }
         set->transition().gotoScene(nullptr, nullptr);
-        for (int i = 0; i < 2000 && (set->transitionState != kTransitionNone || !set->activeScene()); ++i)
+        for (int i = 0; i < 2000 && (set->transitionState != kTransitionNone || !set->scenes().activeScene()); ++i)
             set->tick();
         static const char* const kName = "Bench";
         const_cast<EValue*>(set->profiles().profileName(1))->setText(kName);

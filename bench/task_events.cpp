@@ -33,10 +33,10 @@ void BM_TaskEventsTick(benchmark::State& state) {
     fixture.write("data/c/scenes/hall/hall.script", script);
     fixture.startEngine();
     HoContent& content = fixture.current();
-    for (int i = 0; i < 1000 && (content.transitionState != kTransitionNone || !content.activeScene()); ++i)
+    for (int i = 0; i < 1000 && (content.transitionState != kTransitionNone || !content.scenes().activeScene()); ++i)
         content.tick();
-    HoScene* hall = content.findScene("hall");
-    if (!hall || content.activeScene() != hall) {
+    HoScene* hall = content.scenes().findScene("hall");
+    if (!hall || content.scenes().activeScene() != hall) {
         std::fprintf(stderr, "task_events: the hall did not open\n");
         std::exit(1);
     }

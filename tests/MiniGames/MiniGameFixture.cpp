@@ -63,7 +63,7 @@ HoContent& MiniGameFixture::content() {
 }
 
 HoScene& MiniGameFixture::scene(const std::string& name) {
-    HoScene* found = content().findScene(HoEngine::intern(name.c_str()));
+    HoScene* found = content().scenes().findScene(HoEngine::intern(name.c_str()));
     EXPECT_NE(found, nullptr) << name;
     if (found && !found->setUp)
         found->setupTree(); // a lazy scene, as the game sets it up when it opens

@@ -381,7 +381,7 @@ private:
             return nullptr;
         size_t colons = name.find("::");
         HoScene* scene =
-            colons == std::string::npos ? content->gameScene() : content->findScene(name.substr(0, colons).c_str());
+            colons == std::string::npos ? content->scenes().gameScene() : content->scenes().findScene(name.substr(0, colons).c_str());
         std::string own = colons == std::string::npos ? name : name.substr(colons + 2);
         HoSceneVariable* found = scene ? scene->findVariable(own.c_str()) : nullptr;
         return found ? found->value : nullptr;

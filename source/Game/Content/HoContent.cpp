@@ -67,11 +67,11 @@ HoContent::HoContent(HoEngine* owner, const char* contentFolder, const char* con
 HoContent::~HoContent() {
     // Queued scene files point at their scenes: all are written before anything goes.
     saveGames_.writer().stop();
-    if (mainScene_) {
-        if (mainScene_->isSystem)
-            mainScene_->pauseVideos();
+    if (HoScene* mainScene = scenes_.mainScene()) {
+        if (mainScene->isSystem)
+            mainScene->pauseVideos();
         else
-            mainScene_->unloadResources();
+            mainScene->unloadResources();
     }
     music_.stopMusic();
     // Flights still under way credit nothing while the set goes.
@@ -81,10 +81,7 @@ HoContent::~HoContent() {
         releaseSystemResources();
     // Items hold figures and resources of scenes (frames, close-ups, groups): they let go first.
     inventory_.unloadItems();
-    // A scene's own unloading is virtual: deactivate before its destructor runs. The scenes go
-    // before the state and the value pool their scripts point into.
-    for (auto& scene : scenes_)
-        scene->deactivate();
+    // The scenes go before the state and the value pool their scripts point into.
     scenes_.clear();
     if (unloadConfiguration_)
         engine_->resources->release(unloadConfiguration_);
@@ -96,6 +93,12 @@ void HoContent::clearTransientEffects() {
     engine_->resources->stopLoopingSounds();
 }
 
+// init, in order:
+//   pools -> discoverScenes + bindLayers -> loadInventory -> loadScenes -> initSystemVariables
+//   -> runScriptPasses -> setupInventoryBar -> readProfiles -> lockSystemResources
+//   -> "on_startup" -> setLocalizationVariables -> prepare -> bindProfileVariables
+//   -> post-init (onContentInit) -> settings -> save writer / task data -> ready.
+// The engine's loading percentage rises from 0 to 100 during init and never falls.
 void HoContent::init() {
     ready_ = false;
     engine_->loadingPercentage = 0;
@@ -103,15 +106,15 @@ void HoContent::init() {
     bindLayers();
     input_.startPenaltyEffect();
     inventory_.loadInventory();
-    HoContentInit::loadScenes(scenes_, {*engine_, scenes_.size()});
+    HoContentInit::loadScenes(scenes_.all(), {*engine_, scenes_.size()});
     initSystemVariables();
-    HoContentInit::runScriptPasses(scenes_, {*engine_, scenes_.size()});
+    HoContentInit::runScriptPasses(scenes_.all(), {*engine_, scenes_.size()});
     inventory_.refreshInventoryItems();
     profiles_.loadProfiles();
     lockSystemResources();
-    if (gameScene_)
-        gameScene_->scriptContext()->findOrCreateFunction("on_startup")->call(false, nullptr);
-    HoContentInit::setLocalizationVariables(*engine_, gameScene_);
+    if (HoScriptContext* game = scenes_.gameContext())
+        game->findOrCreateFunction("on_startup")->call(false, nullptr);
+    HoContentInit::setLocalizationVariables(*engine_, scenes_.gameScene());
     for (auto& scene : scenes_)
         if (scene->backdropDone)
             scene->prepare();
@@ -132,7 +135,7 @@ void HoContent::init() {
     if (options_.xmlSaves) {
         saveGames_.startSaveWriter();
         // The profile's task data, else the shipped one, into every gameplay scene's registry.
-        taskData_.read(taskDataSavePath(), HoTaskData::shippedPath(folder), scenes_, &host_);
+        taskData_.read(taskDataSavePath(), HoTaskData::shippedPath(folder), scenes_.all(), &host_);
     }
     ready_ = true;
 }
@@ -156,8 +159,8 @@ void HoContent::reloadProfiles() {
 }
 
 void HoContent::raiseActiveSignal(const char* signalName) {
-    if (activeScene_)
-        activeScene_->scriptContext()->findOrCreateSignal(signalName)->pending = 1;
+    if (HoScene* active = scenes_.activeScene())
+        active->scriptContext()->findOrCreateSignal(signalName)->pending = 1;
 }
 
 void HoContent::readSettings() {
@@ -175,14 +178,6 @@ void HoContent::readContentSettings() {
     particleMultiplier_ = std::clamp(engine_->configFloat("particle_multiplier", 1), 0.0f, 1.0f);
     particles_.multiplier = particleMultiplier_;
     transition_.readSettings();
-}
-
-void HoContent::setMainScene(HoScene* scene) {
-    mainScene_ = scene;
-    if (scriptState_.mainSceneCell)
-        scriptState_.mainSceneCell->setScene(scene);
-    if (scriptState_.rootSceneCell)
-        scriptState_.rootSceneCell->setScene(scene && scene->parent ? scene->parent : scene);
 }
 
 const char* HoContent::recodeText(const char* text, int count, int encoding) {
@@ -206,14 +201,14 @@ const char* HoContent::recodeText(const char* text, int count, int encoding) {
 
 void HoContent::raiseContentLoaded() {
     ++notices_.contentLoaded;
-    if (activeScene_)
-        activeScene_->scriptContext()->findOrCreateSignal("content_loaded")->pending = 1;
+    if (HoScene* active = scenes_.activeScene())
+        active->scriptContext()->findOrCreateSignal("content_loaded")->pending = 1;
 }
 
 void HoContent::showLoadingPercentage(float percentage) {
     notices_.shownLoadingPercentage = percentage;
-    if (activeScene_)
-        activeScene_->findOrCreateVariable("#e_content_loading_percentage")->value->setNumber(percentage);
+    if (HoScene* active = scenes_.activeScene())
+        active->findOrCreateVariable("#e_content_loading_percentage")->value->setNumber(percentage);
 }
 
 std::unique_ptr<HoContentSet> HoContent::create(HoEngine* engine, const char* folder, const char* name) {
@@ -221,39 +216,22 @@ std::unique_ptr<HoContentSet> HoContent::create(HoEngine* engine, const char* fo
 }
 
 void HoContent::gotoSceneNamed(const char* sceneName) {
-    transition_.gotoScene(findScene(sceneName), nullptr);
-}
-
-HoScriptContext* HoContent::gameContext() const {
-    return gameScene_ ? gameScene_->scriptContext() : nullptr;
+    transition_.gotoScene(scenes_.findScene(sceneName), nullptr);
 }
 
 void HoContent::handleTextEvent(const KEvent& event) {
-    ESceneElement* field = activeScene_ ? activeScene_->findFocusedTextInput() : nullptr;
+    HoScene* active = scenes_.activeScene();
+    ESceneElement* field = active ? active->findFocusedTextInput() : nullptr;
     if (field && field->textInput)
         field->textInput->handleEvent(event);
 }
 
-void HoContent::setActiveScene(HoScene* scene) {
-    activeScene_ = scene;
-    if (scriptState_.activeSceneCell) {
-        if (scene)
-            scriptState_.activeSceneCell->setScene(scene);
-        else
-            scriptState_.activeSceneCell->setNone();
-    }
-}
-
-void HoContent::restoreSceneRoles(HoScene* active, HoScene* main) {
-    setActiveScene(active);
-    setMainScene(main);
-}
-
 HoParticleSystemInstance* HoContent::emitEffectByName(const char* effectName, float x, float y, bool retain) {
-    ESceneElement* source = layers_.particles ? layers_.particles->findElement(effectName) : nullptr;
+    const HoContentLayers& layers = scenes_.layers();
+    ESceneElement* source = layers.particles ? layers.particles->findElement(effectName) : nullptr;
     if (!source)
         return nullptr;
-    return particlePools()->emitEffect(source, false, layers_.hud, nullptr, x, y, -1, retain);
+    return particlePools()->emitEffect(source, false, layers.hud, nullptr, x, y, -1, retain);
 }
 
 void HoContent::resumeMusic() {

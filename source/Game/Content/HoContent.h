@@ -18,7 +18,7 @@
 #include "Game/Content/Saves/HoContentState.h"
 #include "Game/Content/Saves/HoProfiles.h"
 #include "Game/Content/Saves/HoSaveGames.h"
-#include "Game/Content/Scenes/HoContentLayers.h"
+#include "Game/Content/Scenes/HoContentScenes.h"
 #include "Game/Content/Tick/HoTickState.h"
 #include "Game/Content/Transitions/HoMiniScenes.h"
 #include "Game/Content/Transitions/HoSceneTransition.h"
@@ -47,15 +47,9 @@ class KGraphic;
 // Life: the engine makes a set (constructor: settings only, nothing loaded), runs init once on
 // the thread that builds it (the main thread for "main", the content-change thread for a
 // content change) and, once it has swapped the set in, uses it only on the main thread.
+// init's steps, in order, are in HoContent::init.
 //
-// init, in order:
-//   pools -> discoverScenes + bindLayers -> loadInventory -> loadScenes -> initSystemVariables
-//   -> runScriptPasses -> setupInventoryBar -> readProfiles -> lockSystemResources
-//   -> "on_startup" -> setLocalizationVariables -> prepare -> bindProfileVariables
-//   -> post-init (onContentInit) -> settings -> save writer / task data -> ready.
-// The engine's loading percentage rises from 0 to 100 during init and never falls.
-//
-// Ownership: the set owns its scenes (registration order, deleted with the set), its value pool
+// Ownership: the set owns its scenes (HoContentScenes, deleted with the set), its value pool
 // and its content type. Every HoScene*, ESceneElement*, EValue* cell and HoScriptFunction* it
 // hands out is borrowed from a scene and stays valid while the set lives (lazy scenes: until
 // they are torn down). Layers and hooks are null when the data has none.
@@ -103,12 +97,9 @@ public:
     void collectFiles(EArray<const char*>& files) const;
 
     // --- Scenes ---
-    // The registered scene of that full name (looked up without interning); null when none.
-    HoScene* findScene(const char* name) const;
-    // Every registered scene, in registration order.
-    const std::vector<std::unique_ptr<HoScene>>& scenes() const { return scenes_; }
-    // Makes the scene the main scene and writes "##main_scene" and "##root_scene".
-    void setMainScene(HoScene* scene);
+    // The registered scenes and their roles (game, main and active scene, the layers).
+    HoContentScenes& scenes() { return scenes_; }
+    const HoContentScenes& scenes() const { return scenes_; }
     // Makes, flags and registers one scene (folder path, parent or null, local name); the system
     // flag forces a system scene. Null when no scene could be made.
     HoScene* registerScene(const char* folderPath, HoScene* parent, const char* name, bool system);
@@ -125,12 +116,6 @@ public:
     bool ready() const { return ready_; }
     EProducer<EValue>& valuePool() { return values_; }
     HoScriptState& scriptState() { return scriptState_; }
-    const HoScriptState& scriptState() const { return scriptState_; }
-    // The scene that receives input; null until the first tick chooses one. It stays set after
-    // its scene closes until the next chooseActiveScene.
-    HoScene* activeScene() const { return activeScene_; }
-    // Sets the active scene (and its cell) and the main scene, as setupTree hands them back.
-    void restoreSceneRoles(HoScene* active, HoScene* main);
 
     // --- The tick ---
     // The clock and what the tick's work says about input (Tick/HoTickState.h).
@@ -149,15 +134,12 @@ public:
 
     // --- The parts: each owns its state; the folders beside this file name them ---
     HoContentInput& input() { return input_; }
-    const HoContentInput& input() const { return input_; }
     HoInventory& inventory() { return inventory_; }
-    const HoInventory& inventory() const { return inventory_; }
     HoPickFlights& flights() { return flights_; }
     const HoPickFlights& flights() const { return flights_; }
     HoHudMessage& hudMessage() { return hudMessage_; }
     const HoHudMessage& hudMessage() const { return hudMessage_; }
     HoPointer& pointer() { return pointer_; }
-    const HoPointer& pointer() const { return pointer_; }
     HoTooltips& tooltips() { return tooltips_; }
     HoSceneTransition& transition() { return transition_; }
     const HoSceneTransition& transition() const { return transition_; }
@@ -168,15 +150,12 @@ public:
     HoHints& hints() { return hints_; }
     // The task data of XML saves: read by init, recorded with each save.
     HoTaskData& taskData() { return taskData_; }
-    const HoTaskData& taskData() const { return taskData_; }
     // The set's part of a save game.
     HoContentState& contentState() { return contentState_; }
-    const HoContentState& contentState() const { return contentState_; }
     HoSaveGames& saveGames() { return saveGames_; }
     // How the save archives reach the set's scenes, items, pools and writer.
     HoContentSaveResolver& saveResolver() { return saveResolver_; }
     HoProfiles& profiles() { return profiles_; }
-    const HoProfiles& profiles() const { return profiles_; }
 
     // Starts the particle effect of that element of the "particles" layer at (x, y) in the
     // hud; retained effects join the set's running effects, the others are the caller's to
@@ -204,14 +183,6 @@ public:
 
     // "particle_multiplier" of the settings, 0 to 1.
     float particleMultiplier() const { return particleMultiplier_; }
-
-    // Scenes of the set by role; null when the data has none.
-    HoScene* gameScene() const { return gameScene_; }
-    // The game scene's context (game-wide variables, functions and signals); null without one.
-    HoScriptContext* gameContext() const;
-    // Null until the first switch.
-    HoScene* mainScene() const { return mainScene_; }
-    const HoContentLayers& layers() const { return layers_; }
 
     const HoGameHooks& gameHooks() const { return gameHooks_; }
     // Cells of system variables and interface elements bound by initSystemVariables.
@@ -254,9 +225,6 @@ private:
     void releaseSystemResources();
     void readContentSettings();
 
-    // The scene that gets input, and "##active_scene".
-    void setActiveScene(HoScene* scene);
-
     // Cells and particles of the set that outlive its scenes.
     EProducer<EValue> values_;
     HoParticlePools particles_;
@@ -266,21 +234,17 @@ private:
     HoEngine* engine_ = nullptr;
     HoContentCells cells_;
     HoInterfaceBindings interfaceBindings_;
-    std::vector<std::unique_ptr<HoScene>> scenes_;
     HoScriptState scriptState_;
+    HoContentScenes scenes_{scriptState_};
     HoContentHost host_{*this};
     HoTickState tickState_;
     HoContentInput input_{*this};
-    HoScene* activeScene_ = nullptr;
     std::unique_ptr<EContentType> contentType_; // null for a set without a name
     const char* pendingContentName_ = nullptr;
     bool ready_ = false;
     HoContentOptions options_;
     HoConfiguration* unloadConfiguration_ = nullptr; // a reference held until the set goes
     bool systemResourcesLocked_ = false;
-    HoScene* gameScene_ = nullptr;
-    HoScene* mainScene_ = nullptr;
-    HoContentLayers layers_;
     std::string recodeBuffer_;
     HoContentNotices notices_;
     // Settings read by readContentSettings.

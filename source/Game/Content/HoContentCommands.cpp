@@ -21,12 +21,12 @@ void open(HoScriptContext& context, HoScriptCommand& command, bool transparent) 
     HoScene* scene = sceneArgument(*content, target);
     ESceneElement* element = target ? target->asElement() : nullptr;
     if (!scene && element)
-        scene = element->zoomScene ? element->zoomScene : content->findScene(element->name);
+        scene = element->zoomScene ? element->zoomScene : content->scenes().findScene(element->name);
     // A piece held when a close-up opens over it is let go, not left stuck to the pointer.
     if (ESceneElement* dragged = content->input().record().takeDrag())
         dragged->fireEndMove();
     // The scene underneath is drawn again as it stands once it shows.
-    HoScene* underneath = content->activeScene() ? content->activeScene() : content->mainScene();
+    HoScene* underneath = content->scenes().activeScene() ? content->scenes().activeScene() : content->scenes().mainScene();
     if (!transparent && underneath)
         underneath->firstTickPending = true;
     content->miniScenes().openMiniScene(scene, element, transparent);
@@ -45,7 +45,7 @@ HoScene* sceneArgument(HoContent& content, const EValue* value) {
         return nullptr;
     if (HoScene* scene = value->asScene())
         return scene;
-    return value->text() ? content.findScene(value->text()) : nullptr;
+    return value->text() ? content.scenes().findScene(value->text()) : nullptr;
 }
 
 void cmdGoto(HoScriptContext& context, HoScriptCommand& command) {
@@ -80,7 +80,7 @@ void cmdGoto(HoScriptContext& context, HoScriptCommand& command) {
             content->transition().gotoScene(nullptr, nullptr);
             return;
         }
-        scene = target && target->text() ? content->findScene(target->text()) : nullptr;
+        scene = target && target->text() ? content->scenes().findScene(target->text()) : nullptr;
         if (!scene)
             return;
     }

@@ -133,9 +133,9 @@ void HoContent::releaseSystemResources() {
 }
 
 void HoContent::initSystemVariables() {
-    if (!gameScene_)
+    if (!scenes_.gameScene())
         return;
-    HoScene* game = gameScene_;
+    HoScene* game = scenes_.gameScene();
     HoScriptContext* context = game->scriptContext();
     HoGame* app = engine_->game;
     gameHooks_.onInvalidUse = context->findOrCreateFunction("on_invalid_use");
@@ -173,8 +173,8 @@ void HoContent::initSystemVariables() {
 
     installNatives(*this);
     bindInterfaceElements();
-    if (layers_.inventory)
-        cells_.setInventoryScene(layers_.inventory);
+    if (scenes_.layers().inventory)
+        cells_.setInventoryScene(scenes_.layers().inventory);
 }
 
 void HoContentCells::bind(HoScene& game, HoScriptState& state) {
@@ -204,9 +204,9 @@ void HoContentCells::bindHud(HoScene& hud) {
 }
 
 void HoContent::bindInterfaceElements() {
-    if (layers_.hud)
-        HoContentCells::bindHud(*layers_.hud);
-    interfaceBindings_.bind(layers_, engine_->configFloat("hud.msg.min_alpha", 0));
+    if (scenes_.layers().hud)
+        HoContentCells::bindHud(*scenes_.layers().hud);
+    interfaceBindings_.bind(scenes_.layers(), engine_->configFloat("hud.msg.min_alpha", 0));
     if (ESceneElement* bar = interfaceBindings_.inventoryBackground())
         inventory_.attachDrawHook(*bar);
 }

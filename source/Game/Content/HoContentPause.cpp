@@ -15,17 +15,17 @@ constexpr float kPausedDim = 0.75f;
 } // namespace
 
 void HoContent::callGameFunction(const char* functionName) {
-    if (gameScene_ && gameScene_->scriptContext())
-        gameScene_->scriptContext()->findOrCreateFunction(functionName)->call(false, nullptr);
+    if (scenes_.gameScene() && scenes_.gameScene()->scriptContext())
+        scenes_.gameScene()->scriptContext()->findOrCreateFunction(functionName)->call(false, nullptr);
 }
 
 bool HoContent::hasPausedMenu() const {
-    return findScene(kPausedMenu) != nullptr;
+    return scenes_.findScene(kPausedMenu) != nullptr;
 }
 
 void HoContent::drawPaused() {
     render();
-    HoScene* menu = findScene(kPausedMenu);
+    HoScene* menu = scenes_.findScene(kPausedMenu);
     if (!menu)
         return;
     engine_->flushBatch();

@@ -60,13 +60,14 @@ void drawTransitionFade(HoContent& content) {
 } // namespace
 
 void HoContent::render() {
+    const HoContentLayers& layers = scenes_.layers();
     resetView();
-    if (mainScene_) {
+    if (scenes_.mainScene()) {
         if (transition_.crossFadesToTarget()) {
             transition_.target()->render(1);
-            mainScene_->render(fadeAlpha);
+            scenes_.mainScene()->render(fadeAlpha);
         } else {
-            mainScene_->render(1);
+            scenes_.mainScene()->render(1);
         }
     }
     for (const auto& record : miniScenes_.bottom()) {
@@ -85,8 +86,8 @@ void HoContent::render() {
         }
         record->scene->render(record->alpha);
     }
-    if (mainScene_ && layers_.hud && !isNonZero(cell(mainScene_, "#no_hud")))
-        layers_.hud->render(1);
+    if (scenes_.mainScene() && layers.hud && !isNonZero(cell(scenes_.mainScene(), "#no_hud")))
+        layers.hud->render(1);
     for (const auto& record : miniScenes_.top()) {
         if (!record->scene || record->progress <= 0)
             continue;
@@ -94,11 +95,11 @@ void HoContent::render() {
             drawScreenTint(*this, 0, 0, 0, record->progress * 0.75f * numberOr(cell(record->scene, "#background_fade"), 0));
         record->scene->render(record->alpha);
     }
-    for (HoScene* layer : {layers_.overHud, layers_.systemMessages})
+    for (HoScene* layer : {layers.overHud, layers.systemMessages})
         if (layer)
             layer->render(1);
-    if (mainScene_)
-        ++mainScene_->drawnFrames;
+    if (scenes_.mainScene())
+        ++scenes_.mainScene()->drawnFrames;
     for (ERenderable* renderable : renderables_)
         if (renderable)
             renderable->render(1);

@@ -203,7 +203,7 @@ void HoSceneHo::drawListOverride(ESceneElement*) {
 
 void HoSceneHo::layoutItems() {
     HoEngine* engine = HoEngine::instance();
-    HoScene* hud = content_ ? content_->layers().hud : nullptr;
+    HoScene* hud = content_ ? content_->scenes().layers().hud : nullptr;
     ESceneElement* area = hud ? hud->findElement("_ho_hud_list") : nullptr;
     if (engine && engine->game && engine->game->settings.iPhone && area) {
         const float w = EValue::readNumber(&area->transform.width) / 6;
@@ -319,7 +319,7 @@ void HoSceneHo::updateDisappear() {
             if (record->item->index < shownCount) {
                 HoSceneHOItem* item = record->item;
                 finishEffect(record->foundParticle);
-                record->foundParticle = startEffect("ho_found", content_ ? content_->layers().hud : nullptr, nullptr,
+                record->foundParticle = startEffect("ho_found", content_ ? content_->scenes().layers().hud : nullptr, nullptr,
                                                     item->x - item->w * 0.5f + 10, item->y);
             }
             continue;
@@ -402,7 +402,7 @@ void HoSceneHo::dropParticles(HoSceneElementHoInfo& record) {
 
 HoParticleSystemInstance* HoSceneHo::startEffect(const char* templateName, HoScene* inScene, ESceneElement* anchor,
                                                  float x, float y) {
-    HoScene* layer = content_ ? content_->layers().particles : nullptr;
+    HoScene* layer = content_ ? content_->scenes().layers().particles : nullptr;
     ESceneElement* source = layer ? layer->findElement(templateName) : nullptr;
     if (!source || !source->particleDefinition())
         return nullptr;
@@ -482,7 +482,7 @@ void HoSceneHo::drawItemList() {
             engine->drawText(font, revealed, x, y, HoTextColor{grey, grey, grey, 1});
         if (blocked)
             continue;
-        HoScene* hud = content_ ? content_->layers().hud : nullptr;
+        HoScene* hud = content_ ? content_->scenes().layers().hud : nullptr;
         ESceneElement* strike = hud ? hud->findElement("ho_strikeout") : nullptr;
         KGraphic* graphic = strike && strike->renderable ? strike->renderable->getGraphic() : nullptr;
         if (!graphic)

@@ -47,7 +47,7 @@ void HoAparatusInventoryItem::drawGroupAround(ESceneGroup* group) {
 }
 
 void HoAparatusInventoryItem::render(float zoomFactor) {
-    HoScene* hud = content ? content->layers().hud : nullptr;
+    HoScene* hud = content ? content->scenes().layers().hud : nullptr;
     if (ESceneGroup* back = hud ? hud->findGroup("inventory_aparatus_back") : nullptr) {
         drawGroupAround(back);
         content->engine()->flushBatch();

@@ -76,7 +76,7 @@ void HoGroupInventoryItem::refresh() {
     groups.clear();
     roots.clear();
     drawable.clear();
-    HoScene* scene = content ? content->layers().inventory : nullptr;
+    HoScene* scene = content ? content->scenes().layers().inventory : nullptr;
     const char* interned = gameNames().findName(name);
     ESceneGroup* main = scene && interned ? scene->findGroup(interned) : nullptr;
     if (main && !gather(main, std::string(name) + "_root", false))
@@ -133,7 +133,7 @@ void HoGroupInventoryItem::update() {
             return (a ? a->absoluteZ : 0) < (b ? b->absoluteZ : 0);
         });
     }
-    if (content->layers().inventory) {
+    if (content->scenes().layers().inventory) {
         // Held, the groups go where the pointer carries the item; the scene's tick after the
         // items' update places them there for the next drawing.
         float centreX = x + width / 2, centreY = y + height / 2;
@@ -159,7 +159,7 @@ void HoGroupInventoryItem::update() {
 
 void HoGroupInventoryItem::drawGroup(size_t index, float alpha) {
     if (index < groups.size() && drawable[index])
-        content->layers().inventory->draw(alpha, groups[index], false);
+        content->scenes().layers().inventory->draw(alpha, groups[index], false);
 }
 
 void HoGroupInventoryItem::render(float /*zoomFactor*/) { drawGroups(renderAlpha()); }
@@ -167,7 +167,7 @@ void HoGroupInventoryItem::render(float /*zoomFactor*/) { drawGroups(renderAlpha
 void HoGroupInventoryItem::renderHeld(const float* /*quad*/, float alpha) { drawGroups(alpha); }
 
 void HoGroupInventoryItem::drawGroups(float alpha) {
-    if (!content || !content->layers().inventory || groups.empty())
+    if (!content || !content->scenes().layers().inventory || groups.empty())
         return;
     drawGroup(0, alpha);
     if (!multi)

@@ -73,7 +73,7 @@ void HoInventory::loadInventory() {
                         known->stateNumbers.push_back(state);
                     continue;
                 }
-                if (findItemNamed(itemName.c_str()) || !content_.findScene(itemName.c_str()))
+                if (findItemNamed(itemName.c_str()) || !content_.scenes().findScene(itemName.c_str()))
                     continue;
                 item = makeItem(&content_, itemName, HoInventoryItem::kPlus);
                 if (state >= 0)
@@ -83,7 +83,7 @@ void HoInventory::loadInventory() {
                 item = makeItem(&content_, line, aparatus ? HoInventoryItem::kAparatus : HoInventoryItem::kPlain);
             }
         }
-        if (HoScene* game = content_.gameScene())
+        if (HoScene* game = content_.scenes().gameScene())
             game->findOrCreateVariable((std::string("#^") + item->name).c_str())
                 ->value->setInventoryItem(item.get());
         if (lazy) {
@@ -114,7 +114,7 @@ void HoInventory::refreshInventoryItems() {
     bar_.visibleItems = content_.engine()->configInt("hud.inventory.visible_items", 8);
     for (const auto& item : items_)
         item->refresh();
-    HoScene* inventoryLayer = content_.layers().inventory;
+    HoScene* inventoryLayer = content_.scenes().layers().inventory;
     HoScriptContext* layer = inventoryLayer ? inventoryLayer->scriptContext() : nullptr;
     if (!layer)
         return;
@@ -175,7 +175,7 @@ void HoInventory::removeFromInventoryBar(HoInventoryItem* item) {
 }
 
 void HoInventory::publishBarCount() {
-    if (HoScene* game = content_.gameScene())
+    if (HoScene* game = content_.scenes().gameScene())
         game->findOrCreateVariable("##inventory_items")->value->setNumber(float(bar_.items.count()));
 }
 
@@ -186,7 +186,7 @@ void HoInventory::updateInventoryArrows() {
     const char* hideHooks[] = {"hide_left_arrow", "hide_right_arrow"};
     const char* showHooks[] = {"show_left_arrow", "show_right_arrow"};
     auto call = [this](const char* hook) {
-        if (HoScriptFunction* function = definedFunction(content_.gameScene(), hook))
+        if (HoScriptFunction* function = definedFunction(content_.scenes().gameScene(), hook))
             function->call(false, nullptr);
     };
     for (int i = 0; i < 2; ++i)
@@ -195,7 +195,7 @@ void HoInventory::updateInventoryArrows() {
             call(hideHooks[i]);
         }
     const HoInventoryBar& bar = bar_;
-    HoScene* main = content_.mainScene();
+    HoScene* main = content_.scenes().mainScene();
     if (bar.scrollPosition != float(bar.firstVisible) || !main || isNonZero(cell(main, "#no_hud")) || main->isHo ||
         !main->showsInventory())
         return;

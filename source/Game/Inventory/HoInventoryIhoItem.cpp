@@ -168,8 +168,8 @@ void HoInventoryIhoItem::startShrink() {
 void HoInventoryIhoItem::updateInStrip(float cellX, float cellY, bool inputAllowed) {
     if (isUsed())
         return;
-    if (!hoverParticles && content && content->layers().particles &&
-        content->layers().particles->findElement("iho_hover"))
+    if (!hoverParticles && content && content->scenes().layers().particles &&
+        content->scenes().layers().particles->findElement("iho_hover"))
         hoverParticles = content->emitEffectByName("iho_hover", cellX, cellY, false);
     if (shrinkTimer >= 0) {
         if (shrinkTimer >= shrinkTime) {
@@ -195,7 +195,7 @@ void HoInventoryIhoItem::updateInStrip(float cellX, float cellY, bool inputAllow
     bool hit = false;
     if (isPicked() && scene && place >= 0 && place < scene->visibleCells && element) {
         copyTransformTo(element);
-        HoScene* active = content ? content->activeScene() : nullptr;
+        HoScene* active = content ? content->scenes().activeScene() : nullptr;
         const bool inScene = active && (active == scene || active->parent == scene);
         if (inputAllowed && content && scene->scrollLeft <= 0 && inScene && !taken &&
             hitOnScreen(element, content->input().pointerX(), content->input().pointerY())) {

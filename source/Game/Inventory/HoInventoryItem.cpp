@@ -96,8 +96,8 @@ std::string HoInventoryItem::pictureName(int part) const {
 }
 
 void HoInventoryItem::startHoverParticles() {
-    if (!hoverParticles && content && content->layers().particles &&
-        content->layers().particles->findElement("inventory_hover"))
+    if (!hoverParticles && content && content->scenes().layers().particles &&
+        content->scenes().layers().particles->findElement("inventory_hover"))
         hoverParticles = content->emitEffectByName("inventory_hover", x + width / 2, y + height / 2, false);
 }
 
@@ -136,7 +136,7 @@ void HoInventoryItem::load() {
     if (loaded || !content)
         return;
     referencePictures(true);
-    frameScene = content->findScene("inventory_frame");
+    frameScene = content->scenes().findScene("inventory_frame");
     ESceneElement* root = frameScene ? frameScene->findElement("ROOT") : nullptr;
     if (!root) {
         frameScene = nullptr;

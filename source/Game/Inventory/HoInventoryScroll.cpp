@@ -19,8 +19,8 @@ using namespace HoSceneValues;
 
 void HoInventory::scrollInventory() {
     HoInventoryBar& bar = bar_;
-    HoScene* main = content_.mainScene();
-    const HoContentLayers& layers = content_.layers();
+    HoScene* main = content_.scenes().mainScene();
+    const HoContentLayers& layers = content_.scenes().layers();
     if (main && !main->isHo) {
         // A piece-collecting scene moves its own strip instead.
         if (main->isIho) {
@@ -40,7 +40,7 @@ void HoInventory::scrollInventory() {
                     bar.scrollStep = float(std::abs(target - bar.firstVisible)) * 0.025f;
                 bar.firstVisible = target;
             }
-            EValue* picked = cell(content_.gameScene(), "##picked_inventory");
+            EValue* picked = cell(content_.scenes().gameScene(), "##picked_inventory");
             if (picked)
                 picked->setInventoryItem(item);
             EValue offset;
@@ -86,8 +86,8 @@ void HoInventory::fadeInventoryItems() {
 }
 
 void HoInventory::resetInventoryBar() {
-    HoScene* hud = content_.layers().hud;
-    HoScene* main = content_.mainScene();
+    HoScene* hud = content_.scenes().layers().hud;
+    HoScene* main = content_.scenes().mainScene();
     const HoContentCells& cells = content_.cells();
     if (!hud)
         return;

@@ -42,8 +42,8 @@ void HoInventory::updateInventorySlide() {
     const HoEngine* engine = content_.engine();
     const HoInterfaceBindings& interfaceBindings = content_.interfaceBindings();
     const HoContentCells& cells = content_.cells();
-    HoScene* activeScene = content_.activeScene();
-    HoScene* mainScene = content_.mainScene();
+    HoScene* activeScene = content_.scenes().activeScene();
+    HoScene* mainScene = content_.scenes().mainScene();
     for (const auto& item : items_)
         item->targetElements.clear();
     // The scroll arrows belong to the bar: they stand on its frame, shown or hidden with it,

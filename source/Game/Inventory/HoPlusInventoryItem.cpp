@@ -37,7 +37,7 @@ HoPlusInventoryItem::HoPlusInventoryItem(HoContent* owner, const char* itemName)
     : HoInventoryItem(owner, withoutStateSuffix(itemName).c_str(), kPlus) {
     const HoEngine* engine = owner ? owner->engine() : nullptr;
     hoverPointerValue.setNumber(float(engine ? engine->configInt("hud.inventory.item.hover_pointer", 1) : 1));
-    itemScene = owner ? owner->findScene(name) : nullptr;
+    itemScene = owner ? owner->scenes().findScene(name) : nullptr;
     isPlusValue.setNumber(1);
 }
 
@@ -101,7 +101,7 @@ void HoPlusInventoryItem::load() {
     if (loaded || isUsed() || !content)
         return;
     startHoverParticles();
-    HoScene* frameScene = content->findScene("inventory_plus");
+    HoScene* frameScene = content->scenes().findScene("inventory_plus");
     ESceneElement* root = frameScene ? frameScene->findElement("ROOT") : nullptr;
     // Without the template nothing is referenced: the item stays unloaded and the next update
     // asks again, so no reference is taken twice.
@@ -125,7 +125,7 @@ void HoPlusInventoryItem::load() {
     if (itemScene)
         itemScene->loadResources();
     loaded = true;
-    HoScene* hud = content->layers().hud;
+    HoScene* hud = content->scenes().layers().hud;
     templateBackFigure = HoItemFrame::build(*templateScene, *root, "back", hud, width, height);
     frontInactiveFigure = HoItemFrame::build(*templateScene, *root, "front_inactive", hud, width, height);
     frontActiveFigure = HoItemFrame::build(*templateScene, *root, "front_active", hud, width, height);

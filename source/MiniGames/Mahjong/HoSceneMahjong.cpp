@@ -95,11 +95,11 @@ bool HoSceneMahjong::serializeXml(HoXmlArchive&) {
 }
 
 HoSceneHo* HoSceneMahjong::mainSearch() const {
-    return content_ ? dynamic_cast<HoSceneHo*>(content_->mainScene()) : nullptr;
+    return content_ ? dynamic_cast<HoSceneHo*>(content_->scenes().mainScene()) : nullptr;
 }
 
 HoScene* HoSceneMahjong::mainScene() {
-    return content_ && content_->mainScene() ? content_->mainScene() : this;
+    return content_ && content_->scenes().mainScene() ? content_->scenes().mainScene() : this;
 }
 
 ESceneElement* HoSceneMahjong::hintMarker(int which) {

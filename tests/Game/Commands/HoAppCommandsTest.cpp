@@ -41,14 +41,14 @@ protected:
         engine.messageCallback = [](const char* text, void* user, HoEngine*) {
             static_cast<std::vector<std::string>*>(user)->push_back(text);
         };
-        for (int i = 0; i < 200 && !fixture.current().mainScene(); ++i)
+        for (int i = 0; i < 200 && !fixture.current().scenes().mainScene(); ++i)
             fixture.frame(1);
-        ASSERT_NE(fixture.current().mainScene(), nullptr);
+        ASSERT_NE(fixture.current().scenes().mainScene(), nullptr);
     }
 
     HoEngine& engine() { return *fixture.game().engine; }
 
-    void run(const std::string& text) { fixture.runInScene(*fixture.current().findScene("start"), text); }
+    void run(const std::string& text) { fixture.runInScene(*fixture.current().scenes().findScene("start"), text); }
 
     std::vector<std::string> takeMessages() {
         std::vector<std::string> taken;
@@ -81,14 +81,14 @@ TEST_F(AppCommandsTest, QuitEndsTheRunAndRestartRebuildsTheEngineAtItsScene) {
         fixture.game().step();
         ASSERT_EQ(fixture.game().engine, nullptr) << c.script;
         start();
-        EXPECT_STREQ(fixture.current().mainScene()->fullName, c.opens) << c.script;
+        EXPECT_STREQ(fixture.current().scenes().mainScene()->fullName, c.opens) << c.script;
     }
 }
 
 TEST_F(AppCommandsTest, ContentChangesReportWhatTheyCannotDo) {
     HoContent& main = fixture.current();
     run("change_content main");
-    EXPECT_EQ(main.findScene("start")->scriptContext()->findOrCreateSignal("content_loaded")->pending, 1);
+    EXPECT_EQ(main.scenes().findScene("start")->scriptContext()->findOrCreateSignal("content_loaded")->pending, 1);
     EXPECT_EQ(takeMessages(), std::vector<std::string>{"Error: Warning: You are changing to content you already are in."});
     EXPECT_STREQ(main.pendingContentName(), "main");
 
@@ -118,7 +118,7 @@ TEST_F(AppCommandsTest, ContentChangesReportWhatTheyCannotDo) {
     auto* next = static_cast<HoContent*>(engine().next());
     ASSERT_NE(next, nullptr);
     EXPECT_STREQ(next->name, "gen");
-    EXPECT_NE(next->findScene("start"), nullptr);
+    EXPECT_NE(next->scenes().findScene("start"), nullptr);
 
     run("pop_content\npush_content");
     EXPECT_EQ(takeMessages(), (std::vector<std::string>{"Error: Pushed content is not exist!",

@@ -39,7 +39,7 @@ protected:
         content = &fixture.current();
         for (int i = 0; i < 200 && content->transitionState != kTransitionNone; ++i)
             content->tick();
-        hall = content->findScene("hall");
+        hall = content->scenes().findScene("hall");
         ASSERT_NE(hall, nullptr);
         fixture.printed();
     }

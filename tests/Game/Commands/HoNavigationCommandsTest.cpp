@@ -46,10 +46,10 @@ protected:
             static_cast<std::vector<std::string>*>(user)->push_back(text);
         };
         content = &fixture.current();
-        for (int i = 0; i < 300 && !(content->mainScene() && content->transitionState == kTransitionNone); ++i)
+        for (int i = 0; i < 300 && !(content->scenes().mainScene() && content->transitionState == kTransitionNone); ++i)
             fixture.frame(1);
-        hall = content->findScene("hall");
-        ASSERT_EQ(content->mainScene(), hall);
+        hall = content->scenes().findScene("hall");
+        ASSERT_EQ(content->scenes().mainScene(), hall);
         fixture.printed();
     }
 
@@ -79,21 +79,21 @@ TEST_F(NavigationTest, ACleanReloadFromItsOwnClosureRebuildsTheTreeAndRunsNothin
     ASSERT_NE(hall->findElement("lamp"), nullptr);
     for (int i = 0; i < 300 && content->transitionState != kTransitionNone; ++i)
         fixture.frame(1);
-    EXPECT_EQ(content->mainScene(), hall);
+    EXPECT_EQ(content->scenes().mainScene(), hall);
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 TEST_F(NavigationTest, ACleanReloadByNameGoesThereAndAnUnknownNameDoesNothing) {
-    HoScene* garden = content->findScene("garden");
+    HoScene* garden = content->scenes().findScene("garden");
     run(*garden, "goto_clean nowhere");
     EXPECT_EQ(content->transitionState, kTransitionNone);
     EXPECT_TRUE(fixture.printed().empty());
     run(*hall, "goto_clean garden");
     EXPECT_EQ(fixture.printed(), std::vector<std::string>{"garden init"});
     EXPECT_EQ(content->transition().target(), garden);
-    for (int i = 0; i < 300 && content->mainScene() != garden; ++i)
+    for (int i = 0; i < 300 && content->scenes().mainScene() != garden; ++i)
         fixture.frame(1);
-    EXPECT_EQ(content->mainScene(), garden);
+    EXPECT_EQ(content->scenes().mainScene(), garden);
 }
 
 TEST_F(NavigationTest, ACleanReloadDropsTheReferenceOfTheCarriedPicture) {
@@ -122,14 +122,14 @@ TEST_F(NavigationTest, ListsKeptInGameVariablesOutliveACleanReloadOfTheSceneThat
     const char* const names[] = {"##parts", "##found", "##tasks"};
     const int kinds[] = {vtText, vtElement, vtTask};
     for (int i = 0; i < 3; ++i) {
-        HoScriptVariable* list = content->gameScene()->findVariable(names[i]);
+        HoScriptVariable* list = content->scenes().gameScene()->findVariable(names[i]);
         ASSERT_NE(list, nullptr) << names[i];
         const EValueArray* items = list->value->asArray();
         ASSERT_NE(items, nullptr) << names[i];
         ASSERT_GE(items->count(), 1) << names[i];
         EXPECT_EQ((*items)[0]->kind(), kinds[i]) << names[i];
     }
-    EXPECT_STREQ((*content->gameScene()->findVariable("##parts")->value->asArray())[1]->text(), "b");
+    EXPECT_STREQ((*content->scenes().gameScene()->findVariable("##parts")->value->asArray())[1]->text(), "b");
 }
 
 TEST_F(NavigationTest, OpeningACloseUpLetsGoOfTheDraggedPieceAndRedrawsTheSceneUnderneath) {
@@ -180,9 +180,9 @@ std::string navigationState(HoContent& content) {
 }
 
 TEST_F(NavigationTest, NavigationCommandsAsTheScriptsUseThem) {
-    HoScene* desk = content->findScene("hall_desk");
-    HoScene* drawer = content->findScene("hall_drawer");
-    HoScene* garden = content->findScene("garden");
+    HoScene* desk = content->scenes().findScene("hall_desk");
+    HoScene* drawer = content->scenes().findScene("hall_drawer");
+    HoScene* garden = content->scenes().findScene("garden");
     ASSERT_TRUE(desk && drawer && garden);
     ESceneElement* lamp = hall->findElement("lamp");
     // The lamp leads to the garden by its goto_scene, to the desk as a portal, to the drawer as
@@ -208,7 +208,7 @@ TEST_F(NavigationTest, NavigationCommandsAsTheScriptsUseThem) {
         leads(false, false, false, false);
         content->miniScenes().closeAllMiniScenes();
         settle();
-        if (content->mainScene() != hall) {
+        if (content->scenes().mainScene() != hall) {
             content->transition().gotoScene(hall, nullptr);
             settle();
         }

@@ -50,15 +50,15 @@ protected:
             fixture.write(path, text);
         fixture.startEngine();
         content = &fixture.current();
-        for (int i = 0; i < 1000 && (content->transitionState != kTransitionNone || !content->activeScene()); ++i)
+        for (int i = 0; i < 1000 && (content->transitionState != kTransitionNone || !content->scenes().activeScene()); ++i)
             content->tick();
-        hall = content->findScene("hall");
-        ASSERT_EQ(content->activeScene(), hall);
+        hall = content->scenes().findScene("hall");
+        ASSERT_EQ(content->scenes().activeScene(), hall);
     }
 
-    EValue& hud(const char* name) { return *content->layers().hud->findOrCreateVariable(name)->value; }
+    EValue& hud(const char* name) { return *content->scenes().layers().hud->findOrCreateVariable(name)->value; }
     ESceneElement* element(const char* scene, const char* name) {
-        return content->findScene(scene)->findElement(name);
+        return content->scenes().findScene(scene)->findElement(name);
     }
 
     ContentFixture fixture;
@@ -115,8 +115,8 @@ TEST_F(Hints, ATaskInAnotherLocationNamesTheLocation) {
     content->hints().requestHint();
     EXPECT_EQ(hud("#hint_shown").number(), 2);
     EXPECT_EQ(hud("#hint_element").asElement(), element("hall", "portal_garden"));
-    EXPECT_EQ(hud("#hint_scene").asScene(), content->findScene("garden"));
-    EXPECT_EQ(hud("#hint_scene2").asScene(), content->findScene("garden"));
+    EXPECT_EQ(hud("#hint_scene").asScene(), content->scenes().findScene("garden"));
+    EXPECT_EQ(hud("#hint_scene2").asScene(), content->scenes().findScene("garden"));
 }
 
 TEST_F(Hints, AnElementMarkedNoHintIsNeverOffered) {
@@ -189,7 +189,7 @@ TEST_F(Hints, AWideScenePointsAtThePanArrowTowardsTheElement) {
 
 TEST_F(Hints, ALocationHasTasksWhileAMiniGameOnTheWayCanBeSkipped) {
     start({{kHall, kToDesk}, {kDesk, "init {\n set #skip_enabled 1\n}\n"}});
-    HoScene* desk = content->findScene("hall_zz_desk");
+    HoScene* desk = content->scenes().findScene("hall_zz_desk");
     desk->isMiniGame = true;
     EValue answer;
     content->hints().checkLocationTasks(&answer, hall);
@@ -201,25 +201,25 @@ TEST_F(Hints, ALocationHasTasksWhileAMiniGameOnTheWayCanBeSkipped) {
     EXPECT_EQ(answer.number(), -1);
 
     // Without a cell the location is named in the game scene and the answer goes there.
-    content->gameScene()->findOrCreateVariable("##check_location_name")->value->setText("hall");
+    content->scenes().gameScene()->findOrCreateVariable("##check_location_name")->value->setText("hall");
     desk->findOrCreateVariable("#skip_enabled")->value->setNumber(1);
     content->hints().checkLocationTasks(nullptr, nullptr);
-    EXPECT_EQ(content->gameScene()->findOrCreateVariable("##location_tasks_state")->value->number(), 0);
+    EXPECT_EQ(content->scenes().gameScene()->findOrCreateVariable("##location_tasks_state")->value->number(), 0);
 }
 
 TEST_F(Hints, TheHudAndJournalScriptsReachTheSearches) {
     start({{kHall, task("take_key", "key", "on_pick 0")}});
-    fixture.runInScene(*content->layers().hud, "call engine_request_hint");
+    fixture.runInScene(*content->scenes().layers().hud, "call engine_request_hint");
     EXPECT_EQ(hud("#hint_shown").number(), 1);
     EXPECT_EQ(hud("#hint_element").asElement(), element("hall", "key"));
     content->tickState().countTick();
-    fixture.runInScene(*content->layers().hud, "call engine_request_glitter_hint");
+    fixture.runInScene(*content->scenes().layers().hud, "call engine_request_glitter_hint");
     EXPECT_EQ(hud("#hint_glitter_element").asElement(), element("hall", "key"));
 
-    ASSERT_TRUE(content->layers().journal);
-    content->gameScene()->findOrCreateVariable("##check_location_name")->value->setText("hall");
-    EValue& answer = *content->gameScene()->findOrCreateVariable("##location_tasks_state")->value;
+    ASSERT_TRUE(content->scenes().layers().journal);
+    content->scenes().gameScene()->findOrCreateVariable("##check_location_name")->value->setText("hall");
+    EValue& answer = *content->scenes().gameScene()->findOrCreateVariable("##location_tasks_state")->value;
     answer.setNumber(7);
-    fixture.runInScene(*content->layers().journal, "call &check_location_tasks");
+    fixture.runInScene(*content->scenes().layers().journal, "call &check_location_tasks");
     EXPECT_EQ(answer.number(), 0); // work left
 }

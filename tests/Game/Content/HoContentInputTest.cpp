@@ -73,7 +73,7 @@ protected:
         fixture.write("data/c/scenes.cfg", list);
         fixture.startEngine();
         content = &fixture.current();
-        hall = content->findScene("hall");
+        hall = content->scenes().findScene("hall");
         ASSERT_NE(hall, nullptr);
         settle();
         fixture.frame(1); // the single tick owed after the switch
@@ -129,7 +129,7 @@ protected:
 } // namespace
 
 TEST_F(InputTest, TheClickGoesToAnOverlayThenTheInterfaceThenTheActiveScene) {
-    HoScene* menu = content->findScene("menu");
+    HoScene* menu = content->scenes().findScene("menu");
     struct Case {
         const char* what;
         float menuLayer; // -1: the menu stays closed
@@ -154,7 +154,7 @@ TEST_F(InputTest, TheClickGoesToAnOverlayThenTheInterfaceThenTheActiveScene) {
         fixture.printed();
         click();
         EXPECT_EQ(fixture.printed(), c.printed);
-        EXPECT_FLOAT_EQ(content->gameScene()->findVariable("##generic")->value->number(), -1) << "over nothing";
+        EXPECT_FLOAT_EQ(content->scenes().gameScene()->findVariable("##generic")->value->number(), -1) << "over nothing";
     }
 }
 
@@ -175,7 +175,7 @@ TEST_F(InputTest, AClickCountsOnceInAFrameAndTheHoverElementIsEnteredAndLeftOnce
     pointer.injector().release(0);
     pointer.window().processEvents();
     EXPECT_EQ(fixture.printed(), (Lines{"pointer 255", "generic", "hud dummy"})) << "the pointer index first";
-    EXPECT_EQ(content->gameScene()->findVariable("##generic")->value->asElement(), box) << "the previous hover";
+    EXPECT_EQ(content->scenes().gameScene()->findVariable("##generic")->value->asElement(), box) << "the previous hover";
     EXPECT_EQ(in().clickElement, nullptr) << "the click was in the frame's first tick";
     point(200, 200);
     content->tick();
@@ -230,7 +230,7 @@ TEST_F(InputTest, WhileWaitingAClickIsADummyClickAndEscapeWaitsForTheScenes) {
     EscapeWatch watch(*content->engine());
     content->addTickable(&watch);
     HoInputState& keys = content->engine()->input;
-    content->transition().gotoScene(content->findScene("garden"), nullptr);
+    content->transition().gotoScene(content->scenes().findScene("garden"), nullptr);
     content->tick();
     ASSERT_TRUE(content->tickState().waiting());
     fixture.printed();
@@ -245,8 +245,8 @@ TEST_F(InputTest, WhileWaitingAClickIsADummyClickAndEscapeWaitsForTheScenes) {
     settle();
     ticks(2);
     // Not waiting: Escape is taken, the carried element goes back, the active scene's hook runs.
-    HoScene* garden = content->findScene("garden");
-    ASSERT_EQ(content->activeScene(), garden);
+    HoScene* garden = content->scenes().findScene("garden");
+    ASSERT_EQ(content->scenes().activeScene(), garden);
     fixture.printed();
     keys.keyPressed[kKeyEscape] = true;
     content->tick();
@@ -259,7 +259,7 @@ TEST_F(InputTest, WhileWaitingAClickIsADummyClickAndEscapeWaitsForTheScenes) {
 // over it fades out, not only once the pointer moves after the wait; the hover element, and
 // with it clicks and hover events, still waits.
 TEST_F(InputTest, WhileInputWaitsTheButtonUnderTheRestingPointerLightsUp) {
-    HoScene* menu = content->findScene("menu");
+    HoScene* menu = content->scenes().findScene("menu");
     ESceneElement* button = addElement("button", 100, 100, 40, 40, true, menu);
     addElement("plain", 200, 200, 40, 40, false, menu);
     // A script's action on the button has it updated every pass; here the test does.
@@ -286,10 +286,10 @@ TEST_F(InputTest, WhileInputWaitsTheButtonUnderTheRestingPointerLightsUp) {
     EXPECT_FLOAT_EQ(button->highlightLevel, 1);
 
     // The garden as a close-up over the menu: the button dims, and lights again as it closes.
-    HoScene* garden = content->findScene("garden");
+    HoScene* garden = content->scenes().findScene("garden");
     content->miniScenes().openMiniScene(garden, nullptr, false);
     run(80);
-    ASSERT_EQ(content->activeScene(), garden);
+    ASSERT_EQ(content->scenes().activeScene(), garden);
     EXPECT_FLOAT_EQ(button->highlightLevel, 0);
     content->miniScenes().closeMiniScene(garden, -1);
     run(5);
@@ -302,7 +302,7 @@ TEST_F(InputTest, AClickInItsSceneOrARightClickPutsBackTheCarriedElement) {
     ESceneElement* box = addElement("box", 100, 100, 40, 40, false);
     ESceneElement* button = addElement("button", 200, 200, 20, 20, true);
     ASSERT_NE(button, nullptr);
-    auto untaken = [this] { return content->gameScene()->findVariable("##untaken")->value->asElement(); };
+    auto untaken = [this] { return content->scenes().gameScene()->findVariable("##untaken")->value->asElement(); };
     box->take();
     ASSERT_EQ(in().carriedElement, box);
     point(200, 200);
@@ -315,7 +315,7 @@ TEST_F(InputTest, AClickInItsSceneOrARightClickPutsBackTheCarriedElement) {
     EXPECT_EQ(untaken(), box);
 
     // An overlay over the hall spends the click but does not own the element.
-    HoScene* menu = content->findScene("menu");
+    HoScene* menu = content->scenes().findScene("menu");
     setNumber(menu, "#layer", 3);
     content->miniScenes().openMiniScene(menu, nullptr, false);
     ticks(80);
@@ -363,7 +363,7 @@ TEST_F(InputTest, TheCarriedPictureIsReferencedWhileItIsOnThePointer) {
         content->host().acquireCarriedImage();
         EXPECT_EQ(own.references, hidden ? 0 : 1);
         EXPECT_EQ(foundImage.references, hidden ? 1 : 0);
-        content->host().restoreSceneRoles({content->findScene("garden"), roles.main});
+        content->host().restoreSceneRoles({content->scenes().findScene("garden"), roles.main});
         content->host().releaseCarriedImage();
         content->host().restoreSceneRoles(roles);
         EXPECT_EQ(own.references, 0);
@@ -453,7 +453,7 @@ TEST_F(InputTest, QuickMissClicksInAHiddenObjectSceneArePunished) {
         hall->isHo = c.ho;
         setNumber(hall, "#has_overclick", c.ho ? 0 : 1);
         setNumber(hall, "#singleplay", c.singleplay ? 1 : 0);
-        HoScriptVariable* limit = content->gameScene()->findOrCreateVariable("##overclick_limit");
+        HoScriptVariable* limit = content->scenes().gameScene()->findOrCreateVariable("##overclick_limit");
         if (c.limit)
             limit->value->setNumber(3);
         else

@@ -30,8 +30,8 @@ protected:
                       "init {\n print office init\n}\nfun open %n {\n print office open %n\n}\n");
         fixture.startEngine();
         content = &fixture.current();
-        hall = content->findScene("hall");
-        office = content->findScene("office");
+        hall = content->scenes().findScene("hall");
+        office = content->scenes().findScene("office");
         ASSERT_TRUE(hall && office && hall->lazy && office->lazy);
         fixture.printed();
     }
@@ -85,8 +85,8 @@ TEST_F(LazyScenes, ACallSetsUpTheScenesItReaches) {
 }
 
 TEST_F(LazyScenes, ALocationIsSetUpAtItsFirstSwitchAndItsMarkedSceneGoesWhenTheMarkerIsEntered) {
-    HoScene* attic = content->findScene("hall_ho_attic");
-    HoScene* garden = content->findScene("garden");
+    HoScene* attic = content->scenes().findScene("hall_ho_attic");
+    HoScene* garden = content->scenes().findScene("garden");
     ASSERT_TRUE(attic && garden);
     EXPECT_FALSE(hall->setUp) << "nothing at start";
     auto enter = [this](HoScene* scene) {

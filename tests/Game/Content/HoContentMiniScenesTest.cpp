@@ -41,9 +41,9 @@ protected:
         fixture.write("data/c/scenes.cfg", list);
         fixture.startEngine();
         content = &fixture.current();
-        hall = content->findScene("hall");
-        desk = content->findScene("hall_zz_desk");
-        box = content->findScene("hall_zz_box");
+        hall = content->scenes().findScene("hall");
+        desk = content->scenes().findScene("hall_zz_desk");
+        box = content->scenes().findScene("hall_zz_box");
         while (content->transitionState != kTransitionNone)
             content->tick();
         fixture.printed();
@@ -71,18 +71,18 @@ protected:
 } // namespace
 
 TEST_F(MiniSceneTest, OpeningAndClosingRaiseTheHooksInOrder) {
-    ASSERT_EQ(content->mainScene(), hall);
+    ASSERT_EQ(content->scenes().mainScene(), hall);
     content->miniScenes().openMiniScene(desk, nullptr, false);
     ASSERT_NE(record(desk), nullptr);
     ticks(60);
     EXPECT_FLOAT_EQ(record(desk)->progress, 1);
-    EXPECT_EQ(content->activeScene(), desk);
+    EXPECT_EQ(content->scenes().activeScene(), desk);
     content->miniScenes().closeMiniScene(nullptr, -1);
     ticks(60);
     EXPECT_EQ(record(desk), nullptr);
     EXPECT_EQ(fixture.printed(), (std::vector<std::string>{"zz_desk open", "zz_desk opened", "zz_desk close",
                                                           "zz_desk closed"}));
-    EXPECT_EQ(content->activeScene(), hall);
+    EXPECT_EQ(content->scenes().activeScene(), hall);
 }
 
 TEST_F(MiniSceneTest, ClosingInNoTicksRaisesBothHooksInTheCall) {
@@ -107,17 +107,17 @@ TEST_F(MiniSceneTest, ReopeningOnlyBringsToTheFront) {
     EXPECT_EQ(content->miniScenes().bottom().back()->scene, desk);
     EXPECT_FLOAT_EQ(record(desk)->progress, progress);
 
-    HoScene* menu = content->findScene("menu");
+    HoScene* menu = content->scenes().findScene("menu");
     menu->findOrCreateVariable("#layer")->value->setNumber(2);
     content->miniScenes().openMiniScene(menu, nullptr, true);
     ASSERT_EQ(content->miniScenes().top().size(), 1u);
     EXPECT_TRUE(content->miniScenes().top().back()->transparent);
     ticks(1);
-    EXPECT_EQ(content->activeScene(), menu) << "the top list comes first";
+    EXPECT_EQ(content->scenes().activeScene(), menu) << "the top list comes first";
 }
 
 TEST_F(MiniSceneTest, APlusSceneIsExclusive) {
-    HoScene* bag = content->findScene("bag_plus");
+    HoScene* bag = content->scenes().findScene("bag_plus");
     content->miniScenes().openMiniScene(bag, nullptr, false);
     ticks(60);
     content->miniScenes().openMiniScene(bag, nullptr, false);
@@ -188,7 +188,7 @@ TEST_F(MiniSceneTest, CameraKindsPlaceTheSceneHalfwayOpen) {
 }
 
 TEST_F(MiniSceneTest, ARecordedZoomZoneReopensAfterTheFadeInToItsParent) {
-    HoScene* garden = content->findScene("garden");
+    HoScene* garden = content->scenes().findScene("garden");
     ESceneElement element;
     content->miniScenes().reopenAfterFadeIn(desk, &element);
     content->transition().gotoScene(garden, nullptr);
@@ -236,7 +236,7 @@ TEST_F(MiniSceneTest, PausedAndNonBlockingChooseWhatTicks) {
         content->forEachLiveScript([&live](HoScriptContext& context) { live.push_back(&context); });
         return live;
     };
-    HoScene* game = content->gameScene();
+    HoScene* game = content->scenes().gameScene();
     EXPECT_EQ(liveScenes(), (std::vector<HoScene*>{game, desk, box})) << "a blocking close-up covers the hall";
     box->findOrCreateVariable("#non_blocking")->value->setNumber(1);
     desk->findOrCreateVariable("#non_blocking")->value->setNumber(1);
@@ -244,7 +244,7 @@ TEST_F(MiniSceneTest, PausedAndNonBlockingChooseWhatTicks) {
     EXPECT_EQ(liveScripts(), (std::vector<HoScriptContext*>{game->scriptContext(), hall->scriptContext(),
                                                             box->scriptContext()}))
         << "the main script keeps running under a non-blocking scene";
-    content->gameScene()->findOrCreateVariable("##paused")->value->setNumber(1);
+    content->scenes().gameScene()->findOrCreateVariable("##paused")->value->setNumber(1);
     EXPECT_EQ(liveScenes(), (std::vector<HoScene*>{game, box})) << "paused: the front mini scene only";
 }
 
@@ -259,7 +259,7 @@ protected:
 
 TEST_F(NoReopenMiniSceneTest, TheRecordIsDroppedWithoutReopening) {
     content->miniScenes().reopenAfterFadeIn(desk, nullptr);
-    content->transition().gotoScene(content->findScene("garden"), nullptr);
+    content->transition().gotoScene(content->scenes().findScene("garden"), nullptr);
     settle();
     content->transition().gotoScene(hall, nullptr);
     settle();

@@ -25,8 +25,8 @@ protected:
         content = &fixture.current();
         theme = engine.resources->getSound("data/music/theme.ogg", false);
         walk = engine.resources->getSound("data/music/walk.ogg", false);
-        hall = content->findScene("hall");
-        garden = content->findScene("garden");
+        hall = content->scenes().findScene("hall");
+        garden = content->scenes().findScene("garden");
         while (content->transitionState != kTransitionNone)
             content->tick();
         content->chooseActiveScene();
@@ -87,7 +87,7 @@ TEST_F(MusicTest, TheSameTrackAcrossASwitchKeepsPlaying) {
     content->transition().gotoScene(garden, nullptr);
     for (int i = 0; i < 300 && content->transitionState != kTransitionNone; ++i)
         content->tick();
-    EXPECT_EQ(content->mainScene(), garden);
+    EXPECT_EQ(content->scenes().mainScene(), garden);
     EXPECT_EQ(content->music().current(), theme);
     EXPECT_FALSE(content->music().pending());
     EXPECT_FLOAT_EQ(content->music().currentLevel(), level);

@@ -51,7 +51,7 @@ protected:
         content = &fixture.current();
         for (int i = 0; i < 200 && content->transitionState != kTransitionNone; ++i)
             content->tick();
-        hall = content->findScene("hall");
+        hall = content->scenes().findScene("hall");
         ASSERT_NE(hall, nullptr);
         drawer = hall->findElement("drawer");
         ASSERT_NE(drawer, nullptr);
@@ -69,7 +69,7 @@ protected:
         return content->pointer().pointerKind();
     }
     void setGame(const char* name, float value) {
-        content->gameScene()->findOrCreateVariable(name)->value->setNumber(value);
+        content->scenes().gameScene()->findOrCreateVariable(name)->value->setNumber(value);
     }
 
     PointerFixture pointer;
@@ -236,7 +236,7 @@ TEST_F(PointerTest, AMissClickSendsTheHeldItemBackAndNamesTheMiss) {
 }
 
 TEST_F(PointerTest, ASearchSceneSetsHowFarACarriedElementHangsFromThePointer) {
-    ASSERT_EQ(content->activeScene(), hall);
+    ASSERT_EQ(content->scenes().activeScene(), hall);
     in().carriedElement = drawer;
     hall->findOrCreateVariable("#drawer_delta")->value->setNumber(12);
     for (bool search : {false, true}) {
@@ -284,7 +284,7 @@ TEST_F(InterfaceDrawTest, AHalfOpenBottomSceneDarkensTheSceneUnderIt) {
     const int drawn = hall->drawnFrames;
     EXPECT_GT(at(draw(), 40, 40)[0], 250) << "the white hall";
     EXPECT_EQ(hall->drawnFrames, drawn + 1) << "each drawing counts a frame of the main scene";
-    HoScene* images = content->findScene("images");
+    HoScene* images = content->scenes().findScene("images");
     images->findOrCreateVariable("#background_fade")->value->setNumber(1);
     content->miniScenes().openMiniScene(images, nullptr, false);
     EMiniSceneInfo* record = content->miniScenes().find(images);
@@ -300,10 +300,10 @@ TEST_F(InterfaceDrawTest, AHalfOpenBottomSceneDarkensTheSceneUnderIt) {
 }
 
 TEST_F(InterfaceDrawTest, ACarriedElementKeepsItsGrabbedSpotUnderThePointerAndASearchSceneShowsItsRecordsPicture) {
-    ESceneElement* red = content->layers().images->findElement("tooltip_left");
+    ESceneElement* red = content->scenes().layers().images->findElement("tooltip_left");
     ASSERT_NE(red, nullptr);
     hall->loadResources();
-    content->layers().images->loadResources();
+    content->scenes().layers().images->loadResources();
     // Taken 10 right of and 5 below its centre (100, 100), then carried to (200, 150).
     content->input().placePointer(110, 105);
     drawer->take();
@@ -335,7 +335,7 @@ TEST_F(InterfaceDrawTest, TooltipKindTwoDrawsOnlyTheLeftPlate) {
     content->engine()->fonts->generate(2, false);
     content->engine()->useFont(1, true);
     hall->loadResources();
-    content->layers().images->loadResources();
+    content->scenes().layers().images->loadResources();
     drawer->tooltip = "drawer_tip";
     drawer->tooltipActive.setNumber(1);
     content->input().placePointer(40, 40);

@@ -45,8 +45,8 @@ protected:
     std::unique_ptr<HoContent> chapter() {
         auto set = std::make_unique<HoContent>(engine, "c", "chapter");
         set->init();
-        set->transition().gotoScene(set->findScene("hall"), nullptr);
-        for (int i = 0; i < 1000 && (set->transitionState != kTransitionNone || !set->activeScene()); ++i)
+        set->transition().gotoScene(set->scenes().findScene("hall"), nullptr);
+        for (int i = 0; i < 1000 && (set->transitionState != kTransitionNone || !set->scenes().activeScene()); ++i)
             set->tick();
         return set;
     }
@@ -66,9 +66,9 @@ protected:
         const_cast<EValue*>(set.profiles().profileName(slot))->setText(text);
     }
     static void select(HoContent& set, int slot) { set.scriptState().profileIndexCell->setNumber(float(slot)); }
-    void call(HoContent& set, const std::string& line) { fixture.runInScene(*set.gameScene(), "call " + line); }
+    void call(HoContent& set, const std::string& line) { fixture.runInScene(*set.scenes().gameScene(), "call " + line); }
     static float gameNumber(HoContent& set, const char* variable) {
-        return set.gameScene()->scriptContext()->findOrCreateVariable(variable)->value->number();
+        return set.scenes().gameScene()->scriptContext()->findOrCreateVariable(variable)->value->number();
     }
 
     // The running "main" set, with the saved profiles read again, in its hall.
@@ -76,13 +76,13 @@ protected:
         HoContent& main = fixture.current();
         main.reloadProfiles();
         main.chooseActiveScene();
-        main.transition().gotoScene(main.findScene("hall"), nullptr);
+        main.transition().gotoScene(main.scenes().findScene("hall"), nullptr);
         for (int i = 0; i < 500 && main.transitionState != kTransitionNone; ++i)
             main.tick();
         return main;
     }
     int mainSignal(const char* signalName) {
-        return fixture.current().activeScene()->scriptContext()->findOrCreateSignal(signalName)->pending;
+        return fixture.current().scenes().activeScene()->scriptContext()->findOrCreateSignal(signalName)->pending;
     }
 
     // Deleting profiles never leaves the current slot empty while a profile is left: a later
@@ -110,7 +110,7 @@ protected:
         call(*again, "reset_profile");
         EXPECT_EQ(again->profiles().profileSlot(), 0) << "no profile left";
 
-        EValue* typed = again->gameScene()->scriptContext()->findOrCreateVariable("##typed")->value;
+        EValue* typed = again->scenes().gameScene()->scriptContext()->findOrCreateVariable("##typed")->value;
         const std::pair<const char*, float> names[] = {{"", 1}, {"a/b", 1}, {"..", 1}, {"Di", 0}};
         for (const auto& [text, refused] : names) {
             SCOPED_TRACE(text);
@@ -156,8 +156,8 @@ TEST_F(ProfilesTest, TheListGoesToDiskAndComesBackInEverySet) {
     EXPECT_EQ(other->profiles().profileName(2)->kind(), vtNone);
     EXPECT_FLOAT_EQ(other->profiles().profileVariable(4, "#&stars")->value->number(), 7);
     EXPECT_FLOAT_EQ(gameNumber(*other, "##profile_index"), 4);
-    EXPECT_STREQ(other->gameScene()->scriptContext()->findVariable("##profile_name_04")->value->text(), "Bo");
-    EXPECT_EQ(other->gameScene()->scriptContext()->findVariable("##profile_name_04")->saved, 0);
+    EXPECT_STREQ(other->scenes().gameScene()->scriptContext()->findVariable("##profile_name_04")->value->text(), "Bo");
+    EXPECT_EQ(other->scenes().gameScene()->scriptContext()->findVariable("##profile_name_04")->saved, 0);
 }
 
 TEST_F(ProfilesTest, ADamagedListDeletesTheProfileFilesOnce) {
@@ -267,18 +267,18 @@ TEST_F(ProfilesTest, SavesAreRefusedWhereTheGameSaysSo) {
     name(*set, 1, "Ann");
     EXPECT_FALSE(set->saveGames().saveProfile(true)) << "no current profile";
     select(*set, 1);
-    HoScene* hall = set->findScene("hall");
+    HoScene* hall = set->scenes().findScene("hall");
     hall->findOrCreateVariable("#singleplay")->value->setNumber(1);
     EXPECT_FALSE(set->saveGames().saveProfile(true));
     EXPECT_FALSE(set->saveGames().saveProfile(false));
     hall->findOrCreateVariable("#singleplay")->value->setNumber(0);
 
-    set->gameScene()->scriptContext()->findOrCreateVariable("##save_disabled")->value->setNumber(1);
+    set->scenes().gameScene()->scriptContext()->findOrCreateVariable("##save_disabled")->value->setNumber(1);
     EXPECT_FALSE(set->saveGames().saveProfile(false));
     EXPECT_TRUE(set->saveGames().saveProfile(true)) << "a forced save goes through";
-    set->gameScene()->scriptContext()->findOrCreateVariable("##save_disabled")->value->setNumber(0);
+    set->scenes().gameScene()->scriptContext()->findOrCreateVariable("##save_disabled")->value->setNumber(0);
 
-    set->miniScenes().openMiniScene(set->findScene("garden"), nullptr, false);
+    set->miniScenes().openMiniScene(set->scenes().findScene("garden"), nullptr, false);
     EXPECT_FALSE(set->saveGames().saveProfile(false)) << "a mini scene opens";
     EXPECT_TRUE(set->saveGames().saveProfile(true));
 
@@ -340,7 +340,7 @@ TEST_F(ProfilesTest, NamesThatWouldLeaveTheFolderFormNoFile) {
 TEST_F(ProfilesTest, TheEngineLoadsTheProfileIntoTheNextSet) {
     annSavedTwice();
     HoContent& main = mainInHall();
-    ASSERT_NE(main.activeScene(), nullptr);
+    ASSERT_NE(main.scenes().activeScene(), nullptr);
     EXPECT_EQ(main.profiles().profileSlot(), 1);
     auto signal = [this](const char* signalName) { return mainSignal(signalName); };
 
@@ -350,7 +350,7 @@ TEST_F(ProfilesTest, TheEngineLoadsTheProfileIntoTheNextSet) {
     EXPECT_EQ(signal("profile_loaded"), 1);
 
     // A damaged save: the backup takes its place and the set is built again, no signal.
-    main.activeScene()->scriptContext()->findOrCreateSignal("profile_loaded")->pending = 0;
+    main.scenes().activeScene()->scriptContext()->findOrCreateSignal("profile_loaded")->pending = 0;
     testsupport::writeFile(file("profile_Ann_chapter.sav"), "damaged");
     engine->loadProfile();
     EXPECT_NE(engine->next(), nullptr);
@@ -438,11 +438,11 @@ TEST_F(ProfilesTest, SelectingAProfilePointsTheScriptsAtItsStore) {
     auto set = chapter();
     call(*set, "select_profile 3");
     EXPECT_EQ(set->profiles().profileSlot(), 3);
-    set->findScene("hall")->scriptContext()->findOrCreateFunction("bump")->call(false, nullptr);
+    set->scenes().findScene("hall")->scriptContext()->findOrCreateFunction("bump")->call(false, nullptr);
     EXPECT_FLOAT_EQ(set->profiles().profileVariable(3, "#&x")->value->number(), 5);
     EXPECT_EQ(set->profiles().profileVariable(1, "#&x")->value->kind(), vtNone);
     call(*set, "select_profile 1.5");
-    set->findScene("hall")->scriptContext()->findOrCreateFunction("bump")->call(false, nullptr);
+    set->scenes().findScene("hall")->scriptContext()->findOrCreateFunction("bump")->call(false, nullptr);
     EXPECT_FLOAT_EQ(set->profiles().profileVariable(2, "#&x")->value->number(), 5) << "halves round away";
 }
 
@@ -527,7 +527,7 @@ TEST_F(XmlProfilesTest, ASavedListIsReadByTheNextSetAtOnce) {
 TEST_F(XmlProfilesTest, ADamagedSaveIsRebuiltOnceThenReported) {
     annSavedTwice();
     HoContent& main = mainInHall();
-    ASSERT_NE(main.activeScene(), nullptr);
+    ASSERT_NE(main.scenes().activeScene(), nullptr);
     testsupport::writeFile(file("profile_Ann_chapter/global.sav"), "damaged");
     engine->contentThreadMain("chapter");
     ASSERT_NE(engine->next(), nullptr);
@@ -548,10 +548,10 @@ TEST_F(XmlProfilesTest, WithoutTaskDataTheSetStartsItsOwnFromTheScenes) {
     fixture.write("data/c/scenes/hall/hall.script", "task light $lamp {\n on_click 0 { }\n}\ninit {\n enable @light\n}\n");
     {
         auto set = chapter();
-        const ETaskInfo* light = set->findScene("hall")->findTaskInfo(gameNames().intern("light"));
+        const ETaskInfo* light = set->scenes().findScene("hall")->findTaskInfo(gameNames().intern("light"));
         ASSERT_NE(light, nullptr);
         EXPECT_EQ(light->states, "2");
-        fixture.runInScene(*set->findScene("hall"), "complete @light");
+        fixture.runInScene(*set->scenes().findScene("hall"), "complete @light");
         EXPECT_EQ(light->states, "4");
         name(*set, 1, "Ann");
         select(*set, 1);

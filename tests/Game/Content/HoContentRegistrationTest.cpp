@@ -99,16 +99,16 @@ TEST(ContentRegistration, FlagsParentsAndLazinessFollowTheSceneList) {
         "hud - system top",
     };
     EXPECT_EQ(describeAll(content), expected);
-    HoScene* hall = content.findScene("hall");
+    HoScene* hall = content.scenes().findScene("hall");
     ASSERT_NE(hall, nullptr);
     ENamedValue* desk = hall->properties.findOrCreate(gameNames().findName("zz_desk"), false);
     ASSERT_NE(desk, nullptr) << "a classified child is a property of its parent";
-    EXPECT_EQ(desk->value.asScene(), content.findScene("hall_zz_desk"));
+    EXPECT_EQ(desk->value.asScene(), content.scenes().findScene("hall_zz_desk"));
     EXPECT_EQ(hall->properties.findOrCreate(gameNames().findName("window"), false), nullptr);
-    EXPECT_EQ(content.layers().particles, content.findScene("particles"));
-    EXPECT_EQ(content.layers().hud, content.findScene("hud"));
-    EXPECT_EQ(content.layers().pointers, nullptr);
-    EXPECT_EQ(content.findScene("never_interned_scene_name"), nullptr);
+    EXPECT_EQ(content.scenes().layers().particles, content.scenes().findScene("particles"));
+    EXPECT_EQ(content.scenes().layers().hud, content.scenes().findScene("hud"));
+    EXPECT_EQ(content.scenes().layers().pointers, nullptr);
+    EXPECT_EQ(content.scenes().findScene("never_interned_scene_name"), nullptr);
 }
 
 TEST(ContentRegistration, SystemListAndLazyListOverrideTheFolders) {
@@ -135,8 +135,8 @@ TEST(ContentRegistration, SystemListAndLazyListOverrideTheFolders) {
         "key_plus - zoom_zone plus lazy", // the lazy list is applied last
     };
     EXPECT_EQ(describeAll(content), expected);
-    EXPECT_TRUE(content.findScene("menu")->loadsResourcesOnActivation);
-    EXPECT_FALSE(content.findScene("hud")->loadsResourcesOnActivation);
+    EXPECT_TRUE(content.scenes().findScene("menu")->loadsResourcesOnActivation);
+    EXPECT_FALSE(content.scenes().findScene("hud")->loadsResourcesOnActivation);
 }
 
 TEST(ContentRegistration, TheFactoryChoosesClassesByNameAndTemplate) {
@@ -165,8 +165,8 @@ TEST(ContentRegistration, TheFactoryChoosesClassesByNameAndTemplate) {
         {"iho_bag", "HoScene"},  {"game", "HoScene"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(classOf(content.findScene(c.scene)), c.made) << c.scene;
-    EXPECT_EQ(describeScene(*content.findScene("ho_lamp")), "ho_lamp - gameplay top lazy");
+        EXPECT_EQ(classOf(content.scenes().findScene(c.scene)), c.made) << c.scene;
+    EXPECT_EQ(describeScene(*content.scenes().findScene("ho_lamp")), "ho_lamp - gameplay top lazy");
     for (const char* key : {kZuma, kUntangle, kCredits, kMatch3, kHo})
         SceneTypeResolver::registerCreator(key, nullptr);
 }

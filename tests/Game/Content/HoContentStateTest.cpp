@@ -54,7 +54,7 @@ protected:
         for (int i = 0; i < count; ++i)
             content->tick();
     }
-    HoScene* scene(const char* name) { return content->findScene(name); }
+    HoScene* scene(const char* name) { return content->scenes().findScene(name); }
     HoInventoryItem& item(const char* name) { return *content->inventory().findItemNamed(name); }
     std::string profile() const { return (fixture.folder() / "profile").string(); }
 
@@ -116,7 +116,7 @@ TEST_P(ContentStateTest, ASaveDuringAFadeOutOpensTheSceneItLedTo) {
     const std::string bytes = save();
 
     loadIntoFreshSet(bytes);
-    EXPECT_STREQ(content->mainScene()->fullName, "garden");
+    EXPECT_STREQ(content->scenes().mainScene()->fullName, "garden");
 }
 
 TEST_P(ContentStateTest, ItemsTheBarTheCloseUpAndTheScenesComeBack) {
@@ -146,7 +146,7 @@ TEST_P(ContentStateTest, ItemsTheBarTheCloseUpAndTheScenesComeBack) {
     EXPECT_TRUE(content->hudMessage().showing());
     EXPECT_EQ(content->hudMessage().duration(), 300);
     EXPECT_EQ(content->hudMessage().tick(), 40);
-    EXPECT_EQ(content->gameScene()->findOrCreateVariable("##hud_deserialized")->value->number(), 1);
+    EXPECT_EQ(content->scenes().gameScene()->findOrCreateVariable("##hud_deserialized")->value->number(), 1);
     // The binary form reopens the close-up once the saved scene has faded in, XML at once.
     EXPECT_EQ(content->miniScenes().zoneToReopen(), xml() ? nullptr : scene("hall_zz_desk"));
     if (!xml()) {

@@ -68,7 +68,7 @@ std::unique_ptr<HoScene> makeSlow(HoContent* content) {
 }
 
 HoScriptVariable* gameVariable(HoContent& content, const char* name) {
-    return content.gameScene()->scriptContext()->findVariable(name);
+    return content.scenes().gameScene()->scriptContext()->findVariable(name);
 }
 
 } // namespace
@@ -96,15 +96,15 @@ TEST(HoContent, TheDemoMainSetStartsOnceWithItsSystemVariables) {
     EXPECT_EQ(gameVariable(main, "##music_volume")->value, &fixture.game().options.music) << "shared with the option";
 
     // The lazy scene with no files on disk was registered but not read.
-    HoScene* menu = main.findScene("menu");
+    HoScene* menu = main.scenes().findScene("menu");
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->lazy);
     EXPECT_FALSE(menu->backdropDone);
-    HoScene* hud = main.findScene("hud");
+    HoScene* hud = main.scenes().findScene("hud");
     ASSERT_NE(hud, nullptr);
     EXPECT_TRUE(hud->isSystem);
     EXPECT_TRUE(hud->resourcesLoaded) << "system resources are locked";
-    EXPECT_EQ(main.layers().hud, hud);
+    EXPECT_EQ(main.scenes().layers().hud, hud);
     EXPECT_NE(std::find(printed.begin(), printed.end(), "hud init"), printed.end());
 }
 
@@ -185,10 +185,10 @@ TEST(HoContent, AChapterBuildsOnTheContentThreadWhileMainTicksThenOpensItsStart)
     ASSERT_NE(chapter, &main) << "the goto after content_loaded swapped the sets";
     EXPECT_TRUE(chapter->ready());
     EXPECT_STREQ(chapter->name, "chapter1");
-    EXPECT_NE(chapter->findScene("hall_zz_desk"), nullptr);
+    EXPECT_NE(chapter->scenes().findScene("hall_zz_desk"), nullptr);
     fixture.frame(1);
-    ASSERT_NE(chapter->mainScene(), nullptr);
-    EXPECT_STREQ(chapter->mainScene()->fullName, "start");
+    ASSERT_NE(chapter->scenes().mainScene(), nullptr);
+    EXPECT_STREQ(chapter->scenes().mainScene()->fullName, "start");
 }
 
 // A content change with the loading scene: main keeps ticking and shows the loading scene's
@@ -207,9 +207,9 @@ TEST(HoContent, MainKeepsTickingWhileASlowSetBuilds) {
     fixture.write("data/c/scenes/start/start.script", "init {\n print chapter start\n}\n");
     HoEngine& engine = fixture.startEngine();
     HoContent& main = fixture.current();
-    for (int i = 0; i < 200 && !main.mainScene(); ++i)
+    for (int i = 0; i < 200 && !main.scenes().mainScene(); ++i)
         fixture.frame(1);
-    ASSERT_NE(main.mainScene(), nullptr);
+    ASSERT_NE(main.scenes().mainScene(), nullptr);
     fixture.printed();
 
     gHoldBuild = true;
@@ -238,8 +238,8 @@ TEST(HoContent, MainKeepsTickingWhileASlowSetBuilds) {
     ASSERT_NE(chapter, &main);
     EXPECT_STREQ(chapter->name, "c");
     fixture.frame(1);
-    ASSERT_NE(chapter->mainScene(), nullptr);
-    EXPECT_STREQ(chapter->mainScene()->fullName, "start");
+    ASSERT_NE(chapter->scenes().mainScene(), nullptr);
+    EXPECT_STREQ(chapter->scenes().mainScene()->fullName, "start");
     const std::vector<std::string> printed = fixture.printed();
     EXPECT_NE(std::find(printed.begin(), printed.end(), "loaded"), printed.end());
 }

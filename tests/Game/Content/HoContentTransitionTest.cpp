@@ -31,8 +31,8 @@ protected:
         fixture.write("data/c/scenes.cfg", list);
         fixture.startEngine();
         content = &fixture.current();
-        hall = content->findScene("hall");
-        garden = content->findScene("garden");
+        hall = content->scenes().findScene("hall");
+        garden = content->scenes().findScene("garden");
         ASSERT_NE(hall, nullptr);
         ASSERT_NE(garden, nullptr);
         content->transition().gotoScene(hall, nullptr);
@@ -65,14 +65,14 @@ protected:
 } // namespace
 
 TEST_F(TransitionTest, HooksComeInTheirOrder) {
-    EXPECT_EQ(content->mainScene(), hall);
+    EXPECT_EQ(content->scenes().mainScene(), hall);
     EXPECT_FLOAT_EQ(content->fadeAlpha, 1);
     content->transition().gotoScene(garden, nullptr);
     runUntilIdle();
     std::vector<std::string> expected = {"hall leaving", "hall leave", "garden enter", "garden entered"};
     EXPECT_EQ(fixture.printed(), expected);
-    EXPECT_EQ(content->mainScene(), garden);
-    EXPECT_EQ(content->activeScene(), garden);
+    EXPECT_EQ(content->scenes().mainScene(), garden);
+    EXPECT_EQ(content->scenes().activeScene(), garden);
 }
 
 TEST_F(TransitionTest, ScriptsReadTheTransitionState) {
@@ -99,8 +99,8 @@ TEST_F(TransitionTest, CloseTimeGivesTheFadeOutTicks) {
     } cases[] = {{0.25f, 25}, {0, 1}, {-2, 1}, {0.5f, 50}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.closeTime);
-        setNumber(content->mainScene(), "#close_time", c.closeTime);
-        HoScene* target = content->mainScene() == hall ? garden : hall;
+        setNumber(content->scenes().mainScene(), "#close_time", c.closeTime);
+        HoScene* target = content->scenes().mainScene() == hall ? garden : hall;
         content->transition().gotoScene(target, nullptr);
         int steps = 0;
         while (content->transitionState == kTransitionFadeOut && steps < 1000) {
@@ -131,7 +131,7 @@ TEST_F(TransitionTest, AGotoToThePendingTargetDoesNotRestart) {
     for (int i = 0; i < 10; ++i)
         content->transition().updateTransition();
     int elapsed = content->transition().elapsed();
-    content->miniScenes().openMiniScene(content->findScene("attic"), nullptr, false);
+    content->miniScenes().openMiniScene(content->scenes().findScene("attic"), nullptr, false);
     EXPECT_TRUE(content->miniScenes().bottom().empty()) << "ignored during a fade-out";
     content->transition().gotoScene(garden, nullptr);
     EXPECT_EQ(content->transition().elapsed(), elapsed);
@@ -156,7 +156,7 @@ TEST_F(TransitionTest, ALinkedSceneCrossFadesWithoutDarkening) {
 }
 
 TEST_F(TransitionTest, TheTransitionSceneMakesEverySwitchWait) {
-    content->gameScene()->findOrCreateVariable("##transition_scene")->value->setScene(content->findScene("loading"));
+    content->scenes().gameScene()->findOrCreateVariable("##transition_scene")->value->setScene(content->scenes().findScene("loading"));
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         content->transition().gotoScene(round == 0 ? garden : hall, nullptr);
@@ -174,8 +174,8 @@ TEST_F(TransitionTest, TheTransitionSceneMakesEverySwitchWait) {
 }
 
 TEST_F(TransitionTest, AContentFadeOfNoTimeEndsAtOnce) {
-    HoScene* loading = content->findScene("loading");
-    content->gameScene()->findOrCreateVariable("##transition_scene")->value->setScene(loading);
+    HoScene* loading = content->scenes().findScene("loading");
+    content->scenes().gameScene()->findOrCreateVariable("##transition_scene")->value->setScene(loading);
     for (float seconds : {0.0f, -1.0f}) {
         setNumber(loading, "#transition_scene_time", seconds);
         content->transitionState = kTransitionContentChange;
@@ -205,12 +205,12 @@ TEST(ContentStart, AnUnknownStartSceneLeavesNoMainSceneUntilAGoto) {
     int ticks = 0;
     for (; ticks < 100 && content.transitionState != kTransitionNone; ++ticks)
         content.tick();
-    EXPECT_EQ(content.mainScene(), nullptr);
+    EXPECT_EQ(content.scenes().mainScene(), nullptr);
     EXPECT_EQ(ticks, 51) << "the switch, then a fade-in of 50 ticks";
-    content.transition().gotoScene(content.findScene("hall"), nullptr);
+    content.transition().gotoScene(content.scenes().findScene("hall"), nullptr);
     EXPECT_EQ(content.transitionState, kTransitionSwitch) << "no fade-out without a main scene";
     content.tick();
-    EXPECT_EQ(content.mainScene(), content.findScene("hall"));
+    EXPECT_EQ(content.scenes().mainScene(), content.scenes().findScene("hall"));
 }
 
 TEST(ContentStart, AfterASwitchTheNextFrameRunsOneTick) {
@@ -222,7 +222,7 @@ TEST(ContentStart, AfterASwitchTheNextFrameRunsOneTick) {
     HoContent& content = fixture.current();
     fixture.frame(200); // the first frame is forced to one tick: the switch
     EXPECT_EQ(content.tickState().ticks(), 1);
-    EXPECT_EQ(content.mainScene(), content.findScene("hall"));
+    EXPECT_EQ(content.scenes().mainScene(), content.scenes().findScene("hall"));
     fixture.frame(3);
     EXPECT_EQ(content.tickState().ticks(), 2) << "the switch forced one tick again";
     fixture.frame(3);
@@ -231,7 +231,7 @@ TEST(ContentStart, AfterASwitchTheNextFrameRunsOneTick) {
     // A set waits: reaching the switch state ends the frame's ticks.
     engine.startContentThread("bonus");
     engine.joinContentThread();
-    content.transition().gotoScene(content.findScene("hall"), nullptr);
+    content.transition().gotoScene(content.scenes().findScene("hall"), nullptr);
     // The fade-out up to its last step, so the next tick reaches the switch.
     for (int i = 0; i < 100 && content.transition().elapsed() < content.transition().total() - 1; ++i)
         content.transition().updateTransition();

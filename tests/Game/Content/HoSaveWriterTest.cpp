@@ -169,7 +169,7 @@ TEST(SaveWriter, ASetWritesEveryQueuedFileBeforeItGoes) {
         fixture.startEngine();
         HoContent& content = fixture.current();
         ASSERT_NE(content.host().xmlSaveArchive(), nullptr) << "XML saves start the writer";
-        HoScene* owner = content.scenes().front().get();
+        HoScene* owner = content.scenes().all().front().get();
         for (int i = 0; i < 20; ++i)
             content.saveResolver().queueSave(job(out.path() / (std::to_string(i) + ".sav"), "<s/>", owner));
     }

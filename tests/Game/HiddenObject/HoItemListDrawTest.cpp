@@ -42,7 +42,7 @@ protected:
         engine.useFont(1, false);
         engine.fonts->generate(2, false);
         engine.useFont(1, true);
-        content->findScene(HoEngine::intern("hud"))->loadResources();
+        content->scenes().findScene(HoEngine::intern("hud"))->loadResources();
         setNumber("#e_override_ho_pick", 3, "ho_steps");
         call("ho_do_init", "ho_steps");
     }

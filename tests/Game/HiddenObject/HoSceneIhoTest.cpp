@@ -83,7 +83,7 @@ protected:
         fixture.printed();
     }
 
-    HoSceneIho& chest() { return *dynamic_cast<HoSceneIho*>(content->findScene(HoEngine::intern("garden_iho_chest"))); }
+    HoSceneIho& chest() { return *dynamic_cast<HoSceneIho*>(content->scenes().findScene(HoEngine::intern("garden_iho_chest"))); }
     HoScene& lid() {
         for (int i = 0; HoScene* scene = content->host().sceneAt(i); ++i)
             if (scene->parent == &chest())
@@ -154,7 +154,7 @@ TEST_F(IhoTest, PiecesBindToTheItemsWithOneTaskPerItemAndScene) {
     EXPECT_EQ(taskNames(scene), (Lines{"iho_bolt", "iho_gear", "iho_spring"}));
     EXPECT_EQ(taskNames(lid()), (Lines{"iho_gear"}));
 
-    HoScene* odd = content->findScene(HoEngine::intern("garden_iho_odd"));
+    HoScene* odd = content->scenes().findScene(HoEngine::intern("garden_iho_odd"));
     ASSERT_NE(odd, nullptr);
     EXPECT_TRUE(taskNames(*odd).empty());
     EXPECT_TRUE(testsupport::logHas("iho_od{d"));
@@ -252,7 +252,7 @@ TEST_F(IhoTest, AFlightCreditsThePieceItCarriesWhenItLands) {
 }
 
 TEST_F(IhoTest, ASceneWithoutItemsFinishesOnItsFirstUpdate) {
-    auto* empty = dynamic_cast<HoSceneIho*>(content->findScene(HoEngine::intern("garden_iho_empty")));
+    auto* empty = dynamic_cast<HoSceneIho*>(content->scenes().findScene(HoEngine::intern("garden_iho_empty")));
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->itemList().empty());
     empty->updateItemStrip();
@@ -395,13 +395,13 @@ TEST(IhoDemo, TheGardenChestAndShedAreBuiltFromTheirPictures) {
     fixture.write("data/content.cfg", "main=chapter1\ncommon=shared\n");
     fixture.startEngine();
     HoContent& chapter = fixture.current();
-    auto* chest = dynamic_cast<HoSceneIho*>(chapter.findScene(HoEngine::intern("garden_iho_chest")));
+    auto* chest = dynamic_cast<HoSceneIho*>(chapter.scenes().findScene(HoEngine::intern("garden_iho_chest")));
     ASSERT_NE(chest, nullptr);
     ASSERT_NE(chest->findElement("sil_gear"), nullptr);
     ASSERT_EQ(chest->itemList().size(), 2u);
     EXPECT_EQ(chest->findItem("gear")->pieceList().size(), 3u);
     EXPECT_EQ(chest->findItem("spring")->pieceList().size(), 2u);
-    HoScene* shed = chapter.findScene(HoEngine::intern("garden_ho_shed"));
+    HoScene* shed = chapter.scenes().findScene(HoEngine::intern("garden_ho_shed"));
     ASSERT_NE(shed, nullptr);
     EXPECT_TRUE(shed->isHo);
     int silhouettes = 0;

@@ -60,7 +60,7 @@ void HoSearchFixture::start(const std::vector<std::pair<std::string, std::string
 }
 
 HoSceneHo& HoSearchFixture::search(const char* name) {
-    auto* scene = dynamic_cast<HoSceneHo*>(content->findScene(HoEngine::intern(name)));
+    auto* scene = dynamic_cast<HoSceneHo*>(content->scenes().findScene(HoEngine::intern(name)));
     EXPECT_NE(scene, nullptr) << name;
     return *scene;
 }

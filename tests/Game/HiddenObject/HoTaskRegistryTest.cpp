@@ -42,10 +42,10 @@ protected:
                       "task many $e0 {\n on_click 0 { }\n}\ninit {\n task_add @many $$all\n}\n");
         fixture.startEngine();
         content = &fixture.current();
-        hall = content->findScene("hall");
-        desk = content->findScene("hall_zz_desk");
-        garden = content->findScene("garden");
-        cellar = content->findScene("cellar");
+        hall = content->scenes().findScene("hall");
+        desk = content->scenes().findScene("hall_zz_desk");
+        garden = content->scenes().findScene("garden");
+        cellar = content->scenes().findScene("cellar");
         ASSERT_TRUE(hall && desk && garden && cellar);
     }
 
@@ -227,10 +227,10 @@ TEST(TaskData, InitReadsTheShippedTaskDataInXmlMode) {
                                            "</garden></Scene></TasksData>");
     fixture.startEngine();
     HoContent& content = fixture.current();
-    HoScene* garden = content.findScene("garden");
+    HoScene* garden = content.scenes().findScene("garden");
     ASSERT_EQ(garden->taskRegistry.size(), 1u);
-    EXPECT_EQ(garden->taskRegistry[0]->scene, content.findScene("hall"));
-    EXPECT_TRUE(content.findScene("hall")->taskRegistry.empty());
+    EXPECT_EQ(garden->taskRegistry[0]->scene, content.scenes().findScene("hall"));
+    EXPECT_TRUE(content.scenes().findScene("hall")->taskRegistry.empty());
 }
 
 // A profile's saved task data wins over the shipped one, which wins over the scenes' own tasks.
@@ -254,7 +254,7 @@ TEST_F(TaskRegistry, TheSavedTaskDataWinsOverTheShippedOne) {
         garden->taskRegistry.clear();
         HoTaskData data(content->saveResolver());
         EXPECT_EQ(data.document(), nullptr);
-        data.read(c.saved, c.shipped, content->scenes(), &content->host());
+        data.read(c.saved, c.shipped, content->scenes().all(), &content->host());
         ASSERT_NE(data.document(), nullptr);
         if (!c.gardenTask) {
             EXPECT_TRUE(garden->taskRegistry.empty());

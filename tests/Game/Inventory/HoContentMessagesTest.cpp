@@ -90,8 +90,8 @@ TEST_F(MessageTest, ANewMessageGoesOnFromTheShownAlphaAndAShortOneFadesOut) {
 TEST_F(MessageTest, TheFaceShowsItsOwnPictureAgainWhenTheMessageEnds) {
     ESceneElement* face = content->interfaceBindings().faceIcon();
     ASSERT_NE(face, nullptr);
-    fixture.runInScene(*content->layers().hud, "msg_top hello $face_icon $portrait 1");
-    EXPECT_EQ(face->imageElement, content->layers().hud->findElement("portrait"));
+    fixture.runInScene(*content->scenes().layers().hud, "msg_top hello $face_icon $portrait 1");
+    EXPECT_EQ(face->imageElement, content->scenes().layers().hud->findElement("portrait"));
     steps(99);
     EXPECT_NE(face->imageElement, nullptr) << "lent while the message shows";
     steps(1);

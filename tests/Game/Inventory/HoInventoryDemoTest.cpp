@@ -34,12 +34,12 @@ TEST(InventoryDemo, APickedKeyLoadsFramedInTheOpenBar) {
         fixture.frame(1);
     auto* chapter = static_cast<HoContent*>(engine.current());
     ASSERT_NE(chapter, &main);
-    for (int i = 0; i < 1000 && !(chapter->mainScene() && chapter->mainScene()->fullName == std::string("hall") &&
+    for (int i = 0; i < 1000 && !(chapter->scenes().mainScene() && chapter->scenes().mainScene()->fullName == std::string("hall") &&
                                   chapter->transitionState == kTransitionNone);
          ++i)
         fixture.frame(1);
-    ASSERT_NE(chapter->mainScene(), nullptr);
-    ASSERT_STREQ(chapter->mainScene()->fullName, "hall");
+    ASSERT_NE(chapter->scenes().mainScene(), nullptr);
+    ASSERT_STREQ(chapter->scenes().mainScene()->fullName, "hall");
 
     HoInventoryItem* key = chapter->inventory().findItemNamed("key");
     ASSERT_NE(key, nullptr);
@@ -52,7 +52,7 @@ TEST(InventoryDemo, APickedKeyLoadsFramedInTheOpenBar) {
     auto* lamp = dynamic_cast<HoGroupInventoryItem*>(chapter->inventory().findItemNamed("lamp"));
     ASSERT_NE(lamp, nullptr);
     EXPECT_EQ(lamp->groups.size(), 1u);
-    chapter->gameScene()->findOrCreateVariable("#force_inventory")->value->setNumber(1);
+    chapter->scenes().gameScene()->findOrCreateVariable("#force_inventory")->value->setNumber(1);
     for (int i = 0; i < 150; ++i)
         fixture.frame(1);
     EXPECT_EQ(chapter->inventory().bar().slideState, 2);

@@ -139,7 +139,7 @@ protected:
     void pickIntoOpenBar(HoInventoryItem& picked) {
         pointer.moveTo(300, 10); // away from the bar: nothing hovered, no hover zoom
         picked.pick(1, 0);
-        content->gameScene()->findOrCreateVariable("#e_override_inventory_anim")->value->setNumber(1);
+        content->scenes().gameScene()->findOrCreateVariable("#e_override_inventory_anim")->value->setNumber(1);
         content->inventory().setSlideState(2);
         for (int i = 0; i < 5; ++i)
             content->tick();
@@ -192,7 +192,7 @@ protected:
 TEST_F(ItemKindsTest, ListLinesMakeTheSubclassesOfTheirKinds) {
     start();
     EXPECT_NE(HoPlusInventoryItem::of(&item("box")), nullptr);
-    EXPECT_EQ(box().itemScene, content->findScene("box"));
+    EXPECT_EQ(box().itemScene, content->scenes().findScene("box"));
     EXPECT_EQ(box().stateNumbers, (std::vector<int32_t>{1, 2, 3}));
     EXPECT_NE(dynamic_cast<HoAparatusInventoryItem*>(&item("lens")), nullptr);
     EXPECT_NE(dynamic_cast<HoGroupInventoryItem*>(&item("lamp")), nullptr);
@@ -274,7 +274,7 @@ TEST_F(ItemKindsTest, TheBarHoversItsItemsAndAClickTakesOrPutsDownThePickedOne) 
     EXPECT_EQ(fixture->printed(), Lines{"took"});
     clickOn(cup);
     EXPECT_EQ(in.heldItem, nullptr) << "a second click puts it down";
-    ESceneElement* drawer = content->findScene("hall")->findElement("drawer");
+    ESceneElement* drawer = content->scenes().findScene("hall")->findElement("drawer");
     drawer->take();
     clickOn(cup);
     EXPECT_EQ(in.heldItem, &cup);
@@ -288,7 +288,7 @@ TEST_F(ItemKindsTest, TheBarHoversItsItemsAndAClickTakesOrPutsDownThePickedOne) 
     EXPECT_EQ(in.heldItem, nullptr);
     --cup.flightsInProgress;
     // The bar takes no input over a hidden-object scene or when the active scene blocks it.
-    HoScene* hall = content->mainScene();
+    HoScene* hall = content->scenes().mainScene();
     for (int blocker = 0; blocker < 2; ++blocker) {
         SCOPED_TRACE(blocker);
         hall->isHo = blocker == 0;
@@ -547,7 +547,7 @@ TEST_F(ItemKindsTest, GroupItemsCheckTheirGroupsAndReportWhatIsWrong) {
     // A parent cycle among the members fails the check rather than walking forever.
     start();
     auto& lamp = static_cast<HoGroupInventoryItem&>(item("lamp"));
-    HoScene* layer = content->layers().inventory;
+    HoScene* layer = content->scenes().layers().inventory;
     ESceneElement* base = layer->findElement("lamp_base");
     ESceneElement* glass = layer->findElement("lamp_glass");
     ESceneElement* oldParent = base->parent;
@@ -572,7 +572,7 @@ TEST_F(ItemKindsTest, AGroupItemIsScaledIntoItsSlotAndDrawn) {
     lamp.update();
     ASSERT_GT(lamp.zoom, 0.9f) << "the layout eases the zoom back a little";
     EXPECT_FLOAT_EQ(root->sx.number(), lamp.width / 40 * (lamp.zoom * 0.3f + 1));
-    EXPECT_FLOAT_EQ(content->layers().inventory->findElement("lamp_flame")->highlightLevel, lamp.zoom);
+    EXPECT_FLOAT_EQ(content->scenes().layers().inventory->findElement("lamp_flame")->highlightLevel, lamp.zoom);
     lamp.zoom = 0;
     const size_t centre = (size_t(lamp.y + lamp.height / 2) * 320 + size_t(lamp.x + lamp.width / 2)) * 4;
     for (float rootWidth : {40.0f, 0.0f}) {
@@ -652,7 +652,7 @@ TEST_F(ItemKindsTest, TheBarCountsAnItemOnlyWhenTwoOrMoreExist) {
         cup.totalCountValue.setNumber(total);
         pointer.window().setClearColor(0, 0, 0, 1);
         pointer.window().clear();
-        content->layers().hud->render(1);
+        content->scenes().layers().hud->render(1);
         content->engine()->flushBatch();
         std::vector<uint8_t> rgba;
         int width = 0, height = 0;

@@ -103,7 +103,7 @@ TEST_F(InventoryTest, ListLinesMakeItemsByKindWithTheirStates) {
         for (const auto& entry : content->inventory().inventoryItems())
             made.push_back(describe(*entry));
         EXPECT_EQ(made, expected) << "bag has a scene file but no registered scene";
-        HoScriptVariable* variable = content->gameScene()->findVariable("#^box");
+        HoScriptVariable* variable = content->scenes().gameScene()->findVariable("#^box");
         ASSERT_NE(variable, nullptr);
         EXPECT_EQ(variable->value->asInventoryItem(), &item("box"));
     }
@@ -157,7 +157,7 @@ TEST_F(InventoryTest, PickAndUseMoveTheCountersAndTheBar) {
     EXPECT_FALSE(coin.isUsed());
     EXPECT_EQ(content->input().record().heldItem, nullptr);
     EXPECT_EQ(bar(), (Lines{"key@0", "lens@1"})) << "the others keep their order";
-    EXPECT_FLOAT_EQ(content->gameScene()->findVariable("##inventory_items")->value->number(), 2);
+    EXPECT_FLOAT_EQ(content->scenes().gameScene()->findVariable("##inventory_items")->value->number(), 2);
 
     // Using up the last key: used, gone for good, the hook gets the items left.
     key.use(5);
@@ -235,7 +235,7 @@ TEST_F(InventorySlideTest, TheBarOpensNearThePointerAndClosesAfterTheTimeout) {
     EXPECT_EQ(state(), 0);
     EXPECT_EQ(fixture.printed(), (Lines{"in", "out"}));
 
-    content->gameScene()->findVariable("#force_inventory")->value->setNumber(1);
+    content->scenes().gameScene()->findVariable("#force_inventory")->value->setNumber(1);
     ticks(300);
     EXPECT_EQ(state(), 2) << "#force_inventory keeps it open";
     EXPECT_EQ(fixture.printed(), Lines{"in"});
@@ -252,9 +252,9 @@ protected:
 };
 
 TEST_F(InventoryArrowsTest, TheScrollArrowsComeAndGoWithTheBar) {
-    ASSERT_NE(content->layers().hud, nullptr);
-    ESceneElement* arrow = content->layers().hud->findElement("_hud_inventory_left");
-    ESceneElement* bar = content->layers().hud->findElement("inventory_background");
+    ASSERT_NE(content->scenes().layers().hud, nullptr);
+    ESceneElement* arrow = content->scenes().layers().hud->findElement("_hud_inventory_left");
+    ESceneElement* bar = content->scenes().layers().hud->findElement("inventory_background");
     ASSERT_NE(arrow, nullptr);
     point(160, 50);
     ticks(2);
@@ -287,7 +287,7 @@ TEST_F(InventoryTest, APickedItemBeyondTheViewScrollsInAsTheLastVisibleSlot) {
     EXPECT_EQ(fixture->printed(), Lines{"revealed 1"});
     EXPECT_FLOAT_EQ(bar.scrollStep, 0.05f) << "0.025 slots a tick per slot of distance";
     EXPECT_FLOAT_EQ(bar.scrollPosition, 0.05f);
-    EXPECT_FLOAT_EQ(content->gameScene()->findVariable("##inventory_index")->value->number(), 0.05f);
+    EXPECT_FLOAT_EQ(content->scenes().gameScene()->findVariable("##inventory_index")->value->number(), 0.05f);
     scrollSteps(45);
     EXPECT_EQ(bar.scrollPosition, 2);
     EXPECT_EQ(bar.scrollStep, 0) << "settled";

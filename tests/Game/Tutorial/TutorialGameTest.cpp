@@ -107,21 +107,21 @@ TEST(Tutorial, TheGamePlaysToTheOpenDoorWithoutAScriptError) {
         ticks(150);
     };
     ticks(200);
-    ASSERT_NE(content.mainScene(), nullptr);
-    EXPECT_STREQ(content.mainScene()->fullName, "room");
+    ASSERT_NE(content.scenes().mainScene(), nullptr);
+    EXPECT_STREQ(content.scenes().mainScene()->fullName, "room");
 
     click(780, 400); // the door
     click(300, 560); // the drawer
-    EXPECT_EQ(content.activeScene(), content.findScene("room_zz_drawer"));
+    EXPECT_EQ(content.scenes().activeScene(), content.scenes().findScene("room_zz_drawer"));
     click(400, 400); // the key
     click(640, 400); // the lock
     click(512, 540); // back
-    EXPECT_EQ(content.activeScene(), content.mainScene());
+    EXPECT_EQ(content.scenes().activeScene(), content.scenes().mainScene());
     click(780, 400); // the door again
 
     EXPECT_EQ(fixture.printed(), (std::vector<std::string>{"tutorial started", "room enter", "the door is locked",
                                                            "lock opened", "the door opens"}));
-    EXPECT_FALSE(content.gameScene()->scriptContext()->state().scriptErrorFlag);
+    EXPECT_FALSE(content.scenes().gameScene()->scriptContext()->state().scriptErrorFlag);
     for (const std::string& error : errors)
         ADD_FAILURE() << error;
     // Nor a mistake in its data.

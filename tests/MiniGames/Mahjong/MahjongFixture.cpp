@@ -90,7 +90,7 @@ MahjongBoard& MahjongFixture::dealt(uint32_t seed) {
 void MahjongFixture::bindScenes() {
     mahjong_ = &game.sceneAs<HoSceneMahjong>("tiles");
     if (HoSceneHo* room = search())
-        game.content().setMainScene(room);
+        game.content().scenes().setMainScene(room);
 }
 
 HoSceneHo* MahjongFixture::search() {

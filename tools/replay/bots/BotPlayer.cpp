@@ -6,7 +6,7 @@
 void BotPlayer::step(HoContent* content, KInputInjector& input) {
     if (!bot_)
         return;
-    HoScene* scene = content ? content->activeScene() : nullptr;
+    HoScene* scene = content ? content->scenes().activeScene() : nullptr;
     if (scene_ && scene != scene_) {
         bot_.reset();
         releaseHeld(input);

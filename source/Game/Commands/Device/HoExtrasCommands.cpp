@@ -90,9 +90,9 @@ void cmdScreenshoot(HoScriptContext& context, HoScriptCommand& command) {
     const EValue* named = read(context, command, 0);
     HoContent* content = HoContentCommands::contentOf(context);
     if (named && named->kind() == vtNumber && named->number() != 0 && content && content->name &&
-        content->mainScene() && content->mainScene()->fullName)
+        content->scenes().mainScene() && content->scenes().mainScene()->fullName)
         name =
-            safeName(context, std::string(content->name) + "_" + content->mainScene()->fullName + "_" + stamp + ".png");
+            safeName(context, std::string(content->name) + "_" + content->scenes().mainScene()->fullName + "_" + stamp + ".png");
     if (name.empty())
         name = "screenshoot_" + stamp + ".png";
     engine->requestCapture(folder + "/" + name, width, height);

@@ -24,7 +24,7 @@ HoScene* cleanTarget(HoScriptContext& context, HoScriptCommand& command, HoConte
     const EValue* first = read(context, command, 0);
     const char* sceneName = textOf(first);
     auto startIn = [sceneName](HoContent& next) {
-        HoScene* scene = sceneName ? next.findScene(sceneName) : nullptr;
+        HoScene* scene = sceneName ? next.scenes().findScene(sceneName) : nullptr;
         next.requestedScene = scene ? HoEngine::intern(sceneName) : nullptr;
         return scene;
     };
@@ -38,7 +38,7 @@ HoScene* cleanTarget(HoScriptContext& context, HoScriptCommand& command, HoConte
     engine.contentThreadMain(contentName);
     if (auto* next = static_cast<HoContent*>(engine.next()))
         return startIn(*next);
-    return content.findScene(sceneName);
+    return content.scenes().findScene(sceneName);
 }
 
 bool inside(const std::vector<HoScene*>& scenes, const ESceneElement* element) {

@@ -87,11 +87,11 @@ bool HoHints::panHint(ESceneElement& element, HoScene* goScene, HoScene* goTarge
             if (goScene != goTarget)
                 return false;
         } else {
-            const EValue* list = cell(content_.gameScene(), "##pre_scene_list");
+            const EValue* list = cell(content_.scenes().gameScene(), "##pre_scene_list");
             const int index = int(numberOr(cell(goScene, "#_pan_index"), -1));
             const EValue* entry = list && index >= 0 ? arrayItem(list->asArray(), index) : nullptr;
             HoScene* before = entry ? entry->asScene() : nullptr;
-            if (before && visited(before) && before != goTarget && before != content_.mainScene())
+            if (before && visited(before) && before != goTarget && before != content_.scenes().mainScene())
                 return false;
         }
     }
@@ -148,10 +148,10 @@ bool HoHints::panHint(ESceneElement& element, HoScene* goScene, HoScene* goTarge
 }
 
 void HoHints::hintNearestTask() {
-    if (content_.activeScene()->isZoomZone)
+    if (content_.scenes().activeScene()->isZoomZone)
         return;
     HoTaskRegistry::Result result;
-    HoTaskRegistry::findNearestOpenTask(content_, *content_.activeScene(), result);
+    HoTaskRegistry::findNearestOpenTask(content_, *content_.scenes().activeScene(), result);
     if (!result.scene)
         return;
     hudCell("#hint_shown")->setNumber(2);
@@ -159,7 +159,7 @@ void HoHints::hintNearestTask() {
     if (!root)
         return;
     const std::string portalName = std::string("portal_") + (root->fullName ? root->fullName : "");
-    if (ESceneElement* portal = content_.activeScene()->findElement(portalName.c_str())) {
+    if (ESceneElement* portal = content_.scenes().activeScene()->findElement(portalName.c_str())) {
         hudCell("#hint_element")->setElement(portal);
         hudCell("#hint_scene2")->setScene(result.scene);
     }
@@ -167,12 +167,12 @@ void HoHints::hintNearestTask() {
 
 void HoHints::requestHint() {
     runHintSearch();
-    if (!content_.layers().hud || !content_.activeScene())
+    if (!content_.scenes().layers().hud || !content_.scenes().activeScene())
         return;
     HintChoice choice;
     if (ESceneElement* first = hintResults_.elements.get(0)) {
-        const auto* search = dynamic_cast<const HoSceneHo*>(content_.activeScene());
-        if (first->scene == content_.activeScene() || first->scene == content_.layers().hud) {
+        const auto* search = dynamic_cast<const HoSceneHo*>(content_.scenes().activeScene());
+        if (first->scene == content_.scenes().activeScene() || first->scene == content_.scenes().layers().hud) {
             choice.element = first;
             choice.item = hintResults_.items.get(0);
         } else if (!(search && search->isZoomZone && search->started)) {
@@ -228,12 +228,12 @@ void HoHints::requestHint() {
     // A zoom zone's door, or a place inside the main scene, is pointed at where it is: shown as a
     // local hint, not as a way elsewhere.
     const bool local = !choice.goThere || (element.name && std::strncmp(element.name, "zz_", 3) == 0) ||
-                       inside(choice.goScene, content_.mainScene());
+                       inside(choice.goScene, content_.scenes().mainScene());
     hudCell("#hint_shown")->setNumber(local ? 1 : 2);
     if (!local) {
         HoScene* scene = choice.goScene;
         HoScene* root = scene ? scene->findRootScene() : nullptr;
-        if (root && root != content_.mainScene() && root != content_.activeScene())
+        if (root && root != content_.scenes().mainScene() && root != content_.scenes().activeScene())
             scene = root;
         hudCell("#hint_scene")->setScene(scene);
         if (choice.goTarget)

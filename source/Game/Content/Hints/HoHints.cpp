@@ -77,7 +77,7 @@ int HoHints::addHintTarget(ESceneElement* element, HoInventoryItem* item) {
         hintResults_.goThereTargets.addUnique(candidate->zoomScene ? candidate->zoomScene : candidate->portalScene);
         return 2;
     }
-    const bool here = candidate->scene == content_.activeScene() || candidate->scene == content_.layers().hud;
+    const bool here = candidate->scene == content_.scenes().activeScene() || candidate->scene == content_.scenes().layers().hud;
     if (!here) {
         const ENamedValue* property = candidate->findProperty("inventory_item", false);
         HoInventoryItem* needed = property ? property->value.asInventoryItem() : nullptr;
@@ -110,7 +110,7 @@ void HoHints::collectHintTargets(HoScene* scene, bool glitter) {
             runHintPass(scene, glitter);
         return;
     }
-    if (search->isZoomZone && search != content_.activeScene()) {
+    if (search->isZoomZone && search != content_.scenes().activeScene()) {
         const bool running = search->started && !search->finished;
         if (glitter ? !running : running) {
             addHintTarget(firstElement(search), nullptr);
@@ -143,7 +143,7 @@ bool HoHints::searchPortal(std::unique_ptr<ScenePortal> record, bool glitter, bo
     content_.host().currentPortal = portal;
     collectHintTargets(portal->scene, glitter);
     HoScene* scene = portal->scene;
-    const bool skippable = scene != content_.activeScene() && (scene->isMiniGame || scene->isZoomZone) && skipSet(scene);
+    const bool skippable = scene != content_.scenes().activeScene() && (scene->isMiniGame || scene->isZoomZone) && skipSet(scene);
     if (skippable && offerSkip)
         addHintTarget(firstElement(scene), nullptr);
     content_.host().currentPortal = nullptr;
@@ -171,7 +171,7 @@ void HoHints::clearPortalLists() {
 
 EValue* HoHints::hudCell(const char* variableName) {
     HoSceneVariable* variable =
-        content_.layers().hud ? content_.layers().hud->findOrCreateVariable(variableName) : nullptr;
+        content_.scenes().layers().hud ? content_.scenes().layers().hud->findOrCreateVariable(variableName) : nullptr;
     return variable ? variable->value : nullptr;
 }
 
@@ -182,18 +182,18 @@ void HoHints::runHintSearch() {
     for (const char* name : {"#hint_element", "#hint_element_item"})
         if (EValue* value = hudCell(name))
             value->setNone();
-    if (EValue* partner = cell(content_.layers().hud, "#hint_element_2"))
+    if (EValue* partner = cell(content_.scenes().layers().hud, "#hint_element_2"))
         partner->setNone();
-    if (!content_.activeScene())
+    if (!content_.scenes().activeScene())
         return;
     clearPortalLists();
-    content_.host().zoomZoneQueue.push_back(std::make_unique<ScenePortal>(ScenePortal{nullptr, content_.activeScene()}));
-    const bool itemScenesCount = content_.mainScene() && !content_.mainScene()->isHo && !content_.mainScene()->isIho;
+    content_.host().zoomZoneQueue.push_back(std::make_unique<ScenePortal>(ScenePortal{nullptr, content_.scenes().activeScene()}));
+    const bool itemScenesCount = content_.scenes().mainScene() && !content_.scenes().mainScene()->isHo && !content_.scenes().mainScene()->isIho;
     for (const std::unique_ptr<HoScene>& scene : content_.scenes()) {
         if (roundToInt(std::trunc(numberOr(cell(scene.get(), "#is_forced_to_hint_scene"), 0))) == 1) {
-            ESceneElement* element = scene.get() == content_.activeScene() || !content_.layers().hud
+            ESceneElement* element = scene.get() == content_.scenes().activeScene() || !content_.scenes().layers().hud
                                          ? nullptr
-                                         : content_.layers().hud->findElement(scene->fullName);
+                                         : content_.scenes().layers().hud->findElement(scene->fullName);
             content_.host().zoomZoneQueue.push_back(std::make_unique<ScenePortal>(ScenePortal{element, scene.get()}));
             continue;
         }
@@ -201,7 +201,7 @@ void HoHints::runHintSearch() {
             continue;
         if (HoScene* itemScene = HoPlusInventoryItem::pendingHintScene(content_.inventory().findItemNamed(scene->fullName)))
             content_.host().zoomZoneQueue.push_back(std::make_unique<ScenePortal>(ScenePortal{
-                content_.layers().hud ? content_.layers().hud->findElement(scene->fullName) : nullptr, itemScene}));
+                content_.scenes().layers().hud ? content_.scenes().layers().hud->findElement(scene->fullName) : nullptr, itemScene}));
     }
     clearHintResults();
     while (!content_.host().portalQueue.empty() || (hintResults_.elements.isEmpty() && !content_.host().zoomZoneQueue.empty())) {
@@ -228,10 +228,10 @@ void HoHints::requestGlitterHint() {
         value->setNumber(1);
     if (EValue* value = hudCell("#hint_glitter_element"))
         value->setNone();
-    if (content_.activeScene()) {
+    if (content_.scenes().activeScene()) {
         clearHintResults();
         clearPortalLists();
-        collectHintTargets(content_.activeScene(), true);
+        collectHintTargets(content_.scenes().activeScene(), true);
         while (!content_.host().portalQueue.empty())
             searchPortal(takeFirst(content_.host().portalQueue, false), true, true);
         clearPortalLists();
@@ -262,17 +262,17 @@ void HoHints::requestGlitterHint() {
 void HoHints::checkLocationTasks(EValue* resultCell, HoScene* scene) {
     HoScene* location = scene;
     if (!resultCell || !scene) {
-        const EValue* named = cell(content_.gameScene(), "##check_location_name");
-        location = named && named->text() ? content_.findScene(named->text()) : nullptr;
+        const EValue* named = cell(content_.scenes().gameScene(), "##check_location_name");
+        location = named && named->text() ? content_.scenes().findScene(named->text()) : nullptr;
     }
     clearHintResults();
     int answer = -1;
     if (content_.options().xmlSaves && content_.options().singleScene) {
         // The registries answer for scenes that are not loaded; without an active scene there
         // is nothing to start from.
-        if (content_.activeScene()) {
+        if (content_.scenes().activeScene()) {
             HoTaskRegistry::Result result;
-            HoTaskRegistry::searchTaskScene(content_, result, location ? location : content_.activeScene(), 0, true);
+            HoTaskRegistry::searchTaskScene(content_, result, location ? location : content_.scenes().activeScene(), 0, true);
             answer = result.scene ? 0 : -1;
         }
     } else if (location) {
@@ -299,9 +299,9 @@ void HoHints::checkLocationTasks(EValue* resultCell, HoScene* scene) {
         clearPortalLists();
     }
     clearHintResults();
-    HoSceneVariable* state = resultCell || !content_.gameScene()
+    HoSceneVariable* state = resultCell || !content_.scenes().gameScene()
                                  ? nullptr
-                                 : content_.gameScene()->findOrCreateVariable("##location_tasks_state");
+                                 : content_.scenes().gameScene()->findOrCreateVariable("##location_tasks_state");
     EValue* target = resultCell ? resultCell : state ? state->value : nullptr;
     if (target)
         target->setNumber(float(answer));

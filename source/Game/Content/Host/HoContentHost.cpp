@@ -37,7 +37,7 @@ bool HoContentHost::initialisationFinished() const {
 }
 
 HoScene* HoContentHost::findScene(const char* name) const {
-    return content_.findScene(name);
+    return content_.scenes().findScene(name);
 }
 
 EProducer<EValue>& HoContentHost::valuePool() {
@@ -45,7 +45,7 @@ EProducer<EValue>& HoContentHost::valuePool() {
 }
 
 HoScene* HoContentHost::pointersScene() {
-    return content_.layers().pointers;
+    return content_.scenes().layers().pointers;
 }
 
 HoXmlArchive* HoContentHost::xmlSaveArchive() {
@@ -78,7 +78,7 @@ ESceneElement* HoContentHost::clickElement() const {
 }
 
 HoScene* HoContentHost::currentScene() const {
-    return content_.mainScene();
+    return content_.scenes().mainScene();
 }
 
 float HoContentHost::miniSceneFade(const HoScene* scene) const {
@@ -86,16 +86,17 @@ float HoContentHost::miniSceneFade(const HoScene* scene) const {
 }
 
 HoScene* HoContentHost::sceneAt(int index) const {
-    const auto& scenes = content_.scenes();
+    const auto& scenes = content_.scenes().all();
     return index >= 0 && index < int(scenes.size()) ? scenes[size_t(index)].get() : nullptr;
 }
 
 HoSceneHost::SceneRoles HoContentHost::sceneRoles() const {
-    return {content_.activeScene(), content_.mainScene()};
+    return {content_.scenes().activeScene(), content_.scenes().mainScene()};
 }
 
 void HoContentHost::restoreSceneRoles(const SceneRoles& roles) {
-    content_.restoreSceneRoles(roles.active, roles.main);
+    content_.scenes().setActiveScene(roles.active);
+    content_.scenes().setMainScene(roles.main);
 }
 
 HoScene* HoContentHost::transitionTargetScene() const {
@@ -109,7 +110,7 @@ HoSceneInputRecord* HoContentHost::inputRecord() {
 // The scene that receives input; null until the first tick chooses one. It stays set after its
 // scene closes until the next chooseActiveScene.
 HoScene* HoContentHost::activeScene() const {
-    return content_.activeScene();
+    return content_.scenes().activeScene();
 }
 
 bool HoContentHost::pointerInViewport() const {
@@ -268,7 +269,7 @@ HoScriptState& HoContentHost::scriptState() {
 }
 
 HoScriptScene* HoContentHost::findScriptScene(const char* sceneName) {
-    return content_.findScene(sceneName);
+    return content_.scenes().findScene(sceneName);
 }
 
 HoScriptScene* HoContentHost::scriptSceneOf(HoScene* scene) {
@@ -276,7 +277,7 @@ HoScriptScene* HoContentHost::scriptSceneOf(HoScene* scene) {
 }
 
 HoScriptContext* HoContentHost::gameContext() {
-    return content_.gameContext();
+    return content_.scenes().gameContext();
 }
 
 void HoContentHost::showScriptError(const char* text) {
@@ -305,11 +306,11 @@ HoScriptVariable* HoContentHost::profileVariable(int index, const char* name) {
 }
 
 HoScene* HoContentHost::musicActiveScene() const {
-    return content_.activeScene();
+    return content_.scenes().activeScene();
 }
 
 HoScene* HoContentHost::musicMainScene() const {
-    return content_.mainScene();
+    return content_.scenes().mainScene();
 }
 
 int32_t HoContentHost::musicTransitionState() const {

@@ -65,12 +65,12 @@ void HoContentInput::routeInput() {
     sendGenericClick();
     updateDrag();
     handleEscape();
-    HoScene* active = content_.activeScene();
+    HoScene* active = content_.scenes().activeScene();
     if (!content_.tickState().waiting() && active) {
         // An overlay of "#layer" 2 or more comes before the interface; the rest after it.
         const bool overlay = active->getLayer() >= 2;
         bool taken = overlay && active->handleInput();
-        if (!taken && !isNonZero(cell(content_.mainScene(), "#no_hud")) && active->showsInventory())
+        if (!taken && !isNonZero(cell(content_.scenes().mainScene(), "#no_hud")) && active->showsInventory())
             taken = handleHudInput();
         if (!taken && !overlay)
             active->handleInput();
@@ -93,7 +93,7 @@ void HoContentInput::routeInput() {
     const bool settled = transition == kTransitionNone || transition == kTransitionFadeIn || transition == kTransitionFadeOut;
     if (!in.highlightElement && content_.tickState().waiting() && settled && active) {
         HoScene* next = content_.miniScenes().frontStaying();
-        in.highlightElement = (next ? next : content_.mainScene())->restingHover();
+        in.highlightElement = (next ? next : content_.scenes().mainScene())->restingHover();
     }
 }
 
@@ -105,9 +105,9 @@ void HoContentInput::readPointer() {
 }
 
 void HoContentInput::callActiveOrGameHook(const char* functionName) {
-    HoScriptFunction* hook = definedFunction(content_.activeScene(), functionName);
+    HoScriptFunction* hook = definedFunction(content_.scenes().activeScene(), functionName);
     if (!hook)
-        hook = definedFunction(content_.gameScene(), functionName);
+        hook = definedFunction(content_.scenes().gameScene(), functionName);
     if (hook)
         hook->call(false, nullptr);
 }
@@ -124,7 +124,7 @@ void HoContentInput::sendGenericClick() {
             callback->callWith(&index);
         }
     }
-    if (HoScriptFunction* generic = definedFunction(content_.gameScene(), "on_generic_click"))
+    if (HoScriptFunction* generic = definedFunction(content_.scenes().gameScene(), "on_generic_click"))
         callWithElement(generic, element);
 }
 
@@ -140,9 +140,9 @@ void HoContentInput::handleEscape() {
 
 bool HoContentInput::handleHudInput() {
     HoSceneInputRecord& in = record_;
-    HoScene* main = content_.mainScene();
-    HoScene* active = content_.activeScene();
-    const HoContentLayers& layers = content_.layers();
+    HoScene* main = content_.scenes().mainScene();
+    HoScene* active = content_.scenes().activeScene();
+    const HoContentLayers& layers = content_.scenes().layers();
     if (holds(cell(main, "#no_hud_input"), 1) || holds(cell(active, "#no_hud_input"), 1))
         return false;
     if (layers.overHud)
@@ -181,11 +181,11 @@ void HoContentInput::checkOverclick() {
     HoSceneInputRecord& in = record_;
     const int32_t timeout = roundToInt(100 * content_.engine()->configFloat("hud.overclick.timeout", 0.2f));
     const int32_t pause = roundToInt(100 * content_.engine()->configFloat("hud.overclick.pause", 20));
-    HoScene* active = content_.activeScene();
+    HoScene* active = content_.scenes().activeScene();
     const bool overTarget = hoverTarget() != nullptr;
     if (in.click && active && !overTarget)
         raiseSignal(active, "dummy_click");
-    if (holds(cell(content_.mainScene(), "#singleplay"), 1))
+    if (holds(cell(content_.scenes().mainScene(), "#singleplay"), 1))
         return;
     if (overclickTimeout_ > 0 && --overclickTimeout_ == 0 && in.missClickCount > 0) {
         --in.missClickCount;
@@ -203,7 +203,7 @@ void HoContentInput::checkOverclick() {
     if (!in.click)
         return;
     // Without a limit the author never asked for a penalty.
-    const EValue* limit = cell(content_.gameScene(), "##overclick_limit");
+    const EValue* limit = cell(content_.scenes().gameScene(), "##overclick_limit");
     if (overclickTimeout_ > 0 && pointerY_ < content_.engine()->configFloat("hud.overclick.limit_y", 1300)) {
         ++in.missClickCount;
         if (limit && limit->kind() == vtNumber && in.missClickCount >= roundToInt(limit->number())) {
@@ -220,7 +220,7 @@ void HoContentInput::checkOverclick() {
 
 void HoContentInput::raiseWheelSignals() {
     const int16_t wheel = content_.engine()->input.wheelDelta;
-    HoScene* active = content_.activeScene();
+    HoScene* active = content_.scenes().activeScene();
     if (active && wheel != 0)
         raiseSignal(active, wheel > 0 ? "mouse_wheel_up" : "mouse_wheel_down");
 }
@@ -230,12 +230,12 @@ void HoContentInput::forEachHoverScene(const std::function<void(HoScene&)>& oper
         if (scene)
             operation(*scene);
     };
-    const HoContentLayers& layers = content_.layers();
-    apply(content_.gameScene());
-    apply(content_.mainScene());
+    const HoContentLayers& layers = content_.scenes().layers();
+    apply(content_.scenes().gameScene());
+    apply(content_.scenes().mainScene());
     for (const auto& record : content_.miniScenes().bottom())
         apply(record->scene);
-    if (!isNonZero(cell(content_.mainScene(), "#no_hud")))
+    if (!isNonZero(cell(content_.scenes().mainScene(), "#no_hud")))
         apply(layers.hud);
     apply(layers.inventory);
     for (const auto& record : content_.miniScenes().top())
@@ -260,14 +260,14 @@ void HoContentInput::resetHovers() {
 }
 
 void HoContentInput::dropTextInputFocus() {
-    HoScene* active = content_.activeScene();
+    HoScene* active = content_.scenes().activeScene();
     ESceneElement* focused = active ? active->findFocusedTextInput() : nullptr;
     if (focused && focused->textInput)
         focused->textInput->focused = false;
 }
 
 void HoContentInput::startPenaltyEffect() {
-    const HoContentLayers& layers = content_.layers();
+    const HoContentLayers& layers = content_.scenes().layers();
     ESceneElement* source = layers.particles ? layers.particles->findElement("ho_punishment") : nullptr;
     if (source)
         penaltyEffect_ =

@@ -24,7 +24,7 @@ HoContent& contentOf(void* content) { return *static_cast<HoContent*>(content); 
 // The first argument (position 1) resolved for reading; null when absent. The compiled
 // argument already names its cells, so the game scene's context resolves it like the caller's.
 const EValue* argument(HoContent& content, HoScriptCommand* command) {
-    HoScriptContext* context = content.gameContext();
+    HoScriptContext* context = content.scenes().gameContext();
     const EValue* parameter = command ? command->parameter(1) : nullptr;
     if (!context || !parameter || parameter->kind() == vtNone)
         return nullptr;
@@ -164,8 +164,8 @@ void nativeCheckProfileName(void* content, HoScriptCommand* command) {
         KLog::print("Profiles: the name \"%s\" cannot be a profile's", typed);
     for (int slot = 1; slot <= HoProfileList::kProfiles && typed; ++slot)
         taken = taken || sameProfileName(HoProfileFiles::nameText(set.profiles().profileName(slot)), typed);
-    if (set.gameScene())
-        set.gameScene()->scriptContext()->findOrCreateVariable("##duplicated_profile")->value->setNumber(taken ? 1 : 0);
+    if (set.scenes().gameScene())
+        set.scenes().gameScene()->scriptContext()->findOrCreateVariable("##duplicated_profile")->value->setNumber(taken ? 1 : 0);
 }
 
 void nativeCheckSavegame(void* content, HoScriptCommand* command) {
@@ -174,6 +174,6 @@ void nativeCheckSavegame(void* content, HoScriptCommand* command) {
     const char* contentName = given && given->kind() == vtText ? given->text() : set.name;
     const int slot = set.profiles().profileSlot();
     const bool saved = slot >= 1 && set.profiles().profileFiles().hasSave(set.profiles().profileName(slot), contentName);
-    if (set.gameScene())
-        set.gameScene()->scriptContext()->findOrCreateVariable("##savegame_exists")->value->setNumber(saved ? 1 : 0);
+    if (set.scenes().gameScene())
+        set.scenes().gameScene()->scriptContext()->findOrCreateVariable("##savegame_exists")->value->setNumber(saved ? 1 : 0);
 }

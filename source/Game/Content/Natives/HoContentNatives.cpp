@@ -52,9 +52,9 @@ const int kContentNativeCount = static_cast<int>(std::size(kContentNatives));
 
 void installNatives(HoContent& content) {
     for (const HoNativeBinding& row : kContentNatives) {
-        HoScene* scene = row.scope == HoNativeScope::Game  ? content.gameScene()
-                         : row.scope == HoNativeScope::Hud ? content.layers().hud
-                                                           : content.layers().journal;
+        HoScene* scene = row.scope == HoNativeScope::Game  ? content.scenes().gameScene()
+                         : row.scope == HoNativeScope::Hud ? content.scenes().layers().hud
+                                                           : content.scenes().layers().journal;
         if (!scene)
             continue;
         HoScriptFunction* function = scene->scriptContext()->findOrCreateFunction(row.name);

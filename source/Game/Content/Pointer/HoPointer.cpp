@@ -76,7 +76,7 @@ std::string itemTooltipKey(HoInventoryItem& item) {
 
 void HoPointer::choosePointer() {
     alpha_ = 1;
-    if (!content_.mainScene() || isNonZero(cell(content_.mainScene(), "#no_pointer"))) {
+    if (!content_.scenes().mainScene() || isNonZero(cell(content_.scenes().mainScene(), "#no_pointer"))) {
         alpha_ = 0;
         return;
     }
@@ -111,24 +111,24 @@ void HoPointer::choosePointer() {
             kind_ = indexOr(other, 0);
         }
         if (in.heldItem) {
-            const EValue* take = cell(content_.gameScene(), "##pointer_take");
+            const EValue* take = cell(content_.scenes().gameScene(), "##pointer_take");
             if (take && take->kind() == vtNumber)
                 kind_ = roundToInt(take->number());
         }
     }
-    if (holds(cell(content_.gameScene(), "##pointers_disabled"), 1)) {
+    if (holds(cell(content_.scenes().gameScene(), "##pointers_disabled"), 1)) {
         if (kind_ != 2 && kind_ != 3 && kind_ != 6 && kind_ != 7)
             kind_ = 0;
-    } else if (content_.activeScene() && content_.activeScene()->getForcedPointer() != -1) {
-        kind_ = content_.activeScene()->getForcedPointer();
+    } else if (content_.scenes().activeScene() && content_.scenes().activeScene()->getForcedPointer() != -1) {
+        kind_ = content_.scenes().activeScene()->getForcedPointer();
     }
 }
 
 void HoPointer::drawCarried() {
     const HoSceneInputRecord& in = content_.input().record();
     // A search scene can hold an element further from the pointer ("#<name>_delta").
-    if (in.carriedElement && in.carriedElement->name && content_.activeScene() && content_.activeScene()->isHo) {
-        const EValue* delta = cell(content_.activeScene(), (std::string("#") + in.carriedElement->name + "_delta").c_str());
+    if (in.carriedElement && in.carriedElement->name && content_.scenes().activeScene() && content_.scenes().activeScene()->isHo) {
+        const EValue* delta = cell(content_.scenes().activeScene(), (std::string("#") + in.carriedElement->name + "_delta").c_str());
         if (isNonZero(delta))
             carriedOffsetX_ = carriedOffsetY_ = delta->number();
     }
@@ -145,7 +145,7 @@ void HoPointer::drawCarried() {
         return;
     // The grabbed spot stays under the pointer; a search scene shows the record's picture.
     const float x = cx - carried->grabOffsetX, y = cy - carried->grabOffsetY;
-    if (content_.activeScene() && content_.activeScene()->isHo && carried->hoInfo && carried->hoInfo->picked)
+    if (content_.scenes().activeScene() && content_.scenes().activeScene()->isHo && carried->hoInfo && carried->hoInfo->picked)
         carried = carried->hoInfo->picked;
     const float w = EValue::readNumber(&carried->transform.width) / 2;
     const float h = EValue::readNumber(&carried->transform.height) / 2;
@@ -271,9 +271,9 @@ void HoPointer::drawTooltip(float anchorX, float anchorY) {
     const float y = std::min(anchorY + content_.engine()->configFloat("pointer.tooltip.offset_y", 20),
                              screenHeight - screenTop - float(font->getHeight()) - 6);
     const float alpha = HoTooltips::tooltipAlpha(content_.tooltips().typingTicks(), float(content_.tooltips().fadeTicks()));
-    if (content_.mainScene()) {
-        content_.mainScene()->findOrCreateVariable("#tooltip_plane_w")->value->setNumber(w);
-        content_.mainScene()->findOrCreateVariable("#tooltip_plane_h")->value->setNumber(h);
+    if (content_.scenes().mainScene()) {
+        content_.scenes().mainScene()->findOrCreateVariable("#tooltip_plane_w")->value->setNumber(w);
+        content_.scenes().mainScene()->findOrCreateVariable("#tooltip_plane_h")->value->setNumber(h);
     }
     const bool portal = content_.engine()->configFloat("tooltip.portal.custom.color", 0) != 0;
     const char* prefix = portal ? "tooltip.portal.plane." : "tooltip.plane.";

@@ -6,7 +6,7 @@
 #include "Script/Runtime/HoScriptContext.h"
 
 HoScene* HoContentSaveResolver::findScene(const char* fullName) {
-    return fullName ? content_.findScene(fullName) : nullptr;
+    return fullName ? content_.scenes().findScene(fullName) : nullptr;
 }
 
 std::vector<const char*> HoContentSaveResolver::sceneNames() {
@@ -45,7 +45,7 @@ HoInventoryItem* HoContentSaveResolver::findInventoryItem(const char* name) {
 EValue* HoContentSaveResolver::newValue() { return content_.valuePool().allocate(); }
 
 EValueArray* HoContentSaveResolver::newArray() {
-    HoScriptContext* game = content_.gameContext();
+    HoScriptContext* game = content_.scenes().gameContext();
     return game ? game->newArray() : nullptr;
 }
 

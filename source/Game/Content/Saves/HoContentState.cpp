@@ -69,7 +69,7 @@ struct SavedHead {
     static SavedHead of(const HoContent& content) {
         HoScene* target = content.transition().target();
         const bool fadingOut = content.transitionState == kTransitionFadeOut && target;
-        return {fadingOut ? target : content.mainScene(), content.hudMessage().showing(), content.music().current(),
+        return {fadingOut ? target : content.scenes().mainScene(), content.hudMessage().showing(), content.music().current(),
                 content.music().factor()};
     }
 
@@ -81,9 +81,9 @@ struct SavedHead {
 };
 
 void markHudDeserialized(HoContent& content) {
-    if (!content.gameScene())
+    if (!content.scenes().gameScene())
         return;
-    if (HoSceneVariable* flag = content.gameScene()->findOrCreateVariable("##hud_deserialized"))
+    if (HoSceneVariable* flag = content.scenes().gameScene()->findOrCreateVariable("##hud_deserialized"))
         if (flag->value)
             flag->value->setNumber(1);
 }
@@ -141,11 +141,11 @@ bool readRecord(HoContent& content, HoBinaryArchive& archive, uint8_t tag) {
         const char* portal = nullptr;
         if (!archive.transferString(portal))
             return false;
-        content.miniScenes().reopenAfterFadeIn(name ? content.findScene(name) : nullptr, savedPortal(content, portal));
+        content.miniScenes().reopenAfterFadeIn(name ? content.scenes().findScene(name) : nullptr, savedPortal(content, portal));
         return true;
     }
     default: { // kTagScene
-        HoScene* scene = name ? content.findScene(name) : nullptr;
+        HoScene* scene = name ? content.scenes().findScene(name) : nullptr;
         if (!scene) {
             KLog::print("Saved scene %s is not registered", name ? name : "");
             return false;
@@ -184,7 +184,7 @@ void writeMiniScenes(HoContent& content, pugi::xml_node node, const char* record
 
 void readMiniScenes(HoContent& content, pugi::xml_node node) {
     for (pugi::xml_node entry : node.children()) {
-        HoScene* scene = content.findScene(entry.attribute("MiniSceneName").value());
+        HoScene* scene = content.scenes().findScene(entry.attribute("MiniSceneName").value());
         if (scene)
             content.miniScenes().openMiniScene(scene, savedPortal(content, entry.attribute("MiniScenePortal").value()),
                                                false);
@@ -253,7 +253,7 @@ void readScenes(HoContent& content, HoXmlArchive& archive) {
 } // namespace
 
 bool HoContentState::keptInSaves(HoScene& scene) const {
-    return &scene == content_.layers().hud || &scene == content_.gameScene() || scene.isPlus || scene.isGameplay ||
+    return &scene == content_.scenes().layers().hud || &scene == content_.scenes().gameScene() || scene.isPlus || scene.isGameplay ||
            (scene.isSystem && HoSceneValues::holds(HoSceneValues::cell(&scene, "#serialize"), 1));
 }
 
@@ -323,7 +323,7 @@ bool HoContentState::serializeContent(HoXmlArchive& archive) {
             readMiniScenes(content_, node.child("MINI_SCENE_BOTTOM"));
             readMiniScenes(content_, node.child("MINI_SCENE_TOP"));
             for (pugi::xml_node entry : node.child("lOADED_SCENES").children("LoadedScene")) {
-                HoScene* scene = content_.findScene(entry.attribute("SceneName").value());
+                HoScene* scene = content_.scenes().findScene(entry.attribute("SceneName").value());
                 if (scene && std::find(restoredLazyScenes_.begin(), restoredLazyScenes_.end(), scene) ==
                                  restoredLazyScenes_.end())
                     restoredLazyScenes_.push_back(scene);

@@ -51,7 +51,7 @@ const EValue* HoProfiles::profileName(int slot) const {
 }
 
 void HoProfiles::loadProfiles() {
-    if (HoScene* gameScene = content_.gameScene()) {
+    if (HoScene* gameScene = content_.scenes().gameScene()) {
         for (int slot = 1; slot <= kProfiles; ++slot) {
             char variableName[32];
             std::snprintf(variableName, sizeof variableName, "##profile_name_%.2d", slot);
@@ -119,7 +119,7 @@ void HoProfiles::resetCorruptedProfiles() {
     });
     for (const std::string& path : doomed)
         KFiles::removeFile(path);
-    if (HoScene* gameScene = content_.gameScene())
+    if (HoScene* gameScene = content_.scenes().gameScene())
         gameScene->scriptContext()->findOrCreateFunction("on_corrupted_profiles_list")->call(false, nullptr);
     // The XML list is a folder, which stays.
     if (!files.xml())

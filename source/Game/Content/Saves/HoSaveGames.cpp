@@ -61,9 +61,9 @@ bool HoSaveGames::saveRefused() const {
         return true;
     if (set.flights().anyUnfinished())
         return true;
-    if (!set.mainScene() || !set.mainScene()->isGameplay || sceneBusy(set.mainScene()))
+    if (!set.scenes().mainScene() || !set.scenes().mainScene()->isGameplay || sceneBusy(set.scenes().mainScene()))
         return true;
-    if (set.activeScene() && !set.activeScene()->isGameplay)
+    if (set.scenes().activeScene() && !set.scenes().activeScene()->isGameplay)
         return true;
     bool miniSceneBusy = false;
     forEachMiniScene(set.miniScenes().bottom(), set.miniScenes().top(), [&miniSceneBusy](const EMiniSceneInfo& record) {
@@ -82,7 +82,7 @@ void HoSaveGames::finishActionsBeforeSave(HoScene* deciding) {
                              if (record.scene)
                                  finished += record.scene->finishPendingActions();
                          });
-        for (HoScene* layer : {content_.layers().hud, content_.layers().overHud})
+        for (HoScene* layer : {content_.scenes().layers().hud, content_.scenes().layers().overHud})
             if (layer)
                 finished += layer->finishPendingActions();
     }
@@ -93,7 +93,7 @@ bool HoSaveGames::saveProfile(bool forced) {
     const int slot = set.profiles().profileSlot();
     if (slot < 1)
         return false;
-    HoScene* deciding = set.activeScene() && set.activeScene()->isGameplay ? set.activeScene() : set.mainScene();
+    HoScene* deciding = set.scenes().activeScene() && set.scenes().activeScene()->isGameplay ? set.scenes().activeScene() : set.scenes().mainScene();
     if ((deciding && holds(cell(deciding, "#singleplay"), 1)) ||
         (set.contentType() && set.contentType()->kind == EContentType::kMain))
         return false;
@@ -194,7 +194,7 @@ bool HoSaveGames::loadProfileFile(const std::string& path) {
     if (loaded) {
         set.reloadProfiles();
         HoGame* app = set.engine()->game;
-        HoScene* game = set.gameScene();
+        HoScene* game = set.scenes().gameScene();
         if (game) {
             const bool hd = app && app->maxTextureSize > 4095;
             game->scriptContext()->findOrCreateVariable("##hd_support")->value->setNumber(hd ? 1 : 0);

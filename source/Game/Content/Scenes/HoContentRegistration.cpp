@@ -4,7 +4,6 @@
 #include "Core/App/EContentInfo.h"
 #include "Core/App/HoEngine.h"
 #include "Core/Base/EStartsWith.h"
-#include "Core/Base/HoNames.h"
 #include "Core/Resources/HoAuthorReport.h"
 #include "Core/Resources/HoConfiguration.h"
 #include "Core/Resources/HoConfigurationValue.h"
@@ -87,9 +86,6 @@ const ChildRule* childRuleFor(std::string_view name) {
     }
     return nullptr;
 }
-
-const char* const kLayerNames[] = {"images", "hud", "over_hud", "system_messages", "journal",
-                                   "particles", "inventory_scene", "pointers"};
 
 // A record of the scene list while a generated content chooses what it keeps.
 struct SceneFound {
@@ -177,7 +173,7 @@ void registerGeneratedScenes(HoContent& content, const HoConfiguration& list, co
 
 void HoContent::discoverScenes() {
     const EGeneratedContentInfo* generated = engine_->findGeneratedContent(name);
-    gameScene_ = registerScene("data", nullptr, "game", true);
+    scenes_.setGameScene(registerScene("data", nullptr, "game", true));
     std::string listPath = std::string("data/") + (folder ? folder : "") + "/scenes.cfg";
     HoConfiguration* list = engine_->resources->getConfiguration(listPath.c_str(), true);
     if (!list)
@@ -255,7 +251,7 @@ HoScene* HoContent::registerScene(const char* folderPath, HoScene* parent, const
         scene->properties.findOrCreate(HoEngine::intern(kind.property), true)->value.setNumber(kind.value ? 1 : 0);
 
     scene->lazy = options_.lazyLoad && !scene->isSystem && !scene->isPlus;
-    if (HoScene* plus = findScene("inventory_plus"))
+    if (HoScene* plus = scenes_.findScene("inventory_plus"))
         plus->lazy = false;
     // Applied last: the list can make even a plus scene lazy.
     if (engine_->lazyLoadedScenesConfig)
@@ -263,28 +259,10 @@ HoScene* HoContent::registerScene(const char* folderPath, HoScene* parent, const
             if (listed->integer == 1)
                 scene->lazy = true;
 
-    scenes_.push_back(std::move(made));
-    return scene;
+    return scenes_.add(std::move(made));
 }
 
 void HoContent::bindLayers() {
     discoverScenes();
-    HoScene** slots[] = {&layers_.images,  &layers_.hud,       &layers_.overHud,   &layers_.systemMessages,
-                         &layers_.journal, &layers_.particles, &layers_.inventory, &layers_.pointers};
-    for (size_t i = 0; i < std::size(kLayerNames); ++i)
-        *slots[i] = findScene(kLayerNames[i]);
-    if (layers_.particles) {
-        layers_.particles->lazy = false;
-        layers_.particles->isSystem = true;
-    }
-}
-
-HoScene* HoContent::findScene(const char* sceneName) const {
-    const char* interned = sceneName ? gameNames().findName(sceneName) : nullptr;
-    if (!interned)
-        return nullptr;
-    for (const auto& scene : scenes_)
-        if (scene->fullName == interned)
-            return scene.get();
-    return nullptr;
+    scenes_.bindLayers();
 }

@@ -18,10 +18,10 @@ constexpr double kTickSeconds = 0.01;
 // The interface update: unless "##paused", the bar's fades and flights, the hud message, the
 // penalty effect on the pointer and the set's own effects.
 void updateInterface(HoContent& content) {
-    HoScene* mainScene = content.mainScene();
+    HoScene* mainScene = content.scenes().mainScene();
     if (!holds(content.cells().paused(), 1)) {
         const bool hudShown = mainScene && !isNonZero(cell(mainScene, "#no_hud"));
-        if (hudShown && content.activeScene()) {
+        if (hudShown && content.scenes().activeScene()) {
             if (!mainScene->isHo)
                 content.inventory().fadeInventoryItems();
             content.flights().updatePickAnimations();
@@ -95,15 +95,15 @@ void HoContent::chooseActiveScene() {
     scriptState_.completedTasks = 0;
 
     const bool anyOpen = !miniScenes_.top().empty() || !miniScenes_.bottom().empty();
-    HoScene* chosen = anyOpen ? miniScenes_.front() : mainScene_;
-    if (activeScene_ && chosen != activeScene_) {
+    HoScene* chosen = anyOpen ? miniScenes_.front() : scenes_.mainScene();
+    if (scenes_.activeScene() && chosen != scenes_.activeScene()) {
         if (!holds(cell(chosen, "#non_blocking"), 1))
-            activeScene_->pauseVideos();
+            scenes_.activeScene()->pauseVideos();
         if (chosen)
             chosen->resumeVideos();
     }
-    setActiveScene(chosen);
-    if (HoScriptContext* game = gameContext()) {
+    scenes_.setActiveScene(chosen);
+    if (HoScriptContext* game = scenes_.gameContext()) {
         game->findOrCreateSignal(tickState_.waiting() ? "waiting" : "idle")->pending = 1;
         game->findOrCreateSignal("always")->pending = 1;
     }
@@ -114,25 +114,26 @@ void HoContent::forEachLiveScene(const std::function<void(HoScene&)>& operation)
         if (scene)
             operation(*scene);
     };
-    apply(gameScene_);
+    const HoContentLayers& layers = scenes_.layers();
+    apply(scenes_.gameScene());
     if (holds(cells_.paused(), 1)) {
         apply(miniScenes_.front());
     } else {
-        if (mainScene_ && !miniScenes_.isMainSceneCovered()) {
+        if (scenes_.mainScene() && !miniScenes_.isMainSceneCovered()) {
             if (transition_.crossFadesToTarget())
                 apply(transition_.target());
-            apply(mainScene_);
+            apply(scenes_.mainScene());
         }
         for (const auto& record : miniScenes_.bottom())
             apply(record->scene);
-        if (mainScene_ && !isNonZero(cell(mainScene_, "#no_hud")))
-            apply(layers_.hud);
+        if (scenes_.mainScene() && !isNonZero(cell(scenes_.mainScene(), "#no_hud")))
+            apply(layers.hud);
         for (const auto& record : miniScenes_.top())
             apply(record->scene);
     }
-    apply(layers_.overHud);
-    apply(layers_.systemMessages);
-    apply(layers_.pointers);
+    apply(layers.overHud);
+    apply(layers.systemMessages);
+    apply(layers.pointers);
     if (fadeAlpha < 1)
         apply(cells_.transitionScene());
 }
@@ -142,15 +143,16 @@ void HoContent::forEachLiveScript(const std::function<void(HoScriptContext&)>& o
         if (scene && scene->scriptContext())
             operation(*scene->scriptContext());
     };
-    apply(gameScene_);
-    if (mainScene_ && activeScene_ && activeScene_ != mainScene_ &&
-        numberOr(cell(activeScene_, "#non_blocking"), 0) > 0)
-        apply(mainScene_);
-    apply(activeScene_);
-    if (!isNonZero(cell(mainScene_, "#no_hud")))
-        apply(layers_.hud);
-    apply(layers_.inventory);
-    apply(layers_.overHud);
-    apply(layers_.systemMessages);
-    apply(layers_.pointers);
+    const HoContentLayers& layers = scenes_.layers();
+    apply(scenes_.gameScene());
+    if (scenes_.mainScene() && scenes_.activeScene() && scenes_.activeScene() != scenes_.mainScene() &&
+        numberOr(cell(scenes_.activeScene(), "#non_blocking"), 0) > 0)
+        apply(scenes_.mainScene());
+    apply(scenes_.activeScene());
+    if (!isNonZero(cell(scenes_.mainScene(), "#no_hud")))
+        apply(layers.hud);
+    apply(layers.inventory);
+    apply(layers.overHud);
+    apply(layers.systemMessages);
+    apply(layers.pointers);
 }

@@ -207,7 +207,7 @@ void HoMiniScenes::updateMiniScene(EMiniSceneInfo& record, bool firstBottom) {
         }
     }
     const float p = record.progress;
-    HoScene* mainScene = content_.mainScene();
+    HoScene* mainScene = content_.scenes().mainScene();
     if (mainScene && record.element && firstBottom) {
         float c = numberOr(cell(scene, "#e_zz_camera_scale"),
                            content_.engine()->configFloat("scenes.zoom_zones.camera_scale", 1));

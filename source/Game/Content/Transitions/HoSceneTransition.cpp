@@ -58,7 +58,7 @@ void HoSceneTransition::gotoScene(HoScene* scene, ESceneElement* element) {
     }
     target_ = scene;
     element_ = element;
-    HoScene* main = content_.mainScene();
+    HoScene* main = content_.scenes().mainScene();
     if (!main) {
         content_.transitionState = kTransitionSwitch;
     } else {
@@ -81,7 +81,7 @@ void HoSceneTransition::gotoScene(HoScene* scene, ESceneElement* element) {
 }
 
 bool HoSceneTransition::crossFadesToTarget() const {
-    return content_.mainScene() && target_ && content_.mainScene()->fadeToScene == target_;
+    return content_.scenes().mainScene() && target_ && content_.scenes().mainScene()->fadeToScene == target_;
 }
 
 void HoSceneTransition::updateTransition() {
@@ -118,10 +118,10 @@ void HoSceneTransition::fadeOutStep() {
         content_.fadeAlpha = 1 - static_cast<float>(elapsed_) / static_cast<float>(total_);
         return;
     }
-    if (content_.mainScene() && cell(content_.mainScene(), "#no_hud") &&
-        !isNonZero(cell(content_.mainScene(), "#no_hud")))
-        raiseSceneEvent(content_.layers().hud, HoSceneEvent::Leave);
-    raiseSceneEvent(content_.mainScene(), HoSceneEvent::Leave);
+    if (content_.scenes().mainScene() && cell(content_.scenes().mainScene(), "#no_hud") &&
+        !isNonZero(cell(content_.scenes().mainScene(), "#no_hud")))
+        raiseSceneEvent(content_.scenes().layers().hud, HoSceneEvent::Leave);
+    raiseSceneEvent(content_.scenes().mainScene(), HoSceneEvent::Leave);
     content_.miniScenes().closeEveryMiniScene();
     if (!crossFade)
         content_.fadeAlpha = 0;
@@ -129,7 +129,7 @@ void HoSceneTransition::fadeOutStep() {
 }
 
 void HoSceneTransition::cameraZoom() {
-    if (!content_.mainScene() || !element_)
+    if (!content_.scenes().mainScene() || !element_)
         return;
     float zoom = content_.engine()->configFloat("scenes.transition.camera_zoom", 2);
     if (target_ && target_->isHo && content_.engine()->configFloat("scenes.transition_ho.camera_zoom", 0) > 0)
@@ -147,7 +147,7 @@ void HoSceneTransition::cameraZoom() {
     float y = (oy + h / 2 - cy) * a + cy;
     x = std::max(std::min(x, w / 2 * scale + ox), w - w / 2 * scale + ox);
     y = std::max(std::min(y, h / 2 * scale + oy), h - h / 2 * scale + oy);
-    HoSceneCamera& camera = content_.mainScene()->camera;
+    HoSceneCamera& camera = content_.scenes().mainScene()->camera;
     camera.zoom = scale;
     camera.zoomCenterX = x;
     camera.zoomCenterY = y;
@@ -175,24 +175,24 @@ bool HoSceneTransition::switchScene() {
     // The wait is over (or there was none): the next transition waits again.
     wait_ = -1;
     if (!target_)
-        target_ = content_.findScene(content_.requestedScene ? content_.requestedScene : startSceneName_.c_str());
+        target_ = content_.scenes().findScene(content_.requestedScene ? content_.requestedScene : startSceneName_.c_str());
     // While another set is still being built, wait tick by tick; the engine swaps it in at the
     // next frame once it is ready.
     if (content_.engine()->buildingContent())
         return false;
     content_.engine()->joinContentThread();
 
-    if (content_.mainScene()) {
-        if (content_.mainScene()->isSystem)
-            content_.mainScene()->pauseVideos();
+    if (content_.scenes().mainScene()) {
+        if (content_.scenes().mainScene()->isSystem)
+            content_.scenes().mainScene()->pauseVideos();
         else
-            content_.mainScene()->unloadResources();
+            content_.scenes().mainScene()->unloadResources();
     }
     HoScene* main = target_;
-    content_.setMainScene(main);
+    content_.scenes().setMainScene(main);
     target_ = nullptr;
     element_ = nullptr;
-    if (main && main->isGameplay && content_.activeScene())
+    if (main && main->isGameplay && content_.scenes().activeScene())
         content_.saveGames().autosave();
 
     if (main && !main->isSystem && !main->resourcesLoaded) {
@@ -209,7 +209,7 @@ bool HoSceneTransition::switchScene() {
         main->drawnFrames = 0;
         content_.inventory().resetInventoryBar();
         if (cell(main, "#no_hud") && !isNonZero(cell(main, "#no_hud")))
-            raiseSceneEvent(content_.layers().hud, HoSceneEvent::Enter);
+            raiseSceneEvent(content_.scenes().layers().hud, HoSceneEvent::Enter);
         raiseSceneEvent(main, HoSceneEvent::Enter);
         if (!musicStartedByFade_)
             content_.music().playSceneMusic(main);
@@ -220,7 +220,7 @@ bool HoSceneTransition::switchScene() {
     content_.engine()->resetFrameTiming();
     content_.transitionState = kTransitionFadeIn;
     elapsed_ = 0;
-    total_ = crossFade ? 0 : fadeTicks(content_.mainScene(), "#open_time");
+    total_ = crossFade ? 0 : fadeTicks(content_.scenes().mainScene(), "#open_time");
     return true;
 }
 
@@ -229,7 +229,7 @@ void HoSceneTransition::loadLazyLocation(HoScene* location) {
         for (const HoConfigurationValue* entry : content_.unloadList()->values) {
             if (entry->key != location->fullName)
                 continue;
-            HoScene* unloaded = content_.findScene(entry->text());
+            HoScene* unloaded = content_.scenes().findScene(entry->text());
             if (unloaded && unloaded->backdropDone && !isMarkedForUnload(unloaded))
                 unloadMarks_.push_back(unloaded);
         }
@@ -269,8 +269,8 @@ void HoSceneTransition::fadeInStep() {
         return;
     }
     content_.fadeAlpha = 1;
-    raiseSceneEvent(content_.mainScene(), HoSceneEvent::Entered);
-    content_.miniScenes().fadeInEnded(content_.mainScene());
+    raiseSceneEvent(content_.scenes().mainScene(), HoSceneEvent::Entered);
+    content_.miniScenes().fadeInEnded(content_.scenes().mainScene());
     content_.transitionState = kTransitionNone;
 }
 
