@@ -97,7 +97,9 @@ public:
     // The Catmull-Rom samples through the points, 101 a segment (none for fewer than two).
     static std::vector<PathPoint> sampleSpline(const std::vector<PathPoint>& points);
     // Walks the samples one pixel at a time into the path; markers for the control points.
-    void resamplePath(const std::vector<PathPoint>& samples, float length);
+    // False, with no path, when the walk would outgrow the length (points too far out for a
+    // pixel step); true for no samples or a length of a pixel or less, leaving all as it was.
+    bool resamplePath(const std::vector<PathPoint>& samples, float length);
     void advanceChain();
     void updateShot();
     void updateDying();

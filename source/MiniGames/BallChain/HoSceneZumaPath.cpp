@@ -11,9 +11,16 @@
 
 namespace {
 
-// Longer paths are refused: the walk keeps one point per pixel.
-constexpr float kZumaMaxPathLength = 1000000;
+// Longer paths are refused: the walk keeps one point per pixel, and 2^17 pixels cross a
+// 1024 x 768 screen more than a hundred times.
+constexpr float kZumaMaxPathLength = 131072;
 constexpr int kZumaSamplesPerSegment = 101;
+
+// The walk steps a pixel at a time, so it ends within its length; far from the origin the
+// samples jitter by whole pixels and it could step many times more.
+size_t walkLimit(float length) {
+    return size_t(length) + size_t(length) / 64 + 2;
+}
 
 } // namespace
 
@@ -62,9 +69,13 @@ void HoSceneZuma::buildPath() {
     float length = 0;
     for (size_t i = 1; i < samples.size(); ++i)
         length += std::hypot(samples[i].x - samples[i - 1].x, samples[i].y - samples[i - 1].y);
-    if (!(length <= kZumaMaxPathLength)) {
+    const bool tooLong = !(length <= kZumaMaxPathLength);
+    if (tooLong || !resamplePath(samples, length)) {
         if (!shortPathLogged_)
-            KLog::print("zuma: a path of length %g is refused", double(length));
+            KLog::print(tooLong ? "zuma: a path of length %g is refused (scene %s)"
+                                : "zuma: a path of length %g lies too far out to walk a pixel at a time; it is "
+                                  "refused (scene %s)",
+                        double(length), fullName ? fullName : "");
         shortPathLogged_ = true;
         unusablePoints_ = std::move(points);
         return;
@@ -72,42 +83,34 @@ void HoSceneZuma::buildPath() {
     pathLength_ = length;
     if (length == 0)
         unusablePoints_ = std::move(points);
-    resamplePath(samples, length);
 }
 
-void HoSceneZuma::resamplePath(const std::vector<PathPoint>& samples, float length) {
+bool HoSceneZuma::resamplePath(const std::vector<PathPoint>& samples, float length) {
     if (samples.empty() || !(length > 1))
-        return;
-    markers_.clear();
+        return true;
     const size_t n = size_t(length);
+    const size_t limit = walkLimit(length);
+    markers_.clear();
     path_.clear();
     directions_.clear();
     path_.reserve(n + 1);
     directions_.reserve(n + 1);
     path_.push_back(samples[0]);
 
-    auto addMarker = [this](int controlPoint, int index) {
-        const EValue* item = controlPoints_ ? arrayItem(controlPoints_, controlPoint) : nullptr;
-        ESceneElement* element = item ? item->asElement() : nullptr;
-        if (!element)
-            return;
-        FigurePtr marker = makeFigure(element, Figure::kPlaceholder, 0);
-        marker->setX(EValue::readNumber(&element->transform.x));
-        marker->setY(EValue::readNumber(&element->transform.y));
-        marker->pathIndex = index;
-        markers_.push_back(std::move(marker));
-    };
-    addMarker(0, 0);
-    if (const EValue* first = controlPoints_ ? arrayItem(controlPoints_, 0) : nullptr)
-        if (ESceneElement* element = first->asElement())
-            element->setVisible(false, 0, false, nullptr);
-
+    // Where the walk passes each control point; the markers and the points' depth follow once
+    // the walk is known to end.
+    std::vector<std::pair<int, int>> passed;
     PathPoint cur = samples[0];
     size_t j = 1;
     while (j < samples.size()) {
         const float dx = samples[j].x - cur.x, dy = samples[j].y - cur.y;
         const float d = std::hypot(dx, dy);
         if (d >= 1) {
+            if (path_.size() >= limit) {
+                path_.clear();
+                directions_.clear();
+                return false;
+            }
             const PathPoint next = {cur.x + dx / d, cur.y + dy / d};
             // Far from the origin a pixel step can vanish in rounding: then the sample is
             // taken as it is, so the walk always ends.
@@ -116,15 +119,32 @@ void HoSceneZuma::resamplePath(const std::vector<PathPoint>& samples, float leng
             directions_.push_back(std::atan2(dx, dy) * kDegreesPerRadian);
             continue;
         }
-        if (j % kZumaSamplesPerSegment == 0) {
-            const int controlPoint = int(j / kZumaSamplesPerSegment);
-            addMarker(controlPoint, int(path_.size()));
-            if (const EValue* item = controlPoints_ ? arrayItem(controlPoints_, controlPoint) : nullptr)
-                if (ESceneElement* element = item->asElement())
-                    element->z.setNumber(5000);
-        }
+        if (j % kZumaSamplesPerSegment == 0)
+            passed.emplace_back(int(j / kZumaSamplesPerSegment), int(path_.size()));
         ++j;
     }
     // The last point has no step after it: it keeps the direction before it.
     directions_.push_back(directions_.empty() ? 0 : directions_.back());
+
+    auto controlPoint = [this](int i) -> ESceneElement* {
+        const EValue* item = controlPoints_ ? arrayItem(controlPoints_, i) : nullptr;
+        return item ? item->asElement() : nullptr;
+    };
+    auto addMarker = [this](ESceneElement* element, int index) {
+        FigurePtr marker = makeFigure(element, Figure::kPlaceholder, 0);
+        marker->setX(EValue::readNumber(&element->transform.x));
+        marker->setY(EValue::readNumber(&element->transform.y));
+        marker->pathIndex = index;
+        markers_.push_back(std::move(marker));
+    };
+    if (ESceneElement* first = controlPoint(0)) {
+        addMarker(first, 0);
+        first->setVisible(false, 0, false, nullptr);
+    }
+    for (const auto& [point, index] : passed)
+        if (ESceneElement* element = controlPoint(point)) {
+            addMarker(element, index);
+            element->z.setNumber(5000);
+        }
+    return true;
 }

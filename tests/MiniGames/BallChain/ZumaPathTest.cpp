@@ -48,6 +48,9 @@ TEST(ZumaPath, SetUpWaitsForEveryPartAndRefusesAShortPathOnce) {
         {"no ball list", " set $ball 0\n", false, 0},
         {"one control point", " set #zuma_main_points 0\n set #zuma_main_points[0] $p0\n", false, 0},
         {"a path no longer than 200 points and a ball", " set $p2.x 100\n set $p1.x 60\n", false, 1},
+        {"a path of 200,000 points", " set $p2.x 200000\n", false, 1},
+        {"points too far out to step a pixel", " set $p0.x -1280000000\n set $p1.x -1280000000\n set $p2.x -1280000000\n",
+         false, 1},
     };
     for (const Case& c : cases) {
         ZumaFixture game;
@@ -88,4 +91,24 @@ TEST(ZumaPath, AnEmptyBallListIsMissingAndOneKindShowsOnBothPlaces) {
     EXPECT_EQ(zuma.shot(), nullptr);
     EXPECT_EQ(zuma.nextColour(), 0);
     EXPECT_TRUE(zuma.place(0)->visible);
+}
+
+TEST(ZumaPath, AWalkThatOutgrowsItsLengthLeavesNoPathAndNoMarkers) {
+    ZumaFixture game;
+    game.start();
+    HoSceneZuma& zuma = game.zuma();
+    ASSERT_EQ(zuma.markers().size(), 2u);
+    // Two points 15 apart where a float's step is 128: the samples jitter sideways, the length
+    // comes out in thousands and the walk would make ten points a pixel of it.
+    const auto samples = HoSceneZuma::sampleSpline({{-1.28e9f, 15}, {-1.28e9f, 0}});
+    float length = 0;
+    for (size_t i = 1; i < samples.size(); ++i)
+        length += std::hypot(samples[i].x - samples[i - 1].x, samples[i].y - samples[i - 1].y);
+    EXPECT_FALSE(zuma.resamplePath(samples, length));
+    EXPECT_EQ(zuma.pathCount(), 0);
+    EXPECT_TRUE(zuma.directions().empty());
+    EXPECT_TRUE(zuma.markers().empty());
+    // A sane path keeps a point per pixel of its length.
+    EXPECT_TRUE(zuma.resamplePath({{0, 100}, {4999, 100}}, 4999));
+    EXPECT_EQ(zuma.pathCount(), 5000);
 }
