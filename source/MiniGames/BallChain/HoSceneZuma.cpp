@@ -131,9 +131,6 @@ void HoSceneZuma::retire(FigurePtr figure) {
 // --- Life ---
 
 HoSceneZuma::HoSceneZuma(HoContent* content) : HoScene(sceneHostOf(content)), content_(content) {
-    chain_.reserve(512);
-    dying_.reserve(512);
-    spare_.reserve(256);
     resetGame();
 }
 
@@ -162,6 +159,7 @@ void HoSceneZuma::resetGame() {
     setUp_ = false;
     controlPoints_ = ballKinds_ = specialKinds_ = nullptr;
     gun_ = renderElement_ = bombElement_ = slowElement_ = nullptr;
+    found_ = {};
     places_.forget();
     shot_.reset();
     barriers_ = nullptr;
@@ -255,8 +253,14 @@ void HoSceneZuma::runPendingReset() {
 
 // --- The render element's picture and the places' pictures ---
 
+ESceneElement* HoSceneZuma::found(ESceneElement*& cell, const char* name) {
+    if (!cell)
+        cell = findElement(name);
+    return cell;
+}
+
 void HoSceneZuma::bindRenderElement() {
-    ESceneElement* element = findElement("render");
+    ESceneElement* element = found(found_.render, "render");
     if (picture_.show(element, [this] { return std::make_unique<HoRenderImage>(this); }))
         renderElement_ = element;
 }
@@ -277,8 +281,11 @@ ESceneElement* HoSceneZuma::ballElement(int colour) const {
 }
 
 void HoSceneZuma::bindBallKinds() {
-    const HoSceneVariable* variable = findVariable("$ball");
-    EValueArray* outer = variable && variable->value ? variable->value->asArray() : nullptr;
+    if (!found_.balls) {
+        const HoSceneVariable* variable = findVariable("$ball");
+        found_.balls = variable ? variable->value : nullptr;
+    }
+    EValueArray* outer = found_.balls ? found_.balls->asArray() : nullptr;
     if (!outer || outer->count() == 0)
         return; // an empty list names no kind
     const EValue* first = arrayItem(outer, 0);
@@ -324,12 +331,9 @@ bool HoSceneZuma::setupBoard() {
         buildPath();
     if (!controlPoints_ || !ballKinds_ || !renderElement_ || !gun_ || pathLength_ == 0 || !places_.bound())
         return false;
-    auto keepWithImage = [this](const char* name) {
-        ESceneElement* element = findElement(name);
-        return element && element->renderable ? element : nullptr;
-    };
-    bombElement_ = keepWithImage("bomb");
-    slowElement_ = keepWithImage("slow");
+    auto withImage = [](ESceneElement* element) { return element && element->renderable ? element : nullptr; };
+    bombElement_ = withImage(found(found_.bomb, "bomb"));
+    slowElement_ = withImage(found(found_.slow, "slow"));
     // Balls come in at point 100 and leave 100 points before the end: a shorter path would
     // put them past it.
     const float needed = 200 + largestDiameter();
@@ -346,6 +350,10 @@ bool HoSceneZuma::setupBoard() {
     showBall(1, ballElement(nextColour_));
     const HoSceneVariable* barriers = findVariable("#zuma_barriers");
     barriers_ = barriers && barriers->value ? barriers->value->asGroup() : nullptr;
+    // Room for a long chain once the game can run; a scene that never sets up keeps none.
+    chain_.reserve(512);
+    dying_.reserve(512);
+    spare_.reserve(256);
     keepRoomForBalls();
     setUp_ = true;
     return true;

@@ -161,7 +161,9 @@ private:
     void bindOptions();
     void takeClick();
     bool clickIgnored(float x, float y) const;
-    // Set-up steps.
+    // Set-up steps. A set-up that waits for a part asks every tick; what it found by name
+    // stays found until the next reset, so that the wait costs no name lookups.
+    ESceneElement* found(ESceneElement*& cell, const char* name);
     void bindBallKinds();
     void bindRenderElement();
     // The largest ball diameter of every kind that can spawn.
@@ -217,6 +219,10 @@ private:
     ESceneElement* renderElement_ = nullptr;
     ESceneElement* bombElement_ = nullptr;
     ESceneElement* slowElement_ = nullptr;
+    struct Found {
+        ESceneElement *render = nullptr, *bomb = nullptr, *slow = nullptr;
+        EValue* balls = nullptr; // the cell of "$ball"
+    } found_;
     int startIndex_ = 100;
     float spawned_ = 0;
     float velocityX_ = 0, velocityY_ = 0;
