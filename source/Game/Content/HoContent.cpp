@@ -3,7 +3,6 @@
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoGame.h"
 #include "Core/Base/ENumbers.h"
-#include "Core/Base/EUtf8.h"
 #include "Core/Base/HoNames.h"
 #include "Core/Resources/HoConfiguration.h"
 #include "Core/Resources/HoConfigurationValue.h"
@@ -24,8 +23,6 @@
 #include <string>
 
 namespace {
-
-constexpr int kWholeText = 1000000;
 
 // Takes count objects and gives them back, so the pool holds them before the first use.
 template <class Take, class Give>
@@ -55,8 +52,6 @@ HoContent::HoContent(HoEngine* owner, const char* contentFolder, const char* con
     folder = HoEngine::intern(contentFolder);
     if (name)
         contentType_ = std::make_unique<EContentType>(name);
-    // Room for a long label or tooltip, so revealing the first one allocates nothing.
-    recodeBuffer_.reserve(128);
     options_.lazyLoad = engine_->configInt("lazy_load", 0) > 0;
     options_.singleScene = engine_->configInt("single_scene", 0) > 0;
     options_.xmlSaves = engine_->configInt("serialization.xml", 0) > 0;
@@ -78,7 +73,7 @@ HoContent::~HoContent() {
     flights_.endPickAnimations(false);
     clearTransientEffects();
     if (systemResourcesLocked_)
-        releaseSystemResources();
+        HoContentInit::releaseSystemResources(scenes_.all());
     // Items hold figures and resources of scenes (frames, close-ups, groups): they let go first.
     inventory_.unloadItems();
     // The scenes go before the state and the value pool their scripts point into.
@@ -103,7 +98,8 @@ void HoContent::init() {
     ready_ = false;
     engine_->loadingPercentage = 0;
     fillPools(particles_, flights_);
-    bindLayers();
+    discoverScenes();
+    scenes_.bindLayers();
     input_.startPenaltyEffect();
     inventory_.loadInventory();
     HoContentInit::loadScenes(scenes_.all(), {*engine_, scenes_.size()});
@@ -111,7 +107,8 @@ void HoContent::init() {
     HoContentInit::runScriptPasses(scenes_.all(), {*engine_, scenes_.size()});
     inventory_.refreshInventoryItems();
     profiles_.loadProfiles();
-    lockSystemResources();
+    HoContentInit::lockSystemResources(scenes_.all(), *engine_);
+    systemResourcesLocked_ = true;
     if (HoScriptContext* game = scenes_.gameContext())
         game->findOrCreateFunction("on_startup")->call(false, nullptr);
     HoContentInit::setLocalizationVariables(*engine_, scenes_.gameScene());
@@ -175,28 +172,8 @@ void HoContent::applyInputSettings() {
 }
 
 void HoContent::readContentSettings() {
-    particleMultiplier_ = std::clamp(engine_->configFloat("particle_multiplier", 1), 0.0f, 1.0f);
-    particles_.multiplier = particleMultiplier_;
+    particles_.multiplier = std::clamp(engine_->configFloat("particle_multiplier", 1), 0.0f, 1.0f);
     transition_.readSettings();
-}
-
-const char* HoContent::recodeText(const char* text, int count, int encoding) {
-    if (!text || (encoding == kEncodingUtf8 && count == kWholeText))
-        return text;
-    const char* end = text;
-    for (int i = 0; i < count && *end; ++i)
-        decodeUtf8(end);
-    // UTF-8 is copied into the kept buffer, whose capacity outlives the call: the found labels
-    // and tooltips recode every frame while they reveal.
-    if (encoding == kEncodingUtf8) {
-        recodeBuffer_.assign(text, static_cast<size_t>(end - text));
-    } else {
-        std::string prefix(text, static_cast<size_t>(end - text));
-        recodeBuffer_ = convertFromUtf8(prefix.c_str(), encoding);
-    }
-    // A terminator as wide as the widest unit.
-    recodeBuffer_.append(4, '\0');
-    return recodeBuffer_.c_str();
 }
 
 void HoContent::raiseContentLoaded() {

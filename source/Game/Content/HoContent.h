@@ -10,6 +10,7 @@
 #include "Game/Content/HoInterfaceBindings.h"
 #include "Game/Content/Host/HoContentHost.h"
 #include "Game/Content/Hud/HoHudMessage.h"
+#include "Game/Content/Hud/HoTextRecoder.h"
 #include "Game/Content/Input/HoContentInput.h"
 #include "Game/Content/Music/HoMusic.h"
 #include "Game/Content/Pointer/HoPointer.h"
@@ -30,7 +31,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 class ERenderable;
 class ETickable;
@@ -104,11 +104,8 @@ public:
     // flag forces a system scene. Null when no scene could be made.
     HoScene* registerScene(const char* folderPath, HoScene* parent, const char* name, bool system);
 
-    // --- Texts ---
-    // The first count characters of a UTF-8 text in a face encoding (0-5), terminated, in a
-    // buffer of this set that grows as needed and stays valid until the next call. A null text,
-    // and encoding 1 with count 1000000 (the whole text), give the text itself.
-    const char* recodeText(const char* text, int count, int encoding);
+    // The texts that reveal a character at a time, recoded for their faces.
+    HoTextRecoder& textRecoder() { return textRecoder_; }
 
     // --- The set's side of its hosts ---
     // What its scenes, scripts, event blocks and music ask (HoContentHost.h); made with the set.
@@ -182,7 +179,7 @@ public:
     void setXmlSaves(bool xml) { options_.xmlSaves = xml; }
 
     // "particle_multiplier" of the settings, 0 to 1.
-    float particleMultiplier() const { return particleMultiplier_; }
+    float particleMultiplier() const { return particles_.multiplier; }
 
     const HoGameHooks& gameHooks() const { return gameHooks_; }
     // Cells of system variables and interface elements bound by initSystemVariables.
@@ -192,10 +189,7 @@ public:
 
     // The set's particles, instances and running effects, handed to its scenes with the
     // multiplier.
-    HoParticlePools* particlePools() {
-        particles_.multiplier = particleMultiplier_;
-        return &particles_;
-    }
+    HoParticlePools* particlePools() { return &particles_; }
     // Ticked and drawn after the interface, in the order added; borrowed: their owners remove
     // them before they go.
     void addTickable(ETickable* tickable) { tickables_.append(tickable); }
@@ -212,17 +206,11 @@ public:
     const HoContentNotices& notices() const { return notices_; }
 
 private:
-
     // Steps of init that need the set's own state (the rest: HoContentInit.h).
     // Registers the game scene and every scene of "data/<folder>/scenes.cfg".
     void discoverScenes();
-    // discoverScenes, then the interface layers by name.
-    void bindLayers();
     void initSystemVariables();
     void bindInterfaceElements();
-    // The system scenes' resources, held from init until the set goes.
-    void lockSystemResources();
-    void releaseSystemResources();
     void readContentSettings();
 
     // Cells and particles of the set that outlive its scenes.
@@ -244,23 +232,21 @@ private:
     bool ready_ = false;
     HoContentOptions options_;
     HoConfiguration* unloadConfiguration_ = nullptr; // a reference held until the set goes
-    bool systemResourcesLocked_ = false;
-    std::string recodeBuffer_;
+    bool systemResourcesLocked_ = false; // the system scenes' resources, held from init until the set goes
+    HoTextRecoder textRecoder_;
     HoContentNotices notices_;
-    // Settings read by readContentSettings.
-    float particleMultiplier_ = 1;
-    HoContentSaveResolver saveResolver_{*this};
+    HoContentSaveResolver saveResolver_{scenes_, inventory_, values_, saveGames_};
     HoHudMessage hudMessage_{*engine_, interfaceBindings_};
     HoMusic music_{*engine_, host_};
     HoTooltips tooltips_{*engine_};
     HoPickFlights flights_{*this};
     HoInventory inventory_{*this};
-    HoHints hints_{*this};
+    HoHints hints_{host_, scenes_, scriptState_, options_, inventory_, tickState_};
     HoPointer pointer_{*this};
     // The solid fill that dims a paused frame; made at the first pause (main thread).
     std::unique_ptr<KGraphic> pauseDim_;
     HoContentState contentState_{*this};
-    HoProfiles profiles_{*this};
+    HoProfiles profiles_{*engine_, scenes_, scriptState_, options_, saveResolver_};
     HoSaveGames saveGames_{*this};
     HoTaskData taskData_{saveResolver_};
     HoMiniScenes miniScenes_{*this};

@@ -34,6 +34,10 @@ private:
 void loadScenes(const SceneList& scenes, const LoadingShare& loading);
 // Binds, then runs "init" of, the scripts of the scenes that are not lazy.
 void runScriptPasses(const SceneList& scenes, const LoadingShare& loading);
+// Loads the system scenes' resources (those not locked when opened), which stay loaded until
+// releaseSystemResources, as the set goes.
+void lockSystemResources(const SceneList& scenes, HoEngine& engine);
+void releaseSystemResources(const SceneList& scenes);
 // A game-wide variable of scene: never written into saves. With a cell, script and engine share it.
 EValue* systemVariable(HoScene* scene, const char* variableName, EValue* cell = nullptr);
 // "##txt_<key>" and "##<key>" in the game scene for every localization text.

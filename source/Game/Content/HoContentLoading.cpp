@@ -108,29 +108,27 @@ void setLocalizationVariables(const HoEngine& engine, HoScene* gameScene) {
     }
 }
 
-} // namespace HoContentInit
-
-void HoContent::lockSystemResources() {
+void lockSystemResources(const SceneList& scenes, HoEngine& engine) {
     int count = 0;
-    for (auto& scene : scenes_)
+    for (auto& scene : scenes)
         if (scene->isSystem && !scene->isLockedOnOpen())
             ++count;
-    float share = count > 0 ? engine_->configFloat("load_percentage_lock_resources", 20) / static_cast<float>(count) : 0;
-    for (auto& scene : scenes_) {
+    float share = count > 0 ? engine.configFloat("load_percentage_lock_resources", 20) / static_cast<float>(count) : 0;
+    for (auto& scene : scenes) {
         if (scene->isSystem && !scene->isLockedOnOpen()) {
-            HoContentInit::LoadingShare(*engine_, scenes_.size()).add(share);
+            LoadingShare(engine, scenes.size()).add(share);
             scene->loadResources();
         }
     }
-    systemResourcesLocked_ = true;
 }
 
-void HoContent::releaseSystemResources() {
-    for (auto& scene : scenes_)
+void releaseSystemResources(const SceneList& scenes) {
+    for (auto& scene : scenes)
         if (scene->isSystem && !scene->isLockedOnOpen())
             scene->unloadResources();
-    systemResourcesLocked_ = false;
 }
+
+} // namespace HoContentInit
 
 void HoContent::initSystemVariables() {
     if (!scenes_.gameScene())

@@ -477,7 +477,7 @@ void HoSceneHo::drawItemList() {
         int shown = width > 0 ? int((line - 10) * float(characters) / width) : 0;
         shown = std::clamp(shown, 0, characters);
         const float grey = HoEngine::configuredFloat("hud.ho.found_alpha", 0.5f);
-        const char* revealed = content_ ? content_->recodeText(text.c_str(), shown, kEncodingUtf8) : nullptr;
+        const char* revealed = content_ ? content_->textRecoder().recodeText(text.c_str(), shown, kEncodingUtf8) : nullptr;
         if (revealed && shown > 0)
             engine->drawText(font, revealed, x, y, HoTextColor{grey, grey, grey, 1});
         if (blocked)

@@ -3,7 +3,7 @@
 #include "Core/Base/ENumbers.h"
 #include "Core/Base/HoNames.h"
 #include "Core/Saves/HoTaskDataDocument.h"
-#include "Game/Content/HoContent.h"
+#include "Game/Content/Tick/HoTickState.h"
 #include "Game/Content/Scenes/HoSceneValues.h"
 #include "Game/Content/Scenes/SceneTypeResolver.h"
 #include "Game/HiddenObject/HoSceneHo.h"
@@ -199,23 +199,23 @@ void writeScene(HoTaskDataDocument& document, HoScene& scene) {
             writeTask(sceneNode, scene, *task);
 }
 
-void findNearestOpenTask(HoContent& content, HoScene& start, Result& result) {
+void findNearestOpenTask(const HoTickState& clock, HoScene& start, Result& result) {
     result = Result();
     for (const std::unique_ptr<ETaskInfo>& record : start.taskRegistry) {
         if (taskType(*record) != 3 || !isOpen(*record, 0))
             continue;
-        start.visitMark = content.tickState().ticks();
+        start.visitMark = clock.ticks();
         const int previousDepth = result.depth;
-        searchTaskScene(content, result, record->scene, 0, false);
+        searchTaskScene(clock, result, record->scene, 0, false);
         if ((result.depth != 0 && result.depth < previousDepth) || previousDepth == 0)
             result.via = record->scene;
     }
 }
 
-void searchTaskScene(HoContent& content, Result& result, HoScene* scene, int depth, bool portalsOnly) {
-    if (!scene || scene->visitMark == content.tickState().ticks())
+void searchTaskScene(const HoTickState& clock, Result& result, HoScene* scene, int depth, bool portalsOnly) {
+    if (!scene || scene->visitMark == clock.ticks())
         return;
-    scene->visitMark = content.tickState().ticks();
+    scene->visitMark = clock.ticks();
     const int d = depth + 1;
     if (result.scene && result.depth <= d)
         return;
@@ -242,11 +242,11 @@ void searchTaskScene(HoContent& content, Result& result, HoScene* scene, int dep
                 }
             }
             // A child scene counts as the same place.
-            searchTaskScene(content, result, record->scene, depth, portalsOnly);
+            searchTaskScene(clock, result, record->scene, depth, portalsOnly);
             break;
         default:
             if (!portalsOnly && anyOpen(*record))
-                searchTaskScene(content, result, record->scene, d, false);
+                searchTaskScene(clock, result, record->scene, d, false);
             break;
         }
     }

@@ -3,10 +3,10 @@
 #include <cstdint>
 
 struct ETaskInfo;
-class HoContent;
 class HoScene;
 class HoSceneHost;
 class HoTaskDataDocument;
+class HoTickState;
 
 // The scenes' task-info records: read from and written to the content set's task data, and
 // searched for the nearest scene where the player can do something now, also across scenes
@@ -41,8 +41,8 @@ struct Result {
 
 // Each scene is visited at most once per content tick (visitMark = tick): a second search in
 // the same tick finds nothing.
-void findNearestOpenTask(HoContent& content, HoScene& start, Result& result);
+void findNearestOpenTask(const HoTickState& clock, HoScene& start, Result& result);
 // One step of the search; portalsOnly keeps it from going on into other locations.
-void searchTaskScene(HoContent& content, Result& result, HoScene* scene, int depth, bool portalsOnly);
+void searchTaskScene(const HoTickState& clock, Result& result, HoScene* scene, int depth, bool portalsOnly);
 
 } // namespace HoTaskRegistry

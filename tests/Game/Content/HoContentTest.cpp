@@ -146,18 +146,18 @@ TEST(HoContent, RecodeTextConvertsIntoEachEncoding) {
         {5, {0xE9, 0x00, 0x00, 0x00, 0xAC, 0x20, 0x00, 0x00}},
     };
     for (const auto& c : cases) {
-        const char* out = content.recodeText(text, 2, c.encoding);
+        const char* out = content.textRecoder().recodeText(text, 2, c.encoding);
         std::vector<unsigned char> bytes(out, out + c.bytes.size());
         EXPECT_EQ(bytes, c.bytes) << "encoding " << c.encoding;
         EXPECT_EQ(std::string(out + c.bytes.size(), 4), std::string(4, '\0')) << "terminated, encoding " << c.encoding;
     }
-    EXPECT_EQ(content.recodeText(text, 1000000, 1), text);
-    EXPECT_EQ(content.recodeText(nullptr, 5, 0), nullptr);
-    EXPECT_STREQ(content.recodeText(text, 1, 1), "\xC3\xA9") << "a count cuts whole characters";
+    EXPECT_EQ(content.textRecoder().recodeText(text, 1000000, 1), text);
+    EXPECT_EQ(content.textRecoder().recodeText(nullptr, 5, 0), nullptr);
+    EXPECT_STREQ(content.textRecoder().recodeText(text, 1, 1), "\xC3\xA9") << "a count cuts whole characters";
 
     std::string large(200 * 1024, 'a');
     large += "\xE2\x82\xAC";
-    const char* whole = content.recodeText(large.c_str(), 1000000, 0);
+    const char* whole = content.textRecoder().recodeText(large.c_str(), 1000000, 0);
     EXPECT_EQ(std::string(whole).size(), 200u * 1024u + 1u) << "nothing is cut";
 }
 

@@ -69,7 +69,7 @@ protected:
     HoTaskRegistry::Result search(HoScene* start) {
         content->tickState().countTick();
         HoTaskRegistry::Result result;
-        HoTaskRegistry::findNearestOpenTask(*content, *start, result);
+        HoTaskRegistry::findNearestOpenTask(content->tickState(), *start, result);
         return result;
     }
 
@@ -181,7 +181,7 @@ TEST_F(TaskRegistry, TheSearchFindsTheNearestOpenTask) {
 
     // Every scene is marked for this tick: a second search finds nothing.
     HoTaskRegistry::Result again;
-    HoTaskRegistry::findNearestOpenTask(*content, *hall, again);
+    HoTaskRegistry::findNearestOpenTask(content->tickState(), *hall, again);
     EXPECT_EQ(again.scene, nullptr);
 
     // With both open sub-tasks not hintable there is nothing to do in the cellar.

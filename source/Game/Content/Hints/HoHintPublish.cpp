@@ -2,10 +2,14 @@
 #include "Core/App/HoScreen.h"
 #include "Core/Base/ENumbers.h"
 #include "Game/Content/Hints/HoHints.h"
-#include "Game/Content/HoContent.h"
+#include "Game/Content/HoContentRecords.h"
+#include "Game/Content/Host/HoContentHost.h"
+#include "Game/Content/Scenes/HoContentScenes.h"
 #include "Game/Content/Scenes/HoSceneValues.h"
+#include "Game/Content/Tick/HoTickState.h"
 #include "Game/HiddenObject/HoSceneHo.h"
 #include "Game/HiddenObject/HoTaskRegistry.h"
+#include "Game/Inventory/HoInventory.h"
 #include "Game/Inventory/HoInventoryItem.h"
 #include "Game/Inventory/HoPlusInventoryItem.h"
 #include "SceneObjects/Element/ESceneElement.h"
@@ -78,7 +82,7 @@ bool HoHints::panHint(ESceneElement& element, HoScene* goScene, HoScene* goTarge
     if (!frame)
         return false;
     if (frame->parent) {
-        content_.host().showScriptError("BACKGROUND and BACKDROP mustn't have parent!");
+        host_.showScriptError("BACKGROUND and BACKDROP mustn't have parent!");
         return false;
     }
     if (goScene) {
@@ -87,11 +91,11 @@ bool HoHints::panHint(ESceneElement& element, HoScene* goScene, HoScene* goTarge
             if (goScene != goTarget)
                 return false;
         } else {
-            const EValue* list = cell(content_.scenes().gameScene(), "##pre_scene_list");
+            const EValue* list = cell(scenes_.gameScene(), "##pre_scene_list");
             const int index = int(numberOr(cell(goScene, "#_pan_index"), -1));
             const EValue* entry = list && index >= 0 ? arrayItem(list->asArray(), index) : nullptr;
             HoScene* before = entry ? entry->asScene() : nullptr;
-            if (before && visited(before) && before != goTarget && before != content_.scenes().mainScene())
+            if (before && visited(before) && before != goTarget && before != scenes_.mainScene())
                 return false;
         }
     }
@@ -107,7 +111,7 @@ bool HoHints::panHint(ESceneElement& element, HoScene* goScene, HoScene* goTarge
                 current = row * 10 + column;
         }
     if (!current) {
-        content_.host().showScriptError("pan_scene element not found!");
+        host_.showScriptError("pan_scene element not found!");
         return false;
     }
     ESceneElement* area = panArea(scene, current);
@@ -148,10 +152,10 @@ bool HoHints::panHint(ESceneElement& element, HoScene* goScene, HoScene* goTarge
 }
 
 void HoHints::hintNearestTask() {
-    if (content_.scenes().activeScene()->isZoomZone)
+    if (scenes_.activeScene()->isZoomZone)
         return;
     HoTaskRegistry::Result result;
-    HoTaskRegistry::findNearestOpenTask(content_, *content_.scenes().activeScene(), result);
+    HoTaskRegistry::findNearestOpenTask(clock_, *scenes_.activeScene(), result);
     if (!result.scene)
         return;
     hudCell("#hint_shown")->setNumber(2);
@@ -159,7 +163,7 @@ void HoHints::hintNearestTask() {
     if (!root)
         return;
     const std::string portalName = std::string("portal_") + (root->fullName ? root->fullName : "");
-    if (ESceneElement* portal = content_.scenes().activeScene()->findElement(portalName.c_str())) {
+    if (ESceneElement* portal = scenes_.activeScene()->findElement(portalName.c_str())) {
         hudCell("#hint_element")->setElement(portal);
         hudCell("#hint_scene2")->setScene(result.scene);
     }
@@ -167,12 +171,12 @@ void HoHints::hintNearestTask() {
 
 void HoHints::requestHint() {
     runHintSearch();
-    if (!content_.scenes().layers().hud || !content_.scenes().activeScene())
+    if (!scenes_.layers().hud || !scenes_.activeScene())
         return;
     HintChoice choice;
     if (ESceneElement* first = hintResults_.elements.get(0)) {
-        const auto* search = dynamic_cast<const HoSceneHo*>(content_.scenes().activeScene());
-        if (first->scene == content_.scenes().activeScene() || first->scene == content_.scenes().layers().hud) {
+        const auto* search = dynamic_cast<const HoSceneHo*>(scenes_.activeScene());
+        if (first->scene == scenes_.activeScene() || first->scene == scenes_.layers().hud) {
             choice.element = first;
             choice.item = hintResults_.items.get(0);
         } else if (!(search && search->isZoomZone && search->started)) {
@@ -183,14 +187,14 @@ void HoHints::requestHint() {
                 if (item->isPicked() && !HoPlusInventoryItem::refusesItemHint(item))
                     choice.item = item;
             } else if (first->scene) {
-                choice.item = content_.inventory().findItemNamed(first->scene->fullName);
+                choice.item = inventory_.findItemNamed(first->scene->fullName);
             }
             if (choice.item)
                 choice.element = first;
         }
     }
     if (!choice.element) {
-        if (HoScriptTask* task = content_.host().ownHintTasks.get(0)) {
+        if (HoScriptTask* task = host_.ownHintTasks.get(0)) {
             choice.task = task;
         } else if (ESceneElement* goThere = hintResults_.goThereElements.get(0)) {
             choice.element = goThere;
@@ -228,12 +232,12 @@ void HoHints::requestHint() {
     // A zoom zone's door, or a place inside the main scene, is pointed at where it is: shown as a
     // local hint, not as a way elsewhere.
     const bool local = !choice.goThere || (element.name && std::strncmp(element.name, "zz_", 3) == 0) ||
-                       inside(choice.goScene, content_.scenes().mainScene());
+                       inside(choice.goScene, scenes_.mainScene());
     hudCell("#hint_shown")->setNumber(local ? 1 : 2);
     if (!local) {
         HoScene* scene = choice.goScene;
         HoScene* root = scene ? scene->findRootScene() : nullptr;
-        if (root && root != content_.scenes().mainScene() && root != content_.scenes().activeScene())
+        if (root && root != scenes_.mainScene() && root != scenes_.activeScene())
             scene = root;
         hudCell("#hint_scene")->setScene(scene);
         if (choice.goTarget)

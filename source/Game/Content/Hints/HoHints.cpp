@@ -2,16 +2,21 @@
 #include "Core/App/HoEngine.h"
 #include "Core/Base/ENumbers.h"
 #include "Game/Content/Hints/HoHints.h"
-#include "Game/Content/HoContent.h"
+#include "Game/Content/HoContentRecords.h"
+#include "Game/Content/Host/HoContentHost.h"
+#include "Game/Content/Scenes/HoContentScenes.h"
 #include "Game/Content/Scenes/HoSceneValues.h"
+#include "Game/Content/Tick/HoTickState.h"
 #include "Game/HiddenObject/HoSceneHo.h"
 #include "Game/HiddenObject/HoTaskRegistry.h"
+#include "Game/Inventory/HoInventory.h"
 #include "Game/Inventory/HoInventoryItem.h"
 #include "Game/Inventory/HoPlusInventoryItem.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Element/HoSceneElementHoInfo.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/Runtime/HoScriptContext.h"
+#include "Script/Runtime/HoScriptState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,7 +52,7 @@ std::unique_ptr<HoEventHost::ScenePortal> takeFirst(std::vector<std::unique_ptr<
 }
 
 // A missing object of a hidden-object search the player may be sent to.
-bool hoElementHintable(HoContent& content, HoScene& scene, ESceneElement& element) {
+bool hoElementHintable(HoContentHost& host, HoScene& scene, ESceneElement& element) {
     const bool interactive = element.lookable || element.pickable || element.usable || element.movable ||
                              element.rotatable || element.clickable || element.slidable || element.gotoable;
     if (!interactive && roundToInt(numberOr(&element.proActive, 0)) == 0)
@@ -55,7 +60,7 @@ bool hoElementHintable(HoContent& content, HoScene& scene, ESceneElement& elemen
     if (element.isNoHint())
         return false;
     const HoSceneElementHoInfo* record = element.hoInfo;
-    if (!record || !content.host().isHoItemListed(&scene, record->item) || record->found || record->foundTriggered)
+    if (!record || !host.isHoItemListed(&scene, record->item) || record->found || record->foundTriggered)
         return false;
     return !(record->picked && record->picked->hoInfo && record->picked->hoInfo->foundTriggered);
 }
@@ -63,7 +68,7 @@ bool hoElementHintable(HoContent& content, HoScene& scene, ESceneElement& elemen
 } // namespace
 
 int HoHints::addHintTarget(ESceneElement* element, HoInventoryItem* item) {
-    ESceneElement* candidate = content_.host().currentPortal && content_.host().currentPortal->element ? content_.host().currentPortal->element : element;
+    ESceneElement* candidate = host_.currentPortal && host_.currentPortal->element ? host_.currentPortal->element : element;
     if (!candidate)
         return 0;
     // Whatever block offers it, an element kept out of hints is never one.
@@ -77,7 +82,7 @@ int HoHints::addHintTarget(ESceneElement* element, HoInventoryItem* item) {
         hintResults_.goThereTargets.addUnique(candidate->zoomScene ? candidate->zoomScene : candidate->portalScene);
         return 2;
     }
-    const bool here = candidate->scene == content_.scenes().activeScene() || candidate->scene == content_.scenes().layers().hud;
+    const bool here = candidate->scene == scenes_.activeScene() || candidate->scene == scenes_.layers().hud;
     if (!here) {
         const ENamedValue* property = candidate->findProperty("inventory_item", false);
         HoInventoryItem* needed = property ? property->value.asInventoryItem() : nullptr;
@@ -94,11 +99,11 @@ void HoHints::runHintPass(HoScene* scene, bool glitter) {
     HoScriptContext* context = scene ? scene->scriptContext() : nullptr;
     if (!context)
         return;
-    content_.scriptState().hintMode = true;
-    content_.scriptState().glitterHint = glitter;
+    scriptState_.hintMode = true;
+    scriptState_.glitterHint = glitter;
     context->run();
-    content_.scriptState().hintMode = false;
-    content_.scriptState().glitterHint = false;
+    scriptState_.hintMode = false;
+    scriptState_.glitterHint = false;
 }
 
 void HoHints::collectHintTargets(HoScene* scene, bool glitter) {
@@ -110,7 +115,7 @@ void HoHints::collectHintTargets(HoScene* scene, bool glitter) {
             runHintPass(scene, glitter);
         return;
     }
-    if (search->isZoomZone && search != content_.scenes().activeScene()) {
+    if (search->isZoomZone && search != scenes_.activeScene()) {
         const bool running = search->started && !search->finished;
         if (glitter ? !running : running) {
             addHintTarget(firstElement(search), nullptr);
@@ -118,7 +123,7 @@ void HoHints::collectHintTargets(HoScene* scene, bool glitter) {
         }
     }
     for (ESceneElement* element : search->elements()) {
-        if (!element || !hoElementHintable(content_, *search, *element))
+        if (!element || !hoElementHintable(host_, *search, *element))
             continue;
         if (!glitter)
             hintResults_.goThereElements.append(element);
@@ -129,24 +134,24 @@ void HoHints::collectHintTargets(HoScene* scene, bool glitter) {
         return;
     runHintPass(search, glitter);
     if (!search->isZoomZone)
-        content_.host().zoomZoneQueue.clear();
+        host_.zoomZoneQueue.clear();
 }
 
 bool HoHints::searchPortal(std::unique_ptr<ScenePortal> record, bool glitter, bool offerSkip) {
     ScenePortal* portal = record.get();
     // A scene is searched once: zoom zones that lead into each other would never end.
-    const bool seen = std::any_of(content_.host().searchedScenes.begin(), content_.host().searchedScenes.end(),
+    const bool seen = std::any_of(host_.searchedScenes.begin(), host_.searchedScenes.end(),
                                   [portal](const auto& searched) { return searched->scene == portal->scene; });
-    content_.host().searchedScenes.push_back(std::move(record));
+    host_.searchedScenes.push_back(std::move(record));
     if (seen || !portal->scene)
         return false;
-    content_.host().currentPortal = portal;
+    host_.currentPortal = portal;
     collectHintTargets(portal->scene, glitter);
     HoScene* scene = portal->scene;
-    const bool skippable = scene != content_.scenes().activeScene() && (scene->isMiniGame || scene->isZoomZone) && skipSet(scene);
+    const bool skippable = scene != scenes_.activeScene() && (scene->isMiniGame || scene->isZoomZone) && skipSet(scene);
     if (skippable && offerSkip)
         addHintTarget(firstElement(scene), nullptr);
-    content_.host().currentPortal = nullptr;
+    host_.currentPortal = nullptr;
     if (!portal->element)
         hintResults_.firstLevelCount = hintResults_.goThereElements.count();
     return skippable;
@@ -159,19 +164,19 @@ void HoHints::clearHintResults() {
     hintResults_.goThereScenes.clear();
     hintResults_.goThereTargets.clear();
     hintResults_.firstLevelCount = 0;
-    content_.host().ownHintTasks.clear();
+    host_.ownHintTasks.clear();
 }
 
 void HoHints::clearPortalLists() {
-    content_.host().portalQueue.clear();
-    content_.host().zoomZoneQueue.clear();
-    content_.host().searchedScenes.clear();
-    content_.host().currentPortal = nullptr;
+    host_.portalQueue.clear();
+    host_.zoomZoneQueue.clear();
+    host_.searchedScenes.clear();
+    host_.currentPortal = nullptr;
 }
 
 EValue* HoHints::hudCell(const char* variableName) {
     HoSceneVariable* variable =
-        content_.scenes().layers().hud ? content_.scenes().layers().hud->findOrCreateVariable(variableName) : nullptr;
+        scenes_.layers().hud ? scenes_.layers().hud->findOrCreateVariable(variableName) : nullptr;
     return variable ? variable->value : nullptr;
 }
 
@@ -182,31 +187,31 @@ void HoHints::runHintSearch() {
     for (const char* name : {"#hint_element", "#hint_element_item"})
         if (EValue* value = hudCell(name))
             value->setNone();
-    if (EValue* partner = cell(content_.scenes().layers().hud, "#hint_element_2"))
+    if (EValue* partner = cell(scenes_.layers().hud, "#hint_element_2"))
         partner->setNone();
-    if (!content_.scenes().activeScene())
+    if (!scenes_.activeScene())
         return;
     clearPortalLists();
-    content_.host().zoomZoneQueue.push_back(std::make_unique<ScenePortal>(ScenePortal{nullptr, content_.scenes().activeScene()}));
-    const bool itemScenesCount = content_.scenes().mainScene() && !content_.scenes().mainScene()->isHo && !content_.scenes().mainScene()->isIho;
-    for (const std::unique_ptr<HoScene>& scene : content_.scenes()) {
+    host_.zoomZoneQueue.push_back(std::make_unique<ScenePortal>(ScenePortal{nullptr, scenes_.activeScene()}));
+    const bool itemScenesCount = scenes_.mainScene() && !scenes_.mainScene()->isHo && !scenes_.mainScene()->isIho;
+    for (const std::unique_ptr<HoScene>& scene : scenes_) {
         if (roundToInt(std::trunc(numberOr(cell(scene.get(), "#is_forced_to_hint_scene"), 0))) == 1) {
-            ESceneElement* element = scene.get() == content_.scenes().activeScene() || !content_.scenes().layers().hud
+            ESceneElement* element = scene.get() == scenes_.activeScene() || !scenes_.layers().hud
                                          ? nullptr
-                                         : content_.scenes().layers().hud->findElement(scene->fullName);
-            content_.host().zoomZoneQueue.push_back(std::make_unique<ScenePortal>(ScenePortal{element, scene.get()}));
+                                         : scenes_.layers().hud->findElement(scene->fullName);
+            host_.zoomZoneQueue.push_back(std::make_unique<ScenePortal>(ScenePortal{element, scene.get()}));
             continue;
         }
         if (!scene->isPlus || !itemScenesCount)
             continue;
-        if (HoScene* itemScene = HoPlusInventoryItem::pendingHintScene(content_.inventory().findItemNamed(scene->fullName)))
-            content_.host().zoomZoneQueue.push_back(std::make_unique<ScenePortal>(ScenePortal{
-                content_.scenes().layers().hud ? content_.scenes().layers().hud->findElement(scene->fullName) : nullptr, itemScene}));
+        if (HoScene* itemScene = HoPlusInventoryItem::pendingHintScene(inventory_.findItemNamed(scene->fullName)))
+            host_.zoomZoneQueue.push_back(std::make_unique<ScenePortal>(ScenePortal{
+                scenes_.layers().hud ? scenes_.layers().hud->findElement(scene->fullName) : nullptr, itemScene}));
     }
     clearHintResults();
-    while (!content_.host().portalQueue.empty() || (hintResults_.elements.isEmpty() && !content_.host().zoomZoneQueue.empty())) {
-        const bool fromQueue = !content_.host().portalQueue.empty();
-        searchPortal(takeFirst(fromQueue ? content_.host().portalQueue : content_.host().zoomZoneQueue, true), false, true);
+    while (!host_.portalQueue.empty() || (hintResults_.elements.isEmpty() && !host_.zoomZoneQueue.empty())) {
+        const bool fromQueue = !host_.portalQueue.empty();
+        searchPortal(takeFirst(fromQueue ? host_.portalQueue : host_.zoomZoneQueue, true), false, true);
     }
     clearPortalLists();
 }
@@ -215,9 +220,9 @@ bool HoHints::drainPortalQueue() {
     if (!hintResults_.elements.isEmpty())
         return false;
     bool skip = false;
-    while (!content_.host().portalQueue.empty()) {
-        HoScene* scene = content_.host().portalQueue.front()->scene;
-        searchPortal(takeFirst(content_.host().portalQueue, false), false, false);
+    while (!host_.portalQueue.empty()) {
+        HoScene* scene = host_.portalQueue.front()->scene;
+        searchPortal(takeFirst(host_.portalQueue, false), false, false);
         skip = skip || (scene && scene->isZoomZone && skipSet(scene));
     }
     return skip;
@@ -228,12 +233,12 @@ void HoHints::requestGlitterHint() {
         value->setNumber(1);
     if (EValue* value = hudCell("#hint_glitter_element"))
         value->setNone();
-    if (content_.scenes().activeScene()) {
+    if (scenes_.activeScene()) {
         clearHintResults();
         clearPortalLists();
-        collectHintTargets(content_.scenes().activeScene(), true);
-        while (!content_.host().portalQueue.empty())
-            searchPortal(takeFirst(content_.host().portalQueue, false), true, true);
+        collectHintTargets(scenes_.activeScene(), true);
+        while (!host_.portalQueue.empty())
+            searchPortal(takeFirst(host_.portalQueue, false), true, true);
         clearPortalLists();
     }
     const EArray<ESceneElement*, 0>& elements = hintResults_.elements;
@@ -262,35 +267,35 @@ void HoHints::requestGlitterHint() {
 void HoHints::checkLocationTasks(EValue* resultCell, HoScene* scene) {
     HoScene* location = scene;
     if (!resultCell || !scene) {
-        const EValue* named = cell(content_.scenes().gameScene(), "##check_location_name");
-        location = named && named->text() ? content_.scenes().findScene(named->text()) : nullptr;
+        const EValue* named = cell(scenes_.gameScene(), "##check_location_name");
+        location = named && named->text() ? scenes_.findScene(named->text()) : nullptr;
     }
     clearHintResults();
     int answer = -1;
-    if (content_.options().xmlSaves && content_.options().singleScene) {
+    if (options_.xmlSaves && options_.singleScene) {
         // The registries answer for scenes that are not loaded; without an active scene there
         // is nothing to start from.
-        if (content_.scenes().activeScene()) {
+        if (scenes_.activeScene()) {
             HoTaskRegistry::Result result;
-            HoTaskRegistry::searchTaskScene(content_, result, location ? location : content_.scenes().activeScene(), 0, true);
+            HoTaskRegistry::searchTaskScene(clock_, result, location ? location : scenes_.activeScene(), 0, true);
             answer = result.scene ? 0 : -1;
         }
     } else if (location) {
         clearPortalLists();
         collectHintTargets(location, false);
         bool skip = drainPortalQueue();
-        while (hintResults_.elements.isEmpty() && !content_.host().zoomZoneQueue.empty()) {
-            std::unique_ptr<HoEventHost::ScenePortal> record = takeFirst(content_.host().zoomZoneQueue, false);
+        while (hintResults_.elements.isEmpty() && !host_.zoomZoneQueue.empty()) {
+            std::unique_ptr<HoEventHost::ScenePortal> record = takeFirst(host_.zoomZoneQueue, false);
             HoScene* pending = record->scene;
             bool inside = false;
             for (HoScene* up = pending ? pending->parent : nullptr; up && !inside; up = up->parent)
                 inside = up == location;
             if (!inside) {
-                content_.host().searchedScenes.push_back(std::move(record));
+                host_.searchedScenes.push_back(std::move(record));
                 continue;
             }
             searchPortal(std::move(record), false, pending->isMiniGame);
-            if (!content_.host().portalQueue.empty())
+            if (!host_.portalQueue.empty())
                 skip = drainPortalQueue();
         }
         if (hintResults_.elements.isEmpty() && !hintResults_.goThereElements.isEmpty())
@@ -299,9 +304,9 @@ void HoHints::checkLocationTasks(EValue* resultCell, HoScene* scene) {
         clearPortalLists();
     }
     clearHintResults();
-    HoSceneVariable* state = resultCell || !content_.scenes().gameScene()
+    HoSceneVariable* state = resultCell || !scenes_.gameScene()
                                  ? nullptr
-                                 : content_.scenes().gameScene()->findOrCreateVariable("##location_tasks_state");
+                                 : scenes_.gameScene()->findOrCreateVariable("##location_tasks_state");
     EValue* target = resultCell ? resultCell : state ? state->value : nullptr;
     if (target)
         target->setNumber(float(answer));

@@ -7,17 +7,26 @@
 
 class EValue;
 class ESceneElement;
-class HoContent;
+class HoContentHost;
+class HoContentScenes;
+class HoInventory;
 class HoInventoryItem;
 class HoScene;
+class HoTickState;
+struct HoContentOptions;
+struct HoScriptState;
 
 // The hint searches of a content set: what the player can do next and where, asked of the
 // active scene and the scenes behind its portals and zoom zones, published in the hud's
-// "#hint_..." variables. The search runs the scenes' event blocks in hint mode through the
-// set, which owns the part and outlives it; the portal lists are the set's event host's.
+// "#hint_..." variables. The search runs the scenes' event blocks in hint mode (the script
+// state's hint flags); the portal lists are the set's event host's. It reads the scenes and their
+// roles, the items and the tick; the set owns all of them and the part, and outlives it.
 class HoHints {
 public:
-    explicit HoHints(HoContent& content) : content_(content) {}
+    HoHints(HoContentHost& host, const HoContentScenes& scenes, HoScriptState& scriptState,
+            const HoContentOptions& options, const HoInventory& inventory, const HoTickState& clock)
+        : host_(host), scenes_(scenes), scriptState_(scriptState), options_(options), inventory_(inventory),
+          clock_(clock) {}
 
     // The hint button: searches from the active scene and publishes the hint in the hud's
     // "#hint_..." variables. Without an active scene only the reset happens.
@@ -75,7 +84,12 @@ private:
     // The registry's answer: the nearest location with open tasks.
     void hintNearestTask();
 
-    HoContent& content_;
+    HoContentHost& host_;
+    const HoContentScenes& scenes_;
+    HoScriptState& scriptState_;
+    const HoContentOptions& options_;
+    const HoInventory& inventory_;
+    const HoTickState& clock_;
     HintResults hintResults_;
     ESceneElement* lastGlitterElement_ = nullptr; // null before the first glitter
 };

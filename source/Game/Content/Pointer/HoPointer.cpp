@@ -287,7 +287,7 @@ void HoPointer::drawTooltip(float anchorX, float anchorY) {
     const int shown =
         content_.tooltips().typedCharacters(content_.tooltips().text(), kind == 1 ? ticks : float(content_.tooltips().typingTicks()), alpha, kind);
     content_.engine()->flushBatch();
-    content_.engine()->drawOutlinedText(font, content_.recodeText(content_.tooltips().text().c_str(), shown, 1), x, y, 0, HoTextColor{0, 0, 0, alpha},
+    content_.engine()->drawOutlinedText(font, content_.textRecoder().recodeText(content_.tooltips().text().c_str(), shown, 1), x, y, 0, HoTextColor{0, 0, 0, alpha},
                              tooltipColour(alpha));
 }
 
@@ -317,7 +317,7 @@ void HoPointer::drawItemTooltip() {
     drawTooltipPanel(1, x, y, content_.engine()->configFloat("tooltip.plane.height", 22), x + w + 6, false, colour,
                      alpha * content_.engine()->configFloat("tooltip.plane.alpha", 1));
     content_.engine()->flushBatch();
-    content_.engine()->drawText(font, content_.recodeText(text.c_str(), content_.tooltips().typedCharacters(text, float(content_.tooltips().itemTicks()), alpha, 0), 1), x, y,
+    content_.engine()->drawText(font, content_.textRecoder().recodeText(text.c_str(), content_.tooltips().typedCharacters(text, float(content_.tooltips().itemTicks()), alpha, 0), 1), x, y,
                      tooltipColour(alpha));
 }
 

@@ -1,17 +1,20 @@
 #include "Game/Content/Saves/HoContentSaveResolver.h"
 
-#include "Game/Content/HoContent.h"
+#include "Core/Base/EProducer.h"
+#include "Game/Content/Saves/HoSaveGames.h"
+#include "Game/Content/Scenes/HoContentScenes.h"
+#include "Game/Inventory/HoInventory.h"
 #include "Game/Inventory/HoInventoryItem.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/Runtime/HoScriptContext.h"
 
 HoScene* HoContentSaveResolver::findScene(const char* fullName) {
-    return fullName ? content_.scenes().findScene(fullName) : nullptr;
+    return fullName ? scenes_.findScene(fullName) : nullptr;
 }
 
 std::vector<const char*> HoContentSaveResolver::sceneNames() {
     std::vector<const char*> names;
-    for (const auto& scene : content_.scenes())
+    for (const auto& scene : scenes_)
         names.push_back(scene->fullName);
     return names;
 }
@@ -39,14 +42,14 @@ HoScriptSignal* HoContentSaveResolver::findOrCreateSignal(HoScene* scene, const 
 }
 
 HoInventoryItem* HoContentSaveResolver::findInventoryItem(const char* name) {
-    return name ? content_.inventory().findItemNamed(name) : nullptr;
+    return name ? inventory_.findItemNamed(name) : nullptr;
 }
 
-EValue* HoContentSaveResolver::newValue() { return content_.valuePool().allocate(); }
+EValue* HoContentSaveResolver::newValue() { return values_.allocate(); }
 
 EValueArray* HoContentSaveResolver::newArray() {
-    HoScriptContext* game = content_.scenes().gameContext();
+    HoScriptContext* game = scenes_.gameContext();
     return game ? game->newArray() : nullptr;
 }
 
-void HoContentSaveResolver::queueSave(std::unique_ptr<HoSaveJob> job) { content_.saveGames().writer().queue(std::move(job)); }
+void HoContentSaveResolver::queueSave(std::unique_ptr<HoSaveJob> job) { saveGames_.writer().queue(std::move(job)); }

@@ -2,13 +2,21 @@
 
 #include "Core/Saves/HoSaveResolver.h"
 
-class HoContent;
+template <class T>
+class EProducer;
+class EValue;
+class HoContentScenes;
+class HoInventory;
+class HoSaveGames;
 
 // How the save archives reach a content set: its registered scenes and what is in them, its
-// items and pools, and its save writer. Main thread only, like the archives.
+// items and value pool, and its save writer; the set owns all of them and this, and outlives
+// it. Main thread only, like the archives.
 class HoContentSaveResolver : public HoSaveResolver {
 public:
-    explicit HoContentSaveResolver(HoContent& content) : content_(content) {}
+    HoContentSaveResolver(const HoContentScenes& scenes, const HoInventory& inventory, EProducer<EValue>& values,
+                          HoSaveGames& saveGames)
+        : scenes_(scenes), inventory_(inventory), values_(values), saveGames_(saveGames) {}
 
     HoScene* findScene(const char* fullName) override;
     std::vector<const char*> sceneNames() override;
@@ -26,5 +34,8 @@ public:
     void queueSave(std::unique_ptr<HoSaveJob> job) override;
 
 private:
-    HoContent& content_;
+    const HoContentScenes& scenes_;
+    const HoInventory& inventory_;
+    EProducer<EValue>& values_;
+    HoSaveGames& saveGames_;
 };

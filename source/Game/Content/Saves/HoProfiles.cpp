@@ -4,13 +4,16 @@
 #include "Core/App/HoGame.h"
 #include "Core/Base/ENumbers.h"
 #include "Core/Saves/HoXmlArchive.h"
-#include "Game/Content/HoContent.h"
+#include "Game/Content/HoContentRecords.h"
+#include "Game/Content/Saves/HoContentSaveResolver.h"
 #include "Game/Content/Saves/HoProfileList.h"
+#include "Game/Content/Scenes/HoContentScenes.h"
 #include "Platform/Files/KFiles.h"
 #include "Platform/System/KLog.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/Language/HoScriptFunction.h"
 #include "Script/Runtime/HoScriptContext.h"
+#include "Script/Runtime/HoScriptState.h"
 
 #include <cstdio>
 #include <utility>
@@ -29,13 +32,12 @@ bool isNamed(const EValue* profileName) {
 } // namespace
 
 HoProfileFiles HoProfiles::profileFiles() const {
-    const HoEngine* engine = content_.engine();
-    const bool collectors = engine && engine->game && engine->game->collectorsEdition;
-    return HoProfileFiles(HoProfileFiles::gameRoot(collectors), content_.options().xmlSaves);
+    const bool collectors = engine_.game && engine_.game->collectorsEdition;
+    return HoProfileFiles(HoProfileFiles::gameRoot(collectors), options_.xmlSaves);
 }
 
 EValue* HoProfiles::indexCell() const {
-    return content_.scriptState().profileIndexCell;
+    return scriptState_.profileIndexCell;
 }
 
 int HoProfiles::profileSlot() const {
@@ -51,7 +53,7 @@ const EValue* HoProfiles::profileName(int slot) const {
 }
 
 void HoProfiles::loadProfiles() {
-    if (HoScene* gameScene = content_.scenes().gameScene()) {
+    if (HoScene* gameScene = scenes_.gameScene()) {
         for (int slot = 1; slot <= kProfiles; ++slot) {
             char variableName[32];
             std::snprintf(variableName, sizeof variableName, "##profile_name_%.2d", slot);
@@ -71,10 +73,10 @@ void HoProfiles::readProfileList() {
     HoProfileList list(variables_, indexCell());
     HoProfileList::Outcome outcome = HoProfileList::Outcome::Read;
     if (files.xml()) {
-        HoXmlArchive archive(&content_.saveResolver());
+        HoXmlArchive archive(&saveResolver_);
         outcome = list.readXml(archive, path);
     } else {
-        outcome = list.readBinary(path, &content_.saveResolver());
+        outcome = list.readBinary(path, &saveResolver_);
     }
     if (outcome == HoProfileList::Outcome::Unreadable) {
         // Permissions or a disk error are not damage: nothing is deleted.
@@ -119,7 +121,7 @@ void HoProfiles::resetCorruptedProfiles() {
     });
     for (const std::string& path : doomed)
         KFiles::removeFile(path);
-    if (HoScene* gameScene = content_.scenes().gameScene())
+    if (HoScene* gameScene = scenes_.gameScene())
         gameScene->scriptContext()->findOrCreateFunction("on_corrupted_profiles_list")->call(false, nullptr);
     // The XML list is a folder, which stays.
     if (!files.xml())
@@ -132,12 +134,12 @@ void HoProfiles::saveProfiles() {
     if (path.empty())
         return;
     if (!files.xml()) {
-        HoProfileList(variables_, indexCell()).writeBinary(path, files.listTempPath(), &content_.saveResolver());
+        HoProfileList(variables_, indexCell()).writeBinary(path, files.listTempPath(), &saveResolver_);
         return;
     }
     // Written here, as the binary list is: the next content set reads it while it loads, and
     // this set's writer thread may not have run by then.
-    HoXmlArchive archive(&content_.saveResolver());
+    HoXmlArchive archive(&saveResolver_);
     archive.beginSave(path);
     HoProfileList(variables_, indexCell()).serializeXml(archive);
     archive.saveGlobalNow();
@@ -148,7 +150,7 @@ HoScriptVariable* HoProfiles::profileVariable(int slot, const char* variableName
 }
 
 void HoProfiles::bindProfileVariables(int slot) {
-    for (const std::unique_ptr<HoScene>& scene : content_.scenes())
+    for (const std::unique_ptr<HoScene>& scene : scenes_)
         for (const HoScene::ProfileReference& reference : scene->profileReferences())
             reference.parameter->set(vtVariable, profileVariable(slot, reference.name));
 }
@@ -165,7 +167,7 @@ bool HoProfiles::deleteProfile(int slot) {
     if (!isProfileSlot(slot))
         return false;
     const HoProfileFiles files = profileFiles();
-    for (const EContentInfo* content : content_.engine()->contents) {
+    for (const EContentInfo* content : engine_.contents) {
         const std::string stem = content ? files.saveStem(profileName(slot), content->name) : std::string();
         if (stem.empty())
             continue;

@@ -4,18 +4,26 @@
 #include "Game/Content/Saves/HoProfileVariables.h"
 
 class EValue;
-class HoContent;
+class HoContentSaveResolver;
+class HoContentScenes;
+class HoEngine;
 class HoScriptVariable;
+struct HoContentOptions;
+struct HoScriptState;
 
 // The player profiles of a content set: the slots' names and variable stores, the profile list
 // on disk, and choosing and deleting profiles. "##profile_index" of the game scene names the
-// current slot. The set owns the part and outlives it; main thread only once the set is in.
+// current slot. It reads the engine's content list, the set's scenes, options and profile index
+// cell, and reads and writes through the set's save resolver; the set owns all of them and the
+// part, and outlives it. Main thread only once the set is in.
 class HoProfiles {
 public:
     // Slot 0 lies outside the list; profiles are 1 to 10.
     static constexpr int kSlots = 11;
 
-    explicit HoProfiles(HoContent& content) : content_(content) {}
+    HoProfiles(HoEngine& engine, const HoContentScenes& scenes, const HoScriptState& scriptState,
+               const HoContentOptions& options, HoContentSaveResolver& saveResolver)
+        : engine_(engine), scenes_(scenes), scriptState_(scriptState), options_(options), saveResolver_(saveResolver) {}
 
     // The slot "##profile_index" names: rounded, 0 when it holds no number or is outside 0..10.
     int profileSlot() const;
@@ -54,6 +62,10 @@ private:
     void keepCurrentProfileNamed();
     void resetCorruptedProfiles();
 
-    HoContent& content_;
+    HoEngine& engine_;
+    const HoContentScenes& scenes_;
+    const HoScriptState& scriptState_;
+    const HoContentOptions& options_;
+    HoContentSaveResolver& saveResolver_;
     HoProfileVariables variables_[kSlots];
 };

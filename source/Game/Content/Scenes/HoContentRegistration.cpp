@@ -261,8 +261,3 @@ HoScene* HoContent::registerScene(const char* folderPath, HoScene* parent, const
 
     return scenes_.add(std::move(made));
 }
-
-void HoContent::bindLayers() {
-    discoverScenes();
-    scenes_.bindLayers();
-}
