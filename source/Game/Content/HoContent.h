@@ -52,7 +52,7 @@ class KGraphic;
 // Ownership: the set owns its scenes (HoContentScenes, deleted with the set), its value pool
 // and its content type. Every HoScene*, ESceneElement*, EValue* cell and HoScriptFunction* it
 // hands out is borrowed from a scene and stays valid while the set lives (lazy scenes: until
-// they are torn down). Layers and hooks are null when the data has none.
+// they are torn down). Hooks are null when the data has none.
 class HoContent : public HoContentSet {
 public:
     HoContent(HoEngine* engine, const char* folder, const char* name);
