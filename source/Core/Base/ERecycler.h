@@ -2,6 +2,8 @@
 
 #include "Core/Base/EProducer.h"
 
+#include <algorithm>
+
 // A pool with a free list: give keeps an object for the next take (last given, first taken).
 // The free list lives beside the objects, so a given object keeps all its bytes (a
 // polymorphic object keeps its vtable); it is not re-initialised, its next user sets it up.
@@ -31,8 +33,15 @@ public:
     // without allocating.
     void reserve(int count) {
         free_.reserve(count);
-        while (free_.count() < count)
-            free_.append(this->allocate());
+        // A block's worth at a time: a content set makes a thousand particles ahead.
+        while (free_.count() < count) {
+            const int more = std::min(count - free_.count(), EProducer<T>::kBlockSize);
+            T* run = this->allocateArray(more);
+            const int first = free_.count();
+            free_.addSlot(first + more - 1);
+            for (int i = 0; i < more; ++i)
+                free_[first + i] = run + i;
+        }
         free_.reserve(this->blockCount() * EProducer<T>::kBlockSize);
     }
 

@@ -24,21 +24,8 @@
 
 namespace {
 
-// Takes count objects and gives them back, so the pool holds them before the first use.
-template <class Take, class Give>
-void prefill(int count, Take take, Give give) {
-    std::vector<decltype(take())> made;
-    for (int i = 0; i < count; ++i)
-        made.push_back(take());
-    for (auto* object : made)
-        give(object);
-}
-
 void fillPools(HoParticlePools& particles, HoPickFlights& flights) {
-    prefill(1000, [&particles] { return particles.takeParticle(); },
-            [&particles](HoParticle* p) { particles.giveParticle(p); });
-    prefill(100, [&particles] { return particles.takeInstance(nullptr); },
-            [&particles](HoParticleSystemInstance* instance) { particles.giveInstance(instance); });
+    particles.reserve(1000, 100);
     flights.reserve(10);
 }
 

@@ -21,7 +21,6 @@
 #include <cctype>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -404,9 +403,5 @@ void HoPickFlights::landFlightsIntoBar() {
 }
 
 void HoPickFlights::reserve(int count) {
-    std::vector<HoPickingAnimation*> made;
-    for (int i = 0; i < count; ++i)
-        made.push_back(pool_.take());
-    for (HoPickingAnimation* pick : made)
-        pool_.give(pick);
+    pool_.reserve(count);
 }

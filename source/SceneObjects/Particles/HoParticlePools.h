@@ -27,6 +27,12 @@ public:
     // The caller forgets it.
     void giveInstance(HoParticleSystemInstance* instance);
 
+    // Made ahead onto the free lists, so that the first effects take them without allocating.
+    void reserve(int particles, int instances) {
+        particles_.reserve(particles);
+        instances_.reserve(instances);
+    }
+
     int freeParticles() const { return particles_.freeCount(); }
     int freeInstances() const { return instances_.freeCount(); }
 
