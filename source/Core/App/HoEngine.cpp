@@ -6,6 +6,7 @@
 #include "Core/Resources/HoConfiguration.h"
 #include "Core/Graphics/HoAtlases.h"
 #include "Core/Resources/HoConfigurationValue.h"
+#include "Core/Resources/HoCursorFiles.h"
 #include "Core/Text/HoFontList.h"
 #include "Core/Text/HoLocalization.h"
 #include "Core/Text/HoTextDrawing.h"
@@ -80,6 +81,7 @@ HoEngine::HoEngine(HoGame* owner) : game(owner), mainThread_(std::this_thread::g
         resources->setRuntimeSoundLoading(game->settings.RuntimeSoundLoading);
     atlases = std::make_unique<HoAtlases>();
     fonts = std::make_unique<HoFontList>(*resources);
+    cursors = std::make_unique<HoCursorFiles>();
     localization = std::make_unique<HoLocalization>();
     HoAtlases::setActive(atlases.get());
     gameConfig = resources->getConfiguration("data/game.cfg", true);
@@ -115,6 +117,7 @@ HoEngine::~HoEngine() {
     releaseConfigurations();
     localization.reset();
     fonts.reset();
+    cursors.reset();
     resources.reset();
     flushBatch();
     atlases.reset();

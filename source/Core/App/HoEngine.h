@@ -21,6 +21,7 @@ class HoContentSet;
 class HoConfiguration;
 class HoResourceManager;
 class HoAtlases;
+class HoCursorFiles;
 struct HoAtlasTextureInfo;
 class HoTexture;
 class KVideoManager;
@@ -179,6 +180,7 @@ public:
     std::unique_ptr<KVideoManager> videoManager;
     std::unique_ptr<HoAtlases> atlases;
     std::unique_ptr<HoFontList> fonts;
+    std::unique_ptr<HoCursorFiles> cursors; // the content sets borrow theirs
     std::unique_ptr<HoLocalization> localization;
 
     ENamedArray<EContentInfo*> contents;

@@ -276,6 +276,11 @@ TEST(PointerCursors, CursorFilesLoadWithTheirHotSpotAndMissingShapesUseCursorZer
         EXPECT_EQ(first->hotY(), 7);
         EXPECT_EQ(content.pointer().cursorFor(2)->hotY(), 2);
         EXPECT_EQ(content.pointer().cursorFor(3), first) << "a shape without a file uses cursor 0";
+        // Another set of the engine shows the same cursors: the files are decoded once.
+        HoContent again(fixture.game().engine.get(), "c", "c");
+        again.init();
+        EXPECT_EQ(again.pointer().cursorFor(0), first);
+        EXPECT_EQ(again.pointer().cursorFor(2), content.pointer().cursorFor(2));
     }
 }
 

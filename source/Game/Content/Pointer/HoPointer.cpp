@@ -5,13 +5,13 @@
 #include "Core/App/HoScreen.h"
 #include "Core/Base/ENumbers.h"
 #include "Core/Graphics/HoTexture.h"
+#include "Core/Resources/HoCursorFiles.h"
 #include "Core/Text/HoTextDrawing.h"
 #include "Game/Content/HoContent.h"
 #include "Game/Content/HoQuadDrawing.h"
 #include "Game/Content/Scenes/HoSceneValues.h"
 #include "Game/Inventory/HoInventoryItem.h"
 #include "Game/Inventory/HoPlusInventoryItem.h"
-#include "Platform/Files/KResource.h"
 #include "Platform/Text/KTrueText.h"
 #include "SceneObjects/Drawing/HoTransform.h"
 #include "SceneObjects/Element/ESceneElement.h"
@@ -368,21 +368,22 @@ void HoPointer::updatePointerEffects() {
 }
 
 void HoPointer::loadCursors() {
+    HoCursorFiles* files = content_.engine()->cursors.get();
     for (int kind = 0; kind < HoInterfaceBindings::kPointerCount; ++kind) {
         char name[32];
         std::snprintf(name, sizeof name, "cursors\\pointer_%.2d.cur", kind);
-        cursors_[kind] = KResource::exists(name) ? KCursor::decode(name) : nullptr;
+        cursors_[kind] = files ? files->find(name) : nullptr;
     }
 }
 
 void HoPointer::makeSystemCursors() {
-    for (const auto& cursor : cursors_)
+    for (KCursor* cursor : cursors_)
         if (cursor)
             cursor->makeSystemCursor();
 }
 
 const KCursor* HoPointer::cursorFor(int kind) const {
     if (kind >= 0 && kind < HoInterfaceBindings::kPointerCount && cursors_[kind])
-        return cursors_[kind].get();
-    return cursors_[0].get();
+        return cursors_[kind];
+    return cursors_[0];
 }

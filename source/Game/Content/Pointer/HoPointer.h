@@ -44,7 +44,8 @@ public:
     static float carriedEaseStep() { return carriedEaseStep_; }
     static void restartCarriedEase() { carriedEaseStep_ = 0; }
 
-    // Decodes "cursors\pointer_NN.cur" (on the thread that builds the set).
+    // Takes "cursors\pointer_NN.cur" from the engine, which decodes each once (on the thread
+    // that builds the first set).
     void loadCursors();
     // Makes the system cursors of the decoded files (main thread).
     void makeSystemCursors();
@@ -73,6 +74,6 @@ private:
     float carriedOffsetX_ = 0, carriedOffsetY_ = 0;
     // The system cursor the pointer shows under "hardware_cursor"; -1 before the first.
     int32_t selectedCursor_ = -1;
-    std::unique_ptr<KCursor> cursors_[HoInterfaceBindings::kPointerCount];
+    KCursor* cursors_[HoInterfaceBindings::kPointerCount] = {}; // the engine's, null for none
     static float carriedEaseStep_;
 };
