@@ -61,7 +61,7 @@ std::optional<std::string> resolveOrLog(std::string_view name) {
 // The archive that answers for the name: the first mounted one that holds it, else the folder.
 // An exact spelling anywhere wins over one that differs in case, so names that found their
 // file before case was ignored still find the same file; else the name becomes the spelling
-// found without regard to case, in the same order.
+// found without regard to case, in the same order. Null when no spelling is found anywhere.
 std::shared_ptr<KResourceArchive> sourceOf(std::string& name, bool& inArchive) {
     FileLayer& l = layer();
     std::shared_lock<std::shared_mutex> guard(l.lock);
@@ -83,8 +83,9 @@ std::shared_ptr<KResourceArchive> sourceOf(std::string& name, bool& inArchive) {
         }
     }
     std::string spelling = l.folder->resolve(name);
-    if (!spelling.empty())
-        name = std::move(spelling);
+    if (spelling.empty())
+        return nullptr; // nowhere: the callers need not look again
+    name = std::move(spelling);
     return l.folder;
 }
 
