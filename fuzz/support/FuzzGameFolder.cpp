@@ -10,8 +10,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <unistd.h>
 
 namespace fuzz {
@@ -31,13 +31,28 @@ void removeStage() {
 
 void writeGameFile(const std::string& path, const std::string& text) {
     const fs::path full = stageRoot / path;
-    fs::create_directories(full.parent_path());
     if (full.extension() == ".png") {
+        fs::create_directories(full.parent_path());
         const uint32_t pixels[4] = {0xFF336699u, 0xFF336699u, 0xFF336699u, 0xFF336699u};
         KPngWriter::writeFile(full.string(), 2, 2, pixels);
         return;
     }
-    std::ofstream(full, std::ios::binary) << text;
+    // Plain calls: targets write their files on every input, and a stream's buffer (filled by
+    // the sanitizer on each allocation) cost more than the write.
+    int file = ::open(full.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (file < 0) {
+        fs::create_directories(full.parent_path());
+        file = ::open(full.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    }
+    if (file < 0)
+        return;
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t written = ::write(file, text.data() + done, text.size() - done);
+        if (written <= 0)
+            break;
+        done += static_cast<size_t>(written);
+    }
+    ::close(file);
 }
 
 HoGame& stageGame(const std::string& name, const std::vector<std::pair<std::string, std::string>>& files) {
