@@ -35,10 +35,9 @@ float numberIn(const EValue& value) {
     return value.kind() == vtNumber ? value.number() : 0;
 }
 
-// A scene variable that holds exactly the number 0.
-bool holdsZero(const HoScene& scene, const char* name) {
-    const HoSceneVariable* variable = scene.findVariable(name);
-    return variable && variable->value && variable->value->kind() == vtNumber && variable->value->number() == 0;
+// A variable's cell that holds exactly the number 0.
+bool holdsZero(const EValue* value) {
+    return value && value->kind() == vtNumber && value->number() == 0;
 }
 
 } // namespace
@@ -117,6 +116,7 @@ void HoSceneBubbleShooter::resetGame() {
     fireCooldown_ = 0;
     popDelay_ = 0;
     noKindLogged_ = smallGridLogged_ = false;
+    cells_ = {};
     bindOptions();
     installNatives();
     disabledRowModifier_ =
@@ -167,6 +167,14 @@ void HoSceneBubbleShooter::bindOptions() {
     table_ = table ? table->value : nullptr;
     HoSceneVariable* destroying = findOrCreateVariable("#_destroying_element");
     destroying_ = destroying ? destroying->value : nullptr;
+}
+
+EValue* HoSceneBubbleShooter::variableCell(EValue*& kept, const char* name) {
+    if (!kept) {
+        const HoSceneVariable* variable = findVariable(name);
+        kept = variable ? variable->value : nullptr;
+    }
+    return kept;
 }
 
 int HoSceneBubbleShooter::wholeWithin(float value, int lo, int hi) {
@@ -335,7 +343,7 @@ void HoSceneBubbleShooter::tick() {
         setupBoard();
         return;
     }
-    if (holdsZero(*this, "#bubbleshooter_enable"))
+    if (holdsZero(variableCell(cells_.enable, "#bubbleshooter_enable")))
         return;
     walking_ = true;
     aimGun();
@@ -352,7 +360,7 @@ void HoSceneBubbleShooter::tick() {
         for (const FigurePtr& figure : *list)
             figure->update();
     checkGameOver(false);
-    if (setUp_ && !holdsZero(*this, "#bubbleshooter_gun_enable")) {
+    if (setUp_ && !holdsZero(variableCell(cells_.gunEnable, "#bubbleshooter_gun_enable"))) {
         const HoSceneInputRecord* record = content_ ? &content_->input().record() : nullptr;
         if (record && record->click)
             fire();

@@ -234,8 +234,8 @@ void HoSceneBubbleShooter::newRowCheck() {
 }
 
 void HoSceneBubbleShooter::keepMinimumRows() {
-    const HoSceneVariable* variable = findVariable("#_minimum_rows");
-    const float n = variable && variable->value ? EValue::numberOr(variable->value, 0) : 0;
+    const EValue* cell = variableCell(cells_.minimumRows, "#_minimum_rows");
+    const float n = cell ? EValue::numberOr(cell, 0) : 0;
     if (n >= 1 && n < float(rows_) && isRowEmpty(int(n)))
         addNewRow();
 }
