@@ -1,7 +1,8 @@
 // A ball-chain scene made of the input's bytes, as a scene file and script would set it up:
 // the control points (count and places, some far out or not numbers), the ball kinds and
 // special kinds (sizes, some not elements), the bomb and slow balls and every option. It must
-// set up or refuse, then survive two hundred ticks with shots, bursts, swaps and a reset.
+// set up or refuse (then a shot and a reset), or survive two hundred ticks with shots, bursts,
+// swaps and a reset.
 #include "FuzzSupport.h"
 
 #include "Core/App/HoEngine.h"
@@ -87,9 +88,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         scene.findOrCreateVariable("#zuma_bomb_particle")->value->setElement(scene.findElement("slow"));
 
     // Two hundred ticks reach what four hundred did (the reset moved with them), at half the cost.
+    bool setUp = false;
     for (int tick = 0; tick < 200; ++tick) {
         scene.tick();
         scene.drawBoard(1);
+        setUp = setUp || scene.isSetUp();
+        if (tick >= 2 && !setUp) {
+            // Set-up takes the render element from the second tick on; nothing here changes the
+            // data after that, so every later tick would only ask the same again. A shot and a
+            // reset still run on the scene as it is.
+            scene.fire();
+            scene.clearGame(true);
+            scene.tick();
+            scene.tick();
+            break;
+        }
         const uint8_t action = in.next();
         const int chain = int(scene.chain().size());
         switch (action % 16) {
