@@ -30,18 +30,19 @@ void removeStage() {
 } // namespace
 
 void writeGameFile(const std::string& path, const std::string& text) {
-    const fs::path full = stageRoot / path;
-    if (full.extension() == ".png") {
-        fs::create_directories(full.parent_path());
+    // A plain string and plain calls: targets write their files on every input, and a path's
+    // parts and a stream's buffer (filled by the sanitizer on each allocation) cost more than
+    // the write.
+    const std::string full = stageRoot.native() + "/" + path;
+    if (path.ends_with(".png")) {
+        fs::create_directories(fs::path(full).parent_path());
         const uint32_t pixels[4] = {0xFF336699u, 0xFF336699u, 0xFF336699u, 0xFF336699u};
-        KPngWriter::writeFile(full.string(), 2, 2, pixels);
+        KPngWriter::writeFile(full, 2, 2, pixels);
         return;
     }
-    // Plain calls: targets write their files on every input, and a stream's buffer (filled by
-    // the sanitizer on each allocation) cost more than the write.
     int file = ::open(full.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (file < 0) {
-        fs::create_directories(full.parent_path());
+        fs::create_directories(fs::path(full).parent_path());
         file = ::open(full.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     }
     if (file < 0)
