@@ -62,10 +62,6 @@ float HoSceneBubbleShooter::kindNumber(ESceneElement* kind, const char* property
 // --- Life ---
 
 HoSceneBubbleShooter::HoSceneBubbleShooter(HoContent* content) : HoScene(sceneHostOf(content)), content_(content) {
-    board_.reserve(1024);
-    popping_.reserve(1024);
-    falling_.reserve(1024);
-    collected_.reserve(1024);
     resetGame();
 }
 
@@ -314,6 +310,10 @@ bool HoSceneBubbleShooter::setupBoard() {
     }
     if (!buildGrid())
         return false;
+    // Room for a full board once the game can run; a scene that never sets up keeps none.
+    for (auto* list : {&board_, &popping_, &falling_})
+        list->reserve(1024);
+    collected_.reserve(1024);
     keepRoomForBubbles();
     fillFromLayout();
     currentColour_ = drawGunColour();
