@@ -1,8 +1,8 @@
 // Bubble-shooter layouts from the input's text, as a scene's script would carry them in its
 // ";###" lines: the first byte picks the layout index ("#_combination", sometimes outside
-// 0..99), the table's size and a few options. The layouts must parse or be skipped, the board
-// must fill from them, and a few hundred ticks of shots and new rows must read only the
-// layouts' cells.
+// 0..99), the table's height and a few options, the last byte its width. The layouts must parse
+// or be skipped, the board must fill from them, and a hundred and fifty ticks of shots, new
+// rows, a game over and its restart must read only the layouts' cells.
 #include "FuzzSupport.h"
 
 #include "Core/App/HoEngine.h"
@@ -49,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)sum;
 
     const uint8_t pick = size > 0 ? data[0] : 0;
+    const uint8_t shape = size > 0 ? data[size - 1] : 0;
     HoSceneImage image; // a picture without texture: the scene only needs one to be there
     HoSceneBubbleShooter scene(nullptr);
     HoScriptContext& context = *scene.scriptContext();
@@ -61,15 +62,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         setArrayItem(*array, i, item);
     }
     scene.findOrCreateVariable("$bubble")->value->setArray(array);
-    // A table of 1 to 16 rows: layouts are taller or lower than the grid.
+    // A table of 1 to 16 rows and 3 to 10 columns: layouts are taller or lower, wider or narrower
+    // than the grid.
     const float tableHeight = 40 + float((pick >> 2) % 16) * 35;
-    ESceneElement* table = layoutFuzzElement(scene, "table", nullptr, 400, tableHeight, 200, tableHeight / 2);
+    const float tableWidth = 40 * float(3 + shape % 8), middle = tableWidth / 2;
+    ESceneElement* table = layoutFuzzElement(scene, "table", nullptr, tableWidth, tableHeight, middle, tableHeight / 2);
     scene.findOrCreateVariable("#_table")->value->setElement(table);
     layoutFuzzElement(scene, "render", &image, 4, 4, 100, 100);
     // The gun's level inside the table (bubbles there end the game) or below it.
-    layoutFuzzElement(scene, "gun", nullptr, 40, 40, 200, 300 + float(pick % 3) * 200);
+    layoutFuzzElement(scene, "gun", nullptr, 40, 40, middle, 300 + float(pick % 3) * 200);
     layoutFuzzElement(scene, "place_00", nullptr, 40, 40, 0, 0);
-    layoutFuzzElement(scene, "place_01", nullptr, 40, 40, 260, 720);
+    layoutFuzzElement(scene, "place_01", nullptr, 40, 40, middle + 60, 720);
     const float indices[4] = {float(pick % 8), 99.5f, -1.0f, 100.0f};
     EValue* combination = scene.findOrCreateVariable("#_combination")->value;
     combination->setNumber(indices[(pick >> 6) % 4]);
@@ -78,18 +81,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scene.findOrCreateVariable("#_minimum_rows")->value->setNumber(float(pick % 5));
     scene.loadLayoutText(text);
 
-    for (int tick = 0; tick < 300; ++tick) {
+    // A pop plays for a hundred ticks and new rows wait for it; the two hundred ticks a game over
+    // waits before its restart pass at once (the restart clears what still plays).
+    for (int tick = 0; tick < 150; ++tick) {
+        if (scene.resetTime() != 0)
+            scene.tickCounter = scene.resetTime();
         scene.tick();
         scene.drawBoard(1);
         if (!scene.isSetUp())
             continue;
         if (tick % 7 == 0 && !scene.shot())
-            scene.makeShot(tick % kinds, 200, 680, 120 + float(tick % 120));
-        if (tick % 23 == 0)
+            scene.makeShot(tick % kinds, middle, 680, 120 + float(tick % 120));
+        if (tick % 11 == 0)
             scene.addNewRow();
-        if (tick == 200 && pick % 5 == 0)
+        if (tick == 100 && pick % 5 == 0)
             scene.checkGameOver(true);
-        if (tick == 150)
+        if (tick == 75)
             combination->setNumber(float(pick % 3) * 60 - 10); // another layout, or none
     }
     return 0;
