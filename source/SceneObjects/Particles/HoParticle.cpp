@@ -116,8 +116,8 @@ bool HoParticle::spawn(HoParticleSystemInstance& instance) {
         pickWavePeriodY = unit();
     }
     pickRotation = unit();
-    age = 0;
-    lifeProgress = 0;
+    born = instance.ticks_;
+    death = born + life;
     frameOffset = system->frameChoice > 0 ? KRandom::rand() % 1000 : 0;
     return true;
 }

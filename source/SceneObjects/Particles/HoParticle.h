@@ -8,9 +8,10 @@ class HoParticleSystemInstance;
 // come from the content set's pool (HoParticlePools) and go back to it; never freed one by one.
 struct HoParticle {
     int32_t life = 0;
-    int32_t age = 0;
     int32_t frameOffset = 0;
-    float lifeProgress = 0; // age / life
+    // In its instance's ticks: its age is the instance's tick less born; it dies at death.
+    int64_t born = 0;
+    int64_t death = 0;
     float birthX = 0;
     float birthY = 0;
     float velocityX = 0;

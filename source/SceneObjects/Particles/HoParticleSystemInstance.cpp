@@ -56,6 +56,7 @@ void HoParticleSystemInstance::reset(HoParticleSystem* system) {
     spawnLimitX = spawnLimitY = 1000000;
     countScale = 1;
     particles.clear();
+    nextDeath_ = INT64_MAX;
     children.clear();
     definition = system;
     ownColour = false;
@@ -192,23 +193,29 @@ void HoParticleSystemInstance::emit(HoParticleSystem& system) {
             continue;
         }
         particles.push_back(particle);
+        nextDeath_ = std::min(nextDeath_, particle->death);
         if (particlesLeft > 0 && --particlesLeft == 0)
             emissionDone = true;
     }
 }
 
 void HoParticleSystemInstance::age() {
+    if (++ticks_ < nextDeath_)
+        return;
+    const int64_t now = ticks_;
+    int64_t next = INT64_MAX;
     size_t kept = 0;
     for (HoParticle* particle : particles) {
-        if (++particle->age >= particle->life) {
+        if (particle->death <= now) {
             if (pools_)
                 pools_->giveParticle(particle);
             continue;
         }
-        particle->lifeProgress = static_cast<float>(particle->age) / static_cast<float>(particle->life);
+        next = std::min(next, particle->death);
         particles[kept++] = particle;
     }
     particles.resize(kept);
+    nextDeath_ = next;
 }
 
 void HoParticleSystemInstance::preEmit() {
@@ -233,6 +240,7 @@ void HoParticleSystemInstance::clear() {
         for (HoParticle* particle : particles)
             pools_->giveParticle(particle);
     particles.clear();
+    nextDeath_ = INT64_MAX;
     for (auto& child : children)
         child->clear();
 }
@@ -266,8 +274,9 @@ void HoParticleSystemInstance::drawParticles(HoParticleSystem& system, float alp
     const int count = static_cast<int>(particles.size());
     for (int n = 0; n < count; ++n) {
         HoParticle& p = *particles[system.oldestFirst ? n : count - 1 - n];
-        const float t = static_cast<float>(p.age);
-        const float f = p.lifeProgress;
+        const int32_t age = static_cast<int32_t>(ticks_ - p.born);
+        const float t = static_cast<float>(age);
+        const float f = t / static_cast<float>(p.life);
 
         float x = p.birthX + offsetX + p.velocityX * t + system.gravityX * t * t * 0.5f + baseX;
         float y = p.birthY + offsetY + p.velocityY * t + system.gravityY * t * t * 0.5f + baseY;
@@ -318,7 +327,7 @@ void HoParticleSystemInstance::drawParticles(HoParticleSystem& system, float alp
         const float quad[8] = {x0, y0, x1, y1, x1 + s * sy, y1 + c * sy, x0 + s * sy, y0 + c * sy};
 
         float rect[4] = {};
-        image->getFrameRect(p.frameOffset + (system.frameChoice >= 2 ? 0 : p.age), rect);
+        image->getFrameRect(p.frameOffset + (system.frameChoice >= 2 ? 0 : age), rect);
         const float source[8] = {rect[0], rect[1], rect[2], rect[1], rect[2], rect[3], rect[0], rect[3]};
         texture->drawBatched(source, quad);
     }

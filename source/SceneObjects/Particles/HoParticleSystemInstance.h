@@ -109,4 +109,8 @@ private:
     HoParticleOwnerState anchorState_;
     HoParticleOwnerState ownerState_;
     bool statesRead_ = false;
+    // Ageing counts the instance's ticks, not each particle's: a tick before the next death
+    // touches no particle.
+    int64_t ticks_ = 0;
+    int64_t nextDeath_ = INT64_MAX; // the earliest death among the live particles
 };

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,37 @@ TEST_F(ParticleInstance, withoutLoopingTheInstanceDiesWithItsLastParticle) {
     EXPECT_EQ(tick, 248); // last birth at tick 199, fifty ticks of life counted from 1
     EXPECT_EQ(instance.liveCount(), 0);
     EXPECT_EQ(owner.emitStartedCalls, 0);
+}
+
+// Lives drawn from a range: a later birth often dies before an earlier one, and each dies on
+// the tick its own life ends, no sooner and no later.
+TEST_F(ParticleInstance, eachParticleDiesWhenItsOwnLifeEnds) {
+    define("C 1 4\nE 100 300\nL 0.01 0.4");
+    start();
+    struct Seen {
+        int firstTick;
+        int32_t life;
+    };
+    std::map<const HoParticle*, Seen> seen;
+    int deaths = 0;
+    for (int tick = 0; tick < 300; ++tick) {
+        instance.update(2);
+        std::set<const HoParticle*> live(instance.particles.begin(), instance.particles.end());
+        for (auto it = seen.begin(); it != seen.end();) {
+            const int age = tick - it->second.firstTick + 1;
+            if (live.count(it->first)) {
+                EXPECT_LT(age, it->second.life) << "tick " << tick;
+                ++it;
+            } else {
+                EXPECT_EQ(age, it->second.life) << "tick " << tick;
+                ++deaths;
+                it = seen.erase(it);
+            }
+        }
+        for (const HoParticle* p : live)
+            seen.emplace(p, Seen{tick, p->life});
+    }
+    EXPECT_GT(deaths, 100);
 }
 
 TEST_F(ParticleInstance, theLimitStopsBirthsInsideOneEmission) {
