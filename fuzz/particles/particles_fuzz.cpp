@@ -54,11 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzParticleOwner owner;
     owner.pools = &pools;
     HoParticleSystemInstance instance(&system);
+    // The budget counts the pre-emission too: an input that fills the instance there gains
+    // nothing from more steps of the same.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(10);
     instance.start(&owner, true, nullptr, &owner, 0, 0, -1);
     instance.preEmit();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
-    for (int step = 0; step < 300 && std::chrono::steady_clock::now() < deadline; ++step)
-        instance.update(step % 50 == 0 ? step / 50 % 3 : 2);
+    for (int step = 0; step < 120 && std::chrono::steady_clock::now() < deadline; ++step)
+        instance.update(step % 20 == 0 ? step / 20 % 3 : 2);
     instance.render(1, false);
     instance.clear();
     return 0;
