@@ -45,10 +45,8 @@ RingPoint rectangleRing(float ix, float iy, float ox, float oy) {
 
 } // namespace
 
-bool HoParticle::spawn(HoParticleSystemInstance& instance) {
-    HoParticleSystem* system = instance.usableDefinition();
-    if (!system)
-        return false;
+bool HoParticle::spawn(HoParticleSystemInstance& instance, const HoParticleSystem& definition) {
+    const HoParticleSystem* system = &definition;
     const float f = instance.progress;
     capturedScaleX = capturedScaleY = -1;
     life = particles::randomInt(system->lifeMin, system->lifeMax);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+class HoParticleSystem;
 class HoParticleSystemInstance;
 
 // One particle: born by spawn, aged by its instance's update, drawn by its render. Particles
@@ -28,7 +29,8 @@ struct HoParticle {
     float capturedScaleX = -1;
     float capturedScaleY = -1;
 
-    // Sets the particle up for the instance's definition at its current progress; false when
-    // it is not to be born (no definition, a life of 0 or less, or outside the spawn limits).
-    bool spawn(HoParticleSystemInstance& instance);
+    // Sets the particle up for the instance's definition (its usable one, read once an
+    // emission) at its current progress; false when it is not to be born (a life of 0 or
+    // less, or outside the spawn limits).
+    bool spawn(HoParticleSystemInstance& instance, const HoParticleSystem& definition);
 };

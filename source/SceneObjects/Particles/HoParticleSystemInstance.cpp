@@ -188,7 +188,7 @@ void HoParticleSystemInstance::emit(HoParticleSystem& system) {
     }
     for (int i = 0; i < count && !emissionDone && pools_; ++i) {
         HoParticle* particle = pools_->takeParticle();
-        if (!particle->spawn(*this)) {
+        if (!particle->spawn(*this, system)) {
             pools_->giveParticle(particle);
             continue;
         }
