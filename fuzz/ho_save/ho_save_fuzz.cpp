@@ -3,8 +3,8 @@
 // another object, a plain element). Inputs stand for files as saveFileFromInput says.
 #include "../SaveFuzzResolver.h"
 #include "Core/Saves/HoBinaryArchive.h"
+#include "FuzzSupport.h"
 #include "Game/HiddenObject/HoSceneHo.h"
-#include "Platform/System/KLog.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Element/HoSceneElementHoInfo.h"
 
@@ -26,7 +26,7 @@ void addElements(HoSceneHo& scene) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    KLog::setEcho(false);
+    fuzz::quiet();
     if (size == 0)
         return 0;
     std::string file = saveFileFromInput(data, size);

@@ -6,6 +6,7 @@
 #include "Platform/Audio/KSoundDecoder.h"
 #include "Platform/Files/KResourceArchive.h"
 #include "Platform/System/KLog.h"
+#include "Platform/System/KRandom.h"
 #include "Platform/Video/KVideoDecoder.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
@@ -60,6 +61,8 @@ void quiet() {
     }();
     (void)once;
     KLog::clear();
+    KRandom::seed(5489u);
+    KRandom::seedRand(1);
 }
 
 std::string scratchFolder() {

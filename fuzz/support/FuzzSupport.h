@@ -21,7 +21,8 @@ class KVideoDecoder;
 // what a reader returns the way its users do.
 namespace fuzz {
 
-// Stops the log's echo to stderr and empties its memory buffer.
+// Starts an input afresh: stops the log's echo to stderr, empties its memory buffer and seeds the
+// engine's random numbers the same every time, so that an input plays alike alone and in a run.
 void quiet();
 
 // Builds the engine's sine and cosine tables once (the mini-games turn with them).
