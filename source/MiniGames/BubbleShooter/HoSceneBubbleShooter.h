@@ -114,9 +114,9 @@ public:
     void explodeBomb(const Figure& shot);
     void sweepCannonball();
     bool isRowEmpty(int row) const;
-    // Neighbour which (0 to 5: left, right, above, below, the diagonal above and below) of a
-    // field, by the current parity; null outside the grid.
-    Field* neighbour(const Field& field, int which);
+    // The six neighbours of a field (left, right, above, below, the diagonal above and below),
+    // by the current parity; null outside the grid.
+    void neighbours(const Field& field, Field* (&out)[6]) const;
 
     // --- Layouts (HoSceneBubbleShooterLayouts.cpp) ---
     bool loadLayouts();
@@ -209,9 +209,9 @@ private:
     void stickShot(bool cannonball);
     // One random row's kinds into rowKinds_ (-1: none).
     void randomRowKinds();
-    // No kind is plain (every one special): random rows stay empty.
-    bool hasPlainKind() const;
-    bool isPlain(int kind) const;
+    // Whether the kind is plain (no cannonball, bomb, god or square), asked once per row: nothing
+    // runs between a row's draws that could change a kind.
+    bool isPlain(int kind);
 
     // Events.
     HoScriptFunction* declared(const char* name);
@@ -264,6 +264,7 @@ private:
     std::vector<Figure*> collected_;
     std::vector<int> rowKinds_;
     std::vector<float> rowX_;
+    std::vector<signed char> rowPlain_; // by kind: -1 not asked yet this row
     bool walking_ = false;
     bool resetPending_ = false, newRowPending_ = false, effectResetPending_ = false;
 };

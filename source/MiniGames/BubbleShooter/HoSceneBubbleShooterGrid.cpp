@@ -110,23 +110,24 @@ void HoSceneBubbleShooter::toPopping(FigurePtr bubble, bool started) {
     popping_.push_back(std::move(bubble));
 }
 
-bool HoSceneBubbleShooter::isPlain(int kind) const {
-    ESceneElement* element = kindElement(kind);
-    return element && kindNumber(element, "cannonball") == 0 && kindNumber(element, "bomb") == 0 &&
-           kindNumber(element, "god") == 0 && kindNumber(element, "square") == 0;
-}
-
-bool HoSceneBubbleShooter::hasPlainKind() const {
-    for (int k = 0; k < kindCount(); ++k)
-        if (isPlain(k))
-            return true;
-    return false;
+bool HoSceneBubbleShooter::isPlain(int kind) {
+    signed char& known = rowPlain_[size_t(kind)];
+    if (known < 0) {
+        ESceneElement* element = kindElement(kind);
+        known = element && kindNumber(element, "cannonball") == 0 && kindNumber(element, "bomb") == 0 &&
+                kindNumber(element, "god") == 0 && kindNumber(element, "square") == 0;
+    }
+    return known != 0;
 }
 
 void HoSceneBubbleShooter::randomRowKinds() {
     const int count = kindCount();
     ++randomRowCounter_;
-    if (!hasPlainKind()) {
+    rowPlain_.assign(size_t(std::max(count, 0)), -1);
+    bool anyPlain = false;
+    for (int k = 0; k < count && !anyPlain; ++k)
+        anyPlain = isPlain(k);
+    if (!anyPlain) {
         // Only special kinds: the row stays empty (drawing a plain one would never end).
         std::fill(rowKinds_.begin(), rowKinds_.end(), -1);
         return;
@@ -242,17 +243,17 @@ void HoSceneBubbleShooter::keepMinimumRows() {
 
 // --- Neighbours and fills ---
 
-HoSceneBubbleShooter::Field* HoSceneBubbleShooter::neighbour(const Field& from, int which) {
+void HoSceneBubbleShooter::neighbours(const Field& from, Field* (&out)[6]) const {
     const int r = from.row, c = from.column;
-    const bool left = (parity_ && r % 2 == 0) || (!parity_ && r % 2 == 1);
-    const int d = left ? c - 1 : c + 1;
-    static const int kColumn[6] = {-1, 1, 0, 0, 99, 99};
-    static const int kRow[6] = {0, 0, -1, 1, -1, 1};
-    const int column = kColumn[which] == 99 ? d : c + kColumn[which];
-    const int row = r + kRow[which];
-    if (column < 0 || column >= columns_ || row < 0 || row >= rows_)
-        return nullptr;
-    return fields_[size_t(row * columns_ + column)];
+    // The diagonal side follows the row's shift, which flips with every new row.
+    const int d = parity_ == (r % 2 == 0) ? c - 1 : c + 1;
+    const int columns[6] = {c - 1, c + 1, c, c, d, d};
+    const int rows[6] = {r, r, r - 1, r + 1, r - 1, r + 1};
+    for (int n = 0; n < 6; ++n) {
+        const int column = columns[n], row = rows[n];
+        const bool outside = column < 0 || column >= columns_ || row < 0 || row >= rows_;
+        out[n] = outside ? nullptr : fields_[size_t(row * columns_ + column)];
+    }
 }
 
 void HoSceneBubbleShooter::stampFrom(Figure* start, bool sameColour) {
@@ -263,8 +264,9 @@ void HoSceneBubbleShooter::stampFrom(Figure* start, bool sameColour) {
         const Figure* bubble = collected_[next];
         if (!bubble->field)
             continue;
-        for (int n = 0; n < 6; ++n) {
-            Field* field = neighbour(*bubble->field, n);
+        Field* around[6];
+        neighbours(*bubble->field, around);
+        for (Field* field : around) {
             Figure* other = field ? field->bubble : nullptr;
             if (!other || other->stamp == tickCounter)
                 continue;

@@ -25,8 +25,9 @@ std::vector<const Field*> flood(Bubbles& bubbles, std::vector<const Field*> queu
     while (!queue.empty()) {
         const Field* at = queue.back();
         queue.pop_back();
-        for (int n = 0; n < 6; ++n) {
-            const Field* next = bubbles.neighbour(*at, n);
+        Field* around[6];
+        bubbles.neighbours(*at, around);
+        for (const Field* next : around) {
             if (!next || !next->bubble || !joins(*next->bubble) || std::find(seen.begin(), seen.end(), next) != seen.end())
                 continue;
             seen.push_back(next);
@@ -67,11 +68,11 @@ bool attachable(Bubbles& bubbles, Field& field) {
         return false;
     if (field.row == 0)
         return true;
-    for (int n = 0; n < 6; ++n) {
-        const Field* next = bubbles.neighbour(field, n);
+    Field* around[6];
+    bubbles.neighbours(field, around);
+    for (const Field* next : around)
         if (next && next->bubble)
             return true;
-    }
     return false;
 }
 
