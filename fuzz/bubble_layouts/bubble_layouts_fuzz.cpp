@@ -1,8 +1,8 @@
 // Bubble-shooter layouts from the input's text, as a scene's script would carry them in its
 // ";###" lines: the first byte picks the layout index ("#_combination", sometimes outside
-// 0..99), the table's height and a few options, the last byte its width. The layouts must parse
-// or be skipped, the board must fill from them, and a hundred and fifty ticks of shots, new
-// rows, a game over and its restart must read only the layouts' cells.
+// 0..99), the table's height and a few options, the last byte its width and how long the game
+// plays. The layouts must parse or be skipped, the board must fill from them, and the ticks of
+// shots, new rows, a game over and its restart must read only the layouts' cells.
 #include "FuzzSupport.h"
 
 #include "Core/App/HoEngine.h"
@@ -58,7 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < kinds; ++i) {
         const std::string name = "kind" + std::to_string(i);
         EValue* item = context.newValueCell();
-        item->setElement(layoutFuzzElement(scene, name.c_str(), &image, 40, 40, 0, 0));
+        ESceneElement* kind = layoutFuzzElement(scene, name.c_str(), &image, 40, 40, 0, 0);
+        // Bubbles drawn at a tenth of their size pop in ten ticks, not a hundred: the rows that
+        // wait for a pop come sooner.
+        kind->transform.scaleX.setNumber(0.1f);
+        kind->transform.scaleY.setNumber(0.1f);
+        item->setElement(kind);
         setArrayItem(*array, i, item);
     }
     scene.findOrCreateVariable("$bubble")->value->setArray(array);
@@ -81,22 +86,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scene.findOrCreateVariable("#_minimum_rows")->value->setNumber(float(pick % 5));
     scene.loadLayoutText(text);
 
-    // A pop plays for a hundred ticks and new rows wait for it; the two hundred ticks a game over
-    // waits before its restart pass at once (the restart clears what still plays).
-    for (int tick = 0; tick < 150; ++tick) {
+    // Most inputs play a short game, one in four the long one (its board fills further); the
+    // events keep their places in either. The two hundred ticks a game over waits before its
+    // restart pass at once (the restart clears what still plays).
+    const int length = (shape >> 3) % 4 == 0 ? 150 : 50;
+    for (int tick = 0; tick < length; ++tick) {
         if (scene.resetTime() != 0)
             scene.tickCounter = scene.resetTime();
         scene.tick();
-        scene.drawBoard(1);
+        // Drawing walks the same figures every tick: every fifth is enough to reach its paths.
+        if (tick % 5 == 0)
+            scene.drawBoard(1);
         if (!scene.isSetUp())
             continue;
         if (tick % 7 == 0 && !scene.shot())
             scene.makeShot(tick % kinds, middle, 680, 120 + float(tick % 120));
         if (tick % 11 == 0)
             scene.addNewRow();
-        if (tick == 100 && pick % 5 == 0)
+        if (tick == length * 2 / 3 && pick % 5 == 0)
             scene.checkGameOver(true);
-        if (tick == 75)
+        if (tick == length / 2)
             combination->setNumber(float(pick % 3) * 60 - 10); // another layout, or none
     }
     return 0;
