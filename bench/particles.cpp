@@ -1,6 +1,8 @@
 // 10,000 live particles a frame (one update step and one draw of a looping effect in steady
 // state) beside 10,000 plain quads with the same texture, drawn through the same quad batch, in
 // one run. Each frame ends with a one-pixel read-back so that the GPU work is inside the time.
+// Beside them, without drawing: one step of the same effect, and its start with the
+// pre-emission that fills it (a scene's set-up pays that for every effect it starts).
 // The last lines give the ratio (particles / plain quads; goal at most 1.5) and the heap
 // allocations of a warm particle frame (goal 0).
 //
@@ -69,6 +71,11 @@ struct Setup {
     HoParticlePools pools;
     Owner owner;
     HoParticleSystemInstance instance{&definition};
+    // Started anew for each pre-emission, from pools of its own: the drawn effect's particles
+    // stay where they were in memory.
+    HoParticlePools startedPools;
+    Owner startedOwner;
+    HoParticleSystemInstance started{&definition};
     std::vector<float> quads; // 8 floats a quad
     std::vector<uint32_t> probe;
 
@@ -91,6 +98,7 @@ struct Setup {
         image->texture = &texture;
         definition.image = std::move(image);
         owner.pools = &pools;
+        startedOwner.pools = &startedPools;
         instance.start(&owner, true, nullptr, &owner, 0, 0, -1);
         instance.preEmit();
         uint32_t x = 3;
@@ -107,6 +115,11 @@ struct Setup {
         instance.update(2);
         instance.render(1, false);
         KRenderer::readPixels(0, 0, 1, 1, probe);
+    }
+
+    void startFull() {
+        started.start(&startedOwner, true, nullptr, &owner, 0, 0, -1);
+        started.preEmit();
     }
 
     void plainFrame() {
@@ -147,6 +160,20 @@ void BM_PlainQuads(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kQuads);
 }
 
+void BM_ParticleStep(benchmark::State& state) {
+    Setup& s = setup();
+    for (auto _ : state)
+        s.instance.update(2);
+    state.SetItemsProcessed(int64_t(state.iterations()) * s.instance.liveCount());
+}
+
+void BM_ParticlePreEmission(benchmark::State& state) {
+    Setup& s = setup();
+    for (auto _ : state)
+        s.startFull();
+    state.counters["live"] = s.started.liveCount();
+}
+
 double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
 
 } // namespace
@@ -154,6 +181,8 @@ double fastest(const std::vector<double>& times) { return *std::min_element(time
 
 BENCHMARK(BM_Particles)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7)->MeasureProcessCPUTime()->ComputeStatistics("min", fastest);
 BENCHMARK(BM_PlainQuads)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7)->MeasureProcessCPUTime()->ComputeStatistics("min", fastest);
+BENCHMARK(BM_ParticleStep)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(7)->MeasureProcessCPUTime()->ComputeStatistics("min", fastest);
+BENCHMARK(BM_ParticlePreEmission)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(7)->MeasureProcessCPUTime()->ComputeStatistics("min", fastest);
 
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -167,6 +196,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 200; ++i) // warm: every list at its steady size
         s.particleFrame();
     s.plainFrame();
+    s.startFull(); // the pools grown for a second full effect
     const long before = gAllocations.load();
     constexpr int kFrames = 100;
     for (int i = 0; i < kFrames; ++i)
