@@ -6,6 +6,7 @@
 #include "Core/Base/EKeptStorage.h"
 #include "Core/Base/ENumbers.h"
 #include "Game/Content/HoContent.h"
+#include "Game/Content/Scenes/HoSceneValues.h"
 #include "Platform/System/KLog.h"
 #include "Platform/System/KRandom.h"
 #include "SceneObjects/Element/ESceneElement.h"
@@ -281,11 +282,8 @@ ESceneElement* HoSceneZuma::ballElement(int colour) const {
 }
 
 void HoSceneZuma::bindBallKinds() {
-    if (!found_.balls) {
-        const HoSceneVariable* variable = findVariable("$ball");
-        found_.balls = variable ? variable->value : nullptr;
-    }
-    EValueArray* outer = found_.balls ? found_.balls->asArray() : nullptr;
+    const EValue* balls = HoSceneValues::keptCell(this, found_.balls, "$ball");
+    EValueArray* outer = balls ? balls->asArray() : nullptr;
     if (!outer || outer->count() == 0)
         return; // an empty list names no kind
     const EValue* first = arrayItem(outer, 0);

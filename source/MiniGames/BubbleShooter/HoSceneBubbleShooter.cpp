@@ -7,6 +7,7 @@
 #include "Core/Base/EKeptStorage.h"
 #include "Core/Base/ENumbers.h"
 #include "Game/Content/HoContent.h"
+#include "Game/Content/Scenes/HoSceneValues.h"
 #include "Platform/System/KLog.h"
 #include "Platform/System/KRandom.h"
 #include "SceneObjects/Element/ESceneElement.h"
@@ -33,11 +34,6 @@ const BubbleOption kBubbleOptions[HoSceneBubbleShooter::kOptionCount] = {
 
 float numberIn(const EValue& value) {
     return value.kind() == vtNumber ? value.number() : 0;
-}
-
-// A variable's cell that holds exactly the number 0.
-bool holdsZero(const EValue* value) {
-    return value && value->kind() == vtNumber && value->number() == 0;
 }
 
 } // namespace
@@ -163,14 +159,6 @@ void HoSceneBubbleShooter::bindOptions() {
     table_ = table ? table->value : nullptr;
     HoSceneVariable* destroying = findOrCreateVariable("#_destroying_element");
     destroying_ = destroying ? destroying->value : nullptr;
-}
-
-EValue* HoSceneBubbleShooter::variableCell(EValue*& kept, const char* name) {
-    if (!kept) {
-        const HoSceneVariable* variable = findVariable(name);
-        kept = variable ? variable->value : nullptr;
-    }
-    return kept;
 }
 
 int HoSceneBubbleShooter::wholeWithin(float value, int lo, int hi) {
@@ -343,7 +331,7 @@ void HoSceneBubbleShooter::tick() {
         setupBoard();
         return;
     }
-    if (holdsZero(variableCell(cells_.enable, "#bubbleshooter_enable")))
+    if (HoSceneValues::holds(HoSceneValues::keptCell(this, cells_.enable, "#bubbleshooter_enable"), 0))
         return;
     walking_ = true;
     aimGun();
@@ -360,7 +348,7 @@ void HoSceneBubbleShooter::tick() {
         for (const FigurePtr& figure : *list)
             figure->update();
     checkGameOver(false);
-    if (setUp_ && !holdsZero(variableCell(cells_.gunEnable, "#bubbleshooter_gun_enable"))) {
+    if (setUp_ && !HoSceneValues::holds(HoSceneValues::keptCell(this, cells_.gunEnable, "#bubbleshooter_gun_enable"), 0)) {
         const HoSceneInputRecord* record = content_ ? &content_->input().record() : nullptr;
         if (record && record->click)
             fire();

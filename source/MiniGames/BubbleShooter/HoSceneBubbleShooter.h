@@ -186,9 +186,6 @@ private:
     static void nativeEffectReset(void* scene, HoScriptCommand* command);
     void installNatives();
     void bindOptions();
-    // The cell of a scene variable read every tick: looked up until it exists, then kept until
-    // the next reset, so that a tick costs no name lookups.
-    EValue* variableCell(EValue*& kept, const char* name);
     void bindKinds();
     // A colour for the gun: a kind without "gunshot_disable"; -1 when there is none.
     int drawGunColour() const;
@@ -234,6 +231,7 @@ private:
     float radius_ = 1, diameter_ = 2, rowHeight_ = 0;
     EValue* table_ = nullptr;
     EValue* destroying_ = nullptr;
+    // Cells of the variables read every tick, kept once they exist until the next reset.
     struct Cells {
         EValue *enable = nullptr, *gunEnable = nullptr, *minimumRows = nullptr;
     } cells_;

@@ -2,6 +2,7 @@
 // neighbours, the same-colour match and the drop of what hangs from nothing.
 #include "MiniGames/BubbleShooter/HoSceneBubbleShooter.h"
 
+#include "Game/Content/Scenes/HoSceneValues.h"
 #include "Platform/System/KLog.h"
 #include "Platform/System/KRandom.h"
 #include "SceneObjects/Element/ESceneElement.h"
@@ -235,7 +236,7 @@ void HoSceneBubbleShooter::newRowCheck() {
 }
 
 void HoSceneBubbleShooter::keepMinimumRows() {
-    const EValue* cell = variableCell(cells_.minimumRows, "#_minimum_rows");
+    const EValue* cell = HoSceneValues::keptCell(this, cells_.minimumRows, "#_minimum_rows");
     const float n = cell ? EValue::numberOr(cell, 0) : 0;
     if (n >= 1 && n < float(rows_) && isRowEmpty(int(n)))
         addNewRow();

@@ -45,32 +45,31 @@ RingPoint rectangleRing(float ix, float iy, float ox, float oy) {
 
 } // namespace
 
-bool HoParticle::spawn(HoParticleSystemInstance& instance, const HoParticleSystem& definition) {
-    const HoParticleSystem* system = &definition;
+bool HoParticle::spawn(HoParticleSystemInstance& instance, const HoParticleSystem& system) {
     const float f = instance.progress;
     capturedScaleX = capturedScaleY = -1;
-    life = particles::randomInt(system->lifeMin, system->lifeMax);
+    life = particles::randomInt(system.lifeMin, system.lifeMax);
     if (life <= 0)
         return false;
 
     const HoParticleOwnerState* anchor = instance.anchor ? &instance.anchorState() : nullptr;
-    const bool scaled = system->scaleWithAnchor && anchor;
+    const bool scaled = system.scaleWithAnchor && anchor;
     RingPoint p{};
-    if (system->emitShape == 1) {
+    if (system.emitShape == 1) {
         const float r1 = unit();
         const float r2 = unit();
         const float angle = unit() * 360;
-        p.x = rangeAt(system->extentX, r1, f) * tableCos(angle);
-        p.y = rangeAt(system->extentY, r2, f) * tableSin(angle);
+        p.x = rangeAt(system.extentX, r1, f) * tableCos(angle);
+        p.y = rangeAt(system.extentY, r2, f) * tableSin(angle);
         if (scaled) {
             p.x *= anchor->absScaleX;
             p.y *= anchor->absScaleY;
         }
     } else {
-        float ix = lerp(system->extentX[0], system->extentX[2], f);
-        float ox = lerp(system->extentX[1], system->extentX[3], f);
-        float iy = lerp(system->extentY[0], system->extentY[2], f);
-        float oy = lerp(system->extentY[1], system->extentY[3], f);
+        float ix = lerp(system.extentX[0], system.extentX[2], f);
+        float ox = lerp(system.extentX[1], system.extentX[3], f);
+        float iy = lerp(system.extentY[0], system.extentY[2], f);
+        float oy = lerp(system.extentY[1], system.extentY[3], f);
         if (scaled) {
             ix *= anchor->absScaleX;
             ox *= anchor->absScaleX;
@@ -86,7 +85,7 @@ bool HoParticle::spawn(HoParticleSystemInstance& instance, const HoParticleSyste
     if (std::fabs(p.x) >= instance.spawnLimitX || std::fabs(p.y) >= instance.spawnLimitY)
         return false;
 
-    if (system->option('B')) {
+    if (system.option('B')) {
         p.x += instance.positionX + (anchor ? anchor->absX : 0);
         p.y += instance.positionY + (anchor ? anchor->absY : 0);
     }
@@ -94,28 +93,28 @@ bool HoParticle::spawn(HoParticleSystemInstance& instance, const HoParticleSyste
     birthY = p.y;
 
     float heading = 0;
-    if (system->directionFromOwner)
+    if (system.directionFromOwner)
         heading = instance.owner ? -instance.ownerState().absAngle : 0;
     else
-        heading = rangeAt(system->direction, unit(), f);
-    const float pace = rangeAt(system->speed, unit(), f);
+        heading = rangeAt(system.direction, unit(), f);
+    const float pace = rangeAt(system.speed, unit(), f);
     velocityX = tableCos(heading) * pace;
     velocityY = tableSin(heading) * pace;
 
     pickSizeX = unit();
     pickSizeY = unit();
     pickWaveAmplitudeX = pickWavePeriodX = pickWaveAmplitudeY = pickWavePeriodY = 0;
-    if (system->waveX) {
+    if (system.waveX) {
         pickWaveAmplitudeX = unit();
         pickWavePeriodX = unit();
     }
-    if (system->waveY) {
+    if (system.waveY) {
         pickWaveAmplitudeY = unit();
         pickWavePeriodY = unit();
     }
     pickRotation = unit();
     born = instance.ticks_;
     death = born + life;
-    frameOffset = system->frameChoice > 0 ? KRandom::rand() % 1000 : 0;
+    frameOffset = system.frameChoice > 0 ? KRandom::rand() % 1000 : 0;
     return true;
 }

@@ -32,5 +32,5 @@ struct HoParticle {
     // Sets the particle up for the instance's definition (its usable one, read once an
     // emission) at its current progress; false when it is not to be born (a life of 0 or
     // less, or outside the spawn limits).
-    bool spawn(HoParticleSystemInstance& instance, const HoParticleSystem& definition);
+    bool spawn(HoParticleSystemInstance& instance, const HoParticleSystem& system);
 };

@@ -14,6 +14,12 @@ EValue* cell(HoScene* scene, const char* variableName) {
     return variable ? variable->value : nullptr;
 }
 
+EValue* keptCell(HoScene* scene, EValue*& kept, const char* variableName) {
+    if (!kept)
+        kept = cell(scene, variableName);
+    return kept;
+}
+
 bool isNonZero(const EValue* value) {
     return value && value->kind() == vtNumber && value->number() != 0;
 }

@@ -12,6 +12,9 @@ namespace HoSceneValues {
 
 // The cell of a scene variable; null when the scene or the variable does not exist.
 EValue* cell(HoScene* scene, const char* variableName);
+// The cell of a variable read every tick: looked up while kept is null, then kept, so that a
+// tick costs no name lookup once the variable exists. The caller forgets kept at its reset.
+EValue* keptCell(HoScene* scene, EValue*& kept, const char* variableName);
 // The cell holds a number other than 0.
 bool isNonZero(const EValue* value);
 // The cell holds exactly the number.
