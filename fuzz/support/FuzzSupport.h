@@ -75,7 +75,8 @@ void playClip(KVideoDecoder& decoder);
 template <class Decoder> void playClipFile(const uint8_t* data, size_t size) {
     KVideoFileDataSource source(writeScratchFile(data, size));
     Decoder decoder(source);
-    if (decoder.open())
+    std::string why;
+    if (decoder.open(why))
         playClip(decoder);
 }
 

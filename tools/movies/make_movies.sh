@@ -33,6 +33,14 @@ ff -f lavfi -i "$colours[out0]" "${h264[@]}" "$fixtures/colours.mp4"
 # Matroska gives no frame count, only the duration.
 ff -f lavfi -i "$colours[out0]" -c:v libvpx -b:v 200k -pix_fmt yuv420p "$fixtures/colours.webm"
 ff -f lavfi -i "$colours[c];$mask[m];[c][m]hstack[out0]" "${theora[@]}" "$fixtures/colours_a.ogv"
+# AV1 in both containers (Debian's FFmpeg decodes it with libdav1d).
+for ext in mp4 webm; do
+  ff -f lavfi -i "$colours[out0]" -c:v libaom-av1 -cpu-used 8 -crf 20 -g 10 -pix_fmt yuv420p "$fixtures/colours_av1.$ext"
+done
+# Clips the player refuses: another container, another codec.
+red="color=c=red:s=16x16:r=10:d=0.2"
+ff -f lavfi -i "$red" -c:v mpeg4 -pix_fmt yuvj420p -strict -1 "$fixtures/red_mpeg4.avi"
+ff -f lavfi -i "$red" -c:v mjpeg -pix_fmt yuvj420p -strict -1 "$fixtures/red_mjpeg.mp4"
 ff -f lavfi -i "$colours[c];$mask[m];[c][m]hstack[out0]" "${h264[@]}" "$fixtures/colours_a.mp4"
 
 movies=$root/data/movies

@@ -9,7 +9,7 @@
 
 namespace {
 
-using OpenDecoder = KVideoDecoder* (*)(KVideoDataSource&);
+using OpenDecoder = KVideoDecoder* (*)(KVideoDataSource&, std::string&);
 
 // The library's path: the folder this code was loaded from.
 std::string libraryPath() {
@@ -38,7 +38,11 @@ OpenDecoder load() {
 
 } // namespace
 
-std::unique_ptr<KVideoDecoder> KFFmpegLibrary::open(KVideoDataSource& source) {
+std::unique_ptr<KVideoDecoder> KFFmpegLibrary::open(KVideoDataSource& source, std::string& why) {
     static const OpenDecoder openDecoder = load();
-    return std::unique_ptr<KVideoDecoder>(openDecoder ? openDecoder(source) : nullptr);
+    if (!openDecoder) {
+        why = "FFmpeg's decoder is not loaded";
+        return nullptr;
+    }
+    return std::unique_ptr<KVideoDecoder>(openDecoder(source, why));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 class KVideoDecoder;
 class KVideoDataSource;
@@ -11,6 +12,6 @@ class KVideoDataSource;
 class KFFmpegLibrary {
 public:
     // The clip's decoder, opened; null when the source is no clip FFmpeg plays, or when the
-    // library cannot be loaded (reported once).
-    static std::unique_ptr<KVideoDecoder> open(KVideoDataSource& source);
+    // library cannot be loaded (reported once), with the reason in `why`.
+    static std::unique_ptr<KVideoDecoder> open(KVideoDataSource& source, std::string& why);
 };

@@ -104,16 +104,18 @@ bool KTheoraDecoder::readHeaders() {
     return decoder_ != nullptr;
 }
 
-bool KTheoraDecoder::open() {
-    if (!readHeaders())
+bool KTheoraDecoder::open(std::string& why) {
+    if (!readHeaders()) {
+        why = "its Ogg stream holds no Theora video that can be played";
         return false;
-    if (info_.pic_width == 0 || info_.pic_height == 0 || info_.fps_numerator == 0 || info_.fps_denominator == 0 ||
-        info_.pic_x + info_.pic_width > info_.frame_width || info_.pic_y + info_.pic_height > info_.frame_height)
-        return false;
-    width_ = static_cast<int>(info_.pic_width);
-    height_ = static_cast<int>(info_.pic_height);
-    fps_ = static_cast<double>(info_.fps_numerator) / info_.fps_denominator;
-    if (!rateAcceptable(fps_))
+    }
+    // A picture that does not lie inside its frame counts as no picture.
+    if (info_.pic_x + info_.pic_width <= info_.frame_width && info_.pic_y + info_.pic_height <= info_.frame_height) {
+        width_ = static_cast<int>(info_.pic_width);
+        height_ = static_cast<int>(info_.pic_height);
+    }
+    fps_ = info_.fps_denominator ? static_cast<double>(info_.fps_numerator) / info_.fps_denominator : 0;
+    if (!headersAcceptable(why))
         return false;
     frameCount_ = countFrames();
     return seekToFrame(0);

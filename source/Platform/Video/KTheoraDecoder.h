@@ -5,6 +5,8 @@
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
 
+#include <string>
+
 // Ogg Theora through libogg and libtheora. Other streams of the file (sound) are skipped.
 class KTheoraDecoder : public KVideoDecoder {
 public:
@@ -13,7 +15,8 @@ public:
     KTheoraDecoder(const KTheoraDecoder&) = delete;
     KTheoraDecoder& operator=(const KTheoraDecoder&) = delete;
 
-    bool open();
+    // False, with the reason in `why`, when the source holds no Theora clip to play.
+    bool open(std::string& why);
     int decodeFrame() override;
     bool picture(KVideoPicture& out) override;
     bool seekToFrame(int frame) override;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 class KVideoDataSource;
 
@@ -13,8 +14,8 @@ public:
     virtual ~KVideoDecoder() = default;
 
     // Reads the clip's headers: Ogg streams go to libtheora, anything else to FFmpeg.
-    // Null when the source holds no clip either can play.
-    static std::unique_ptr<KVideoDecoder> open(KVideoDataSource& source);
+    // Null when the source holds no clip either can play, with the reason in `why`.
+    static std::unique_ptr<KVideoDecoder> open(KVideoDataSource& source, std::string& why);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -35,6 +36,9 @@ public:
     static bool rateAcceptable(double fps) { return std::isfinite(fps) && fps > 0 && fps <= kMaxFps; }
 
 protected:
+    // Whether the size and rate the headers gave make a clip; if not, says why.
+    bool headersAcceptable(std::string& why) const;
+
     int width_ = 0;
     int height_ = 0;
     double fps_ = 0;

@@ -5,6 +5,7 @@
 #include "Platform/Video/KVideoDecoder.h"
 
 #include <algorithm>
+#include <string>
 
 KVideoManager::KVideoManager() {
     worker_ = std::thread([this] { workerMain(); });
@@ -24,9 +25,11 @@ KVideoClip* KVideoManager::createClip(std::unique_ptr<KVideoDataSource> source, 
                                       int precachedFrames) {
     if (!source)
         return nullptr;
-    std::unique_ptr<KVideoDecoder> decoder = KVideoDecoder::open(*source);
+    std::string why;
+    std::unique_ptr<KVideoDecoder> decoder = KVideoDecoder::open(*source, why);
     if (!decoder) {
-        KLog::print("Video: '%s' holds no clip that can be played", source->description().c_str());
+        KLog::print("Video: '%s' holds no clip that can be played%s%s", source->description().c_str(),
+                    why.empty() ? "" : ": ", why.c_str());
         return nullptr;
     }
     std::lock_guard lock(lock_);

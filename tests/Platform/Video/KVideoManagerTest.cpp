@@ -25,11 +25,12 @@ KVideoClip* openClip(KVideoManager& manager, const fs::path& path, KVideoOutputM
     return manager.createClip(std::make_unique<KVideoFileDataSource>(path.string()), mode);
 }
 
-class KVideoFormats : public ::testing::TestWithParam<std::string> {};
+// Every container and codec a clip may come in: Ogg Theora, H.264 in MP4, VP8 in WebM, AV1 in both.
+class KVideoCodecs : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(KVideoFormats, framesShowTheirColoursAtTheirSteps) {
+TEST_P(KVideoCodecs, framesShowTheirColoursAtTheirSteps) {
     KVideoManager manager;
-    KVideoClip* clip = openClip(manager, fixture("colours." + GetParam()), KVideoOutputMode::RGB);
+    KVideoClip* clip = openClip(manager, fixture(GetParam()), KVideoOutputMode::RGB);
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->width(), 64);
     EXPECT_EQ(clip->height(), 48);
@@ -49,6 +50,12 @@ TEST_P(KVideoFormats, framesShowTheirColoursAtTheirSteps) {
     EXPECT_TRUE(clip->isDone());
     EXPECT_EQ(clip->getNextFrame(), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Video, KVideoCodecs,
+                         ::testing::Values("colours.ogv", "colours.mp4", "colours.webm", "colours_av1.mp4",
+                                           "colours_av1.webm"));
+
+class KVideoFormats : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(KVideoFormats, alphaTravelsInTheRightHalf) {
     KVideoManager manager;
@@ -207,17 +214,31 @@ TEST(KVideoManager, matroskaClipCountsItsFramesFromItsDuration) {
     manager.destroyClip(clip);
 }
 
-TEST(KVideoManager, refusesWhatIsNoClipWithALogLine) {
+TEST(KVideoManager, refusesWhatIsNoClipWithALogLineSayingWhy) {
     testsupport::TempDir dir;
     KLog::setEcho(false);
-    KLog::clear();
     testsupport::writeFile(dir.path() / "notes.ogv", "not a video at all");
+    testsupport::writeFile(dir.path() / "empty.ogv", "OggS" + std::string(3000, '\0'));
+    struct Case {
+        fs::path path;
+        const char* why;
+    } cases[] = {
+        {dir.path() / "notes.ogv", "it is no video file FFmpeg knows"},
+        {dir.path() / "empty.ogv", "its Ogg stream holds no Theora video"},
+        {fixture("red_mpeg4.avi"), "it is AVI (Audio Video Interleaved); clips are Ogg Theora, MP4 or WebM"},
+        {fixture("red_mjpeg.mp4"), "its video is coded as mjpeg, not as h264, hevc, mpeg4, vp8, vp9 or av1"},
+        // A Theora header declaring 4294967295 frames a second: its clip would last no time at all.
+        {fixture("absurd_rate.ogv"), "its headers give 4294967295 frames a second"},
+    };
     KVideoManager manager;
-    EXPECT_EQ(openClip(manager, dir.path() / "notes.ogv", KVideoOutputMode::RGB), nullptr);
+    for (const Case& c : cases) {
+        KLog::clear();
+        EXPECT_EQ(openClip(manager, c.path, KVideoOutputMode::RGB), nullptr) << c.path;
+        const std::string line = "holds no clip that can be played: " + std::string(c.why);
+        EXPECT_NE(KLog::contents().find(c.path.filename().string() + "' " + line), std::string::npos)
+            << KLog::contents();
+    }
     EXPECT_EQ(openClip(manager, dir.path() / "missing.ogv", KVideoOutputMode::RGB), nullptr);
-    EXPECT_NE(KLog::contents().find("notes.ogv"), std::string::npos);
-    // A Theora header declaring 4294967295 frames a second: its clip would last no time at all.
-    EXPECT_EQ(openClip(manager, fixture("absurd_rate.ogv"), KVideoOutputMode::RGB), nullptr);
     EXPECT_EQ(manager.clipCount(), 0u);
     KLog::setEcho(true);
 }

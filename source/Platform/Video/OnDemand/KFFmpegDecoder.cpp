@@ -6,6 +6,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/avstring.h>
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
@@ -13,6 +14,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <string>
 
 namespace {
 constexpr int kIoBufferSize = 32768;
@@ -21,7 +23,31 @@ constexpr int kMaxFrames = 1 << 30;
 // codecs (still images, exotic decoders) from a clip file, and some of those crash on
 // damaged data.
 constexpr const char* kFormats = "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm";
-constexpr const char* kCodecs = "h264,hevc,mpeg4,vp8,vp9,av1";
+constexpr AVCodecID kCodecs[] = {AV_CODEC_ID_H264, AV_CODEC_ID_HEVC, AV_CODEC_ID_MPEG4,
+                                 AV_CODEC_ID_VP8,  AV_CODEC_ID_VP9,  AV_CODEC_ID_AV1};
+constexpr const char* kCodecNames = "h264, hevc, mpeg4, vp8, vp9 or av1";
+
+bool codecAllowed(AVCodecID id) {
+    return std::find(std::begin(kCodecs), std::end(kCodecs), id) != std::end(kCodecs);
+}
+
+// FFmpeg's whitelists name decoders, not codecs, and one codec may have several decoders
+// under other names (AV1 decodes through "libdav1d"; the one named "av1" needs hardware).
+// So the list holds every decoder this FFmpeg has for the codecs above.
+const std::string& decoderWhitelist() {
+    static const std::string names = [] {
+        std::string list;
+        void* it = nullptr;
+        while (const AVCodec* codec = av_codec_iterate(&it)) {
+            if (!av_codec_is_decoder(codec) || !codecAllowed(codec->id))
+                continue;
+            list += list.empty() ? "" : ",";
+            list += codec->name;
+        }
+        return list;
+    }();
+    return names;
+}
 
 struct PlanarLayout {
     AVPixelFormat format;
@@ -77,7 +103,7 @@ int64_t KFFmpegDecoder::seekSource(void* opaque, int64_t offset, int whence) {
     return target;
 }
 
-bool KFFmpegDecoder::open() {
+bool KFFmpegDecoder::open(std::string& why) {
     // Damaged clips make FFmpeg print a line per broken packet; the player reports the clip
     // once instead.
     static std::once_flag quiet;
@@ -96,23 +122,43 @@ bool KFFmpegDecoder::open() {
     format_->pb = io_;
     format_->flags |= AVFMT_FLAG_CUSTOM_IO;
     format_->format_whitelist = av_strdup(kFormats);
-    format_->codec_whitelist = av_strdup(kCodecs);
+    format_->codec_whitelist = av_strdup(decoderWhitelist().c_str());
     if (!format_->format_whitelist || !format_->codec_whitelist)
         return false;
-    if (avformat_open_input(&format_, nullptr, nullptr, nullptr) < 0)
-        return false; // avformat_open_input frees the context on failure
-    if (avformat_find_stream_info(format_, nullptr) < 0)
+    // Probed here rather than inside avformat_open_input, so that a refusal can name the format.
+    const AVInputFormat* container = nullptr;
+    if (av_probe_input_buffer2(io_, &container, nullptr, nullptr, 0, 0) < 0 || !container) {
+        why = "it is no video file FFmpeg knows";
         return false;
-    const AVCodec* codec = nullptr;
-    stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-    if (stream_ < 0 || !codec)
+    }
+    if (av_match_list(container->name, kFormats, ',') <= 0) {
+        why = std::string("it is ") + (container->long_name ? container->long_name : container->name) +
+              "; clips are Ogg Theora, MP4 or WebM";
         return false;
+    }
+    if (avformat_open_input(&format_, nullptr, container, nullptr) < 0 ||
+        avformat_find_stream_info(format_, nullptr) < 0) {
+        why = "its headers are damaged"; // avformat_open_input frees the context on failure
+        return false;
+    }
+    stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (stream_ < 0) {
+        why = "it holds no video stream";
+        return false;
+    }
     AVStream* stream = format_->streams[stream_];
+    const AVCodecID id = stream->codecpar->codec_id;
+    if (!codecAllowed(id)) {
+        why = std::string("its video is coded as ") + avcodec_get_name(id) + ", not as " + kCodecNames;
+        return false;
+    }
+    const AVCodec* codec = avcodec_find_decoder(id);
+    if (!codec) {
+        why = std::string("this FFmpeg has no decoder for ") + avcodec_get_name(id);
+        return false;
+    }
     codec_ = avcodec_alloc_context3(codec);
     if (!codec_ || avcodec_parameters_to_context(codec_, stream->codecpar) < 0)
-        return false;
-    codec_->codec_whitelist = av_strdup(kCodecs);
-    if (!codec_->codec_whitelist)
         return false;
 #if defined(__SANITIZE_THREAD__)
     // libavcodec is not instrumented: its own threads would only show up as false races.
@@ -120,20 +166,20 @@ bool KFFmpegDecoder::open() {
 #else
     codec_->thread_count = 0;
 #endif
-    if (avcodec_open2(codec_, codec, nullptr) < 0)
+    if (avcodec_open2(codec_, codec, nullptr) < 0) {
+        why = std::string("FFmpeg's decoder ") + codec->name + " cannot open its " + avcodec_get_name(id) + " video";
         return false;
+    }
     frame_ = av_frame_alloc();
     packet_ = av_packet_alloc();
     if (!frame_ || !packet_)
         return false;
 
     AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
-    if (rate.num <= 0 || rate.den <= 0 || codec_->width <= 0 || codec_->height <= 0)
-        return false;
     width_ = codec_->width;
     height_ = codec_->height;
-    fps_ = av_q2d(rate);
-    if (!rateAcceptable(fps_))
+    fps_ = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
+    if (!headersAcceptable(why))
         return false;
     // The stream's own count, else its duration, else the container's (Matroska and WebM give
     // only the last) times the rate.
@@ -254,7 +300,7 @@ bool KFFmpegDecoder::seekToFrame(int frame) {
 }
 
 // The library's one entry point, found by name when the platform loads it (KFFmpegLibrary).
-extern "C" KVideoDecoder* hoOpenFFmpegDecoder(KVideoDataSource& source) {
+extern "C" KVideoDecoder* hoOpenFFmpegDecoder(KVideoDataSource& source, std::string& why) {
     auto decoder = std::make_unique<KFFmpegDecoder>(source);
-    return decoder->open() ? decoder.release() : nullptr;
+    return decoder->open(why) ? decoder.release() : nullptr;
 }

@@ -3,6 +3,7 @@
 #include "Platform/Video/KVideoDecoder.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct AVFormatContext;
@@ -12,8 +13,7 @@ struct AVFrame;
 struct AVPacket;
 struct SwsContext;
 
-// MP4 (and whatever else libavformat recognises) through FFmpeg, read over the data source
-// by a custom I/O context.
+// MP4 and WebM clips through FFmpeg, read over the data source by a custom I/O context.
 class KFFmpegDecoder : public KVideoDecoder {
 public:
     explicit KFFmpegDecoder(KVideoDataSource& source);
@@ -21,7 +21,8 @@ public:
     KFFmpegDecoder(const KFFmpegDecoder&) = delete;
     KFFmpegDecoder& operator=(const KFFmpegDecoder&) = delete;
 
-    bool open();
+    // False, with why it refuses the clip in `why` where it can tell, when it cannot play it.
+    bool open(std::string& why);
     int decodeFrame() override;
     bool picture(KVideoPicture& out) override;
     bool seekToFrame(int frame) override;
