@@ -256,11 +256,14 @@ void EFigure::render(float alpha) {
     if (e.parent)
         alpha *= EValue::readNumber(&e.parent->a);
     HoClipRenderer& clipper = HoClipRenderer::instance();
-    const bool clipped = cell && cell->entering;
+    // A decoration is clipped with the figure it decorates, whose cell it has not.
+    const EFigure* holder = cell ? nullptr : dynamic_cast<const EFigure*>(node().parent);
+    EField* clipCell = holder ? holder->cell : cell;
+    const bool clipped = clipCell && clipCell->entering;
     if (clipped) {
         float quad[8];
-        cell->getQuad(quad);
-        cell->transformQuad(quad);
+        clipCell->getQuad(quad);
+        clipCell->transformQuad(quad);
         clipper.beginStencilMask(quad);
     }
     e.draw(alpha, false, 1);

@@ -57,6 +57,7 @@ void EMatch3::deleteBoards() {
 
 void EMatch3::clear() {
     deleteBoards();
+    initRun_ = false;
     selectedFigure_ = hintFigure_ = nullptr;
     templates_.fill(nullptr);
     HoScene::clear();
@@ -100,8 +101,8 @@ void EMatch3::applySettings() {
     level_ = EInfoFile::read(folder ? folder : "", localName ? localName : "");
     for (const std::unique_ptr<ETable>& board : boards_)
         board->setup();
-    // A scene set up after the set's initialisation (lazy, or built again) starts here.
-    if (contentInitialised_)
+    // A second settings pass starts here; a scene set up late waits for its init.
+    if (contentInitialised_ && initRun_)
         startBoards();
 }
 
@@ -114,7 +115,16 @@ void EMatch3::startBoards() {
 
 void EMatch3::onContentInit() {
     contentInitialised_ = true;
+    // A lazy scene gets here before its set-up, with no boards yet.
+    initRun_ = setUp;
     startBoards();
+}
+
+void EMatch3::restoreSavedState() {
+    HoScene::restoreSavedState();
+    initRun_ = true;
+    if (contentInitialised_)
+        startBoards();
 }
 
 void EMatch3::tick() {

@@ -21,8 +21,10 @@ class EInfoFile;
 //
 // Ownership: the scene owns its boards and the level file. Boards borrow the scene's elements,
 // so they go before the elements do (clear, a second settings pass, the destructor), each giving
-// its element back the picture it had. Boards are not saved: content initialisation fills and
-// starts them from their records, and a settings pass after it does the same at its end.
+// its element back the picture it had. Boards are not saved: they fill and start from their
+// records once the scene's script has run its init (content initialisation, or the end of a late
+// set-up), so the copies see the templates as the init left them; a settings pass after that
+// does the same at its end.
 class EMatch3 : public HoScene {
 public:
     explicit EMatch3(HoContent* content);
@@ -38,6 +40,8 @@ public:
     EValue* getMember(const char* member) override;
     void applySettings() override;
     void onContentInit() override;
+    // The last step of a late set-up, after the init pass: the boards start here.
+    void restoreSavedState() override;
     // The level file's path, then the elements' files.
     void collectFiles(EArray<const char*>& files) override;
     void clear() override;
@@ -60,6 +64,7 @@ private:
     ESceneElement* hintFigure_ = nullptr;     // null when the scene has none
     std::unique_ptr<EInfoFile> level_;        // null without a readable level file
     bool contentInitialised_ = false;
+    bool initRun_ = false; // the scene's script has run its init since it was last set up
 };
 
 } // namespace NSMatch3

@@ -31,7 +31,8 @@ std::string levelFixture() {
 // second's slot 31 is no slot) and the markers; its script prints the events it is given.
 class Match3Scene {
 public:
-    explicit Match3Scene(const std::string& script = "", const std::string& gameConfig = "") {
+    explicit Match3Scene(const std::string& script = "", const std::string& gameConfig = "",
+                         const std::string& moreElements = "") {
         game.base.write("data/templates.cfg", "m3t=NSMatch3::EMatch3\n");
         game.writePicture("m3t", "board.png", 4, 4, 0xFF204060u);
         game.writePicture("m3t", "f0.png", 8, 8, 0xFFFF0000u);
@@ -41,7 +42,7 @@ public:
             text += std::string("O ") + name + ":board.png\nI board.png\nW 100\nH 100\nX 1\nK 0 100\nY 1\nK 0 100\n";
         for (const char* name : {"figure_00", "figure_31", "selected_figure", "hint_figure"})
             text += std::string("O ") + name + ":f0.png\nI f0.png\nW 8\nH 8\n";
-        game.writeScene("m3t", text, script);
+        game.writeScene("m3t", text + moreElements, script);
         game.start({"m3t"}, gameConfig);
     }
     EMatch3& scene() { return game.sceneAs<EMatch3>("m3t"); }
@@ -112,6 +113,20 @@ TEST(EMatch3, aSceneSetUpAgainOrLateKeepsOneStartedBoardPerElement) {
     scene.setupTree();
     ASSERT_EQ(scene.boards().size(), 2u);
     EXPECT_TRUE(scene.boards()[1]->started);
+}
+
+// Set up on first use, the scene starts its boards only after its script's init: the set-up's
+// spawn events reach the script, and a pattern the init hides is not drawn.
+TEST(EMatch3, aLazySceneStartsItsBoardsAfterItsInit) {
+    Match3Scene m("init {\n set #spawned 0\n hide $figure_pattern\n}\n"
+                  "fun e_m3_on_spawn %board %figure {\n add #spawned 1\n}\n",
+                  "lazy_load=1\nscenes.paths.gameplay=scenes/\n", "O figure_pattern:f0.png\nI f0.png\nW 8\nH 8\n");
+    EMatch3& scene = m.scene();
+    ASSERT_EQ(scene.boards().size(), 2u);
+    EXPECT_TRUE(scene.boards()[0]->started);
+    EXPECT_GE(m.number("#spawned"), float(scene.boards()[0]->cells.size())) << "a call for each cell";
+    ASSERT_NE(scene.boards()[0]->pattern, nullptr);
+    EXPECT_FALSE(scene.boards()[0]->pattern->element().visible);
 }
 
 TEST(EMatch3, collectFilesNamesTheLevelFileOnce) {

@@ -24,7 +24,8 @@ void emptyRow(ETable& board, int j) {
 } // namespace
 
 TEST(ETableGravity, theDefaultBoardFillsFromTheTopOneCellPerArrivalClippedToItsCells) {
-    BoardFixture fixture;
+    // Slot 0's figures carry a decoration on their centre, clipped with them.
+    BoardFixture fixture("", "O deco:da.png\nP figure_00\nI da.png\nW 6\nH 6\n");
     ETable& board = fixture.build(EInfoTable::makeDefault());
     board.dropSpeed.setNumber(2);
     const int events = fixture.spawns();
@@ -40,7 +41,7 @@ TEST(ETableGravity, theDefaultBoardFillsFromTheTopOneCellPerArrivalClippedToItsC
             if (!top.entering)
                 continue;
             sawEntering = true;
-            // Nothing of the entering figure shows above the board (y 50 in the frame), what is
+            // Nothing of the entering figure or its decoration shows above the board (y 50 in the frame), what is
             // inside does (the figure is drawn where the previous step left it).
             const int x = int(100 - 50 + 100.0f / 9 * (float(k) + 0.5f));
             const std::vector<uint32_t> pixels = fixture.draw();
