@@ -3,6 +3,7 @@
 // shadows, grain and darker edges, plates, objects made from font glyphs with their "picked_" and
 // black "sil_" twins, and pointer sheets.
 // The same recipe always gives the same files.
+#include "Platform/Images/KImage.h"
 #include "Platform/Images/KPngWriter.h"
 #include "Platform/System/KUtf8.h"
 
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -153,6 +155,8 @@ private:
             return tone(command, in);
         if (command == "halo")
             return halo(in);
+        if (command == "picture")
+            return picture(in);
         return fail("unknown command " + command);
     }
 
@@ -367,6 +371,36 @@ private:
                 out.blend(x, y, {own.r, own.g, own.b, 1}, own.a);
             }
         canvas_ = std::move(out);
+        return true;
+    }
+
+    // picture FILE X Y W H: a PNG (a replay's reference picture, say) shrunk or stretched into
+    // the box, each pixel the mean of the file's pixels it covers.
+    bool picture(std::istringstream& in) {
+        std::string file;
+        int x = 0, y = 0, w = 0, h = 0;
+        if (!(in >> file >> x >> y >> w >> h) || w <= 0 || h <= 0)
+            return fail("picture needs a file and a box");
+        std::ifstream stream(root_ / file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+        KImage image;
+        if (bytes.empty() || !decodeImage(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), file, image))
+            return fail("cannot read the picture " + file);
+        for (int py = 0; py < h; ++py) {
+            const int top = py * image.height / h, bottom = std::max(top + 1, (py + 1) * image.height / h);
+            for (int px = 0; px < w; ++px) {
+                const int left = px * image.width / w, right = std::max(left + 1, (px + 1) * image.width / w);
+                float sum[4] = {};
+                for (int sy = top; sy < bottom; ++sy)
+                    for (int sx = left; sx < right; ++sx) {
+                        const uint32_t argb = image.pixels[size_t(sy) * size_t(image.width) + size_t(sx)];
+                        for (int channel = 0; channel < 4; ++channel)
+                            sum[channel] += float((argb >> (24 - 8 * channel)) & 255) / 255.0f;
+                    }
+                const float n = float((bottom - top) * (right - left));
+                canvas_.blend(x + px, y + py, {sum[1] / n, sum[2] / n, sum[3] / n, 1}, sum[0] / n);
+            }
+        }
         return true;
     }
 

@@ -100,7 +100,7 @@ bool drawItemKinds(const fs::path& game) {
                 [](float x, float y) { return badge(x, y, {0.3f, 0.9f, 0.3f, 1}); }) &&
            draw(plus / "plus_front_inactive.png", 16, 16,
                 [](float x, float y) { return badge(x, y, {0.5f, 0.5f, 0.5f, 1}); }) &&
-           draw(hud / "aparatus_back.png", 80, 80, [&](float x, float y) { return ring(x, y, 0.38f, 0.48f, brass); }) &&
+           draw(hud / "aparatus_back.png", 64, 64, [&](float x, float y) { return ring(x, y, 0.38f, 0.48f, brass); }) &&
            draw(hud / "aparatus_front.png", 16, 16,
                 [](float x, float y) { return badge(x, y, {1, 1, 1, 0.7f}); });
 }
