@@ -145,7 +145,19 @@ void nativeLoadQuicksave(void* content, HoScriptCommand*) {
 
 void nativeSaveProfile(void* content, HoScriptCommand*) {
     HoContent& set = contentOf(content);
-    if (set.transitionState != kTransitionFadeOut)
+    const bool fadingOut = set.transitionState == kTransitionFadeOut;
+    HoGame* game = set.engine()->game;
+    if (!game || !game->getWindow() || !game->getWindow()->isQuit()) {
+        if (!fadingOut)
+            set.saveGames().saveProfile(true);
+        return;
+    }
+    // The window closes (the game's on_cleanup): no arrival follows to save. A fade-out to a
+    // scene of the set is saved as it is now, bound for that scene; a set on its way out for
+    // another (whose script saved before it asked) is not saved again, without its close-ups.
+    HoEngine* engine = set.engine();
+    const bool leavingSet = engine->hasNext() || engine->buildingContent() || (fadingOut && !set.transition().target());
+    if (!leavingSet)
         set.saveGames().saveProfile(true);
 }
 
