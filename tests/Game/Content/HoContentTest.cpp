@@ -170,12 +170,12 @@ TEST(HoContent, AChapterBuildsOnTheContentThreadWhileMainTicksThenOpensItsStart)
     HoContent& main = fixture.current();
     engine.startContentThread("chapter1");
     // Up to 300 ticks beside the build; the set is told on the main thread once it has loaded.
-    for (int i = 0; i < 300 && main.notices().contentLoaded == 0; ++i)
+    // The swap can come in the frame that tells main, which deletes main: ask main only while it
+    // is the current set.
+    for (int i = 0; i < 300 && engine.current() == &main && main.notices().contentLoaded == 0; ++i)
         fixture.frame(1);
     engine.joinContentThread();
-    // The swap can come in the very frame that tells main, which deletes main: read it only
-    // while it is still the current set.
-    int loadedCount = main.notices().contentLoaded;
+    int loadedCount = engine.current() == &main ? main.notices().contentLoaded : 1;
     for (int i = 0; i < 1000 && engine.current() == &main; ++i) {
         loadedCount = main.notices().contentLoaded;
         fixture.frame(1);
