@@ -9,7 +9,8 @@ namespace UntangleGeometry {
 
 namespace {
 
-constexpr float kEpsilon = 1e-4f;
+// Pins closer to a line than this share of the lengths lie on it (rounding, not geometry).
+constexpr double kRelativeTolerance = 1e-9;
 
 float distanceBetween(Point a, Point b) {
     return std::hypot(a.x - b.x, a.y - b.y);
@@ -27,19 +28,37 @@ void shorten(Point& start, Point& end) {
 }
 
 bool crosses(Point p1, Point p2, Point p3, Point p4) {
-    shorten(p1, p2);
-    shorten(p3, p4);
-    const float d1x = p2.x - p1.x, d1y = p2.y - p1.y;
-    const float d2x = p4.x - p3.x, d2y = p4.y - p3.y;
-    const float a = (p1.y - p3.y) * d2x - (p1.x - p3.x) * d2y;
-    const float b = (p1.y - p3.y) * d1x - (p1.x - p3.x) * d1y;
-    const float n = d1x * d2y - d1y * d2x;
-    if (std::fabs(a) < kEpsilon && std::fabs(b) < kEpsilon && std::fabs(n) < kEpsilon)
-        return true;
-    if (std::fabs(n) < kEpsilon)
+    // Worked in double on the pins' own places: for whole-number pins every product below is
+    // exact, so a string on a diagonal is as collinear as one along an axis. The one-unit
+    // shortening at each end is a margin on the crossing's place along each string, at most a
+    // quarter of the string so that a short string stays a segment.
+    const double d1x = double(p2.x) - p1.x, d1y = double(p2.y) - p1.y;
+    const double d2x = double(p4.x) - p3.x, d2y = double(p4.y) - p3.y;
+    const double ex = double(p3.x) - p1.x, ey = double(p3.y) - p1.y;
+    const double length1 = std::hypot(d1x, d1y), length2 = std::hypot(d2x, d2y);
+    const auto onLine = [](double cross, double lengthA, double lengthB) {
+        return std::fabs(cross) <= kRelativeTolerance * lengthA * lengthB;
+    };
+    if (length1 == 0 && length2 == 0)
+        return ex == 0 && ey == 0;
+    // On one line: every pin on the line of the longer string.
+    if (length1 >= length2) {
+        const double fx = double(p4.x) - p1.x, fy = double(p4.y) - p1.y;
+        if (onLine(d1x * ey - d1y * ex, length1, std::hypot(ex, ey)) &&
+            onLine(d1x * fy - d1y * fx, length1, std::hypot(fx, fy)))
+            return true;
+    } else {
+        const double gx = double(p2.x) - p3.x, gy = double(p2.y) - p3.y;
+        if (onLine(d2x * ey - d2y * ex, length2, std::hypot(ex, ey)) &&
+            onLine(d2x * gy - d2y * gx, length2, std::hypot(gx, gy)))
+            return true;
+    }
+    const double n = d1x * d2y - d1y * d2x;
+    if (length1 == 0 || length2 == 0 || onLine(n, length1, length2))
         return false;
-    const float ua = a / n, ub = b / n;
-    return ua >= 0 && ua <= 1 && ub >= 0 && ub <= 1;
+    const double ua = (ex * d2y - ey * d2x) / n, ub = (ex * d1y - ey * d1x) / n;
+    const double margin1 = std::min(1.0, length1 / 4) / length1, margin2 = std::min(1.0, length2 / 4) / length2;
+    return ua >= margin1 && ua <= 1 - margin1 && ub >= margin2 && ub <= 1 - margin2;
 }
 
 float sharedPinAngle(const void* start1, Point a1, const void* end1, Point b1, const void* start2, Point a2,

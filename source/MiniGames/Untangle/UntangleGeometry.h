@@ -12,8 +12,9 @@ struct Point {
 // that share a pin do not meet there.
 void shorten(Point& start, Point& end);
 
-// Whether the strings p1-p2 and p3-p4 cross once both are shortened. Segments on one line count
-// as crossing, wherever they lie on it.
+// Whether the strings p1-p2 and p3-p4 cross once both are shortened by one unit at each end (a
+// string shorter than 4 units by a quarter of its length at each end, so it stays a segment).
+// Segments on one line count as crossing, wherever they lie on it and whatever its direction.
 bool crosses(Point p1, Point p2, Point p3, Point p4);
 
 // The angle in degrees at the pin the two strings share, between the other two pins; 1000 when
