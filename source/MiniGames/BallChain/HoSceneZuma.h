@@ -175,6 +175,9 @@ private:
     void spawn();
     // Item c of the chain reached the path's end; c is where the advance goes on.
     void reachEnd(size_t& c);
+    // The balls ahead of chain item c that its pushing reaches close up to it, as the next
+    // advance would put them; false when none moved.
+    bool closeUpAhead(size_t c);
     // The shot takes the placeholder's slot; moved: to the placeholder's path point.
     void landShot(bool moved);
     void startInsertion(size_t ball);

@@ -141,9 +141,14 @@ void HoSceneZuma::advanceChain() {
             }
             p.moveTo(target);
             if (p.pullingBack) {
-                // The rejoin: a run may burst again; the advance ends here this tick.
+                // The rejoin: a run may burst again; the advance ends here this tick. The balls
+                // ahead still trail by up to five points, so a run they complete is matched once
+                // they have closed up.
                 p.pullingBack = false;
+                const size_t before = chain_.size();
                 matchAt(int(c));
+                if (chain_.size() == before && closeUpAhead(c))
+                    matchAt(int(c));
                 return;
             }
         }
@@ -151,6 +156,23 @@ void HoSceneZuma::advanceChain() {
     }
     if (slowTimer_ > 0)
         slowTimer_ -= 1;
+}
+
+bool HoSceneZuma::closeUpAhead(size_t c) {
+    bool moved = false;
+    for (size_t j = c + 1; j < chain_.size(); ++j) {
+        const Figure& prev = *chain_[j - 1];
+        Figure& p = *chain_[j];
+        const int h = touching(p, prev);
+        const int target = prev.pathIndex + h;
+        if (p.pathIndex - prev.pathIndex > h + 5 || startIndex_ + target > pathCount())
+            break;
+        if (p.pathIndex != target) {
+            p.moveTo(target);
+            moved = true;
+        }
+    }
+    return moved;
 }
 
 void HoSceneZuma::reachEnd(size_t& c) {

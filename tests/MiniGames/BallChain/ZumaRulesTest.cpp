@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 // A still chain on a straight path of 2000 points: speed 0, nothing special spawns, and no
@@ -20,6 +22,32 @@ int countPrinted(const std::vector<std::string>& lines, const std::string& prefi
     for (const std::string& line : lines)
         count += line.rfind(prefix, 0) == 0 ? 1 : 0;
     return count;
+}
+
+// Balls of the given colours at the given path indices, tail first.
+void placeBalls(ZumaFixture& game, const std::vector<int>& colours, const std::vector<int>& indices) {
+    auto& chain = game.zuma().chain();
+    chain.clear();
+    for (size_t i = 0; i < colours.size(); ++i) {
+        HoSceneZuma::FigurePtr ball = game.zuma().makeBall(colours[i]);
+        ball->moveTo(indices[i]);
+        ball->previousPathIndex = indices[i];
+        chain.push_back(std::move(ball));
+    }
+}
+
+// The longest run of one colour whose neighbours touch (20-wide balls: at most 22 apart), from
+// chain item first on.
+size_t longestTouchingRun(HoSceneZuma& zuma, size_t first = 0) {
+    const auto& chain = zuma.chain();
+    size_t longest = 0, run = 0;
+    for (size_t i = first; i < chain.size(); ++i) {
+        const bool joins =
+            i > first && chain[i]->colour == chain[i - 1]->colour && chain[i]->pathIndex - chain[i - 1]->pathIndex <= 22;
+        run = joins ? run + 1 : 1;
+        longest = std::max(longest, run);
+    }
+    return longest;
 }
 
 } // namespace
@@ -166,4 +194,51 @@ TEST(ZumaRules, ABallOneHundredPointsBeforeTheEndLeavesTheChain) {
     game.ticks(1);
     EXPECT_EQ(game.chainText().substr(1), "0");
     EXPECT_EQ(countPrinted(game.printed(), "onBallReachedEnd 1 1"), 1);
+}
+
+TEST(ZumaRules, ARunCompletedAheadOfTheRejoiningBallBurstsWhateverTheGap) {
+    // 0 at 100, then 0 0 1 touching after a gap: the part ahead rolls back, rejoins, and its
+    // second 0 trails the rejoined one by one to five points at that tick, by the gap's residue.
+    for (int gap = 101; gap <= 105; ++gap) {
+        ZumaFixture game;
+        startStill(game);
+        placeBalls(game, {0, 0, 0, 1}, {100, 100 + gap, 120 + gap, 140 + gap});
+        game.printed();
+        game.ticks(40);
+        EXPECT_EQ(countPrinted(game.printed(), "onDestroyed"), 3) << gap;
+        EXPECT_LT(longestTouchingRun(game.zuma()), 3u) << gap;
+    }
+}
+
+TEST(ZumaRules, StillChainsSettleWithNoTouchingRunOfThree) {
+    // Random still chains of stretches apart, none with a touching run of three of its own:
+    // whatever rolls back and bursts, no touching run of three is left.
+    std::mt19937 random(89);
+    ZumaFixture game;
+    startStill(game);
+    for (int round = 0; round < 150; ++round) {
+        std::vector<int> colours, indices;
+        int index = 100;
+        const int count = 4 + int(random() % 10);
+        for (int i = 0; i < count; ++i) {
+            int colour = int(random() % 3);
+            const bool apart = i > 0 && random() % 3 == 0;
+            const size_t n = colours.size();
+            if (!apart && n >= 2 && colours[n - 1] == colours[n - 2] && indices[n - 1] - indices[n - 2] == 20 &&
+                colour == colours[n - 1])
+                colour = (colour + 1) % 3;
+            index += i == 0 ? 0 : apart ? 26 + int(random() % 60) : 20;
+            colours.push_back(colour);
+            indices.push_back(index);
+        }
+        placeBalls(game, colours, indices);
+        const HoSceneZuma::Figure* tail = game.zuma().chain()[0].get();
+        game.ticks(300);
+        // A tail that moved on lets one new ball in at 100, which only a shot matches.
+        const size_t first = game.zuma().chain()[0].get() == tail ? 0 : 1;
+        std::string chain;
+        for (size_t i = 0; i < colours.size(); ++i)
+            chain += std::to_string(colours[i]) + "@" + std::to_string(indices[i]) + " ";
+        ASSERT_LT(longestTouchingRun(game.zuma(), first), 3u) << chain;
+    }
 }
