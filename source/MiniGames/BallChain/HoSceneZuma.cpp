@@ -168,6 +168,7 @@ void HoSceneZuma::resetGame() {
     directions_.clear();
     pathLength_ = 0;
     shortPathLogged_ = false;
+    stillShotLogged_ = false;
     unusablePoints_.clear();
     startIndex_ = 100;
     slowTimer_ = 0;
@@ -451,7 +452,15 @@ void HoSceneZuma::fire() {
         places_.place(0)->setVisible(false, 0, false, nullptr);
     shot_->setX(gunX);
     shot_->setY(gunY);
-    const float speed = option(kBulletSpeed);
+    float speed = option(kBulletSpeed);
+    // A shot slower than a pixel a tick never leaves the gun, and no other can be fired.
+    if (!(std::fabs(speed) >= 1)) {
+        if (!stillShotLogged_)
+            KLog::print("zuma: #zuma_bullet_speed %g leaves the shot standing; the default %g is used", double(speed),
+                        double(kZumaOptions[kBulletSpeed].fallback));
+        stillShotLogged_ = true;
+        speed = kZumaOptions[kBulletSpeed].fallback;
+    }
     velocityX_ = tableSin(a) * speed;
     velocityY_ = tableCos(a) * speed;
     raiseBall("onGunFired", *shot_);

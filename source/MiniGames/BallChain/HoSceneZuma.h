@@ -206,6 +206,7 @@ private:
     std::vector<float> directions_;
     float pathLength_ = 0;
     bool shortPathLogged_ = false;
+    bool stillShotLogged_ = false; // a bullet speed that would leave the shot standing
     // The control points of the last path that came out unusable (refused or of no length).
     std::vector<PathPoint> unusablePoints_;
     EValueArray* controlPoints_ = nullptr;

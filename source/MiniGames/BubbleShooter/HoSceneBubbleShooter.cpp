@@ -107,7 +107,7 @@ void HoSceneBubbleShooter::resetGame() {
     layouts_ = std::make_unique<LayoutTable>();
     fireCooldown_ = 0;
     popDelay_ = 0;
-    noKindLogged_ = smallGridLogged_ = false;
+    noKindLogged_ = smallGridLogged_ = stillShotLogged_ = false;
     cells_ = {};
     bindOptions();
     installNatives();
@@ -167,6 +167,10 @@ int HoSceneBubbleShooter::wholeWithin(float value, int lo, int hi) {
     if (!(value <= float(hi)))
         return hi;
     return int(value);
+}
+
+float HoSceneBubbleShooter::optionDefault(int which) {
+    return kBubbleOptions[which].fallback;
 }
 
 float HoSceneBubbleShooter::option(int which) const {

@@ -176,6 +176,7 @@ public:
         kSpecial, kOptionCount
     };
     float option(int which) const;
+    static float optionDefault(int which);
     // The whole part of a number from data within lo..hi (NaN: lo).
     static int wholeWithin(float value, int lo, int hi);
 
@@ -257,6 +258,7 @@ private:
     int lastContactTick_ = -10;
     int popDelay_ = 0;
     bool noKindLogged_ = false, smallGridLogged_ = false;
+    bool stillShotLogged_ = false; // a bullet speed that would leave the shot standing
     HoBoardPicture picture_;
     // Scratch for the fills (kept to allocate nothing per shot).
     std::vector<Figure*> collected_;

@@ -5,6 +5,7 @@
 #include "Core/App/HoScreen.h"
 #include "Core/App/HoTrig.h"
 #include "Core/Base/ENumbers.h"
+#include "Platform/System/KLog.h"
 #include "SceneObjects/Element/ESceneElement.h"
 
 #include <algorithm>
@@ -186,9 +187,15 @@ void HoSceneBubbleShooter::updateShot() {
         endShot(false);
         return;
     }
-    const float speed = option(kBulletSpeed);
-    if (!(speed >= 1))
-        return;
+    float speed = option(kBulletSpeed);
+    // Below one step a tick the shot stands until it times out, and play with it.
+    if (!(speed >= 1)) {
+        if (!stillShotLogged_)
+            KLog::print("bubbleshooter: #_bullet_speed %g leaves the shot standing; the default %g is used",
+                        double(speed), double(optionDefault(kBulletSpeed)));
+        stillShotLogged_ = true;
+        speed = optionDefault(kBulletSpeed);
+    }
     const int steps = int(std::min(speed, 100000.0f));
     float x = shot_->x, y = shot_->y;
     for (int step = 0; step < steps && shot_; ++step) {

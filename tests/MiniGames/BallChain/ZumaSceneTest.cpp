@@ -1,11 +1,13 @@
 #include "ZumaFixture.h"
 
 #include "Core/App/HoEngine.h"
+#include "Platform/System/KLog.h"
 #include "SceneObjects/Element/ESceneElement.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -104,6 +106,35 @@ TEST(ZumaScene, HugeSpeedsKeepEveryBallOnThePath) {
         for (const auto& ball : zuma.chain()) {
             ASSERT_GE(ball->pathIndex, 0);
             ASSERT_LT(ball->pathIndex, zuma.pathCount());
+        }
+    }
+}
+
+TEST(ZumaScene, ABulletSpeedThatLeavesTheShotStandingTakesItsDefaultWithOneLogLine) {
+    const struct {
+        float speed, velocity;
+    } cases[] = {{0, 40}, {0.5f, 40}, {std::nanf(""), 40}, {-1, -1}, {3, 3}};
+    for (const auto& c : cases) {
+        ZumaFixture game;
+        game.start();
+        HoSceneZuma& zuma = game.zuma();
+        zuma.findVariable("#zuma_bullet_speed")->value->setNumber(c.speed);
+        game.game.pointTo(260, 220);
+        KLog::clear();
+        const bool standing = !(std::fabs(c.speed) >= 1);
+        for (int shot = 0; shot < (standing ? 2 : 1); ++shot) {
+            ASSERT_EQ(zuma.shot(), nullptr) << c.speed;
+            zuma.fire();
+            ASSERT_NE(zuma.shot(), nullptr);
+            EXPECT_NEAR(zuma.shotVelocityX(), c.velocity, 1e-3) << c.speed;
+            game.ticks(20); // off the screen at the default
+        }
+        const std::string log = KLog::contents();
+        const std::string line = "#zuma_bullet_speed";
+        const size_t first = log.find(line);
+        EXPECT_EQ(first != std::string::npos, standing) << c.speed;
+        if (first != std::string::npos) {
+            EXPECT_EQ(log.find(line, first + 1), std::string::npos) << c.speed;
         }
     }
 }

@@ -1,7 +1,10 @@
 #include "BubbleFixture.h"
 
+#include "Platform/System/KLog.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <tuple>
 
 TEST(BubbleRules, AtSpeedTwentyAShotInANarrowTableBouncesTwiceInOneTick) {
@@ -111,4 +114,30 @@ TEST(BubbleRules, AFullGridAtTheCeilingPopsTheShotWhereItIs) {
     EXPECT_EQ(bubbles.shot(), nullptr);
     ASSERT_EQ(bubbles.popping().size(), 1u);
     EXPECT_EQ(bubbles.popping()[0]->colour, 0);
+}
+
+TEST(BubbleRules, ABulletSpeedBelowOneWrittenAfterAResetTakesItsDefaultWithOneLogLine) {
+    const struct {
+        float speed, moved;
+    } cases[] = {{0, 20}, {0.5f, 20}, {-4, 20}, {std::nanf(""), 20}, {1, 1}, {7, 7}};
+    for (const auto& c : cases) {
+        BubbleFixture game;
+        game.start(" set #e_start_with_random_rows -1\n");
+        HoSceneBubbleShooter& bubbles = game.bubbles();
+        bubbles.findVariable("#_bullet_speed")->value->setNumber(c.speed);
+        KLog::clear();
+        for (int shot = 0; shot < 2; ++shot) {
+            game.shoot(0, 200, 300, 180);
+            game.ticks(1);
+            ASSERT_NE(bubbles.shot(), nullptr) << c.speed;
+            EXPECT_NEAR(bubbles.shot()->y, 300 - c.moved, 0.01) << c.speed;
+        }
+        const std::string log = KLog::contents();
+        const std::string line = "#_bullet_speed";
+        const size_t first = log.find(line);
+        EXPECT_EQ(first != std::string::npos, c.moved != c.speed) << c.speed;
+        if (first != std::string::npos) {
+            EXPECT_EQ(log.find(line, first + 1), std::string::npos) << c.speed;
+        }
+    }
 }
