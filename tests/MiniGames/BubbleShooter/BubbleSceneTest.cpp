@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 void callNative(HoSceneBubbleShooter& bubbles, const char* name) {
@@ -166,4 +168,33 @@ TEST(BubbleScene, WithoutAKindTheGunMayLoadSetUpRefusesWithOneLogLine) {
     game.ticks(1);
     EXPECT_TRUE(game.bubbles().isSetUp());
     EXPECT_EQ(game.bubbles().currentColour(), 1);
+}
+
+TEST(BubbleScene, AResetANewRowAndAGameOverAskedFromAnEventWaitForTheTicksEnd) {
+    const struct {
+        const char* native;
+        const char* raised; // the event that the native's work raises
+    } cases[] = {{"bubbleshooter_reset", "onReset"}, {"e_new_row", "onNewRow"},
+                 {"bubbleshooter_effect_reset", "onStartReset"}};
+    for (const auto& c : cases) {
+        BubbleFixture game;
+        game.start(" set #e_start_with_random_rows 2\n",
+                   std::string("fun onGunFired %colour %x %y {\n print fired\n call ") + c.native +
+                       "\n print after\n}\n");
+        HoSceneBubbleShooter& bubbles = game.bubbles();
+        const size_t before = bubbles.board().size();
+        game.printed();
+        game.click(200, 100);
+        std::vector<std::string> lines = game.printed();
+        const auto fired = std::find(lines.begin(), lines.end(), "fired");
+        ASSERT_NE(fired, lines.end()) << c.native;
+        ASSERT_GE(lines.end() - fired, 3) << c.native;
+        EXPECT_EQ(fired[1], "after") << c.native;
+        EXPECT_NE(std::find(fired + 2, lines.end(), c.raised), lines.end()) << c.native;
+        if (std::string(c.native) == "e_new_row") {
+            EXPECT_GT(bubbles.board().size(), before);
+        }
+        game.ticks(300);
+        EXPECT_TRUE(bubbles.isSetUp()) << c.native;
+    }
 }
