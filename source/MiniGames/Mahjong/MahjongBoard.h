@@ -131,8 +131,14 @@ private:
     void reserveTrace(int tiles);
     void refillBesideSearch();
     void moveTilesBack();
-    // The second of two stuck tiles moves two columns aside; false when it cannot.
+    // The second of two stuck tiles moves two columns aside, or on a narrow board the upper one
+    // to a place of its layer where both are free; false when no such place exists.
     bool moveLastPairApart();
+    // Puts the tile in the two free cells and moves the tiles back; false when a cell is missing
+    // or taken, or (bothFree) the last two tiles would not both be free there.
+    bool moveTileTo(EFigure* tile, MahjongCell* top, MahjongCell* bottom, bool bothFree);
+    // The last two tiles that no place frees leave as a match.
+    void finishLastPair();
     void setBlockedHighlight(float value);
     static void onShuffledOut(HoEffect* effect);
     static void onShuffledBack(HoEffect* effect);

@@ -9,6 +9,7 @@
 #include "MiniGames/Mahjong/MahjongBoard.h"
 #include "MiniGames/Mahjong/MahjongLayer.h"
 #include "Platform/System/KInput.h"
+#include "Platform/System/KLog.h"
 #include "SceneObjects/Effects/Breakup/HoEffectExplode.h"
 #include "SceneObjects/Effects/Transform/HoEffectMove.h"
 #include "SceneObjects/Scene/HoSceneInputRecord.h"
@@ -51,8 +52,10 @@ void MahjongBoard::step() {
     if (!lists.placed.empty() && lists.dying.empty() && !shuffling_) {
         EFigure *a = nullptr, *b = nullptr;
         if (!findFreePair(a, b)) {
-            if (lists.placed.size() != 2 || !moveLastPairApart())
+            if (lists.placed.size() != 2)
                 startShuffle();
+            else if (!moveLastPairApart())
+                finishLastPair();
         }
     }
     HoEngine* engine = HoEngine::instance();
@@ -370,18 +373,53 @@ bool MahjongBoard::moveLastPairApart() {
         return false;
     const int column = tile->column(), row = tile->row();
     // Two columns to the right; from the last two columns, two to the left.
-    for (int toColumn : {column + 2, column - 2}) {
-        MahjongCell* top = layer->cellAt(toColumn, row);
-        MahjongCell* bottom = layer->cellAt(toColumn, row + 1);
-        if (!top || !bottom || top->occupant || bottom->occupant)
-            continue;
-        tile->topCell->occupant = tile->bottomCell->occupant = nullptr;
-        tile->topCell = top;
-        tile->bottomCell = bottom;
-        top->occupant = bottom->occupant = tile;
-        shuffling_ = true;
-        moveTilesBack();
-        return true;
-    }
+    for (int toColumn : {column + 2, column - 2})
+        if (moveTileTo(tile, layer->cellAt(toColumn, row), layer->cellAt(toColumn, row + 1), false))
+            return true;
+    // A board too narrow for that: the upper tile takes the first place of its layer where
+    // both tiles are free.
+    EFigure* other = tiles().placed[0];
+    EFigure* upper = other->layer && other->layer->index > layer->index ? other : tile;
+    MahjongLayer* upperLayer = upper->layer;
+    if (!upperLayer || !upper->topCell || !other->topCell)
+        return false;
+    for (int r = 0; r + 1 < rows_; ++r)
+        for (int c = 0; c < columns_; ++c)
+            if (moveTileTo(upper, upperLayer->cellAt(c, r), upperLayer->cellAt(c, r + 1), true))
+                return true;
     return false;
+}
+
+bool MahjongBoard::moveTileTo(EFigure* tile, MahjongCell* top, MahjongCell* bottom, bool bothFree) {
+    if (!top || !bottom || top->occupant || bottom->occupant)
+        return false;
+    MahjongCell* fromTop = tile->topCell;
+    MahjongCell* fromBottom = tile->bottomCell;
+    auto occupy = [tile](MahjongCell* a, MahjongCell* b) {
+        tile->topCell->occupant = tile->bottomCell->occupant = nullptr;
+        tile->topCell = a;
+        tile->bottomCell = b;
+        a->occupant = b->occupant = tile;
+    };
+    occupy(top, bottom);
+    if (bothFree && !(isFree(tiles().placed[0]) && isFree(tiles().placed[1]))) {
+        occupy(fromTop, fromBottom);
+        return false;
+    }
+    shuffling_ = true;
+    moveTilesBack();
+    return true;
+}
+
+void MahjongBoard::finishLastPair() {
+    // No place frees the pair (a single column, or a stack with no room beside it): it goes as
+    // a match would, so the board still ends. Two tiles of different faces shuffle as before.
+    EFigure* first = tiles().placed[0];
+    EFigure* second = tiles().placed[1];
+    if (first->face != second->face || first->special != second->special) {
+        startShuffle();
+        return;
+    }
+    KLog::print("mahjong: the last two tiles cannot be set apart; they go as a match");
+    match(first, second);
 }
