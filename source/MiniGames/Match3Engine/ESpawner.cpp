@@ -49,7 +49,8 @@ int32_t ESpawner::chooseSlot(float r) const {
     float sum = 0;
     for (size_t slot = 0; slot < chances.size(); ++slot) {
         sum += chances[slot].chance;
-        if (sum >= r)
+        // A slot without a chance never comes, even for a draw of 0.
+        if (chances[slot].chance > 0 && sum >= r)
             return int32_t(slot);
     }
     int32_t best = -1;

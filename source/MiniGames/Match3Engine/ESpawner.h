@@ -31,9 +31,9 @@ public:
     // spawns by chance). A looping sequence starts again after its last entry.
     int32_t nextSequenceSlot();
 
-    // The slot that a draw r (0 to 99.99) picks: the first whose running sum of chances reaches
-    // r, else the one with the largest chance (the first of equal ones); -1 when every chance is 0
-    // and r is above 0.
+    // The slot that a draw r (0 to 99.99) picks: the first with a chance whose running sum of
+    // chances reaches r, else the one with the largest chance (the first of equal ones); -1 when
+    // every chance is 0.
     int32_t chooseSlot(float r) const;
 
     // Places a figure in the empty cell when the spawner is enabled for the board's drop side

@@ -60,9 +60,11 @@ TEST(ESpawner, drawsTheFirstSlotWhoseRunningSumReachesTheDraw) {
     // Nothing reached (rounding): the largest chance, the first of equal ones.
     EXPECT_EQ(spawner.chooseSlot(100.5f), 2);
     EXPECT_EQ(loaded(cell, {3, 3}).chooseSlot(100.5f), 0);
-    // All 0: slot 0 for a draw of 0, nothing otherwise.
+    // A slot without a chance never comes, even for a draw of 0; with none left, nothing does.
+    EXPECT_EQ(loaded(cell, {0, 0, 1}).chooseSlot(0), 2);
+    EXPECT_EQ(loaded(cell, {1, 0, 1}).chooseSlot(50), 0);
     const ESpawner none = loaded(cell, {});
-    EXPECT_EQ(none.chooseSlot(0), 0);
+    EXPECT_EQ(none.chooseSlot(0), -1);
     EXPECT_EQ(none.chooseSlot(0.01f), -1);
 }
 
