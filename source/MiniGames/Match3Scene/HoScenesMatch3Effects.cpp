@@ -185,6 +185,10 @@ void HoScenesMatch3::EffectPingPong::step() {
         if (figure->y > top_) {
             figure->y -= speed_;
             speed_ -= 1;
+            // Out of speed on the way up, at the top or short of it: this is the peak and the
+            // next is 5 lower, so a bounce too slow for its offset still ends.
+            if (speed_ <= 0)
+                top_ = std::max(top_, figure->y) + 5;
         } else {
             speed_ = 0;
             top_ += 5;

@@ -187,4 +187,17 @@ TEST(Match3Rules, ShakesAndBouncesEndWhereTheyStarted) {
     setup.scene->stepBoard();
     EXPECT_TRUE(figure.effects.empty());
     EXPECT_EQ(figure.y, y);
+    // Every bounce ends, also one too slow to reach its offset (v (v + 1) / 2 at or below it).
+    const struct {
+        float offset, speed;
+    } bounces[] = {{15, 5}, {15, 4}, {15, 1}, {15, 0.5f}, {6, 3}, {10, 4}, {400, 2}, {15, 6}, {1, 15}};
+    for (const auto& bounce : bounces) {
+        HoScenesMatch3::addEffect(
+            figure, setup.scene->makeEffect<HoScenesMatch3::EffectPingPong>(&figure, bounce.offset, bounce.speed));
+        int steps = 0;
+        for (; steps < 20000 && !figure.effects.empty(); ++steps)
+            setup.scene->stepBoard();
+        EXPECT_TRUE(figure.effects.empty()) << bounce.offset << " at " << bounce.speed;
+        EXPECT_EQ(figure.y, y) << bounce.offset << " at " << bounce.speed;
+    }
 }
