@@ -83,6 +83,9 @@ public:
     // The first pattern the figure completes standing at (column, row), or -1. Moving figures
     // and the figure itself do not count.
     int matchAt(const Match3Figure* figure, int column, int row) const;
+    // The first pattern that fits arms of matching figures reaching left, right, up and down
+    // (0 to 2 cells each), or -1.
+    static int patternForReach(int left, int right, int up, int down);
     // Removes the match the figure completes where it stands (moving figures count).
     void destroyMatch(Match3Figure* figure);
     void destroyFigure(Match3Figure* figure, bool transform, uint32_t kindType);
@@ -236,8 +239,10 @@ private:
     void tickInput();
     void stepFigure(Match3Cell& cell);
     void runPendingReset();
-    // The figure at (column, row) completes the pattern (moving figures and itself not counted).
-    bool fits(const Match3Figure* figure, int column, int row, int pattern) const;
+    // The hint search's copy of the board: still figures' colours in a padded grid.
+    void fillHintGrid();
+    // matchAt for a figure of that colour over the grid.
+    int gridMatchAt(int64_t color, int column, int row) const;
     // A number property of the board's properties; fallback when absent or not a number.
     float propertyNumber(const char* internedName, float fallback) const;
     const EValue* property(const EValue* properties, const char* internedName) const;
@@ -258,6 +263,7 @@ private:
     int columns_ = 10;
     int rows_ = 10;
     std::vector<Match3Cell> cells_;
+    std::vector<int64_t> hintGrid_; // (columns + 4) x (rows + 4), refilled by each hint search
     Match3Cell* cellData_ = nullptr; // cells_'s, once built
     std::vector<Match3Figure> pool_;
     std::vector<Match3FigureKind> kinds_;

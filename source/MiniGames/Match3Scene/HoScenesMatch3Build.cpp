@@ -170,6 +170,7 @@ void HoScenesMatch3::keepRoomForPlay() {
     // and the particle lists are there before play, so that the first busy cascade does not
     // allocate.
     effectPool_->reserve(pool_.size() * 2 + boardEffects_.capacity());
+    hintGrid_.reserve(size_t((columns_ + 4) * (rows_ + 4)));
     for (const Match3FigureKind& kind : kinds_)
         for (const ESceneElement* picture : {kind.background, kind.foreground})
             if (picture && picture->particleSystem)

@@ -4,7 +4,10 @@
 #include "Platform/System/KLog.h"
 #include "Platform/System/KRandom.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 // Steps from the tested cell, then (count of the other figures, type of the kind it turns into).
@@ -47,42 +50,60 @@ const int HoScenesMatch3::kTutorialPositions[kTutorialRefills] = {120, 5, 230, 5
 
 // --- Matches ---
 
+namespace {
+
+// Every pattern is a cross through the tested cell: on each arm (left, right, up, down) it
+// takes the nearest cells, at most two. So which pattern fits depends only on how far each arm
+// of matching figures reaches (0, 1 or 2): the first pattern for each of the 81 reaches,
+// derived once from the pattern table.
+using Match3PatternByReach = std::array<int8_t, 81>;
+
+Match3PatternByReach patternsByReach() {
+    std::array<std::array<int, 4>, HoScenesMatch3::kPatternCount> needs{};
+    for (int pattern = 0; pattern < HoScenesMatch3::kPatternCount; ++pattern) {
+        int c = 0, r = 0;
+        for (int step = 0; step < HoScenesMatch3::kPatternSteps; ++step) {
+            c += HoScenesMatch3::kPatterns[pattern][step][0];
+            r += HoScenesMatch3::kPatterns[pattern][step][1];
+            const int arm = r == 0 ? (c < 0 ? 0 : 1) : (r < 0 ? 2 : 3);
+            int& need = needs[size_t(pattern)][size_t(arm)];
+            need = std::max(need, std::abs(c + r));
+        }
+    }
+    Match3PatternByReach table;
+    table.fill(-1);
+    for (int reach = 0; reach < 81; ++reach) {
+        const int arms[4] = {reach % 3, reach / 3 % 3, reach / 9 % 3, reach / 27};
+        for (int pattern = 0; pattern < HoScenesMatch3::kPatternCount && table[size_t(reach)] < 0; ++pattern) {
+            const auto& need = needs[size_t(pattern)];
+            if (need[0] <= arms[0] && need[1] <= arms[1] && need[2] <= arms[2] && need[3] <= arms[3])
+                table[size_t(reach)] = int8_t(pattern);
+        }
+    }
+    return table;
+}
+
+// The pattern table is constant data, ready before this is made.
+const Match3PatternByReach kPatternByReach = patternsByReach();
+
+} // namespace
+
+int HoScenesMatch3::patternForReach(int left, int right, int up, int down) {
+    return kPatternByReach[size_t(left + 3 * right + 9 * up + 27 * down)];
+}
+
 int HoScenesMatch3::matchAt(const Match3Figure* figure, int column, int row) const {
     if (!figure || column < 0 || row < 0 || column >= columns_ || row >= rows_)
         return -1;
-    // Every pattern holds a line of three through the tested cell, and every such line a
-    // neighbour of it: without a matching neighbour, then without one of those lines (the last
-    // six patterns), none fits. Most tests end at the neighbours.
     auto matches = [&](int c, int r) {
         const Match3Cell* cell = cellAt(c, r);
         return cell && cell->occupied && cell->figure && cell->figure != figure && cell->figure->color == figure->color &&
                !cell->figure->moving;
     };
-    if (!matches(column - 1, row) && !matches(column + 1, row) && !matches(column, row - 1) && !matches(column, row + 1))
-        return -1;
-    int pattern = kFirstLinePattern;
-    for (; pattern < kPatternCount; ++pattern)
-        if (fits(figure, column, row, pattern))
-            break;
-    if (pattern == kPatternCount)
-        return -1;
-    for (pattern = 0; pattern < kPatternCount; ++pattern)
-        if (fits(figure, column, row, pattern))
-            return pattern;
-    return -1;
-}
-
-bool HoScenesMatch3::fits(const Match3Figure* figure, int column, int row, int pattern) const {
-    int c = column, r = row;
-    for (int step = 0; step < kPatternSteps; ++step) {
-        c += kPatterns[pattern][step][0];
-        r += kPatterns[pattern][step][1];
-        const Match3Cell* cell = cellAt(c, r);
-        if (!cell || !cell->occupied || !cell->figure || cell->figure == figure ||
-            cell->figure->color != figure->color || cell->figure->moving)
-            return false;
-    }
-    return true;
+    auto reach = [&](int dc, int dr) {
+        return matches(column + dc, row + dr) ? (matches(column + 2 * dc, row + 2 * dr) ? 2 : 1) : 0;
+    };
+    return patternForReach(reach(-1, 0), reach(1, 0), reach(0, -1), reach(0, 1));
 }
 
 void HoScenesMatch3::destroyMatch(Match3Figure* figure) {
@@ -301,6 +322,30 @@ void HoScenesMatch3::spawnFigure(Match3Cell& cell) {
 
 // --- Hints ---
 
+void HoScenesMatch3::fillHintGrid() {
+    // The colours of the still figures, -1 elsewhere, with a border of two -1 cells all round
+    // so that a reach of two needs no bounds test.
+    const int stride = columns_ + 4;
+    hintGrid_.assign(size_t(stride * (rows_ + 4)), -1);
+    for (int row = 0; row < rows_; ++row)
+        for (int column = 0; column < columns_; ++column) {
+            const Match3Cell& cell = *cellAt(column, row);
+            if (cell.occupied && cell.figure && !cell.figure->moving)
+                hintGrid_[size_t((row + 2) * stride + column + 2)] = int64_t(cell.figure->color);
+        }
+}
+
+int HoScenesMatch3::gridMatchAt(int64_t color, int column, int row) const {
+    // matchAt over the grid: the tested figure's own cell already holds -1.
+    const int stride = columns_ + 4;
+    const int64_t* at = hintGrid_.data() + (row + 2) * stride + column + 2;
+    auto reach = [&](int step) {
+        const int first = at[step] == color, second = at[2 * step] == color;
+        return first + (first & second);
+    };
+    return patternForReach(reach(-1), reach(1), reach(-stride), reach(stride));
+}
+
 Match3Figure* HoScenesMatch3::findHintFigure() {
     // One list per match size (pattern counts 2 to 6).
     int lists[5][kHintSlots];
@@ -308,6 +353,8 @@ Match3Figure* HoScenesMatch3::findHintFigure() {
     int emptyCells = 0;
     bool full = false;
     const int neighbours[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+    fillHintGrid();
+    const int stride = columns_ + 4;
     for (int column = 0; column < columns_ && !full; ++column) {
         for (int row = 0; row < rows_ && !full; ++row) {
             Match3Cell& cell = *cellAt(column, row);
@@ -319,13 +366,16 @@ Match3Figure* HoScenesMatch3::findHintFigure() {
             Match3Figure* figure = cell.figure;
             if (figure->has(kFigureFixed) || figure->has(kFigureLocked) || (cell.type & (kCellWall | kCellLocked)))
                 continue;
-            cell.occupied = false;
+            // The figure leaves its cell for the neighbour's place.
+            int64_t& own = hintGrid_[size_t((row + 2) * stride + column + 2)];
+            const int64_t kept = own;
+            own = -1;
             for (const auto& offset : neighbours) {
                 const Match3Cell* next = cellAt(column + offset[0], row + offset[1]);
                 if (!next || !next->occupied || !next->figure || next->figure->has(kFigureLocked) ||
                     (next->type & (kCellWall | kCellLocked)))
                     continue;
-                const int pattern = matchAt(figure, next->column, next->row);
+                const int pattern = gridMatchAt(int64_t(figure->color), next->column, next->row);
                 if (pattern < 0)
                     continue;
                 const int size = kPatterns[pattern][kPatternSteps][0] - 2;
@@ -334,7 +384,7 @@ Match3Figure* HoScenesMatch3::findHintFigure() {
                 if (lengths[size] >= 98)
                     full = true;
             }
-            cell.occupied = true;
+            own = kept;
         }
     }
     for (int size = 4; size >= 0; --size)

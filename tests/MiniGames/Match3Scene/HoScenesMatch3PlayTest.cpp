@@ -5,6 +5,8 @@
 #include "MiniGames/Match3Scene/HoScenesMatch3Effects.h"
 #include "Platform/System/KLog.h"
 #include "SceneObjects/Element/ESceneElement.h"
+#include "Script/Language/HoScriptFunction.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include <gtest/gtest.h>
 
@@ -236,4 +238,81 @@ TEST(Match3Callbacks, AResetFromACallbackWaitsForTheStepAndBuildsAgain) {
         EXPECT_TRUE(scene.built());
         game.ticks(scene, 100);
     }
+}
+
+TEST_F(Match3Play, NativesFindTheHintLockCellsAndChangeFiguresAndAClickReportsItsFigure) {
+    start(R"(fun ask_hint {
+ call match3_hintPosition #found #hint_x #hint_y
+}
+fun lock_middle {
+ call match3_fieldInputEnable 1 1 0
+}
+fun unlock_middle {
+ call match3_fieldInputEnable 1 1 1
+}
+fun stray_cells {
+ call match3_fieldInputEnable 7 -3 0
+ call match3_changeFigure 3 0 9 9
+ call match3_changeFigure 9 0 0 0
+}
+fun to_colour_three {
+ call match3_changeFigure 3 0 0 0
+}
+fun onClick %t %k %x %y %c %r {
+ print click %c %r
+}
+)");
+    auto call = [&](const char* function) {
+        scene->scriptContext()->findOrCreateFunction(function)->call(false, nullptr);
+    };
+    auto number = [&](const char* variable) { return scene->findVariable(variable)->value->number(); };
+    board({"010", "101", "212"}); // swapping the top middle 1 with the 0 below makes two lines
+    build();
+    for (int i = 0; i < scene->cellCount(); ++i)
+        scene->placeOnScreen(*scene->cells()[i].figure);
+    call("ask_hint");
+    EXPECT_EQ(number("#found"), 1);
+    bool atAFigureWithAMove = false;
+    for (int i = 0; i < scene->cellCount(); ++i) {
+        const Match3Figure& figure = *scene->cells()[i].figure;
+        int column = 0, row = 0;
+        atAFigureWithAMove = atAFigureWithAMove ||
+                             (figure.screenX + HoScenesMatch3::screenOffsetX() == number("#hint_x") &&
+                              figure.screenY + HoScenesMatch3::screenOffsetY() == number("#hint_y") &&
+                              scene->hintTarget(&figure, column, row));
+    }
+    EXPECT_TRUE(atAFigureWithAMove);
+
+    // A click is a press and a release over one figure; a locked cell takes neither.
+    Match3Figure& middle = *at(1, 1);
+    call("lock_middle");
+    pressOn(middle);
+    release();
+    EXPECT_EQ(scene->firstSelected(), nullptr);
+    EXPECT_EQ(game.printed(), Lines{});
+    call("unlock_middle");
+    pressOn(middle);
+    EXPECT_EQ(scene->firstSelected(), &middle);
+    release();
+    EXPECT_EQ(game.printed(), (Lines{"click 1 1"}));
+    scene->clearSelection();
+
+    // A kind of that colour and type: kind 2 (colour 3); cells off the board and unknown kinds
+    // change nothing.
+    call("stray_cells");
+    game.ticks(*scene, 2);
+    EXPECT_EQ(at(0, 0)->kindIndex, 0);
+    call("to_colour_three");
+    game.ticks(*scene, 2);
+    EXPECT_EQ(at(0, 0)->kindIndex, 2);
+    EXPECT_EQ(at(0, 0)->color, 3u);
+
+    // Without a move on a full board: nothing found (and the board is cleared to refill).
+    board({"012", "120", "201"});
+    scene->reset(nullptr);
+    build();
+    call("ask_hint");
+    EXPECT_EQ(number("#found"), 0);
+    EXPECT_EQ(number("#hint_x"), 0);
+    EXPECT_EQ(number("#hint_y"), 0);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,60 @@ Rows fates(Match3Setup& setup) {
     return rows;
 }
 
+// The first pattern whose every step lands on a still figure of the tested one's colour other
+// than itself, walked step by step; -1 when none.
+int walkedPattern(const HoScenesMatch3& scene, const Match3Figure* figure, int column, int row) {
+    for (int pattern = 0; pattern < HoScenesMatch3::kPatternCount; ++pattern) {
+        int c = column, r = row;
+        bool fits = true;
+        for (int step = 0; step < HoScenesMatch3::kPatternSteps && fits; ++step) {
+            c += HoScenesMatch3::kPatterns[pattern][step][0];
+            r += HoScenesMatch3::kPatterns[pattern][step][1];
+            const Match3Cell* cell = scene.cellAt(c, r);
+            fits = cell && cell->occupied && cell->figure && cell->figure != figure &&
+                   cell->figure->color == figure->color && !cell->figure->moving;
+        }
+        if (fits)
+            return pattern;
+    }
+    return -1;
+}
+
 } // namespace
+
+TEST(Match3Rules, MatchAtFindsTheFirstPatternThatAStepByStepWalkFinds) {
+    // Random 6 x 6 boards of two or three colours with holes and moving figures, every figure
+    // tested at every cell.
+    std::mt19937 random(89);
+    int matched = 0;
+    for (int round = 0; round < 40; ++round) {
+        const int colours = 2 + round % 2;
+        Rows layout(6, std::string(6, '.'));
+        for (std::string& line : layout)
+            for (char& cell : line)
+                cell = random() % 8 == 0 ? '.' : char('0' + random() % unsigned(colours));
+        Match3Setup setup(layout);
+        setup.scene->tick();
+        for (int i = 0; i < setup.scene->cellCount(); ++i)
+            if (Match3Figure* figure = setup.scene->cells()[i].figure)
+                figure->moving = random() % 10 == 0;
+        for (int i = 0; i < setup.scene->cellCount(); ++i) {
+            const Match3Figure* figure = setup.scene->cells()[i].figure;
+            if (!figure)
+                continue;
+            for (int row = -1; row <= 6; ++row)
+                for (int column = -1; column <= 6; ++column) {
+                    const int expected = column < 0 || row < 0 || column >= 6 || row >= 6
+                                             ? -1
+                                             : walkedPattern(*setup.scene, figure, column, row);
+                    ASSERT_EQ(setup.scene->matchAt(figure, column, row), expected)
+                        << "round " << round << " at " << column << "," << row;
+                    matched += expected >= 0;
+                }
+        }
+    }
+    EXPECT_GT(matched, 1000);
+}
 
 // The tested figure is 'T' (kind 0, like the '0's); kind 6 is the special kind of colour 1.
 TEST(Match3Rules, PatternsRemoveTheirFiguresAndMakeSpecials) {
