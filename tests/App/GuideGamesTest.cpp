@@ -35,5 +35,6 @@ TEST_P(GuideGame, ItsReplayPasses) {
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Guide, GuideGame,
-                         ::testing::Values(GuideGameCase{"tutorial", "game"}, GuideGameCase{"house", "house"}),
+                         ::testing::Values(GuideGameCase{"tutorial", "game"}, GuideGameCase{"house", "house"},
+                                           GuideGameCase{"lighthouse", "lighthouse"}),
                          [](const ::testing::TestParamInfo<GuideGameCase>& info) { return std::string(info.param.name); });

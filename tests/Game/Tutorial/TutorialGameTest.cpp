@@ -61,7 +61,8 @@ TEST(Tutorial, EverySnippetIsTakenFromItsGameFolder) {
     } pages[] = {{"docs/tutorial.md", "tests/Game/Tutorial/game", 8},
                  {"docs/replays.md", "tests/Game/Tutorial/game", 1},
                  {"docs/game.md", "tests/Game/Tutorial/house", 15},
-                 {"docs/scenes.md", "tests/Game/Tutorial/house", 1}};
+                 {"docs/scenes.md", "tests/Game/Tutorial/house", 1},
+                 {"docs/howto.md", "tests/Game/Tutorial/lighthouse", 13}};
     for (const auto& row : pages) {
         std::vector<std::string> files;
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(testsupport::sourceDir() / row.folder))
