@@ -5,6 +5,7 @@
 #include "Game/Content/HoContent.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
+#include "SceneObjects/Scene/HoSceneInputRecord.h"
 
 using namespace HoCommandArguments;
 
@@ -25,8 +26,16 @@ void open(HoScriptContext& context, HoScriptCommand& command, bool transparent) 
     // A piece held when a close-up opens over it is let go, not left stuck to the pointer.
     if (ESceneElement* dragged = content->input().record().takeDrag())
         dragged->fireEndMove();
-    // The scene underneath is drawn again as it stands once it shows.
     HoScene* underneath = content->scenes().activeScene() ? content->scenes().activeScene() : content->scenes().mainScene();
+    // The element under the pointer loses it to the close-up. Its scene runs no scripts while
+    // the close-up is up, so its "on_mouse_out" runs now, and the routing forgets it as the
+    // hover element rather than report it once more.
+    HoSceneInputRecord& input = content->input().record();
+    if (ESceneElement* hovered = input.hoverElement; scene && hovered && hovered->scene == underneath) {
+        input.hoverElement = nullptr;
+        hovered->fireMouseOut();
+    }
+    // The scene underneath is drawn again as it stands once it shows.
     if (!transparent && underneath)
         underneath->firstTickPending = true;
     content->miniScenes().openMiniScene(scene, element, transparent);

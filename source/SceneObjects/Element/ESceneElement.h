@@ -19,6 +19,7 @@ class HoScriptSignal;
 
 class HoEffect;
 class HoParticleSystemInstance;
+struct HoSceneInputRecord;
 class SpineAnimation;
 
 // The unit of a scene: a named, placed thing that draws an image, text, video, particles or
@@ -208,6 +209,9 @@ public:
     // actions of the scene's top level, per sub-task) runs with its task current and the
     // element as the host's input record's endMoveElement (what it held comes back after).
     void fireEndMove();
+    // The pointer left the element outside the routing (a close-up opened over it): its
+    // "on_mouse_out" blocks run the same way, with it as the record's mouseOutElement.
+    void fireMouseOut();
 
     // What the element's name makes of it (ESceneElementDefaultTasks.cpp), run by the scene's
     // applySettings: "portal_<scene>" doors, "zz_" zoom zones, "ho"/"dia"/"iho"/"kho" and "mho"
@@ -235,6 +239,10 @@ private:
     bool transferState(Fields& fields);
     // The element whose particle instance this one shows; null when none.
     ESceneElement* particlesOwner() const;
+    // Runs every block of that name written for the element (in the tasks and actions of the
+    // scene's top level, per sub-task) with its task current and the element in the input
+    // record's slot; what the slot held comes back after.
+    void fireOwnBlocks(const char* blockName, ESceneElement* HoSceneInputRecord::*slot);
 
     // The element's particle steps (ESceneElementParticles.cpp).
     void setupParticles();

@@ -1,4 +1,5 @@
-// The end of a drag: the "on_end_move" blocks written for the element run.
+// Blocks written for one element that run outside the tick's run pass: the end of a drag, and
+// the pointer that a close-up takes away.
 #include "SceneObjects/Element/ESceneElement.h"
 
 #include "Core/Base/EWellKnownNames.h"
@@ -13,31 +14,39 @@
 #include "Script/Runtime/HoScriptTask.h"
 
 void ESceneElement::fireEndMove() {
+    fireOwnBlocks(EName::on_end_move, &HoSceneInputRecord::endMoveElement);
+}
+
+void ESceneElement::fireMouseOut() {
+    fireOwnBlocks(EName::on_mouse_out, &HoSceneInputRecord::mouseOutElement);
+}
+
+void ESceneElement::fireOwnBlocks(const char* blockName, ESceneElement* HoSceneInputRecord::*slot) {
     HoScriptContext* context = scene ? scene->scriptContext() : nullptr;
     if (!context)
         return;
     HoSceneHost* host = scene->host();
     HoSceneInputRecord* input = host ? host->inputRecord() : nullptr;
-    // A script statement (open, a save) may end the drag while it runs: it goes on afterwards.
+    // A script statement (open, a save) may fire them while it runs: it goes on afterwards.
     HoScriptCommand* const runningCommand = context->currentCommand;
     HoScriptTask* const runningTask = context->state().currentTask;
-    // Runs the element's end-of-move blocks of body under task.
+    // Runs the element's blocks of that name in body under task.
     auto runFor = [&](HoScriptTask* task, HoScriptBlock* body) {
         context->setCurrentTask(task);
         if (task->element != this)
             return;
         for (int i = 0; i < body->commands.count(); ++i) {
             HoScriptCommand* block = body->commands[i];
-            if (block->description->name != EName::on_end_move || !block->description->handler)
+            if (block->description->name != blockName || !block->description->handler)
                 continue;
             context->currentCommand = block;
-            // The tick's own record of a released drag comes back afterwards.
-            ESceneElement* tickRecord = input ? input->endMoveElement : nullptr;
+            // The tick's own record in that slot comes back afterwards.
+            ESceneElement* tickRecord = input ? input->*slot : nullptr;
             if (input)
-                input->endMoveElement = this;
+                input->*slot = this;
             block->description->handler(*context, *block);
             if (input)
-                input->endMoveElement = tickRecord;
+                input->*slot = tickRecord;
         }
     };
     // By index: a block's body may declare more.

@@ -1,6 +1,8 @@
 #include "../Content/ContentFixture.h"
+#include "../Content/PointerFixture.h"
 
 #include "Core/App/HoEngine.h"
+#include "Core/App/HoTrig.h"
 #include "Core/Graphics/HoTexture.h"
 #include "Core/Media/HoSound.h"
 #include "Game/Content/HoContent.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -268,6 +271,50 @@ TEST_F(NavigationTest, LocationTasksAnswerIntoTheTargetOrReport) {
     EXPECT_EQ(hall->findOrCreateVariable("$left")->value->number(), -1);
     EXPECT_EQ(hall->findOrCreateVariable("$missing")->value->number(), -1);
     EXPECT_EQ(messages, std::vector<std::string>{"Error: input scene is invalid or missing!"});
+}
+
+// The tutorial's room, its door lit while the pointer is over it and opening the drawer's
+// close-up when clicked: the door hears the pointer leave as the close-up opens, once, wherever
+// its "on_mouse_out" stands in its task, though the room's scripts do not run under the close-up
+// (and when they do, under one that does not block, not twice).
+TEST(OpenCommand, TheElementThatOpensACloseUpHearsThePointerLeaveOnce) {
+    buildTrigTables(); // the hit test turns points by the elements' angles
+    const char* const hover = " on_hover {\n  print door lit\n }\n";
+    const char* const out = " on_mouse_out {\n  print door dark\n }\n";
+    const char* const click = " on_click 0 {\n  open room_zz_drawer\n }\n";
+    const struct {
+        const char* what;
+        bool outFirst;
+        bool nonBlocking;
+    } cases[] = {{"on_mouse_out before on_click", true, false},
+                 {"on_mouse_out after on_click", false, false},
+                 {"a close-up that does not block", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ContentFixture fixture;
+        std::filesystem::copy(testsupport::sourceDir() / "tests/Game/Tutorial/game", fixture.folder(),
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        fixture.write("data/tutorial/scenes/room/room.script",
+                      std::string("action lamp $door {\n init {\n  enable\n }\n") + hover +
+                          (c.outFirst ? std::string(out) + click : std::string(click) + out) + "}\n");
+        if (c.nonBlocking)
+            fixture.write("data/tutorial/scenes/room/zz_drawer/zz_drawer.script",
+                          "init {\n set #non_blocking 1\n}\naction leave $back {\n init {\n  enable\n }\n"
+                          " on_click 0 {\n  close room_zz_drawer\n }\n}\n");
+        PointerFixture pointer(1024, 768);
+        ASSERT_TRUE(pointer.ready());
+        fixture.startEngine();
+        HoContent& content = fixture.current();
+        for (int i = 0; i < 200; ++i)
+            content.tick();
+        fixture.printed();
+        pointer.clickIn(content, 780, 400, 150); // the door
+        EXPECT_EQ(content.scenes().activeScene(), content.scenes().findScene("room_zz_drawer"));
+        EXPECT_EQ(fixture.printed(), (std::vector<std::string>{"door lit", "door dark"}));
+        pointer.clickIn(content, 512, 540, 150); // back, away from the door
+        EXPECT_EQ(content.scenes().activeScene(), content.scenes().mainScene());
+        EXPECT_EQ(fixture.printed(), std::vector<std::string>{}) << "the door left once";
+    }
 }
 
 } // namespace

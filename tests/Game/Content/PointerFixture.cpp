@@ -1,6 +1,8 @@
 #include "PointerFixture.h"
 
+#include "Core/App/HoEngine.h"
 #include "Core/App/HoScreen.h"
+#include "Game/Content/HoContent.h"
 #include "Platform/System/KInput.h"
 
 PointerFixture::PointerFixture(int width, int height) {
@@ -17,4 +19,16 @@ PointerFixture::PointerFixture(int width, int height) {
 void PointerFixture::moveTo(float x, float y) {
     inject_.moveToGame(x, y);
     window_.processEvents();
+}
+
+void PointerFixture::clickIn(HoContent& content, float x, float y, int ticksAfter) {
+    moveTo(x, y);
+    content.tick();
+    content.tick();
+    HoInputState& input = content.engine()->input;
+    input.buttonPressed[0] = input.buttonHeld[0] = true;
+    content.tick();
+    input.buttonHeld[0] = false;
+    for (int i = 0; i < ticksAfter; ++i)
+        content.tick();
 }

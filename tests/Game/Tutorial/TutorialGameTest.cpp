@@ -99,14 +99,7 @@ TEST(Tutorial, TheGamePlaysToTheOpenDoorWithoutAScriptError) {
         for (int i = 0; i < count; ++i)
             content.tick();
     };
-    auto click = [&](float x, float y) {
-        pointer.moveTo(x, y);
-        ticks(2);
-        engine.input.buttonPressed[0] = engine.input.buttonHeld[0] = true;
-        content.tick();
-        engine.input.buttonHeld[0] = false;
-        ticks(150);
-    };
+    auto click = [&](float x, float y) { pointer.clickIn(content, x, y, 150); };
     ticks(200);
     ASSERT_NE(content.scenes().mainScene(), nullptr);
     EXPECT_STREQ(content.scenes().mainScene()->fullName, "room");
