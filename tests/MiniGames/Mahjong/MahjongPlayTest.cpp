@@ -5,6 +5,7 @@
 #include "MiniGames/Mahjong/EFigure.h"
 #include "MiniGames/Mahjong/MahjongLayer.h"
 #include "Platform/System/KInput.h"
+#include "Platform/System/KLog.h"
 #include "Script/Runtime/HoScriptContext.h"
 #include "Script/Runtime/HoScriptSignal.h"
 
@@ -185,6 +186,49 @@ TEST(MahjongPlay, TwoStuckTilesMoveApartWithoutAShuffle) {
         const std::vector<std::string> lines = game.printed();
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "finish"), 1) << c.column;
         EXPECT_TRUE(board.tiles().placed.empty());
+    }
+}
+
+TEST(MahjongPlay, OnANarrowBoardTheUpperStuckTileMovesInItsLayerAndWithNoRoomThePairGoes) {
+    const struct {
+        const char* init;
+        int column, row;
+        bool moves; // else the pair goes as a match at once
+    } cases[] = {
+        {" set #e_cols_count 3\n set #e_rows_count 3\n", 1, 1, true},
+        {" set #e_cols_count 1\n set #e_rows_count 4\n", 0, 2, true},
+        {" set #e_cols_count 1\n set #e_rows_count 3\n", 0, 1, false},
+    };
+    for (const auto& c : cases) {
+        MahjongFixture game;
+        MahjongSetup setup;
+        setup.init = c.init;
+        game.start(setup);
+        game.mahjong().reset(1);
+        MahjongBoard& board = game.board();
+        board.inputEnabled = true;
+        const std::vector<EFigure*> tiles = layTiles(board, {{c.column, c.row, 0, 0, true}, {c.column, c.row, 1, 0, true}});
+        game.printed();
+        KLog::clear();
+        game.ticks(1);
+        const bool logged = KLog::contents().find("cannot be set apart") != std::string::npos;
+        EXPECT_EQ(logged, !c.moves) << c.init;
+        if (!c.moves) {
+            EXPECT_TRUE(board.tiles().placed.empty()) << c.init;
+            const std::vector<std::string> lines = game.printed();
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), "finish"), 1) << c.init;
+            continue;
+        }
+        EXPECT_EQ(tiles[0]->column(), c.column) << c.init;
+        EXPECT_EQ(tiles[0]->row(), c.row) << c.init;
+        EXPECT_TRUE(board.isFree(tiles[0]) && board.isFree(tiles[1])) << c.init;
+        game.ticks(40);
+        board.clickTile(tiles[1], board.isFree(tiles[1]));
+        board.clickTile(tiles[0], board.isFree(tiles[0]));
+        game.ticks(5);
+        const std::vector<std::string> lines = game.printed();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "finish"), 1) << c.init;
+        EXPECT_TRUE(board.tiles().placed.empty()) << c.init;
     }
 }
 
