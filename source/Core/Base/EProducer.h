@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Base/EAddressRanges.h"
 #include "Core/Base/EArray.h"
 #include "Core/Base/EKeptStorage.h"
 
@@ -66,6 +67,7 @@ public:
         if (count > kBlockSize) {
             T* run = new T[count]();
             runs_.append(run);
+            runCounts_.append(count);
             return run;
         }
         for (int i = blocks_.count() - 1; i >= 0; --i) {
@@ -92,6 +94,35 @@ public:
     void releaseAll() {
         blocks_.deleteAll();
         runs_.deleteAll();
+        runCounts_.clear();
+    }
+
+    // Every object handed out so far, in no promised order.
+    template <class Visit>
+    void forEach(Visit visit) {
+        for (EProducerBuffer<T>* block : blocks_)
+            for (int i = 0; i < block->used; ++i)
+                visit(block->objects()[i]);
+        for (int r = 0; r < runs_.count(); ++r)
+            for (int i = 0; i < runCounts_[r]; ++i)
+                visit(runs_[r][i]);
+    }
+    // object is one this pool handed out.
+    bool owns(const T* object) const {
+        for (int i = 0; i < blocks_.count(); ++i)
+            if (object >= blocks_[i]->objects() && object < blocks_[i]->objects() + blocks_[i]->used)
+                return true;
+        for (int r = 0; r < runs_.count(); ++r)
+            if (object >= runs_[r] && object < runs_[r] + runCounts_[r])
+                return true;
+        return false;
+    }
+    // The memory of the objects handed out so far.
+    void addRangesTo(EAddressRanges& ranges) const {
+        for (int i = 0; i < blocks_.count(); ++i)
+            ranges.add(blocks_[i]->objects(), blocks_[i]->objects() + blocks_[i]->used);
+        for (int r = 0; r < runs_.count(); ++r)
+            ranges.add(runs_[r], runs_[r] + runCounts_[r]);
     }
 
     int blockCount() const { return blocks_.count(); }
@@ -100,4 +131,5 @@ public:
 private:
     EArray<EProducerBuffer<T>*, 0> blocks_;
     EArray<T*, 1> runs_;
+    EArray<int, 0> runCounts_; // the length of each run
 };

@@ -353,7 +353,7 @@ HoScriptCommandDescription gRows[] = {
      "Sorts an array in place with a comparing function.", 2},
     {kCommandPlain, "array_sort", "*f", HoArrayCommands::cmdSortArray, kLookups, "The same as `sort_array`.", 2},
     {kCommandPlain, "map_array", "**f", HoArrayCommands::cmdMapArray, kLookups,
-     "Stores a new array of the items a function keeps.", 3},
+     "Stores a new array of the items a function keeps, made where the source array lives.", 3},
     {kCommandPlain, "get_type", "**", HoArrayCommands::cmdGetType, kLookups, "Stores the kind of a value as a number."},
     {kCommandPlain, "cam_transform", "***", HoGeometryCommands::cmdCamTransform, kGeometry,
      "Stores where a scene point shows on screen through the camera."},

@@ -1,6 +1,7 @@
 #include "SceneObjects/Scene/HoScene.h"
 #include "SceneObjects/Scene/HoSceneValueNames.h"
 #include "Script/Runtime/HoScriptContext.h"
+#include "Script/Runtime/HoStaleReferenceSweep.h"
 #include "Script/Saves/HoScriptReferenceLink.h"
 
 #include "Core/Base/ENumbers.h"
@@ -64,7 +65,8 @@ HoScene::~HoScene() {
     // Only this class's part can run here: the owner deactivates a scene of a derived kind
     // before deleting it, so that its own unloading runs.
     deactivate();
-    dropRetired();
+    // Other scenes of the set may be gone already: nothing to sweep.
+    retired_.clear();
     destroyEffects();
     dropElementClosures();
     // The script context's variables point into the value pool: it goes first, then the pools
@@ -225,6 +227,7 @@ void HoScene::clear() {
         context_->flushDelayedClosures();
     destroyEffects();
     dropElementClosures();
+    forgetKeptReferences(*pools_, *context_);
     updateList_.clear();
     tracks_.clear();
     mainGroup.members.clear();
@@ -263,7 +266,38 @@ void HoScene::clearForReload() {
     retiring_ = false;
 }
 
+void HoScene::forgetKeptReferences(const HoScenePools& pools, const HoScriptContext& context) {
+    if (!host_)
+        return;
+    EAddressRanges gone;
+    pools.addRangesTo(gone);
+    context.addRangesTo(gone);
+    if (gone.empty())
+        return;
+    HoStaleReferenceSweep sweep(gone, fullName);
+    for (int i = 0; HoScene* other = host_->sceneAt(i); ++i)
+        if (other != this)
+            other->sweepKeptReferences(sweep);
+    host_->forgetKeptReferences(sweep);
+}
+
+void HoScene::sweepKeptReferences(HoStaleReferenceSweep& sweep) {
+    // Game variables ("##name") name themselves; another scene's are named after it.
+    const std::string scene = fullName ? fullName : "";
+    const std::string prefix = context_->game() == context_.get() ? std::string() : scene + ":";
+    context_->sweepKeptReferences(sweep, prefix);
+    sweep.sweepProperties(properties, scene);
+    for (ESceneElement* element : mainGroup.members)
+        if (element && element->properties().count() > 0)
+            sweep.sweepProperties(element->properties(), prefix + "$" + (element->name ? element->name : ""));
+    sweep.sweepCells(pools_->values);
+}
+
 void HoScene::dropRetired() {
+    // What the rest of the tick kept of the old scene (a task restored as the current one
+    // after the statement that reloaded) lets go before the memory does.
+    for (const Retired& old : retired_)
+        forgetKeptReferences(*old.pools, *old.context);
     retired_.clear();
 }
 

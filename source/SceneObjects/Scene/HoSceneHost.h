@@ -13,6 +13,7 @@ class HoParticlePools;
 class HoScene;
 class HoSceneHOItem;
 class HoScriptHost;
+class HoStaleReferenceSweep;
 class HoXmlArchive;
 struct HoSceneInputRecord;
 
@@ -94,6 +95,9 @@ public:
     virtual void restoreSceneRoles(const SceneRoles& roles) { (void)roles; }
     // The scene a running transition goes to; null when none.
     virtual HoScene* transitionTargetScene() const { return nullptr; }
+    // A scene is being cleared: the host's own cells and records (profile variables, its
+    // value pool, the pointer and input records) let go of what the sweep names as gone.
+    virtual void forgetKeptReferences(HoStaleReferenceSweep& sweep) { (void)sweep; }
 
     // --- The inventory bar (HoScene::drawInventory) and the inventory elements of scenes.
     // Where an item of the bar stands and how large it is drawn.

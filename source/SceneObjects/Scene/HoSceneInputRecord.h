@@ -74,6 +74,25 @@ struct HoSceneInputRecord {
     // The miss-click handling used the click.
     bool useHandled = false;
 
+    // Empties every slot that names an element going (per tick, drag, carrying, the press an
+    // "on_released" waits for, the drop targets); a drag whose element goes ends.
+    template <class Going>
+    void forgetElements(Going going) {
+        for (ESceneElement** slot :
+             {&lookElement, &lookClick, &pickElement, &pickClick, &useHoverElement, &useClickElement,
+              &useTargetElement, &useTargetClick, &gotoElement, &gotoClick, &slideElement, &slideClick,
+              &moveElement, &dragPress, &hoverElement, &highlightElement, &clickElement, &startMoveElement,
+              &endMoveElement, &hoverEnterElement, &mouseOutElement, &previousHover, &pressedElement,
+              &carriedElement, &eventPressElement})
+            if (*slot && going(*slot))
+                *slot = nullptr;
+        if (!pressedElement)
+            dragStarted = false;
+        for (int i = dropTargets.count() - 1; i >= 0; --i)
+            if (going(dropTargets[i]))
+                dropTargets.removeAt(i);
+    }
+
     // Ends the drag at once, outside the tick's routing: the element that was dragged, or null.
     ESceneElement* takeDrag() {
         ESceneElement* dragged = pressedElement;

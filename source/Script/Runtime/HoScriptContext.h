@@ -19,8 +19,10 @@
 #include <string>
 #include <vector>
 
+class EAddressRanges;
 class HoScriptHost;
 class HoScriptScene;
+class HoStaleReferenceSweep;
 class HoSound;
 
 // How resolveValue is asked for a cell.
@@ -156,6 +158,12 @@ public:
     static void addReferenceLink(HoScriptScene* keeping, EValue* parameter, HoScriptFunction* function);
     void relinkFunctionReferences(HoScriptScene* holder);
 
+    // The memory of every record of the context (what a reference into its scene may point at).
+    void addRangesTo(EAddressRanges& ranges) const;
+    // Empties this context's cells that name what the sweep's scene is losing: its variables
+    // (named prefix + name), its objects' and records' properties, and its arrays.
+    void sweepKeptReferences(HoStaleReferenceSweep& sweep, const std::string& prefix);
+
     // Makes task the current task and mirrors it into the game-wide "#@" and "#$".
     void setCurrentTask(HoScriptTask* task);
 
@@ -182,6 +190,8 @@ public:
     HoScriptBlock* newBlock();
     HoScriptLocals* newLocals();
     EValueArray* newArray();
+    // The array came from this context's pool.
+    bool ownsArray(const EValueArray* array) const { return arrayPool_.owns(array); }
     EValue* newValueCell();
     // Room for count more value cells, made now so that they come without allocating later.
     void reserveValueCells(int count);

@@ -113,26 +113,28 @@ TEST_F(NavigationTest, ACleanReloadDropsTheReferenceOfTheCarriedPicture) {
     EXPECT_EQ(picture->useCount, before);
 }
 
-// Run under AddressSanitizer: the lists are game arrays made while the hall's code ran, and the
-// hall's cells go with its clean reload.
+// The lists are game arrays made while the hall's code ran: they and their texts outlive its
+// clean reload, while items that named the old hall's lamp and task read as nothing (run under
+// AddressSanitizer, a read of the old ones is caught).
 TEST_F(NavigationTest, ListsKeptInGameVariablesOutliveACleanReloadOfTheSceneThatMadeThem) {
     run(*hall, "set $text axb\nstring_split ##parts $text x\n"
                "elements_by_name ##found lamp\nget_tasks_for_scene ##tasks");
+    HoScene& game = *content->scenes().gameScene();
+    const std::string readItems = "print ##parts[1]\nprint ##found[0].name\nprint ##tasks[0].name";
+    run(game, readItems);
+    EXPECT_EQ(fixture.printed(), (std::vector<std::string>{"b", "lamp", "polish"}));
     run(*hall, "goto_clean hall");
     for (int i = 0; i < 300 && content->transitionState != kTransitionNone; ++i)
         fixture.frame(1);
     fixture.frame(1);
-    const char* const names[] = {"##parts", "##found", "##tasks"};
-    const int kinds[] = {vtText, vtElement, vtTask};
-    for (int i = 0; i < 3; ++i) {
-        HoScriptVariable* list = content->scenes().gameScene()->findVariable(names[i]);
-        ASSERT_NE(list, nullptr) << names[i];
-        const EValueArray* items = list->value->asArray();
-        ASSERT_NE(items, nullptr) << names[i];
-        ASSERT_GE(items->count(), 1) << names[i];
-        EXPECT_EQ((*items)[0]->kind(), kinds[i]) << names[i];
+    fixture.printed();
+    run(game, readItems);
+    EXPECT_EQ(fixture.printed(), (std::vector<std::string>{"b", "null", "null"}));
+    for (const char* name : {"##parts", "##found", "##tasks"}) {
+        const EValueArray* items = game.findVariable(name)->value->asArray();
+        ASSERT_NE(items, nullptr) << name;
+        EXPECT_EQ(items->count(), name == std::string("##parts") ? 2 : 1) << name;
     }
-    EXPECT_STREQ((*content->scenes().gameScene()->findVariable("##parts")->value->asArray())[1]->text(), "b");
 }
 
 TEST_F(NavigationTest, OpeningACloseUpLetsGoOfTheDraggedPieceAndRedrawsTheSceneUnderneath) {

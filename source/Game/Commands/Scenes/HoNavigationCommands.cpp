@@ -7,7 +7,6 @@
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Particles/HoParticlePools.h"
 #include "SceneObjects/Scene/HoScene.h"
-#include "SceneObjects/Scene/HoSceneInputRecord.h"
 #include "Script/Language/HoScriptCommand.h"
 
 #include <algorithm>
@@ -39,29 +38,6 @@ HoScene* cleanTarget(HoScriptContext& context, HoScriptCommand& command, HoConte
     if (auto* next = static_cast<HoContent*>(engine.next()))
         return startIn(*next);
     return content.scenes().findScene(sceneName);
-}
-
-bool inside(const std::vector<HoScene*>& scenes, const ESceneElement* element) {
-    return element && std::find(scenes.begin(), scenes.end(), element->scene) != scenes.end();
-}
-
-// What the pointer holds or presses of the reloaded scenes is let go: those elements go after
-// the tick.
-void forgetElementsOf(const std::vector<HoScene*>& scenes, HoContent& content) {
-    HoSceneInputRecord& input = content.input().record();
-    // The carried picture's reference goes with the element, or the picture stays loaded.
-    if (inside(scenes, input.carriedElement))
-        content.input().releaseCarriedImage();
-    for (ESceneElement** slot :
-         {&input.carriedElement, &input.pressedElement, &input.eventPressElement, &input.previousHover})
-        if (inside(scenes, *slot))
-            *slot = nullptr;
-    if (inside(scenes, content.transition().element()))
-        content.transition().forgetElement();
-    for (int i = input.dropTargets.count() - 1; i >= 0; --i)
-        if (inside(scenes, input.dropTargets[i]))
-            input.dropTargets.removeAt(i);
-    content.miniScenes().forgetElements([&scenes](const ESceneElement* element) { return inside(scenes, element); });
 }
 
 // Empties the scenes (their old scripts retired) and builds them again from their files, each
@@ -118,7 +94,6 @@ void cmdGotoClean(HoScriptContext& context, HoScriptCommand& command) {
     for (const auto& scene : owner.scenes())
         if (scene->parent == target)
             scenes.push_back(scene.get());
-    forgetElementsOf(scenes, *content);
     rebuild(scenes, *target, owner);
     if (next)
         content->transition().gotoScene(nullptr, nullptr);

@@ -94,7 +94,9 @@ void cmdMapArray(HoScriptContext& context, HoScriptCommand& command) {
         context.reportError(kWrongParameters);
         return;
     }
-    EValueArray* kept = context.newArray();
+    // Where the source lives, as its items do: a list of a game array kept in a "##" variable
+    // outlives this scene.
+    EValueArray* kept = (context.ownsArray(source) ? &context : context.game())->newArray();
     for (int i = 0; i < source->count(); ++i) {
         EValue* item = (*source)[i];
         if (askFunction(filter, item, nullptr, 2))

@@ -10,6 +10,10 @@
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Particles/HoParticleSystemInstance.h"
 #include "SceneObjects/Scene/HoScene.h"
+#include "SceneObjects/Scene/HoSceneInputRecord.h"
+#include "Script/Runtime/HoStaleReferenceSweep.h"
+
+#include <string>
 
 // The content set as its scenes see it; the hidden-object items are those of the hidden-object
 // scenes, the inventory items those of the inventory part (Game/Inventory/HoInventory.h).
@@ -101,6 +105,22 @@ void HoContentHost::restoreSceneRoles(const SceneRoles& roles) {
 
 HoScene* HoContentHost::transitionTargetScene() const {
     return content_.transition().target();
+}
+
+void HoContentHost::forgetKeptReferences(HoStaleReferenceSweep& sweep) {
+    auto going = [&sweep](const ESceneElement* element) { return element && sweep.isGone(element); };
+    HoSceneInputRecord& input = content_.input().record();
+    // The carried picture's reference goes with the element, or the picture stays loaded.
+    if (going(input.carriedElement))
+        content_.input().releaseCarriedImage();
+    input.forgetElements(going);
+    if (going(content_.transition().element()))
+        content_.transition().forgetElement();
+    content_.miniScenes().forgetElements(going);
+    content_.profiles().sweepKeptReferences(sweep);
+    for (const auto& item : content_.inventory().inventoryItems())
+        sweep.sweepProperties(item->properties, std::string("#^") + (item->name ? item->name : ""));
+    sweep.sweepCells(content_.valuePool());
 }
 
 HoSceneInputRecord* HoContentHost::inputRecord() {

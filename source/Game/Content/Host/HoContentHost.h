@@ -53,6 +53,7 @@ public:
     SceneRoles sceneRoles() const override;
     void restoreSceneRoles(const SceneRoles& roles) override;
     HoScene* transitionTargetScene() const override;
+    void forgetKeptReferences(HoStaleReferenceSweep& sweep) override;
     bool inventoryItemPlacement(HoInventoryItem* item, InventoryItemPlacement& placement) override;
     void drawInventoryItem(HoInventoryItem* item, float scale) override;
     void drawInventoryItemParticles(HoInventoryItem* item) override;

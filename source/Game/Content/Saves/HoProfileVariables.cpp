@@ -4,6 +4,7 @@
 #include "Core/Saves/HoBinaryArchive.h"
 #include "Core/Saves/HoXmlArchive.h"
 #include "Core/Saves/HoXmlCurrentNode.h"
+#include "Script/Runtime/HoStaleReferenceSweep.h"
 
 #include <cstring>
 #include <string>
@@ -40,6 +41,12 @@ void HoProfileVariables::reset() {
         profileName->setNone();
     for (HoScriptVariable* variable : variables_)
         variable->value->setNone();
+}
+
+void HoProfileVariables::sweepKeptReferences(HoStaleReferenceSweep& sweep) {
+    sweep.sweepVariables(variables_, "");
+    sweep.sweepCells(values_);
+    sweep.sweepArrays(arrays_);
 }
 
 void HoProfileVariables::setProfileName(const char* name) {

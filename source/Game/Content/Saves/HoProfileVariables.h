@@ -8,6 +8,7 @@
 #include <utility>
 
 class HoBinaryArchive;
+class HoStaleReferenceSweep;
 class HoXmlArchive;
 
 // One player profile's store of script variables that outlive a game: settings and progress
@@ -43,6 +44,8 @@ public:
     bool serializeBinary(HoBinaryArchive& archive);
 
     const ENamedArray<HoScriptVariable*>& variables() const { return variables_; }
+    // Empties the store's cells that name what a clearing scene loses.
+    void sweepKeptReferences(HoStaleReferenceSweep& sweep);
 
     // The game variable "##profile_name_NN" of the slot; null until the content set binds it
     // (the name then lives in the store's own cell).

@@ -55,6 +55,11 @@ public:
     // deleteProfile, then the later profiles move down a slot and slot 10 is emptied; the
     // current profile moves with them.
     bool deleteProfileAndShift(int slot);
+    // Every slot's store lets go of what a clearing scene loses.
+    void sweepKeptReferences(HoStaleReferenceSweep& sweep) {
+        for (HoProfileVariables& store : variables_)
+            store.sweepKeptReferences(sweep);
+    }
 
 private:
     EValue* indexCell() const;

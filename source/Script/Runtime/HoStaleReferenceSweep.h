@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Core/Base/EAddressRanges.h"
+#include "Core/Base/ENamedArray.h"
+#include "Core/Base/EPropertiesArray.h"
+#include "Core/Base/EProducer.h"
+#include "Core/Base/EValue.h"
+
+#include <string>
+#include <unordered_set>
+
+class HoScriptVariable;
+
+// What a scene's clear does to the cells that outlive it: every cell that names something in
+// the scene's memory (an element, group, task, signal, function, block, variable, array or
+// object) becomes empty, and every array position held by such a cell goes empty, before that
+// memory goes. A named cell gets one log line naming it and the scene; the unnamed ones are
+// caught by walking whole pools. The clear owns the sweep; the holders of cells walk their own.
+class HoStaleReferenceSweep {
+public:
+    // gone: the memory of the scene (borrowed; sealed here). sceneName: null for none.
+    HoStaleReferenceSweep(EAddressRanges& gone, const char* sceneName);
+
+    bool isGone(const void* pointer) const { return gone_.contains(pointer); }
+
+    // A named cell and the items, at any depth, of the arrays it holds ("name[3]").
+    void sweepCell(EValue* cell, const std::string& name);
+    // Each variable's cell, named prefix + its name.
+    void sweepVariables(const ENamedArray<HoScriptVariable*>& variables, const std::string& prefix);
+    // Each property's cell, named prefix + "." + its name.
+    void sweepProperties(const EPropertiesArray& properties, const std::string& prefix);
+    // Cells and arrays no name reaches (array items, locals, copies): cleared without a line.
+    void sweepCells(EProducer<EValue>& cells);
+    void sweepArrays(EProducer<EValueArray>& arrays);
+
+    // How many cells and positions were emptied.
+    int cleared() const { return cleared_; }
+
+private:
+    // True when the cell named something gone (it is empty now).
+    bool clearIfGone(EValue& cell);
+    void sweepItems(EValueArray& array, const std::string* name);
+    void report(const std::string& name) const;
+
+    const EAddressRanges& gone_;
+    const char* sceneName_;
+    std::unordered_set<const EValueArray*> walked_; // arrays already swept (arrays may hold themselves)
+    int cleared_ = 0;
+};
