@@ -157,6 +157,8 @@ private:
             return halo(in);
         if (command == "picture")
             return picture(in);
+        if (command == "track")
+            return track(in);
         return fail("unknown command " + command);
     }
 
@@ -296,6 +298,47 @@ private:
                 if (d < 1)
                     canvas_.blend(px, py, c, (1 - d) * (1 - d) * (1 + 2 * d));
             }
+        return true;
+    }
+
+    // track RADIUS COLOUR X1 Y1 X2 Y2 ...: a band of that radius along the Catmull-Rom curve
+    // through the points, the first and last taken twice, as the ball chain lays its path (so a
+    // groove drawn with the chain's control points lies under its balls).
+    bool track(std::istringstream& in) {
+        float radius = 0;
+        std::string colorText;
+        Color c;
+        if (!(in >> radius >> colorText) || radius <= 0 || !parseColor(colorText, c))
+            return fail("track needs a radius, a colour and points");
+        std::vector<std::pair<float, float>> points;
+        float x = 0, y = 0;
+        while (in >> x >> y)
+            points.emplace_back(x, y);
+        if (points.size() < 2)
+            return fail("track needs at least two points");
+        points.insert(points.begin(), points.front());
+        points.push_back(points.back());
+        // The most any stamp covers each pixel: overlapping stamps do not darken the band.
+        std::vector<float> cover(size_t(canvas_.width) * size_t(canvas_.height), 0);
+        for (size_t s = 0; s + 3 < points.size(); ++s) {
+            const auto* p = &points[s];
+            for (int i = 0; i <= 400; ++i) {
+                const float b = float(i) / 400, b2 = b * b, b3 = b2 * b;
+                const float w0 = -b3 + 2 * b2 - b, w1 = 3 * b3 - 5 * b2 + 2, w2 = -3 * b3 + 4 * b2 + b, w3 = b3 - b2;
+                const float cx = 0.5f * (p[0].first * w0 + p[1].first * w1 + p[2].first * w2 + p[3].first * w3);
+                const float cy = 0.5f * (p[0].second * w0 + p[1].second * w1 + p[2].second * w2 + p[3].second * w3);
+                for (int py = std::max(0, int(cy - radius) - 1); py <= std::min(canvas_.height - 1, int(cy + radius) + 1); ++py)
+                    for (int px = std::max(0, int(cx - radius) - 1); px <= std::min(canvas_.width - 1, int(cx + radius) + 1); ++px) {
+                        const float d = std::hypot(float(px) + 0.5f - cx, float(py) + 0.5f - cy);
+                        float& here = cover[size_t(py) * size_t(canvas_.width) + size_t(px)];
+                        here = std::max(here, std::clamp(radius - d + 0.5f, 0.0f, 1.0f));
+                    }
+            }
+        }
+        for (int py = 0; py < canvas_.height; ++py)
+            for (int px = 0; px < canvas_.width; ++px)
+                if (const float k = cover[size_t(py) * size_t(canvas_.width) + size_t(px)]; k > 0)
+                    canvas_.blend(px, py, c, k);
         return true;
     }
 

@@ -109,12 +109,16 @@ int ETable::findHints() {
         const int column = index % columns, row = index / columns;
         const int at = column + 1 + (row + 1) * stride;
         const int32_t kind = grid[at];
-        if (kind == kNotMatchable)
+        // A locked figure stands in lines but is never swapped.
+        if (kind == kNotMatchable || cells[size_t(index)].locked)
             continue;
         for (int code = 0; code < 4; ++code) {
             const int partner = at + delta[code];
             const int32_t other = grid[partner];
             if (other == kNotMatchable || other == kind)
+                continue;
+            const int partnerIndex = partner % stride - 1 + (partner / stride - 1) * columns;
+            if (cells[size_t(partnerIndex)].locked)
                 continue;
             const int first = line(at, code, other);
             const int second = line(partner, (code + 2) & 3, kind);
@@ -122,7 +126,6 @@ int ETable::findHints() {
                 continue;
             if (hintCount_ == kMaxHints)
                 return hintCount_;
-            const int partnerIndex = partner % stride - 1 + (partner / stride - 1) * columns;
             hints_[size_t(hintCount_++)] = {&cells[size_t(index)], &cells[size_t(partnerIndex)], first + second, code};
         }
     }

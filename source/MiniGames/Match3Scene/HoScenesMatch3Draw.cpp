@@ -36,7 +36,9 @@ void HoScenesMatch3::endQuads() {
 }
 
 void HoScenesMatch3::drawFigures() {
-    if (!built_)
+    // The board lies on its table: hidden with it (a game's closing card shows over the scene).
+    const ESceneElement* table = tableElement();
+    if (!built_ || (table && !table->visible))
         return;
     beginQuads();
     for (int layer = 0; layer <= kTopLayer; ++layer)

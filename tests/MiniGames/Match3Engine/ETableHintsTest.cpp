@@ -91,6 +91,14 @@ TEST(ETableHints, aBoardWithoutMovesRemixesAfterAHundredIdleTicks) {
     EXPECT_EQ(next[0], "idle");
 }
 
+// The only swap that makes a line moves the locked figure, which never moves: no hint, so the
+// board remixes rather than point at it.
+TEST(ETableHints, aLockedFigureIsInNoHint) {
+    BoardFixture fixture;
+    ETable& board = fixture.build(BoardFixture::record({"0L0", "202", "343"}));
+    EXPECT_EQ(board.findHints(), 0);
+}
+
 TEST(ETableHints, findHintsStopsAtTwentyCandidates) {
     BoardFixture fixture;
     // Rows "0010010010" over "1101101101": each 1 of the first swapped down makes two lines.

@@ -94,7 +94,7 @@ protected:
 
 } // namespace
 
-TEST_F(Match3Draw, FiguresShowTheirKindsWhereTheBoardPlacesThemAndFadeWithTheScene) {
+TEST_F(Match3Draw, FiguresShowTheirKindsWhereTheBoardPlacesThemFadeWithTheSceneAndHideWithTheTable) {
     start({"012", "120", "201"}, 30, 1.5f);
     const std::vector<uint32_t> full = draw(1);
     const std::vector<uint32_t> half = draw(0.5f);
@@ -106,6 +106,11 @@ TEST_F(Match3Draw, FiguresShowTheirKindsWhereTheBoardPlacesThemAndFadeWithTheSce
             const uint32_t halfColour = 0xFF000000u | ((colour & 0xFEFEFEu) >> 1);
             EXPECT_TRUE(pixelNear(at(half, figure.screenX, figure.screenY), halfColour, 2)) << column << ", " << row;
         }
+    // A hidden table hides its board: nothing of a figure shows.
+    properties->table->setVisible(false, 0, false, nullptr);
+    const std::vector<uint32_t> hidden = draw(1);
+    const Match3Figure& first = *board->cellAt(0, 0)->figure;
+    EXPECT_EQ(at(hidden, first.screenX, first.screenY), 0xFF000000u);
 }
 
 TEST_F(Match3Draw, ASelectedFigureGrownPastItsCellCoversItsNeighboursEdge) {
