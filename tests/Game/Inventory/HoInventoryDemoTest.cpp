@@ -27,7 +27,8 @@ TEST(InventoryDemo, APickedKeyLoadsFramedInTheOpenBar) {
     HoEngine& engine = fixture.startEngine();
     HoContent& main = fixture.current();
     engine.startContentThread("chapter1");
-    for (int i = 0; i < 300 && main.notices().contentLoaded == 0; ++i)
+    // The switch may come within these frames, and it frees the main set: ask the engine first.
+    for (int i = 0; i < 300 && engine.current() == &main && main.notices().contentLoaded == 0; ++i)
         fixture.frame(1);
     engine.joinContentThread();
     for (int i = 0; i < 1000 && engine.current() == &main; ++i)
