@@ -31,7 +31,7 @@ protected:
     static void SetUpTestSuite() { buildTrigTables(); }
 
     // A game folder of its own each time: the set goes first, then the engine.
-    void start(const std::string& settings) {
+    void start(const std::string& settings, const std::string& unloadList = "") {
         ASSERT_TRUE(pointer.ready());
         set.reset();
         owned.reset();
@@ -52,6 +52,8 @@ protected:
                       "on restart {\n after 0.01 {\n  goto_clean hall\n }\n}\n"
                       "on stay {\n after 0.01 {\n  print stayed\n }\n}\n"
                       "init {\n enable @polish\n enable @restart\n enable @stay\n}\n");
+        if (!unloadList.empty())
+            owned->write("data/c/unload_helper.cfg", unloadList);
         for (const char* other : {"garden", "attic"})
             owned->write(std::string("data/c/scenes/") + other + "/" + other + ".script", "init {\n}\n");
         HoEngine& engine = owned->startEngine();
@@ -103,27 +105,30 @@ protected:
 };
 
 // The hall keeps its lamp, its task and a list mapped from a game list in game variables; then
-// it is reloaded clean, or left in a game that keeps one location at a time, or (the controls)
-// neither. Another scene then reads and writes what they name: a reference into the gone hall
+// it is reloaded clean, or left in a game that keeps one location at a time or for a location
+// whose unload list names it, or (the controls) none of these. Another scene then reads and writes what they name: a reference into the gone hall
 // reads as nothing, the mapped list lives where its game list does.
 TEST_F(KeptReferencesTest, AKeptReferenceReadsAsNothingOnceItsSceneIsGone) {
     struct Case {
         const char* name;
         const char* settings;
+        const char* unloadList; // "data/c/unload_helper.cfg"
         bool cleanReload;
         Lines printed;
     };
     const Lines kept{"100", "1", "a", "5"};
     const Lines gone{"null", "null", "a", "5"};
     const Case cases[] = {
-        {"clean reload", "", true, gone},
-        {"no reload", "", false, kept},
-        {"lazy walk, one location at a time", "lazy_load=1\nsingle_scene=1\n", false, gone},
-        {"lazy walk, locations kept", "lazy_load=1\n", false, kept},
+        {"clean reload", "", "", true, gone},
+        {"no reload", "", "", false, kept},
+        {"lazy walk, one location at a time", "lazy_load=1\nsingle_scene=1\n", "", false, gone},
+        {"lazy walk, locations kept", "lazy_load=1\n", "", false, kept},
+        {"lazy walk, the garden unloads the hall", "lazy_load=1\n", "garden=hall\n", false, gone},
+        {"lazy walk, the garden unloads the attic", "lazy_load=1\n", "garden=attic\n", false, kept},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        start(c.settings);
+        start(c.settings, c.unloadList);
         owned->runInScene(*hall, "set $text axb\nstring_split ##list $text x\nmap_array ##m ##list &keep_all\n"
                                   "set ##x $lamp\nset ##t @polish");
         if (c.cleanReload)
