@@ -21,12 +21,18 @@ public:
     // Sorts the ranges; contains asks a sealed set (it seals one that is not).
     void seal() {
         std::sort(ranges_.begin(), ranges_.end());
+        low_ = ranges_.empty() ? 0 : ranges_.front().first;
+        high_ = 0;
+        for (const auto& range : ranges_)
+            high_ = std::max(high_, range.second);
         sealed_ = true;
     }
     bool contains(const void* pointer) const {
         if (!sealed_)
             const_cast<EAddressRanges*>(this)->seal();
         const auto at = reinterpret_cast<uintptr_t>(pointer);
+        if (at < low_ || at >= high_)
+            return false;
         // The last range that starts at or before the pointer; ranges never overlap.
         auto after = std::upper_bound(ranges_.begin(), ranges_.end(), std::make_pair(at, UINTPTR_MAX));
         return after != ranges_.begin() && at < std::prev(after)->second;
@@ -34,5 +40,6 @@ public:
 
 private:
     std::vector<std::pair<uintptr_t, uintptr_t>> ranges_;
+    uintptr_t low_ = 0, high_ = 0; // the span of all ranges
     bool sealed_ = true;
 };

@@ -11,9 +11,9 @@ HoStaleReferenceSweep::HoStaleReferenceSweep(EAddressRanges& gone, const char* s
 }
 
 bool HoStaleReferenceSweep::clearIfGone(EValue& cell) {
-    // Numbers and times carry no pointer.
+    // Numbers and times carry no pointer; texts are interned, never in a scene's pools.
     const void* pointer = cell.pointer();
-    if (!pointer || !gone_.contains(pointer))
+    if (!pointer || cell.kind() == vtText || !gone_.contains(pointer))
         return false;
     cell.setNone();
     ++cleared_;
@@ -25,15 +25,18 @@ void HoStaleReferenceSweep::report(const std::string& name) const {
                 sceneName_);
 }
 
-void HoStaleReferenceSweep::sweepCell(EValue* cell, const std::string& name) {
+void HoStaleReferenceSweep::sweepCell(EValue* cell, const std::string& prefix, const char* name) {
+    // The name is put together only for a line or a list's items: most cells need neither.
     if (!cell || gone_.contains(cell))
         return;
     if (clearIfGone(*cell)) {
-        report(name);
+        report(prefix + (name ? name : ""));
         return;
     }
-    if (EValueArray* array = cell->asArray())
-        sweepItems(*array, &name);
+    if (EValueArray* array = cell->asArray()) {
+        const std::string whole = prefix + (name ? name : "");
+        sweepItems(*array, &whole);
+    }
 }
 
 void HoStaleReferenceSweep::sweepItems(EValueArray& array, const std::string* name) {
@@ -66,7 +69,7 @@ void HoStaleReferenceSweep::sweepItems(EValueArray& array, const std::string* na
 void HoStaleReferenceSweep::sweepVariables(const ENamedArray<HoScriptVariable*>& variables, const std::string& prefix) {
     for (HoScriptVariable* variable : variables)
         if (variable && variable->name)
-            sweepCell(variable->value, prefix + variable->name);
+            sweepCell(variable->value, prefix, variable->name);
 }
 
 void HoStaleReferenceSweep::sweepCells(EProducer<EValue>& cells) {
@@ -77,10 +80,13 @@ void HoStaleReferenceSweep::sweepArrays(EProducer<EValueArray>& arrays) {
     arrays.forEach([this](EValueArray& array) { sweepItems(array, nullptr); });
 }
 
-void HoStaleReferenceSweep::sweepProperties(const EPropertiesArray& properties, const std::string& prefix) {
+void HoStaleReferenceSweep::sweepProperties(const EPropertiesArray& properties, const std::string& owner) {
+    if (properties.count() == 0)
+        return;
+    const std::string prefix = owner + ".";
     for (ENamedValue* property : properties.values())
         if (property)
-            sweepCell(&property->value, prefix + "." + (property->name ? property->name : ""));
+            sweepCell(&property->value, prefix, property->name);
 }
 
 void HoScriptContext::addRangesTo(EAddressRanges& ranges) const {
@@ -103,18 +109,19 @@ void HoScriptContext::sweepKeptReferences(HoStaleReferenceSweep& sweep, const st
     sweep.sweepVariables(variables_, prefix);
     for (HoScriptObject* object : objects_)
         if (object) {
-            const std::string name = prefix + (object->name ? object->name : "");
-            sweep.sweepCell(&object->ownValue, name);
-            sweep.sweepProperties(object->properties, name);
+            sweep.sweepCell(&object->ownValue, prefix, object->name);
+            if (object->properties.count() > 0)
+                sweep.sweepProperties(object->properties, prefix + (object->name ? object->name : ""));
         }
+    // Most records have no properties: their names are put together only for those that do.
     for (HoScriptFunction* function : functions_)
-        if (function && function->name)
+        if (function && function->name && function->properties.count() > 0)
             sweep.sweepProperties(function->properties, prefix + "&" + function->name);
     for (HoScriptTask* task : tasks_)
-        if (task && task->name)
+        if (task && task->name && task->properties.count() > 0)
             sweep.sweepProperties(task->properties, prefix + "@" + task->name);
     for (HoScriptSignal* signal : signals_)
-        if (signal && signal->name)
+        if (signal && signal->name && signal->properties.count() > 0)
             sweep.sweepProperties(signal->properties, prefix + "!" + signal->name);
     sweep.sweepArrays(arrayPool_);
 }

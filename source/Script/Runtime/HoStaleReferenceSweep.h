@@ -23,12 +23,13 @@ public:
 
     bool isGone(const void* pointer) const { return gone_.contains(pointer); }
 
-    // A named cell and the items, at any depth, of the arrays it holds ("name[3]").
-    void sweepCell(EValue* cell, const std::string& name);
+    // A cell named prefix + name and the items, at any depth, of the arrays it holds
+    // ("name[3]").
+    void sweepCell(EValue* cell, const std::string& prefix, const char* name);
     // Each variable's cell, named prefix + its name.
     void sweepVariables(const ENamedArray<HoScriptVariable*>& variables, const std::string& prefix);
-    // Each property's cell, named prefix + "." + its name.
-    void sweepProperties(const EPropertiesArray& properties, const std::string& prefix);
+    // Each property's cell, named owner + "." + its name.
+    void sweepProperties(const EPropertiesArray& properties, const std::string& owner);
     // Cells and arrays no name reaches (array items, locals, copies): cleared without a line.
     void sweepCells(EProducer<EValue>& cells);
     void sweepArrays(EProducer<EValueArray>& arrays);

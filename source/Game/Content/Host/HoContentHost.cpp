@@ -119,7 +119,8 @@ void HoContentHost::forgetKeptReferences(HoStaleReferenceSweep& sweep) {
     content_.miniScenes().forgetElements(going);
     content_.profiles().sweepKeptReferences(sweep);
     for (const auto& item : content_.inventory().inventoryItems())
-        sweep.sweepProperties(item->properties, std::string("#^") + (item->name ? item->name : ""));
+        if (item->properties.count() > 0)
+            sweep.sweepProperties(item->properties, std::string("#^") + (item->name ? item->name : ""));
     sweep.sweepCells(content_.valuePool());
 }
 
