@@ -19,7 +19,7 @@ constexpr HoEngineName kEngineNames[] = {
     {"##music_volume", K::SetsAndReads}, {"##cutscene_music_volume", K::SetsAndReads},
     {"##sound_volume", K::SetsAndReads}, {"##voice_volume", K::SetsAndReads},
     {"##fixed_aspect_ratio", K::SetsAndReads}, {"##hd_graphic", K::SetsAndReads},
-    {"##music_fade_off", K::SetsAndReads}, {"##inventory_index", K::SetsAndReads},
+    {"##music_fade_off", K::SetsAndReads}, {"##inventory_index", K::Sets},
     {"##profile_index", K::SetsAndReads},
     {"##transition_scene", K::Reads}, {"##paused", K::Reads}, {"##save_disabled", K::Reads},
     {"##show_hint", K::Reads}, {"##check_location_name", K::Reads}, {"##pointer_take", K::Reads},
