@@ -1,5 +1,6 @@
 #include "Core/Saves/HoSaveDocument.h"
 
+#include "Core/Saves/HoPendingSaves.h"
 #include "Core/Saves/xml_string_writer.h"
 #include "Platform/Files/KResourceFile.h"
 #include "Platform/Files/KZipArchive.h"
@@ -29,6 +30,7 @@ bool makeSaveFolder(const std::string& folder) {
 }
 
 bool loadZippedXml(pugi::xml_document& document, const std::string& path) {
+    HoPendingSaves::waitFor(path);
     std::unique_ptr<KZipArchive> archive = KZipArchive::load(path, "");
     std::unique_ptr<KResourceFile> entry = archive ? archive->open("data.xml") : nullptr;
     if (!entry)

@@ -19,4 +19,5 @@ public:
     std::string path;
     std::string text;     // the printed document
     HoScene* owner;       // the scene whose document this is; null for the others
+    bool held = false;    // counted in HoPendingSaves until written (set by the writer)
 };

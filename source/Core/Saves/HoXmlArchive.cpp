@@ -149,14 +149,6 @@ bool HoXmlArchive::save() {
     return ok;
 }
 
-bool HoXmlArchive::saveGlobalNow() {
-    const bool ok = makeSaveFolder(folder_) &&
-                    HoSaveJob(joinPath(folder_, "global.sav"), printSaveDocument(global_), nullptr).write();
-    global_.reset();
-    current_ = global_;
-    return ok;
-}
-
 pugi::xml_node HoXmlArchive::child(const char* name) {
     if (!current_)
         return {};

@@ -55,9 +55,6 @@ public:
     // saved; empties every document. False when the profile folder cannot be made (nothing is
     // queued then).
     bool save();
-    // Writes "global.sav" at once on this thread and empties it; scene documents are left. For
-    // the profile list, which another content set may read before a writer thread would run.
-    bool saveGlobalNow();
 
     bool isWriting() const { return writing_; }
     const std::string& folder() const { return folder_; }

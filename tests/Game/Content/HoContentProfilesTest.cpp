@@ -15,10 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -504,9 +506,10 @@ TEST_F(XmlProfilesTest, SavesGoIntoTheCurrentProfilesFolder) {
     EXPECT_TRUE(exists("profile_Bo_chapter/global.sav"));
 }
 
-// The list is on disk as soon as it is saved: the next set reads it while it loads, before this
-// set's writer thread may have run (here it is held until the end).
-TEST_F(XmlProfilesTest, ASavedListIsReadByTheNextSetAtOnce) {
+// The list is written by the set's writer thread, not by the save's caller, and the next set
+// that reads it waits for what the writer holds: here the writer is held back until a moment
+// after the next set has begun to build, and the next set still reads the list saved last.
+TEST_F(XmlProfilesTest, TheNextSetReadsTheListSavedLastThoughTheWriterHasNotRunYet) {
     auto set = chapter();
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
@@ -516,10 +519,15 @@ TEST_F(XmlProfilesTest, ASavedListIsReadByTheNextSetAtOnce) {
     select(*set, 2);
     set->profiles().saveProfiles();
     call(*set, "delete_profile 2");
+    EXPECT_FALSE(exists("profiles/global.sav")) << "the writer's, not written on this thread";
+    std::thread releaser([&release] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        release.set_value();
+    });
     auto next = chapter();
+    releaser.join();
     EXPECT_EQ(next->profiles().profileSlot(), 1);
     EXPECT_EQ(next->profiles().profileName(2)->kind(), vtNone);
-    release.set_value();
 }
 
 // A damaged XML save keeps its folder: the set is built again once, then the player is told,

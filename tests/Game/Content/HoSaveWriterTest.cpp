@@ -1,6 +1,7 @@
 #include "Game/Content/Saves/HoSaveWriter.h"
 
 #include "ContentFixture.h"
+#include "Core/Saves/HoSaveDocument.h"
 #include "Game/Content/HoContent.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "support/TestEnvironment.h"
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <string>
 #include <sys/resource.h>
@@ -98,6 +100,37 @@ TEST(SaveWriter, WaitingForIdleReturnsOnceEveryQueuedFileIsWritten) {
         EXPECT_EQ(readZip(dir.path() / name).data, "<x/>") << name;
     writer.stop();
     writer.waitIdle(); // stopped: returns at once
+}
+
+// A load of a file that a running writer holds waits until it is written, so it never reads an
+// older text; what a writer without a running thread holds (not yet started, or stopped) is
+// written when it stops and never makes a load wait.
+TEST(SaveWriter, ALoadWaitsForTheFileARunningWriterHoldsAndForNothingElse) {
+    testsupport::TempDir dir;
+    const std::string path = (dir.path() / "a.sav").string();
+    pugi::xml_document document;
+    {
+        HoSaveWriter idle;
+        idle.queue(job(path, "<idle/>"));
+        EXPECT_FALSE(loadZippedXml(document, path)) << "not written yet, and not waited for";
+    }
+    HoSaveWriter writer;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    writer.beforeWrite = [released](const HoSaveJob&) { released.wait(); };
+    writer.start();
+    writer.queue(job(path, "<new/>"));
+    std::thread releaser([&release] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        release.set_value();
+    });
+    EXPECT_TRUE(loadZippedXml(document, path));
+    EXPECT_STREQ(document.first_child().name(), "new");
+    releaser.join();
+    writer.stop();
+    writer.queue(job(path, "<late/>"));
+    EXPECT_TRUE(loadZippedXml(document, path));
+    EXPECT_STREQ(document.first_child().name(), "new") << "the stopped writer's job waits for its stop";
 }
 
 TEST(SaveWriter, AWriteThatFailsMidwayLeavesTheOldFileWhole) {

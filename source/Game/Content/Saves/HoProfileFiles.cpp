@@ -1,6 +1,7 @@
 #include "Game/Content/Saves/HoProfileFiles.h"
 
 #include "Core/Base/EValue.h"
+#include "Core/Saves/HoPendingSaves.h"
 #include "Platform/Files/KFiles.h"
 #include "Platform/System/KLog.h"
 #include "Platform/System/KSystem.h"
@@ -68,12 +69,15 @@ bool HoProfileFiles::hasSave(const EValue* profileName, const char* content) con
     if (stem.empty())
         return false;
     std::error_code error;
-    if (xml_)
+    if (xml_) {
+        HoPendingSaves::waitFor(stem + "/global.sav");
         return fs::is_regular_file(stem + "/global.sav", error);
+    }
     return fs::exists(stem + ".sav", error) || fs::exists(stem + ".bak", error);
 }
 
 HoProfileFiles::Read HoProfileFiles::readFile(const std::string& path, std::string& bytes) {
+    HoPendingSaves::waitFor(path);
     std::error_code error;
     fs::file_status status = fs::status(path, error);
     if (status.type() == fs::file_type::not_found)

@@ -137,12 +137,11 @@ void HoProfiles::saveProfiles() {
         HoProfileList(variables_, indexCell()).writeBinary(path, files.listTempPath(), &saveResolver_);
         return;
     }
-    // Written here, as the binary list is: the next content set reads it while it loads, and
-    // this set's writer thread may not have run by then.
+    // Written by the set's writer thread: the next set that reads the list waits for it.
     HoXmlArchive archive(&saveResolver_);
     archive.beginSave(path);
     HoProfileList(variables_, indexCell()).serializeXml(archive);
-    archive.saveGlobalNow();
+    archive.save();
 }
 
 HoScriptVariable* HoProfiles::profileVariable(int slot, const char* variableName) {

@@ -1,5 +1,6 @@
 #include "Game/Content/Saves/HoSaveWriter.h"
 
+#include "Core/Saves/HoPendingSaves.h"
 #include "SceneObjects/Scene/HoScene.h"
 
 #include <chrono>
@@ -23,6 +24,12 @@ void HoSaveWriter::queue(std::unique_ptr<HoSaveJob> job) {
                 return;
             }
         }
+        // A thread that stops still writes what it finds queued (and stop the rest), so a
+        // held job is always written and released.
+        if (running_ && !stop_) {
+            job->held = true;
+            HoPendingSaves::hold(job->path);
+        }
         queue_.push_back(std::move(job));
     }
     wake_.notify_one();
@@ -32,6 +39,7 @@ void HoSaveWriter::start() {
     if (started_)
         return;
     started_ = true;
+    running_ = true;
     thread_ = std::thread([this] { run(); });
 }
 
@@ -100,4 +108,6 @@ void HoSaveWriter::write(HoSaveJob& job) {
     // A failed write is logged by the file layer and leaves the old file whole; the job goes.
     job.write();
     flag = false;
+    if (job.held)
+        HoPendingSaves::release(job.path);
 }

@@ -15,7 +15,9 @@
 // queued only replaces that job's text, so a burst of saves of one file writes it once.
 //
 // Flags: while a job is written, its owner scene's saving flag is set (the set's own flag for a
-// job without owner); loaders poll them before reading a file. stop() (and the destructor)
+// job without owner); loaders poll them before reading a file. While the thread runs, a queued
+// job's path is also held in HoPendingSaves until it is written, so that a reader in any content
+// set waits for the newest text rather than read the file before it. stop() (and the destructor)
 // writes every job queued before it and joins the thread: the owner of the writer calls it
 // before any scene that owns a queued job goes. A job queued while no thread runs (binary
 // saves) is written by stop rather than lost.
@@ -55,5 +57,6 @@ private:
     std::thread thread_;
     bool started_ = false; // main thread only
     std::atomic<bool> stop_{false};
+    std::atomic<bool> running_{false}; // start() was called: queued jobs are held
     std::atomic<bool> saving_{false};
 };
