@@ -7,9 +7,11 @@
 #include "Script/Language/HoScriptCommand.h"
 #include "Script/Language/HoScriptFunction.h"
 #include "Script/Runtime/HoScriptContext.h"
+#include "Script/Runtime/HoScriptVariable.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 HoSceneMahjong::HoSceneMahjong(HoContent* content) : HoScene(sceneHostOf(content)), content_(content) {}
 
@@ -50,9 +52,13 @@ void HoSceneMahjong::applySettings() {
     HoScene::applySettings();
     properties.findOrCreate(gameNames().intern("is_gameplay"), true)->value.setNumber(1);
     if (HoScriptContext* context = scriptContext()) {
-        HoScriptFunction* function = context->findOrCreateFunction("e_mahjong_reset");
-        function->nativeCallback = &nativeReset;
-        function->callbackArgument = nullptr; // the calling context's
+        const std::pair<const char*, void (*)(void*, HoScriptCommand*)> natives[] = {
+            {"e_mahjong_reset", &nativeReset}, {"e_mahjong_shuffle", &nativeShuffle}, {"e_mahjong_hint", &nativeHint}};
+        for (const auto& [name, native] : natives) {
+            HoScriptFunction* function = context->findOrCreateFunction(name);
+            function->nativeCallback = native;
+            function->callbackArgument = nullptr; // the calling context's
+        }
     }
 }
 
@@ -134,9 +140,37 @@ void HoSceneMahjong::reset(int n) {
         board_->inputEnabled = true;
 }
 
+HoSceneMahjong* HoSceneMahjong::callerOf(void* context) {
+    auto* caller = static_cast<HoScriptContext*>(context);
+    return caller && caller->scene() ? dynamic_cast<HoSceneMahjong*>(caller->scene()->scriptScene()) : nullptr;
+}
+
+void HoSceneMahjong::nativeShuffle(void* context, HoScriptCommand*) {
+    HoSceneMahjong* self = callerOf(context);
+    if (self && self->board_ && !self->board_->shuffling())
+        self->board_->startShuffle();
+}
+
+void HoSceneMahjong::nativeHint(void* context, HoScriptCommand*) {
+    HoSceneMahjong* self = callerOf(context);
+    if (!self)
+        return;
+    EArray<ESceneElement*, 0> goThere;
+    const bool found = self->board_ && self->board_->findHint(goThere);
+    self->findOrCreateVariable("#e_mj_hint")->value->setNumber(found ? 1 : 0);
+    if (!found)
+        return;
+    static const char* const places[2][2] = {{"#e_mj_hint_x1", "#e_mj_hint_y1"}, {"#e_mj_hint_x2", "#e_mj_hint_y2"}};
+    for (int i = 0; i < 2; ++i) {
+        const ESceneElement* marker = self->hintMarker(i);
+        self->findOrCreateVariable(places[i][0])->value->setNumber(EValue::readNumber(&marker->x));
+        self->findOrCreateVariable(places[i][1])->value->setNumber(EValue::readNumber(&marker->y));
+    }
+}
+
 void HoSceneMahjong::nativeReset(void* context, HoScriptCommand* command) {
     auto* caller = static_cast<HoScriptContext*>(context);
-    auto* self = caller && caller->scene() ? dynamic_cast<HoSceneMahjong*>(caller->scene()->scriptScene()) : nullptr;
+    HoSceneMahjong* self = callerOf(context);
     if (!self)
         return;
     int n = 0;

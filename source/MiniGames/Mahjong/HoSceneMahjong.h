@@ -15,7 +15,9 @@ class MahjongBoard;
 // Entering or opening the scene deals a board: 12 x 6 tiles on its own, or 6 tiles per item
 // left beside a hidden-object main scene, where every special pair found finds one of its
 // items and an emptied board is dealt again while items remain. Scripts deal again with
-// "e_mahjong_reset" (n: n x 6 tiles, input on at once) and hear "e_mj_on_select",
+// "e_mahjong_reset" (n: n x 6 tiles, input on at once), shuffle with "e_mahjong_shuffle" (as
+// End does), find a free pair with "e_mahjong_hint" (#e_mj_hint 1 and the two tiles' centres in
+// #e_mj_hint_x1, _y1, _x2, _y2; 0 when there is none) and hear "e_mj_on_select",
 // "e_mj_on_bad_select", "e_mj_on_match_normal", "e_mj_on_match_special" and "e_mj_on_finish".
 // After every match the main scene's "#e_mahjong_private_saved" holds the board's trace.
 // The scene keeps nothing in saves: a loaded game deals afresh.
@@ -57,7 +59,11 @@ public:
     ESceneElement* hintMarker(int which);
 
 private:
+    // The mahjong scene whose script calls a native; null for any other.
+    static HoSceneMahjong* callerOf(void* context);
     static void nativeReset(void* context, HoScriptCommand* command);
+    static void nativeShuffle(void* context, HoScriptCommand* command);
+    static void nativeHint(void* context, HoScriptCommand* command);
     void deleteBoard();
 
     HoContent* content_;

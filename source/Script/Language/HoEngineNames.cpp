@@ -83,7 +83,8 @@ constexpr HoEngineName kEngineNames[] = {
     {"#e_vertical_offset", K::Reads}, {"#e_horizontal_offset", K::Reads}, {"#e_split_num", K::Reads},
     {"#e_top_limit", K::Reads}, {"#e_bottom_limit", K::Reads}, {"#e_limit_guide_steps", K::Reads},
     {"#e_limit_guide_imgs", K::Reads},
-    {"#e_mahjong_private_saved", K::Sets}, {"#e_sg_chapter_current_page", K::Sets},
+    {"#e_mahjong_private_saved", K::Sets}, {"#e_mj_hint", K::Sets}, {"#e_mj_hint_x1", K::Sets},
+    {"#e_mj_hint_y1", K::Sets}, {"#e_mj_hint_x2", K::Sets}, {"#e_mj_hint_y2", K::Sets}, {"#e_sg_chapter_current_page", K::Sets},
     {"#e_sg_chapter_total_pages", K::Sets},
     {"#e_m3_return", K::SetsAndReads},
     // Signals the engine raises.
@@ -115,6 +116,7 @@ constexpr HoEngineName kEngineNames[] = {
     {"e_m3_on_drag", K::Function}, {"e_m3_on_drop", K::Function}, {"e_m3_on_drop_to_border", K::Function},
     {"e_m3_on_spawn", K::Function}, {"e_m3_on_mix", K::Function}, {"e_m3_on_match", K::Function},
     {"e_m3_on_idle_reset", K::Function}, {"e_m3_on_arrow_needed", K::Function}, {"e_mahjong_reset", K::Function},
+    {"e_mahjong_shuffle", K::Function}, {"e_mahjong_hint", K::Function},
     {"e_on_end_credits", K::Function}, {"e_on_text_enter", K::Function}, {"e_on_text_leave", K::Function},
     {"e_on_text_set", K::Function}, {"on_untangle_game_over", K::Function}, {"first_ball_position", K::Function},
     {"have_special", K::Function},

@@ -8,6 +8,7 @@
 #include "Platform/System/KLog.h"
 #include "Script/Runtime/HoScriptContext.h"
 #include "Script/Runtime/HoScriptSignal.h"
+#include "Script/Runtime/HoScriptVariable.h"
 
 #include <gtest/gtest.h>
 
@@ -319,6 +320,42 @@ TEST(MahjongPlay, AHintPointsAtAFreePairAndLeavesTheTileSize) {
         goThere.clear();
         EXPECT_FALSE(game.mahjong().findHint(goThere));
     }
+}
+
+// A script's buttons: the hint natives publish a free pair's two centres (0 without one), and the
+// shuffle native shuffles as End does.
+TEST(MahjongPlay, TheScriptAsksForAHintsPairAndForAShuffle) {
+    MahjongFixture game;
+    game.start();
+    game.mahjong().reset(0);
+    game.ticks(1);
+    MahjongBoard& board = game.board();
+    auto number = [&game](const char* name) {
+        HoSceneVariable* variable = game.mahjong().findVariable(HoEngine::intern(name));
+        return variable && variable->value->kind() == vtNumber ? variable->value->number() : -1.0f;
+    };
+    game.game.base.runInScene(game.mahjong(), "call e_mahjong_hint\n");
+    EFigure *a = nullptr, *b = nullptr;
+    ASSERT_TRUE(board.findFreePair(a, b));
+    EXPECT_EQ(number("#e_mj_hint"), 1);
+    const struct {
+        const EFigure* tile;
+        const char *x, *y;
+    } pair[2] = {{a, "#e_mj_hint_x1", "#e_mj_hint_y1"}, {b, "#e_mj_hint_x2", "#e_mj_hint_y2"}};
+    for (const auto& end : pair) {
+        EXPECT_NEAR(number(end.x), EValue::readNumber(&end.tile->transform.x) - 4 +
+                                       EValue::readNumber(&end.tile->transform.width) * 0.5f, 1e-3);
+        EXPECT_NEAR(number(end.y), EValue::readNumber(&end.tile->transform.y) - 4 +
+                                       EValue::readNumber(&end.tile->transform.height) * 0.5f, 1e-3);
+    }
+    game.game.base.runInScene(game.mahjong(), "call e_mahjong_shuffle\n");
+    EXPECT_TRUE(board.shuffling());
+    game.ticks(80);
+    EXPECT_FALSE(board.shuffling());
+    while (!board.tiles().placed.empty())
+        board.takeOff(board.tiles().placed.back(), true, 0);
+    game.game.base.runInScene(game.mahjong(), "call e_mahjong_hint\n");
+    EXPECT_EQ(number("#e_mj_hint"), 0);
 }
 
 TEST(MahjongPlay, BadBoardsAndOddGeometryNeitherHangNorCrash) {
