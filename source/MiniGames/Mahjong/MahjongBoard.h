@@ -112,7 +112,10 @@ private:
     void keepRoomForPlay();
     // Face steps.
     int specialPairCount(int specialPairs);
-    bool simulateRemoval();
+    // Removes free pairs in a random order; stacked: when a single tile is free, it pairs with a
+    // tile that only it holds down. True when the board empties.
+    bool simulateRemoval(bool stacked);
+    bool freeStackedPartner();
     // Takes two random free tiles as the next pair, with a random normal face.
     void pairRandomFreeTiles();
     void pairAtRandom();
@@ -135,10 +138,16 @@ private:
     // to a place of its layer where both are free; false when no such place exists.
     bool moveLastPairApart();
     // Puts the tile in the two free cells and moves the tiles back; false when a cell is missing
-    // or taken, or (bothFree) the last two tiles would not both be free there.
-    bool moveTileTo(EFigure* tile, MahjongCell* top, MahjongCell* bottom, bool bothFree);
+    // or taken, or (with an other tile) the two would not both be free there.
+    bool moveTileTo(EFigure* tile, MahjongCell* top, MahjongCell* bottom, const EFigure* other);
     // The last two tiles that no place frees leave as a match.
     void finishLastPair();
+    // On a deal with stacked pairs and no free pair: a free tile and a tile of its face that
+    // only it holds down are set apart in the upper one's layer, or go as a match; false when
+    // there is no such pair.
+    bool freeStackedPair();
+    // The upper tile takes the first place of its layer where both tiles are free.
+    bool setApart(EFigure* upper, EFigure* other);
     void setBlockedHighlight(float value);
     static void onShuffledOut(HoEffect* effect);
     static void onShuffledBack(HoEffect* effect);
@@ -160,6 +169,8 @@ private:
     std::unique_ptr<MahjongLayer> bottom_;
     EFigure* selected_ = nullptr;
     bool shuffling_ = false;
+    // The deal's faces needed stacked pairs (set apart in play when no free pair is left).
+    bool freesStackedPairs_ = false;
     // The tile whose move ends the current half of a shuffle; null when none runs.
     EFigure* lastMoved_ = nullptr;
     bool shuffledOut_ = false;

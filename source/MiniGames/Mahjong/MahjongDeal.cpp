@@ -217,6 +217,9 @@ void MahjongBoard::assignFaces(int tries, int specialPairs) {
     MahjongTiles& lists = tiles();
     int pairsToMark = 0;
     int redeals = 0;
+    // Set when no deal clears by free pairs alone (a row of towers): the same layout is tried
+    // again with stacked pairs, which play then sets apart.
+    bool stacked = false;
     for (;;) {
         if (tries < 0) {
             deal(int(lists.placed.size()), top()->index + 2);
@@ -245,10 +248,17 @@ void MahjongBoard::assignFaces(int tries, int specialPairs) {
         const size_t first = pairsToMark >= 1 ? 2 : 0;
         for (size_t i = first; i < lists.placed.size(); ++i)
             (isFree(lists.placed[i], true) ? free_ : blocked_).push_back(lists.placed[i]);
-        if (simulateRemoval())
+        if (simulateRemoval(stacked))
             break;
         if (tries > 0 || redeals < kMaxRedeals) {
             --tries;
+            continue;
+        }
+        if (!stacked) {
+            KLog::print("mahjong: no deal clears by free pairs alone after %d deals; stacked tiles are paired "
+                        "and set apart in play",
+                        redeals);
+            stacked = true;
             continue;
         }
         KLog::print("mahjong: no clearable faces after %d deals; the rest is paired at random", redeals);
@@ -263,6 +273,7 @@ void MahjongBoard::assignFaces(int tries, int specialPairs) {
         --pairsToMark;
     }
     giveSpecialPairs(pairsToMark);
+    freesStackedPairs_ = stacked;
 }
 
 int MahjongBoard::specialPairCount(int specialPairs) {
@@ -306,20 +317,37 @@ void MahjongBoard::pairRandomFreeTiles() {
     a->taken = b->taken = 1;
 }
 
-bool MahjongBoard::simulateRemoval() {
-    while (free_.size() > 1) {
-        pairRandomFreeTiles();
-        for (size_t i = 0; i < blocked_.size();) {
-            if (isFree(blocked_[i], true)) {
-                free_.push_back(blocked_[i]);
-                blocked_[i] = blocked_.back();
-                blocked_.pop_back();
-            } else {
-                ++i;
+bool MahjongBoard::simulateRemoval(bool stacked) {
+    for (;;) {
+        while (free_.size() > 1) {
+            pairRandomFreeTiles();
+            for (size_t i = 0; i < blocked_.size();) {
+                if (isFree(blocked_[i], true)) {
+                    free_.push_back(blocked_[i]);
+                    blocked_[i] = blocked_.back();
+                    blocked_.pop_back();
+                } else {
+                    ++i;
+                }
             }
         }
+        if (!stacked || free_.size() != 1 || !freeStackedPartner())
+            break;
     }
     return free_.empty() && blocked_.empty();
+}
+
+bool MahjongBoard::freeStackedPartner() {
+    // With the one free tile gone, some other tile is free: the two are a stacked pair.
+    EFigure* upper = free_.front();
+    upper->taken = 1;
+    auto partner = std::find_if(blocked_.begin(), blocked_.end(), [this](const EFigure* tile) { return isFree(tile, true); });
+    upper->taken = 0;
+    if (partner == blocked_.end())
+        return false;
+    free_.push_back(*partner);
+    blocked_.erase(partner);
+    return true;
 }
 
 void MahjongBoard::pairAtRandom() {

@@ -52,9 +52,10 @@ void MahjongBoard::step() {
     if (!lists.placed.empty() && lists.dying.empty() && !shuffling_) {
         EFigure *a = nullptr, *b = nullptr;
         if (!findFreePair(a, b)) {
-            if (lists.placed.size() != 2)
-                startShuffle();
-            else if (!moveLastPairApart())
+            if (lists.placed.size() != 2) {
+                if (!freesStackedPairs_ || !freeStackedPair())
+                    startShuffle();
+            } else if (!moveLastPairApart())
                 finishLastPair();
         }
     }
@@ -374,23 +375,26 @@ bool MahjongBoard::moveLastPairApart() {
     const int column = tile->column(), row = tile->row();
     // Two columns to the right; from the last two columns, two to the left.
     for (int toColumn : {column + 2, column - 2})
-        if (moveTileTo(tile, layer->cellAt(toColumn, row), layer->cellAt(toColumn, row + 1), false))
+        if (moveTileTo(tile, layer->cellAt(toColumn, row), layer->cellAt(toColumn, row + 1), nullptr))
             return true;
-    // A board too narrow for that: the upper tile takes the first place of its layer where
-    // both tiles are free.
+    // A board too narrow for that: the upper tile moves within its layer.
     EFigure* other = tiles().placed[0];
     EFigure* upper = other->layer && other->layer->index > layer->index ? other : tile;
+    return setApart(upper, upper == tile ? other : tile);
+}
+
+bool MahjongBoard::setApart(EFigure* upper, EFigure* other) {
     MahjongLayer* upperLayer = upper->layer;
     if (!upperLayer || !upper->topCell || !other->topCell)
         return false;
     for (int r = 0; r + 1 < rows_; ++r)
         for (int c = 0; c < columns_; ++c)
-            if (moveTileTo(upper, upperLayer->cellAt(c, r), upperLayer->cellAt(c, r + 1), true))
+            if (moveTileTo(upper, upperLayer->cellAt(c, r), upperLayer->cellAt(c, r + 1), other))
                 return true;
     return false;
 }
 
-bool MahjongBoard::moveTileTo(EFigure* tile, MahjongCell* top, MahjongCell* bottom, bool bothFree) {
+bool MahjongBoard::moveTileTo(EFigure* tile, MahjongCell* top, MahjongCell* bottom, const EFigure* other) {
     if (!top || !bottom || top->occupant || bottom->occupant)
         return false;
     MahjongCell* fromTop = tile->topCell;
@@ -402,13 +406,37 @@ bool MahjongBoard::moveTileTo(EFigure* tile, MahjongCell* top, MahjongCell* bott
         a->occupant = b->occupant = tile;
     };
     occupy(top, bottom);
-    if (bothFree && !(isFree(tiles().placed[0]) && isFree(tiles().placed[1]))) {
+    if (other && !(isFree(tile) && isFree(other))) {
         occupy(fromTop, fromBottom);
         return false;
     }
     shuffling_ = true;
     moveTilesBack();
     return true;
+}
+
+bool MahjongBoard::freeStackedPair() {
+    for (EFigure* upper : tiles().placed) {
+        if (!upper->topCell || !isFree(upper))
+            continue;
+        // Lifted for a moment: which tile of its face would be free without it.
+        upper->topCell->occupant = upper->bottomCell->occupant = nullptr;
+        EFigure* lower = nullptr;
+        for (EFigure* tile : tiles().placed)
+            if (tile != upper && tile->face == upper->face && tile->special == upper->special && isFree(tile)) {
+                lower = tile;
+                break;
+            }
+        upper->topCell->occupant = upper->bottomCell->occupant = upper;
+        if (!lower)
+            continue;
+        if (!setApart(upper, lower)) {
+            KLog::print("mahjong: two stacked tiles cannot be set apart; they go as a match");
+            match(upper, lower);
+        }
+        return true;
+    }
+    return false;
 }
 
 void MahjongBoard::finishLastPair() {

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -72,24 +74,26 @@ SolvedGame solve(MahjongFixture& game, int steps) {
 
 } // namespace
 
-TEST(MahjongSolver, NarrowBoardsEndAndTheirLastStackedPairIsFreed) {
-    // With three columns or fewer there is no room two columns aside of the centre. (One or two
-    // columns of under four rows are one row of towers, whose deals no order clears.)
-    const struct {
-        int columns, rows;
-    } boards[] = {{1, 4}, {1, 6}, {2, 4}, {2, 5}, {3, 2}, {3, 3}, {3, 4}, {4, 3}};
-    for (const auto& size : boards)
-        for (uint32_t seed : {1u, 2u}) {
+TEST(MahjongSolver, SmallAndNarrowBoardsEndAndTheirStackedPairsAreFreed) {
+    // Every board of up to three columns and three rows, and a few taller narrow ones. There is
+    // no room two columns aside of the centre, and one or two columns of under four rows lay
+    // one row of towers, which no order of free pairs clears.
+    std::vector<std::pair<int, int>> boards = {{1, 4}, {1, 6}, {2, 4}, {2, 5}, {3, 4}, {4, 3}};
+    for (int columns = 1; columns <= 3; ++columns)
+        for (int rows = 1; rows <= 3; ++rows)
+            boards.emplace_back(columns, rows);
+    for (const auto& [columns, rows] : boards)
+        for (uint32_t seed : {1u, 2u, 3u}) {
             MahjongFixture game;
             MahjongSetup setup;
-            setup.init = " set #e_cols_count " + std::to_string(size.columns) + "\n set #e_rows_count " +
-                         std::to_string(size.rows) + "\n";
+            setup.init = " set #e_cols_count " + std::to_string(columns) + "\n set #e_rows_count " +
+                         std::to_string(rows) + "\n";
             game.start(setup);
             MiniGameFixture::seed(seed);
             game.mahjong().reset(1);
             game.printed();
             const SolvedGame solved = solve(game, 4000);
-            const std::string what = std::to_string(size.columns) + " x " + std::to_string(size.rows) + ", seed " +
+            const std::string what = std::to_string(columns) + " x " + std::to_string(rows) + ", seed " +
                                      std::to_string(seed);
             EXPECT_TRUE(solved.emptied) << what;
             EXPECT_EQ(solved.finishes, 1) << what;
@@ -101,7 +105,7 @@ TEST(MahjongSolver, RandomSmallDealsFollowTheFreeRuleAndEmpty) {
     std::mt19937 random(89);
     for (int round = 0; round < 16; ++round) {
         const int columns = 1 + int(random() % 6), pairs = 1 + int(random() % 3);
-        const int rows = (columns <= 2 ? 4 : 2) + int(random() % 5);
+        const int rows = 2 + int(random() % 7);
         MahjongFixture game;
         MahjongSetup setup;
         setup.init = " set #e_cols_count " + std::to_string(columns) + "\n set #e_rows_count " +
