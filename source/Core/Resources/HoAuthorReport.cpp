@@ -11,6 +11,7 @@ namespace {
 struct Reported {
     std::mutex lock;
     std::unordered_set<std::string> texts;
+    std::unordered_set<std::string> causes;
 };
 
 Reported& reported() {
@@ -46,10 +47,24 @@ void logOnce(const std::string& text) {
     KLog::print("%s", text.c_str());
 }
 
+void noteCause(const std::string& cause) {
+    Reported& state = reported();
+    std::lock_guard guard(state.lock);
+    if (state.causes.size() < kMaxReported)
+        state.causes.insert(cause);
+}
+
+bool causeTold(const std::string& cause) {
+    Reported& state = reported();
+    std::lock_guard guard(state.lock);
+    return state.causes.count(cause) != 0;
+}
+
 void reset() {
     Reported& state = reported();
     std::lock_guard guard(state.lock);
     state.texts.clear();
+    state.causes.clear();
 }
 
 } // namespace HoAuthorReport

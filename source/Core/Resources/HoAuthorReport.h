@@ -15,6 +15,14 @@ namespace HoAuthorReport {
 void report(const std::string& file, int line, const std::string& message);
 // Logs text as it is, unless the same text was logged since the last reset.
 void logOnce(const std::string& text);
+// A cause told in its own words (a folder setting that hides every item): reports that only
+// follow from it ask causeTold and stay silent, so one mistake gives one line.
+void noteCause(const std::string& cause);
+bool causeTold(const std::string& cause);
+// The cause under which an inventory item that was never loaded is told.
+inline std::string itemCause(const std::string& item) {
+    return "item " + item;
+}
 // Forgets what was logged (a new engine tells its mistakes again).
 void reset();
 

@@ -40,13 +40,14 @@ void HoConfiguration::parse(std::string_view text) {
     ELineReader reader;
     reader.setText(std::string(text).c_str());
     while (reader.readLine())
-        parseLine(reader.line());
+        parseLine(reader.line(), reader.lineCount());
 }
 
-void HoConfiguration::parseLine(const char* line) {
+void HoConfiguration::parseLine(const char* line, int lineNumber) {
     if (line[0] == '\0' || line[0] == ';')
         return;
     HoConfigurationValue* value = valuePool.allocate();
+    value->line = lineNumber;
     const char* equals = std::strchr(line, '=');
     if (equals) {
         value->key = gameNames().intern(std::string(line, size_t(equals - line)).c_str());
@@ -73,6 +74,7 @@ HoConfigurationValue* HoConfiguration::addValue(const char* key) {
     std::lock_guard guard(HoLocks::configuration());
     HoConfigurationValue* value = valuePool.allocate();
     value->key = gameNames().intern(key);
+    value->line = 0;
     value->setText("");
     values.append(value);
     return value;

@@ -36,5 +36,5 @@ public:
     EProducer<HoConfigurationValue> valuePool;
 
 private:
-    void parseLine(const char* line);
+    void parseLine(const char* line, int lineNumber);
 };

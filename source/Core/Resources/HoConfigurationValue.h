@@ -14,6 +14,7 @@ public:
     const char* textPointer = nullptr;  // the text when it is kInlineSize characters or longer
     float number = 0.0f;
     int32_t integer = 0;
+    int32_t line = 0;                   // the file's line it was read from; 0 when added
 
     const char* name() const { return key; }
     const char* text() const { return textPointer ? textPointer : inlineText; }

@@ -156,9 +156,13 @@ const char* HoLocalization::findText(const char* key) const {
     return entry ? entry->value : nullptr;
 }
 
-const char* HoLocalization::requireText(const char* key) const {
+const char* HoLocalization::requireText(const char* key, const char* usedIn, int line) const {
     const char* text = findText(key);
-    if (!text && key)
+    if (text || !key)
+        return text;
+    if (usedIn && usedIn[0])
+        HoAuthorReport::report(usedIn, line, std::string("localization key ") + key + " is missing from " + source_);
+    else
         HoAuthorReport::report(source_, 0, std::string("localization key ") + key + " is missing");
     return text;
 }

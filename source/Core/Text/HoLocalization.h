@@ -33,8 +33,9 @@ public:
     // key up without interning it.
     const char* findText(const char* key) const;
     // As findText, for a key the game cannot do without: a missing one is told to the author
-    // (once per key), against the localization file.
-    const char* requireText(const char* key) const;
+    // (once per key and user), against the file and line that use it when given, else against
+    // the localization file.
+    const char* requireText(const char* key, const char* usedIn = nullptr, int line = 0) const;
     // The text converted to a text face encoding (1 is UTF-8; see Core/EUtf8.h); nothing for an
     // unknown key, so a missing key differs from an empty text. For encoding 1 findText gives
     // the stored text without a copy.

@@ -98,10 +98,19 @@ void HoInventory::loadInventory() {
     // Items written in the set's usual folder while the setting points elsewhere are never
     // loaded: every pick of them would do nothing.
     const std::string usual = std::string("data/") + (content_.folder ? content_.folder : "") + "/inventory/inventory.cfg";
-    if ((!list || list->values.count() == 0) && usual != base + "inventory.cfg" && KResource::exists(usual))
+    if ((!list || list->values.count() == 0) && usual != base + "inventory.cfg" && KResource::exists(usual)) {
         HoAuthorReport::report(usual, 0,
                                "its items are not loaded: data/game.cfg needs scenes.paths.inventory=inventory/ "
                                "(items are looked for in " + base + ")");
+        // Every use of these items fails for this one reason, already told.
+        if (HoConfiguration* hidden = engine->resources->getConfiguration(usual.c_str(), true)) {
+            for (const HoConfigurationValue* line : hidden->values) {
+                const std::string text = line->text();
+                HoAuthorReport::noteCause(HoAuthorReport::itemCause(text.substr(0, text.find(':'))));
+            }
+            engine->resources->release(hidden);
+        }
+    }
     if (list)
         engine->resources->release(list);
     if (counts)

@@ -2,8 +2,10 @@
 
 #include "Core/App/HoEngine.h"
 #include "Core/Base/EStartsWith.h"
+#include "Core/Resources/HoAuthorReport.h"
 #include "Game/Content/HoContent.h"
 #include "MiniGames/Match3Engine/Level/EInfoFile.h"
+#include "Platform/Files/KResource.h"
 #include "SceneObjects/Element/ESceneElement.h"
 
 #include <algorithm>
@@ -99,6 +101,15 @@ void EMatch3::applySettings() {
         tableItems_.append(&boardValues_[i]);
     }
     level_ = EInfoFile::read(folder ? folder : "", localName ? localName : "");
+    if (!level_ && !boards_.empty()) {
+        // The boards still play, on a default 9x9 board the author never asked for.
+        const std::string path = std::string(folder ? folder : "") + "/" + (localName ? localName : "") + ".m3bin";
+        HoAuthorReport::report(path, 0,
+                               std::string(KResource::exists(path) ? "is not a level file made by m3level"
+                                                                   : "does not exist") +
+                                   ": the boards of match-3 scene " + (localName ? localName : "") +
+                                   " play a default 9x9 board");
+    }
     for (const std::unique_ptr<ETable>& board : boards_)
         board->setup();
     // A second settings pass starts here; a scene set up late waits for its init.

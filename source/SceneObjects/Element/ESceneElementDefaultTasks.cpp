@@ -150,7 +150,7 @@ void ESceneElement::generateDefaultTasks() {
             inventory.setInventoryItem(item);
             if (host && !host->lazyLoading())
                 countInventoryElement(*host, item, piece);
-        } else {
+        } else if (!HoAuthorReport::causeTold(HoAuthorReport::itemCause(itemName))) {
             // Picking it would credit nothing.
             HoAuthorReport::report("", 0,
                                    "element " + std::string(name) + " of scene " + (sceneName ? sceneName : "") + " stands for item " +
@@ -232,7 +232,9 @@ void ESceneElement::generateDefaultTasks() {
             key = key.substr(0, key.find('|'));
             HoEngine* engine = HoEngine::instance();
             if (!engine || !engine->getLocalizedText(key.c_str()))
-                KLog::print("Missing localization for %s", key.c_str());
+                HoAuthorReport::report(sourceFile ? sourceFile : "", sourceLine,
+                                       "hidden object " + std::string(name) + " has no text: localization key " +
+                                           key + " is missing from data/texts/Localization.xml");
         }
         hoInfo = owner.pools().hoInfos.allocate();
         hoInfo->init(this, float(screenWidth), float(screenHeight));

@@ -397,7 +397,7 @@ void ESceneElement::drawText(float sceneAlpha) {
         return;
     const char* source = text.text();
     if (!source && textKey.text())
-        source = engine->localization->requireText(textKey.text());
+        source = engine->localization->requireText(textKey.text(), sourceFile, sourceLine);
     if (!source)
         return;
     const float alphaNow = EValue::numberOr(&alpha, 1) * sceneAlpha;

@@ -58,6 +58,10 @@ struct ESceneElementFields {
     const char* shortName = nullptr; // interned; keeps the file extension
     EValue nameCell;
     const char* parentName = nullptr; // interned; resolved by the scene's setupBackdrop
+    // Where its "O" record stands, for the author's reports: interned file (null when made in
+    // memory) and line.
+    const char* sourceFile = nullptr;
+    int32_t sourceLine = 0;
 
     // tree
     ESceneElement* parent = nullptr; // null for a root

@@ -4,6 +4,7 @@
 #include "Core/Resources/EFileBuffer.h"
 #include "Core/Resources/HoAuthorReport.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -52,9 +53,26 @@ int alternativeCount(const char* layouts) {
     return count;
 }
 
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
 bool startsNumber(const std::string& token) {
-    auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    return !token.empty() && (digit(token[0]) || (token[0] == '-' && token.size() > 1 && digit(token[1])));
+    return !token.empty() && (isDigit(token[0]) || (token[0] == '-' && token.size() > 1 && isDigit(token[1])));
+}
+
+// A token that starts as a number is read whole, every character taken as a digit ("2OO" is
+// not 2): only "-" digits, with one "." in a float, reads as written.
+bool wholeNumber(const std::string& token, bool fraction) {
+    size_t i = token[0] == '-' ? 1 : 0;
+    bool point = false;
+    for (; i < token.size(); ++i) {
+        if (token[i] == '.' && fraction && !point)
+            point = true;
+        else if (!isDigit(token[i]))
+            return false;
+    }
+    return true;
 }
 
 // The scene format's integer: an optional "-", then every character taken as a digit.
@@ -94,6 +112,7 @@ void convertLine(ESceneWriter& out, char opcode, const char* layouts, std::strin
         bool failed = false;
         bool last = index == count - 1;
         int position = 0;
+        std::string misread;
         for (const FieldSpec& spec : alternative(layouts, index)) {
             std::string token;
             ++position;
@@ -106,6 +125,9 @@ void convertLine(ESceneWriter& out, char opcode, const char* layouts, std::strin
                                             : "value " + std::to_string(position) + " should be a number, not \"" +
                                                   token + "\"";
             }
+            if (!failed && spec.type != 's' && misread.empty() && !wholeNumber(token, spec.type == 'f'))
+                misread = "value " + std::to_string(position) + " should be a " +
+                          (spec.type == 'f' ? "number" : "whole number") + ", not \"" + token + "\"";
             if (failed && !last)
                 break;
             if (spec.type == 'i')
@@ -115,6 +137,8 @@ void convertLine(ESceneWriter& out, char opcode, const char* layouts, std::strin
             else
                 out.writeString(failed ? std::string_view() : std::string_view(token));
         }
+        if (!failed && !misread.empty())
+            problem = misread;
         if (!failed || last)
             return;
         out.bytes.resize(mark);
@@ -142,14 +166,11 @@ std::vector<uint8_t> ESceneLoader::convert(std::string_view text, const std::str
     size_t start = 0;
     int lineNumber = 0;
     while (start < text.size()) {
-        size_t end = text.find_first_of("\r\n", start);
-        // The last line counts only when a line break ends it.
-        if (end == std::string_view::npos)
-            break;
+        size_t end = std::min(text.find_first_of("\r\n", start), text.size());
         std::string_view line = text.substr(start, end - start);
         ++lineNumber;
         start = end + 1;
-        if (text[end] == '\r' && start < text.size() && text[start] == '\n')
+        if (end < text.size() && text[end] == '\r' && start < text.size() && text[start] == '\n')
             ++start;
         size_t at = line.find_first_not_of(' ');
         if (at == std::string_view::npos)

@@ -28,7 +28,7 @@ public:
     // Reads path + "b" through the file layer, else path itself converted from text. False
     // when neither can be read.
     bool load(const std::string& path);
-    // Converts scene text to the record stream (a last line without a line break is dropped).
+    // Converts scene text to the record stream (a last line needs no line break).
     // With a file name, each line that cannot be read is reported under it; recordLines, when
     // given, gets the text line of each record written, in order.
     static std::vector<uint8_t> convert(std::string_view text, const std::string& file = {},

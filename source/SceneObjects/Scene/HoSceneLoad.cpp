@@ -4,6 +4,7 @@
 #include "Core/Media/HoVideo.h"
 #include "Core/Resources/HoAuthorReport.h"
 #include "Core/Resources/HoResourceManager.h"
+#include "Core/Text/HoFontList.h"
 #include "Platform/Files/KResource.h"
 #include "Platform/System/KLog.h"
 #include "SceneObjects/Scene/ESceneLoader.h"
@@ -18,6 +19,13 @@
 #include <string>
 
 namespace {
+
+// The fonts data/texts/fonts.cfg lists, once the engine has made them; null before, without an
+// engine (scenes read by tools and tests) or without a list (a game with no text).
+const HoFontList* engineFonts() {
+    HoEngine* engine = HoEngine::instance();
+    return engine && engine->fonts && engine->fonts->count() > 0 ? engine->fonts.get() : nullptr;
+}
 
 bool endsWith(const char* text, const char* suffix) {
     size_t length = std::strlen(text), suffixLength = std::strlen(suffix);
@@ -187,6 +195,10 @@ void HoScene::walkRecords(ESceneLoader& loader, const char* fileFolder, const ch
             element = pools_->elements.allocate();
             mainGroup.members.append(element);
             element->init(this, f[0].text.c_str());
+            if (!file.empty()) {
+                element->sourceFile = gameNames().intern(file.c_str());
+                element->sourceLine = loader.recordLine();
+            }
             walk.element = element;
             walk.track = nullptr;
             walk.target = nullptr;
@@ -346,6 +358,10 @@ void HoScene::walkRecords(ESceneLoader& loader, const char* fileFolder, const ch
         case 'G':
             if (element) {
                 element->font = f[0].integer;
+                if (const HoFontList* fonts = engineFonts(); fonts && !fonts->font(element->font))
+                    report("font " + std::to_string(element->font) + " of element " + element->name +
+                           " is not among the " + std::to_string(std::max(fonts->count() - 1, 0)) +
+                           " fonts data/texts/fonts.cfg lists: its text is not drawn");
                 element->textLayout.centered = f[1].integer != 0;
                 element->textColorR.setNumber(f[2].number / 255.0f);
                 element->textColorG.setNumber(f[3].number / 255.0f);

@@ -138,7 +138,7 @@ void HoScriptContext::compileParameter(char letter, const char* rawToken, EValue
         if (interned && !(scene_ && scene_->findScriptItem(interned, item)) && host_)
             item = host_->findScriptItem(interned);
         target->setInventoryItem(item);
-        if (!item)
+        if (!item && !HoAuthorReport::causeTold(HoAuthorReport::itemCause(name)))
             reportUnresolved("inventory item " + name + " does not exist");
         return;
     }

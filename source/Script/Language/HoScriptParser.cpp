@@ -52,6 +52,14 @@ void HoScriptParser::reportAt(int line, const std::string& message) {
     context_.reportError(message, sourceName_, line);
 }
 
+void HoScriptParser::reportUnknown(const char* name) {
+    std::string message = std::string("Unknown command ") + name;
+    if (const HoScriptCommandDescription* meant = HoScriptRegistry::nearest(name))
+        message += std::string("; did you mean ") + (meant->kind == kCommandEvent ? "the event block " : "") +
+                   meant->name + "?";
+    reportAt(reader_.lineNumber(), message);
+}
+
 bool HoScriptParser::parseBlock(HoScriptBlock* block, bool nested, bool insertAtFront, int depth, int openLine) {
     for (;;) {
         if (abandoned_)
@@ -110,7 +118,7 @@ void HoScriptParser::parseStatement(HoScriptBlock* block, bool insertAtFront, in
             }
         }
     } else if (std::strcmp(name, "?") != 0 && std::strcmp(name, "on_completed") != 0) {
-        report("Unknown command");
+        reportUnknown(name);
     }
 
     int position = 0;

@@ -33,6 +33,8 @@ private:
     void skipLine();
     void report(const char* message);
     void reportAt(int line, const std::string& message);
+    // "Unknown command <name>", with the nearest known command or event block when one is close.
+    void reportUnknown(const char* name);
 
     HoScriptContext& context_;
     EWordReader reader_;

@@ -1,6 +1,7 @@
 #include "Script/Language/HoScriptRegistry.h"
 
 #include "Core/Base/EArray.h"
+#include "Core/Base/ETextDistance.h"
 #include "Core/Base/HoNames.h"
 #include "Script/Language/HoScriptCommandDescription.h"
 
@@ -43,6 +44,24 @@ const HoScriptCommandDescription* HoScriptRegistry::find(const char* internedNam
 
 const HoScriptCommandDescription* HoScriptRegistry::findText(const char* text) {
     return text ? find(gameNames().findName(text)) : nullptr;
+}
+
+const HoScriptCommandDescription* HoScriptRegistry::nearest(const char* text) {
+    if (!text)
+        return nullptr;
+    const HoScriptCommandDescription* best = nullptr;
+    int bestDistance = 0;
+    for (const HoScriptCommandDescription* table : tables())
+        for (const HoScriptCommandDescription* row = table; row->name[0]; ++row) {
+            if (!closeMisspelling(text, row->name))
+                continue;
+            int distance = textDistance(text, row->name);
+            if (!best || distance < bestDistance) {
+                best = row;
+                bestDistance = distance;
+            }
+        }
+    return best;
 }
 
 int HoScriptRegistry::tableCount() {

@@ -20,6 +20,10 @@ const HoScriptCommandDescription* find(const char* internedName);
 // The row for a text, looked up without interning it; null when the text was never interned.
 const HoScriptCommandDescription* findText(const char* text);
 
+// The row whose name is nearest to a text that names none, when one is close enough to be what
+// was meant; null otherwise. For error messages only (it reads every row).
+const HoScriptCommandDescription* nearest(const char* text);
+
 int tableCount();
 // The table at a registry position (0 to tableCount() - 1); null outside.
 const HoScriptCommandDescription* table(int position);

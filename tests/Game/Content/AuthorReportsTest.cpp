@@ -46,6 +46,16 @@ std::vector<std::string> errorsOf(const std::map<std::string, std::string>& file
 const char* const kScript = "data/c/scenes/room/room.script";
 const char* const kScene = "data/c/scenes/room/room.scene";
 
+// The room game with some files replaced: the expected line is logged, and only once.
+void expectToldOnce(const std::map<std::string, std::string>& changes, const std::string& expected) {
+    std::map<std::string, std::string> files = roomGame();
+    for (const auto& [path, text] : changes)
+        files[path] = text;
+    const std::vector<std::string> errors = errorsOf(files);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), expected), 1)
+        << expected << "\nlogged:\n" << testing::PrintToString(errors);
+}
+
 } // namespace
 
 // Each mistake an author makes is told in one line that names the file, the line and what was
@@ -76,9 +86,15 @@ TEST(AuthorReports, EachMistakeIsToldOnceWithItsFileAndLine) {
         {kScript, "init {\n set ##open 1\n effect_ghostin 0\n}\n",
          "Error in script data/c/scenes/room/room.script, line 3: ERROR: First parameter is not element or group"},
         {kScript, "init {\n get_local_text $t sign\n}\n",
-         "Error in data/texts/Localization.xml: localization key sign is missing"},
+         "Error in data/c/scenes/room/room.script, line 2: localization key sign is missing from "
+         "data/texts/Localization.xml"},
+        {kScript, "on enter {\n on_clik {\n }\n}\n",
+         "Error in script data/c/scenes/room/room.script, line 2: Unknown command on_clik; did you mean the event "
+         "block on_click?"},
+        {kScript, "on enter {\n hid door\n}\n",
+         "Error in script data/c/scenes/room/room.script, line 2: Unknown command hid; did you mean hide?"},
         {"data/c/scenes.cfg", "data/c/scenes/room/room\ndata/c/scenes/attic/attic\n",
-         "Error in data/c/scenes.cfg: scene attic is listed but neither data/c/scenes/attic/attic.scene nor "
+         "Error in data/c/scenes.cfg, line 2: scene attic is listed but neither data/c/scenes/attic/attic.scene nor "
          "data/c/scenes/attic/attic.script exists"},
         {kScene, "O BACKGROUND\nW 320\nH 240\nO door\nW 50\nH 80\nI door.png\n",
          "Error in data/c/scenes/room/room.scene, line 7: picture data/c/scenes/room/door.png of element door does "
@@ -86,18 +102,19 @@ TEST(AuthorReports, EachMistakeIsToldOnceWithItsFileAndLine) {
         {kScene, "O BACKGROUND\nW wide\nH 240\n",
          "Error in data/c/scenes/room/room.scene, line 2: cannot read record 'W': value 1 should be a number, not "
          "\"wide\""},
+        {kScene, "O BACKGROUND\nW 320\nH 240\nW 2OO",
+         "Error in data/c/scenes/room/room.scene, line 4: cannot read record 'W': value 1 should be a number, not "
+         "\"2OO\""},
+        {kScene, "O BACKGROUND\nW 320\nH 240\nO door\nX 1\nK 0 1.5\nY 1\nK 2,5 0",
+         "Error in data/c/scenes/room/room.scene, line 8: cannot read record 'K': value 1 should be a whole number, "
+         "not \"2,5\""},
         {kScene, "O BACKGROUND\r\nW 320\r\nH\r\n",
          "Error in data/c/scenes/room/room.scene, line 3: cannot read record 'H': its value is missing"},
         {kScene, "O BACKGROUND\nW 320\nO door\nO door\n",
          "Error in data/c/scenes/room/room.scene, line 4: element door is already in the scene room"},
     };
-    for (const Case& c : cases) {
-        std::map<std::string, std::string> files = roomGame();
-        files[c.path] = c.text;
-        const std::vector<std::string> errors = errorsOf(files);
-        EXPECT_EQ(std::count(errors.begin(), errors.end(), std::string(c.expected)), 1)
-            << c.expected << "\nlogged:\n" << testing::PrintToString(errors);
-    }
+    for (const Case& c : cases)
+        expectToldOnce({{c.path, c.text}}, c.expected);
 }
 
 // Setups that leave a feature dead: items the set never loads, an item element with no item, a
@@ -121,14 +138,50 @@ TEST(AuthorReports, DeadSetupsAreTold) {
          "Error in data/c/scenes/room/room.script, line 4: item key is picked, but no hud scene has an "
          "inventory_background element for the bar"},
     };
-    for (const Case& c : cases) {
-        std::map<std::string, std::string> files = roomGame();
-        for (const auto& [path, text] : c.files)
-            files[path] = text;
-        const std::vector<std::string> errors = errorsOf(files);
-        EXPECT_EQ(std::count(errors.begin(), errors.end(), std::string(c.expected)), 1)
-            << c.expected << "\nlogged:\n" << testing::PrintToString(errors);
-    }
+    for (const Case& c : cases)
+        expectToldOnce(c.files, c.expected);
+}
+
+// A cause that hides something is told alone, not again by every use of what it hides.
+TEST(AuthorReports, OneCauseIsOneLine) {
+    std::map<std::string, std::string> files = roomGame();
+    files["data/c/inventory/inventory.cfg"] = "key\n";
+    files["data/scripts/task_inventory.script"] = "; the demo's item task\n";
+    files[kScene] = "O BACKGROUND\nW 320\nH 240\nO key:inventory\nW 20\nH 20\n";
+    files[kScript] = "init {\n set ##held ^key\n}\non enter {\n set ##held ^key\n}\n";
+    EXPECT_EQ(errorsOf(files),
+              std::vector<std::string>{"Error in data/c/inventory/inventory.cfg: its items are not loaded: data/game.cfg "
+                                       "needs scenes.paths.inventory=inventory/ (items are looked for in "
+                                       "data/c/data/inventory/)"});
+}
+
+// Data every reader takes, naming what the game does not have: a font, a scene kind, a scene, a
+// level file, a text.
+TEST(AuthorReports, WellFormedButWrongDataIsTold) {
+    struct Case {
+        std::map<std::string, std::string> files;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{{"data/texts/fonts.cfg", "Body=24\n"},
+          {kScene, "O BACKGROUND\nW 320\nH 240\nO sign\nt sign\nG 3 0 0 0 0 0 0 0 0 0 0 0\n"}},
+         "Error in data/c/scenes/room/room.scene, line 6: font 3 of element sign is not among the 1 fonts "
+         "data/texts/fonts.cfg lists: its text is not drawn"},
+        {{{"data/templates.cfg", "; classes\nroom=HoSceneMahjon\n"}},
+         "Error in data/templates.cfg, line 2: class HoSceneMahjon of scene room names no scene kind; did you "
+         "mean HoSceneMahjong?"},
+        {{{"data/templates.cfg", "attic=HoSceneMahjong\n"}},
+         "Error in data/templates.cfg, line 1: scene attic is in no set's scenes.cfg"},
+        {{{"data/templates.cfg", "room=NSMatch3::EMatch3\n"}, {kScene, "O BACKGROUND\nW 320\nH 240\nO match3\n"}},
+         "Error in data/c/scenes/room/room.m3bin: does not exist: the boards of match-3 scene room play a "
+         "default 9x9 board"},
+        {{{"data/c/scenes.cfg", "data/c/scenes/room/room\ndata/c/scenes/room/ho_porch/ho_porch\n"},
+          {"data/c/scenes/room/ho_porch/ho_porch.scene", "O BACKGROUND\nW 320\nH 240\n\nO ho_leaf\nW 9\nH 9\n"}},
+         "Error in data/c/scenes/room/ho_porch/ho_porch.scene, line 5: hidden object ho_leaf has no text: "
+         "localization key room_ho_leaf is missing from data/texts/Localization.xml"},
+    };
+    for (const Case& c : cases)
+        expectToldOnce(c.files, c.expected);
 }
 
 // Correct data is told nothing.

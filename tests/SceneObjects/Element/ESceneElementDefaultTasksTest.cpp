@@ -107,7 +107,8 @@ TEST_F(DefaultTasks, HiddenObjectElementsGetRecordsAndNeedTheirTexts) {
     ESceneElement& cup = generate(attic, "ho_cup");
     EXPECT_NE(cup.hoInfo, nullptr);
     EXPECT_EQ(cup.hoInfo->picked, &cup);
-    EXPECT_NE(KLog::contents().find("Missing localization for ho_cup"), std::string::npos);
+    EXPECT_NE(KLog::contents().find("Error: hidden object ho_cup has no text: localization key ho_cup is missing"),
+              std::string::npos);
     EXPECT_NE(generate(attic, "picked_ho_cup").hoInfo, nullptr);
     EXPECT_NE(generate(attic, "target_cup").hoInfo, nullptr);
     EXPECT_EQ(generate(attic, "cup").hoInfo, nullptr);

@@ -230,7 +230,9 @@ TEST_F(SceneFiles, LayoutsFallBackAndFailAsWritten) {
     ASSERT_TRUE(loader.next(record));
     EXPECT_EQ(record.layout, 1);
     EXPECT_EQ(record.fields[0].text, "my");
-    EXPECT_FALSE(loader.next(record)) << "the last line needs its line break";
+    ASSERT_TRUE(loader.next(record)) << "the last line needs no line break";
+    EXPECT_EQ(record.fields[0].text, "last");
+    EXPECT_FALSE(loader.next(record));
 
     std::string longText(200, 'n');
     loader.setStream(ESceneLoader::convert("t " + longText + "\n"));

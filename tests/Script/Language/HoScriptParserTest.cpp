@@ -37,7 +37,7 @@ TEST(HoScriptParser, eachSyntaxErrorIsReportedOnceWithSourceAndLine) {
     FakeHost host;
     HoScriptContext* context = host.addScene("room1", "data/scenes/room1");
     context->parseFile("data/scripts/errors.script", context->topBlock());
-    EXPECT_EQ(host.takeErrors(), (Lines{"Error in script data/scripts/errors.script, line 2: Unknown command",
+    EXPECT_EQ(host.takeErrors(), (Lines{"Error in script data/scripts/errors.script, line 2: Unknown command bogus_command",
                                         "Error in script data/scripts/errors.script, line 3: Too many parameters",
                                         "Error in script data/scripts/errors.script, line 4: Block is not expected here",
                                         "Error in script data/scripts/errors.script, line 9: Found } without matching {",
@@ -92,7 +92,7 @@ TEST(HoScriptParser, aBraceOnTheNextLineIsAnUnknownCommandAndItsCloserEndsTheEnc
     Parsed p("do\n{\nprint inner\n}\nprint dropped");
     EXPECT_EQ(commandNames(p.top), (Lines{"do", "print"}));
     EXPECT_TRUE(p.at(0)->parameters[0].isNone());
-    EXPECT_EQ(p.host.takeErrors(), (Lines{"Error in script room1, line 2: Unknown command",
+    EXPECT_EQ(p.host.takeErrors(), (Lines{"Error in script room1, line 2: Unknown command {",
                                           "Error in script room1, line 4: Found } without matching {",
                                           "Error in script room1, line 5: Parsing stopped!"}));
 

@@ -159,7 +159,8 @@ void cmdGetLocalText(HoScriptContext& context, HoScriptCommand& command) {
         return;
     const char* key = textOf(read(context, command, 1));
     HoEngine* engine = HoEngine::instance();
-    const char* text = key && engine ? engine->localization->requireText(HoEngine::intern(key)) : nullptr;
+    const char* text =
+        key && engine ? engine->localization->requireText(HoEngine::intern(key), command.sourceName, command.line) : nullptr;
     target->setText(text ? HoEngine::intern(text) : nullptr);
 }
 
@@ -175,7 +176,8 @@ void cmdTextWidth(HoScriptContext& context, HoScriptCommand& command) {
     // Our faces read UTF-8, so neither text needs re-encoding.
     const char* text = element->text.text();
     if (!text && element->textKey.text())
-        text = engine->localization->requireText(HoEngine::intern(element->textKey.text()));
+        text = engine->localization->requireText(HoEngine::intern(element->textKey.text()), element->sourceFile,
+                                                 element->sourceLine);
     if (!text) {
         context.reportError("Element doesn't have text key in localization");
         return;

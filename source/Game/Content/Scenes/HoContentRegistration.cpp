@@ -43,7 +43,7 @@ void reportMissingSceneFiles(const HoConfiguration& list, const std::string& lis
                                         templateFile + ".sceneb"})
             found = found || KResource::exists(path);
         if (!found)
-            HoAuthorReport::report(listPath, 0,
+            HoAuthorReport::report(listPath, line->line,
                                    "scene " + sceneName + " is listed but neither " + file + ".scene nor " + file +
                                        ".script exists");
     }

@@ -2,7 +2,9 @@
 
 #include "Core/App/HoEngine.h"
 #include "Core/Base/EStartsWith.h"
+#include "Core/Base/ETextDistance.h"
 #include "Core/Base/HoNames.h"
+#include "Core/Resources/HoAuthorReport.h"
 #include "Core/Resources/HoConfiguration.h"
 #include "Core/Resources/HoConfigurationValue.h"
 #include "Core/Resources/HoResourceManager.h"
@@ -10,6 +12,7 @@
 #include "SceneObjects/Scene/HoScene.h"
 
 #include <cstring>
+#include <set>
 #include <string_view>
 
 namespace {
@@ -55,6 +58,55 @@ const char* defaultClassOf(std::string_view name) {
     return nullptr;
 }
 
+// The local names of the scenes every set's scenes.cfg lists.
+std::set<std::string> listedSceneNames(HoEngine& engine) {
+    std::set<std::string> names;
+    if (!engine.contentConfig)
+        return names;
+    for (const HoConfigurationValue* set : engine.contentConfig->values) {
+        const std::string path = std::string("data/") + set->text() + "/scenes.cfg";
+        HoConfiguration* list = engine.resources->getConfiguration(path.c_str(), true);
+        if (!list)
+            continue;
+        for (const HoConfigurationValue* line : list->values) {
+            std::string_view text = line->text();
+            if (size_t slash = text.rfind('/'); slash != std::string_view::npos)
+                names.emplace(text.substr(slash + 1));
+        }
+        engine.resources->release(list);
+    }
+    return names;
+}
+
+// A class the table cannot make gives a plain scene, and a scene no set lists is never made:
+// either leaves the author's scene without its game.
+void reportTemplateMistakes(HoEngine& engine, const HoConfiguration& templates) {
+    const char* const file = "data/templates.cfg";
+    const std::set<std::string> listed = listedSceneNames(engine);
+    for (const HoConfigurationValue* entry : templates.values) {
+        if (!entry->key || !entry->key[0])
+            continue;
+        const std::string_view classKey = entry->text();
+        const char* meant = nullptr;
+        bool known = false;
+        for (const char* templateClass : kTemplateClasses) {
+            known = known || classKey == templateClass;
+            if (!meant && closeMisspelling(classKey, templateClass))
+                meant = templateClass;
+        }
+        if (!known)
+            HoAuthorReport::report(file, entry->line,
+                                   "class " + std::string(classKey) + " of scene " + entry->key +
+                                       " names no scene kind" +
+                                       (meant ? "; did you mean " + std::string(meant) + "?"
+                                              : " (HoSceneStrategyGuide, ESceneCredits, NSMatch3::EMatch3, "
+                                                "HoSceneMahjong)"));
+        if (!listed.empty() && !listed.count(entry->key))
+            HoAuthorReport::report(file, entry->line,
+                                   "scene " + std::string(entry->key) + " is in no set's scenes.cfg");
+    }
+}
+
 } // namespace
 
 bool isOrPrefixed(std::string_view text, std::string_view word) {
@@ -68,6 +120,8 @@ bool isHiddenObjectName(std::string_view name) {
 ETemplateSceneTypeResolverHandler::ETemplateSceneTypeResolverHandler(HoEngine* engine) : engine_(engine) {
     if (engine_ && engine_->resources)
         templates_ = engine_->resources->getConfiguration("data/templates.cfg", true);
+    if (templates_)
+        reportTemplateMistakes(*engine_, *templates_);
 }
 
 ETemplateSceneTypeResolverHandler::~ETemplateSceneTypeResolverHandler() {

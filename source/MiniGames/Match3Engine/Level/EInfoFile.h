@@ -13,7 +13,7 @@ namespace NSMatch3 {
 // A ".m3bin" level file in memory: the header and one record per board of the scene.
 //
 // A file that cannot be read, or whose magic, version or size field is wrong, gives none and the
-// scene plays on the default record, silently. A file whose record count asks for more bytes
+// scene plays on the default record (the scene tells the author). A file whose record count asks for more bytes
 // than it has is refused the same way, with one log line. A record whose columns or rows lie
 // outside 1..20 becomes a copy of the default record (logged); a drop side outside 0..3 is taken
 // modulo 4, and figure slots outside -1..29 read as -1 (empty).
