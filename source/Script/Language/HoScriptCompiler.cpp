@@ -83,14 +83,30 @@ void HoScriptContext::reportUnresolved(const std::string& message) {
     HoAuthorReport::report(at && at->sourceName ? at->sourceName : "", at ? at->line : 0, message);
 }
 
-HoScriptContext* HoScriptContext::qualified(std::string& name, size_t prefix) {
+HoScriptContext* HoScriptContext::qualified(std::string& name, size_t prefix, EValue* target) {
     size_t colon = name.find(':', prefix);
     if (colon == std::string::npos)
         return this;
     std::string sceneName = name.substr(prefix, colon - prefix);
     name.erase(prefix, colon + 1 - prefix);
     HoScriptScene* found = host_ ? host_->findScriptScene(gameNames().findName(sceneName.c_str())) : nullptr;
-    return found ? found->scriptContext() : nullptr;
+    if (found)
+        return found->scriptContext();
+    const char* source = currentCommand ? currentCommand->sourceName : nullptr;
+    const char* folder = scene_ ? scene_->scriptFolder() : nullptr;
+    // Only a place to play belongs to one set: the game scene and the interface scenes (hud,
+    // menus) run their scripts in every set, and may name a scene of one of them.
+    const bool own = !source || ((scene_->scriptKinds() & kSceneGameplay) && folder && startsWith(source, folder) &&
+                                 source[std::strlen(folder)] == '/');
+    if (own) {
+        reportUnresolved("scene " + sceneName + " does not exist");
+    } else if (target) {
+        EValueSceneObject* deferred = sceneObjectPool_.allocate();
+        deferred->scene.setText(intern(sceneName));
+        deferred->name.setText(intern(name));
+        target->set(vtSceneObject, deferred);
+    }
+    return nullptr;
 }
 
 void HoScriptContext::compileParameter(char letter, const char* rawToken, EValue* target) {
@@ -109,7 +125,7 @@ void HoScriptContext::compileParameter(char letter, const char* rawToken, EValue
     switch (letter) {
     case 'e':
     case 'g': {
-        HoScriptContext* owner = qualified(name, 0);
+        HoScriptContext* owner = qualified(name, 0, target);
         if (!owner)
             return;
         const char* interned = gameNames().findName(name.c_str());
@@ -144,7 +160,7 @@ void HoScriptContext::compileParameter(char letter, const char* rawToken, EValue
     }
     case 'f': {
         bool plain = prefix.skip == 0 && name.find(':') == std::string::npos;
-        HoScriptContext* owner = qualified(name, 0);
+        HoScriptContext* owner = qualified(name, 0, target);
         if (!owner)
             return;
         if (!name.empty() && name[0] == '&') {
@@ -157,13 +173,13 @@ void HoScriptContext::compileParameter(char letter, const char* rawToken, EValue
         return;
     }
     case 't': {
-        HoScriptContext* owner = qualified(name, 0);
+        HoScriptContext* owner = qualified(name, 0, target);
         if (owner)
             target->setTask(owner->findOrCreateTask(name.c_str()));
         return;
     }
     case 'a': {
-        HoScriptContext* owner = qualified(name, 0);
+        HoScriptContext* owner = qualified(name, 0, target);
         if (!owner)
             return;
         if (!name.empty() && name[0] == '!') {
@@ -211,7 +227,7 @@ void HoScriptContext::compileVariable(const std::string& written, EValue* target
         return;
     }
     std::string name = written;
-    HoScriptContext* owner = qualified(name, 1);
+    HoScriptContext* owner = qualified(name, 1, target);
     if (!owner)
         return;
     if (name[0] == '%') {

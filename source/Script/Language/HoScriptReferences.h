@@ -23,9 +23,12 @@ public:
 
 // scene::object: the scene (a scene value, or a compiled scene parameter), the name (a text,
 // or a local variable reference holding it) and the kind selected (4, 5, 9, 10, 11 or 13).
+// A scene that is only a text is a "scene:name" of a shared script whose scene this set lacks:
+// it resolves to nothing, and the first run that meets it tells the author.
 class EValueSceneObject {
 public:
     EValue scene;
     EValue name;
     EValueKind selected = vtNone;
+    mutable bool told = false;
 };

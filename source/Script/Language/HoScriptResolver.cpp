@@ -157,6 +157,10 @@ EValue* HoScriptContext::resolveSceneObject(const EValueSceneObject* reference) 
     if (!reference)
         return nullptr;
     HoScriptContext* owner = contextOf(resolveValue(&reference->scene, kResolveRead));
+    if (!owner && reference->scene.kind() == vtText && !reference->told) {
+        reference->told = true;
+        reportUnresolved(std::string("scene ") + reference->scene.text() + " does not exist");
+    }
     const EValue* nameValue = resolveValue(&reference->name, kResolveRead);
     const char* name = nameValue ? nameValue->text() : nullptr;
     if (!owner || !name)

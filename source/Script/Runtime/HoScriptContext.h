@@ -219,8 +219,10 @@ private:
     void compileVariable(const std::string& name, EValue* target);
     void compileSceneObject(char letter, const std::string& token, size_t colons, EValue* target);
     // The context of the scene named before ":" in name (name loses the qualifier); this
-    // context without one; null when the scene does not exist.
-    HoScriptContext* qualified(std::string& name, size_t prefix);
+    // context without one; null when the scene does not exist. A missing scene is told now when
+    // the statement is a place to play's own; in a script that other sets run too, the scene may
+    // belong to another set, so target (when given) becomes a reference that tells it when run.
+    HoScriptContext* qualified(std::string& name, size_t prefix, EValue* target = nullptr);
     HoScriptContext* contextOf(const EValue* sceneValue);
 
     // Resolution parts.

@@ -179,6 +179,14 @@ TEST(AuthorReports, WellFormedButWrongDataIsTold) {
           {"data/c/scenes/room/ho_porch/ho_porch.scene", "O BACKGROUND\nW 320\nH 240\n\nO ho_leaf\nW 9\nH 9\n"}},
          "Error in data/c/scenes/room/ho_porch/ho_porch.scene, line 5: hidden object ho_leaf has no text: "
          "localization key room_ho_leaf is missing from data/texts/Localization.xml"},
+        {{{kScript, "on enter {\n complete @porh:ho_shed\n}\n"}},
+         "Error in data/c/scenes/room/room.script, line 2: scene porh does not exist"},
+        // A shared script may name a scene of another set: told when it runs here.
+        {{{"data/scripts/common_post.script", "on enter {\n hide porh:door\n}\n"}},
+         "Error in data/scripts/common_post.script, line 2: scene porh does not exist"},
+        {{{kScript, "init {\n set ##lock_open 1\n}\non enter {\n if ##lock_opn == 1 {\n  print open\n }\n}\n"}},
+         "Error in data/c/scenes/room/room.script, line 5: variable ##lock_opn is read, but no script sets it; did "
+         "you mean ##lock_open?"},
     };
     for (const Case& c : cases)
         expectToldOnce(c.files, c.expected);
@@ -187,4 +195,8 @@ TEST(AuthorReports, WellFormedButWrongDataIsTold) {
 // Correct data is told nothing.
 TEST(AuthorReports, ACorrectGameLogsNoError) {
     EXPECT_EQ(errorsOf(roomGame()), std::vector<std::string>());
+    // A shared script may name a scene of another set in a line this set never runs.
+    std::map<std::string, std::string> shared = roomGame();
+    shared["data/scripts/common_post.script"] = "fun open_shed {\n complete @garden:ho_shed\n}\n";
+    EXPECT_EQ(errorsOf(shared), std::vector<std::string>());
 }

@@ -8,6 +8,7 @@
 #include "Core/Resources/HoConfiguration.h"
 #include "Core/Resources/HoConfigurationValue.h"
 #include "Core/Resources/HoResourceManager.h"
+#include "Game/Content/Scenes/GameScriptsCheck.h"
 #include "Game/Content/Scenes/SceneTypeResolver.h"
 #include "Platform/Files/KResource.h"
 #include "SceneObjects/Scene/HoScene.h"
@@ -172,6 +173,7 @@ void registerGeneratedScenes(HoContent& content, const HoConfiguration& list, co
 } // namespace
 
 void HoContent::discoverScenes() {
+    checkGameScripts(*engine_);
     const EGeneratedContentInfo* generated = engine_->findGeneratedContent(name);
     scenes_.setGameScene(registerScene("data", nullptr, "game", true));
     std::string listPath = std::string("data/") + (folder ? folder : "") + "/scenes.cfg";

@@ -9,6 +9,7 @@
 #include "Core/Resources/HoConfigurationValue.h"
 #include "Core/Resources/HoResourceManager.h"
 #include "Game/Content/HoContent.h"
+#include "Game/Content/Scenes/GameScriptsCheck.h"
 #include "SceneObjects/Scene/HoScene.h"
 
 #include <cstring>
@@ -61,20 +62,11 @@ const char* defaultClassOf(std::string_view name) {
 // The local names of the scenes every set's scenes.cfg lists.
 std::set<std::string> listedSceneNames(HoEngine& engine) {
     std::set<std::string> names;
-    if (!engine.contentConfig)
-        return names;
-    for (const HoConfigurationValue* set : engine.contentConfig->values) {
-        const std::string path = std::string("data/") + set->text() + "/scenes.cfg";
-        HoConfiguration* list = engine.resources->getConfiguration(path.c_str(), true);
-        if (!list)
-            continue;
-        for (const HoConfigurationValue* line : list->values) {
-            std::string_view text = line->text();
-            if (size_t slash = text.rfind('/'); slash != std::string_view::npos)
-                names.emplace(text.substr(slash + 1));
-        }
-        engine.resources->release(list);
-    }
+    forEachListedScene(engine, [&names](const char* path) {
+        std::string_view text = path;
+        if (size_t slash = text.rfind('/'); slash != std::string_view::npos)
+            names.emplace(text.substr(slash + 1));
+    });
     return names;
 }
 
