@@ -9,6 +9,7 @@
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Element/HoSceneElementHoInfo.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -89,6 +90,12 @@ bool transferHeader(HoBinaryArchive& archive, HoSceneHo& scene, int32_t& itemCou
     return archive.version() < kTotalVersion || archive.transferValue(scene.totalItems);
 }
 
+// The grid a loaded list is laid out on: the slots the search shows, as when it started, so
+// the names come back where the player saw them.
+int listSlots(const HoSceneHo& scene, int32_t itemCount) {
+    return std::min(itemCount, scene.shownCount);
+}
+
 bool savedElement(ESceneElement* element) {
     return EValue::readNumber(&element->noSerialize) == 0;
 }
@@ -158,7 +165,7 @@ bool HoSceneHo::readHoBinary(HoBinaryArchive& archive) {
             auto item = std::make_unique<HoSceneHOItem>(this, std::string());
             if (!item->serializeBinary(archive))
                 return false;
-            item->layout(item->index, itemCount);
+            item->layout(item->index, listSlots(*this, itemCount));
             items_.push_back(std::move(item));
         } else if (tag == kTagElement) {
             const char* name = nullptr;
@@ -220,7 +227,7 @@ bool HoSceneHo::serializeHoXml(HoXmlArchive& archive) {
         auto item = std::make_unique<HoSceneHOItem>(this, std::string());
         archive.setCurrentNode(saved);
         item->serializeXml(archive);
-        item->layout(item->index, itemCount);
+        item->layout(item->index, listSlots(*this, itemCount));
         items_.push_back(std::move(item));
     }
     for (pugi::xml_node saved : node.child("HO_ELEMENTS").children("HoElement")) {

@@ -12,6 +12,7 @@
 #include "Script/Runtime/HoScriptSignal.h"
 #include "support/ArchiveMaker.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -355,14 +356,18 @@ TEST_F(SearchTest, TheGridHasOneToFourColumnsAndAtMostThreeRowsAroundTheCentre) 
 std::vector<std::string> snapshot(HoSceneHo& scene) {
     std::vector<std::string> lines;
     for (const auto& listed : scene.itemList())
-        lines.push_back(listed->name + " " + std::to_string(listed->index) + " " +
-                        std::to_string(listed->pickedCount) + "/" + std::to_string(listed->foundCount) + "/" +
-                        std::to_string(listed->elements.count()) + " " + scene.labelText(*listed));
+        lines.push_back(listed->name + " " + std::to_string(listed->index) + " at " + std::to_string(int(listed->x)) +
+                        "," + std::to_string(int(listed->y)) + " " + std::to_string(listed->pickedCount) + "/" +
+                        std::to_string(listed->foundCount) + "/" + std::to_string(listed->elements.count()) + " " +
+                        scene.labelText(*listed));
+    // Records by element name: a found animation's depth change may reorder the scene's elements.
+    const size_t itemLines = lines.size();
     for (ESceneElement* element : scene.elements())
         if (const HoSceneElementHoInfo* record = element->hoInfo)
             lines.push_back(std::string(element->name) + (record->found ? " found " : " ") +
                             std::to_string(record->foundIndex) + (record->strikingOut ? " striking " : " ") +
                             std::to_string(int(record->strikeWidth)) + (record->item ? " listed" : ""));
+    std::sort(lines.begin() + std::ptrdiff_t(itemLines), lines.end());
     return lines;
 }
 
@@ -457,6 +462,58 @@ TEST_F(SearchSaveTest, TheContentSaveCarriesTheSearch) {
     HoSceneHOItem* again = fromXml.findItem(strikingName);
     ASSERT_NE(again, nullptr);
     EXPECT_GT(ticksUntilStruckOut(again), 0);
+}
+
+// A list showing fewer names than it has items, saved where ho_found runs (the object just picked)
+// and after its strike-out, in each found animation and both forms: a fresh set shows the same
+// names in the same places, and the picked one goes on to be struck out.
+TEST_F(SearchSaveTest, AShortListComesBackAsItWasShown) {
+    for (const int animation : {1, 2, 3}) {
+        for (const bool struckOut : {false, true}) {
+            for (const bool xml : {false, true}) {
+                SCOPED_TRACE(std::string(xml ? "xml" : "binary") +
+                             (struckOut ? " after the strike-out" : " in the find") + " animation " +
+                             std::to_string(animation));
+                restart();
+                setNumber("#e_override_ho_pick", float(animation));
+                search().doInit(false, 3, 0, 0);
+                ASSERT_GT(search().itemList().size(), 3u);
+                HoSceneHOItem* picked = search().itemList()[1].get();
+                const std::string pickedName = picked->name;
+                if (struckOut)
+                    find(picked);
+                else
+                    pickAll(picked);
+                const std::vector<std::string> before = snapshot(search());
+
+                const std::string profile = (fixture.folder() / "short").string();
+                HoBinaryArchive binary(&content->saveResolver());
+                HoXmlArchive written(&content->saveResolver());
+                if (xml) {
+                    written.beginSave(profile);
+                    content->contentState().serializeContent(written);
+                    ASSERT_TRUE(written.save());
+                } else {
+                    ASSERT_TRUE(binary.beginWrite());
+                    ASSERT_TRUE(content->contentState().serializeContentBinary(binary));
+                }
+                HoSceneHo& fresh = restart();
+                HoBinaryArchive in(&content->saveResolver());
+                HoXmlArchive read(&content->saveResolver());
+                if (xml) {
+                    ASSERT_TRUE(read.load(profile, false));
+                    content->contentState().serializeContent(read);
+                } else {
+                    ASSERT_TRUE(in.openReadBytes(binary.bytes()));
+                    ASSERT_TRUE(content->contentState().serializeContentBinary(in));
+                }
+                EXPECT_EQ(snapshot(fresh), before);
+                HoSceneHOItem* again = fresh.findItem(pickedName);
+                ASSERT_NE(again, nullptr);
+                EXPECT_TRUE(struckOut ? again->isStruckOut() : ticksUntilStruckOut(again) > 0);
+            }
+        }
+    }
 }
 
 TEST_F(SearchSaveTest, AnXmlSaveLoadsIntoAFreshSet) {
