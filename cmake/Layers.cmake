@@ -99,9 +99,13 @@ function(ho_tests folder)
       add_test(NAME ${target} COMMAND ${program} --test_file=${relative})
       set(names ${target})
     endif()
+    # intercept_tls_get_addr=0: the leak checker's record of dynamic TLS, kept by intercepting
+    # __tls_get_addr, reads glibc 2.36's thread vector wrongly once Mesa's threads have run, and
+    # its scan at exit then faults ("Tracer caught signal 11") depending on the layout and the
+    # number of cores. Our thread_local data sits in static TLS, which is still scanned.
     set_tests_properties(${names} PROPERTIES
       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${folder}
-      ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null;LIBGL_ALWAYS_SOFTWARE=1;HO_SOURCE_DIR=${PROJECT_SOURCE_DIR};HO_BUILD_DIR=${PROJECT_BINARY_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp"
+      ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null;LIBGL_ALWAYS_SOFTWARE=1;HO_SOURCE_DIR=${PROJECT_SOURCE_DIR};HO_BUILD_DIR=${PROJECT_BINARY_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0:intercept_tls_get_addr=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp"
       TIMEOUT 300)
   endforeach()
 endfunction()
