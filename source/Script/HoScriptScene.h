@@ -51,6 +51,9 @@ public:
     virtual HoScene* scriptScene() = 0;
     // The scene's current script context; null while it has none.
     virtual HoScriptContext* scriptContext() = 0;
+    // The stamp of the scene's current lifetime (ELifetimes), which its clear ends; the records
+    // of its context and the cells of its pools live as long. 0: never ends.
+    virtual uint32_t scriptLifetime() const { return 0; }
 
     // This scene's element or group of an interned name; null when none.
     virtual ESceneElement* findScriptElement(const char* name) { (void)name; return nullptr; }

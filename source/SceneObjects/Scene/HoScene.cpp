@@ -227,6 +227,8 @@ void HoScene::clear() {
         context_->flushDelayedClosures();
     destroyEffects();
     dropElementClosures();
+    // From here on nothing of the scene's old objects is reachable through a weak handle.
+    lifetime_.renew();
     forgetKeptReferences(*pools_, *context_);
     updateList_.clear();
     tracks_.clear();

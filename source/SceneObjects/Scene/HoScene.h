@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Base/EArray.h"
+#include "Core/Base/ELifetimes.h"
 #include "Core/Base/ENamedArray.h"
 #include "Core/Base/EPropertiesArray.h"
 #include "Core/Base/EValue.h"
@@ -67,6 +68,7 @@ public:
     // Reads the scene file and builds the parent-first update list.
     virtual void setupBackdrop();
     // Frees everything the file and the scripts made; the scene is empty and can load again.
+    // Its lifetime ends and the next begins: weak handles taken into it read null.
     virtual void clear();
     // The first half of a clean reload: the elements' resources go back and the scene is
     // emptied as clear empties it, but its script context is retired rather than deleted: code
@@ -313,6 +315,10 @@ public:
     const std::vector<ProfileReference>& profileReferences() const { return profileReferences_; }
 
     HoScenePools& pools() { return *pools_; }
+    // The stamp of what the scene holds now (EWeak): its clear ends it and opens the next, so
+    // every handle taken into the scene before reads as gone.
+    uint32_t lifetime() const { return lifetime_.stamp(); }
+    uint32_t scriptLifetime() const override { return lifetime_.stamp(); }
     HoSceneHost* host() const { return host_; }
     const EArray<ESceneElement*, 0>& elements() const { return mainGroup.members; }
     const ENamedArray<ESceneGroup*>& groups() const { return groups_; }
@@ -455,6 +461,7 @@ private:
     // Marks element and its descendants (parent links) listed at the end of the update list.
     void appendTree(ESceneElement* element, EArray<ESceneElement*, 0>& seen);
 
+    ELifetime lifetime_;
     HoSceneHost* host_ = nullptr;
     // What clearForReload keeps until dropRetired (the context goes before its pools).
     struct Retired {

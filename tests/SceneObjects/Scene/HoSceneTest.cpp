@@ -1,3 +1,4 @@
+#include "Core/Base/EWeak.h"
 #include "Core/Base/EWellKnownNames.h"
 #include "Core/Base/HoNames.h"
 #include "SceneObjects/Scene/HoScene.h"
@@ -181,6 +182,28 @@ TEST(HoSceneClear, ClearEmptiesTheSceneAndForgetsSettings) {
     EXPECT_FALSE(scene.showsInventory());
     addElement(scene, "door");
     EXPECT_NE(scene.findElement("door"), nullptr) << "the scene loads again after clear";
+}
+
+// A handle into the scene (from another scene, an effect, a pending block) lets go at the
+// clear, the scene's own or a reload's; one taken afterwards holds.
+TEST(HoSceneClear, HandlesTakenBeforeAClearReadNull) {
+    for (bool reload : {false, true}) {
+        SCOPED_TRACE(reload ? "reload" : "clear");
+        FakeSceneHost host;
+        HoScene& scene = host.addScene("cleared");
+        ESceneElement* door = &addElement(scene, "door");
+        const EWeak<ESceneElement> kept(door, scene.lifetime());
+        EXPECT_EQ(kept.get(), door);
+        if (reload) {
+            scene.clearForReload();
+            scene.dropRetired();
+        } else {
+            scene.clear();
+        }
+        EXPECT_EQ(kept.get(), nullptr);
+        ESceneElement* again = &addElement(scene, "door");
+        EXPECT_EQ(EWeak<ESceneElement>(again, scene.lifetime()).get(), again);
+    }
 }
 
 TEST(HoSceneGroups, CropAndMaskLinks) {
