@@ -1,0 +1,125 @@
+#include "ReplayDriver.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace {
+
+// A new profile opens an arcade game from the hub (door "x y", its log line when entered) and
+// lets its bot play three seconds, or until a log line holds `until`; then Save and go to the
+// title, a new start and Mini-games back into the saved game; `checks` run from the load.
+std::string arcadeSaveAndContinue(const std::string& door, const std::string& opens, const std::string& bot,
+                                  const std::string& until, const std::string& checks) {
+    // The bot stops, then Escape opens the pause menu.
+    const std::string stop = until.empty() ? "at 3000 bot off\nat 3100 keydown escape\nat 3160 keyup escape\n"
+                                           : "await " + until +
+                                                 " 120000\nat 0 bot off\nat 100 keydown escape\nat 160 keyup escape\n";
+    return "frame 20\n"
+           "never Error\n"
+           "never ERROR\n"
+           "at 2050 press\n"
+           "at 2100 release\n"
+           "at 13900 log demo: menu\n"
+           "at 13950 move 512 292\n"
+           "at 13960 press\n"
+           "at 13980 release\n"
+           "at 14000 text Ada\n"
+           "at 14100 move 196 292\n"
+           "at 14160 press\n"
+           "at 14200 release\n"
+           "at 14400 move 512 660\n"
+           "at 14460 press\n"
+           "at 14500 release\n"
+           "await demo: arcade hub 1 20000\n"
+           "at 700 move " +
+           door +
+           "\n"
+           "at 760 press\n"
+           "at 800 release\n"
+           "await " +
+           opens +
+           " 10000\n"
+           "at 700 bot " +
+           bot + "\n" + stop +
+           "await demo: paused 5000\n"
+           "at 200 move 512 520\n"
+           "at 260 press\n"
+           "at 300 release\n"
+           "await demo: save and go to the title 5000\n"
+           "at 1000 relaunch\n"
+           "at 3050 press\n"
+           "at 3100 release\n"
+           "at 14900 log demo: menu\n"
+           "at 15000 move 512 660\n"
+           "at 15060 press\n"
+           "at 15100 release\n"
+           "await demo: profile loaded 20000\n" +
+           checks;
+}
+
+void expectArcadeRunPasses(const std::string& text) {
+    testsupport::IsolatedHome home;
+    ReplayScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse(text, error)) << error;
+    // Reference pictures are the demo replays'.
+    testsupport::CurrentFolder inReplays(testsupport::sourceDir() / "tests/App/replays");
+    const ReplayResult result = runReplay(script, testsupport::sourceDir().string());
+    EXPECT_TRUE(result.passed());
+    for (const std::string& failure : result.failures)
+        ADD_FAILURE() << failure;
+    if (!result.passed())
+        std::fprintf(stderr, "%s\n", result.log.c_str());
+}
+
+// One board game of the arcade: the scene, its door and log line, its bot, the count it shows
+// and that count's value on a fresh board.
+struct ArcadeCountCase {
+    const char* scene;
+    const char* door;
+    const char* opens;
+    const char* bot;
+    const char* count;
+    const char* fresh;
+};
+
+void PrintTo(const ArcadeCountCase& game, std::ostream* out) {
+    *out << game.scene;
+}
+
+class ArcadeContinue : public ::testing::TestWithParam<ArcadeCountCase> {};
+
+// The board is not saved, so a game saved in the middle comes back on a fresh board whose
+// count starts with it, not from the saved one.
+TEST_P(ArcadeContinue, CountStartsWithTheFreshBoard) {
+    const ArcadeCountCase& game = GetParam();
+    expectArcadeRunPasses(arcadeSaveAndContinue(game.door, game.opens, game.bot, "",
+                                                std::string("at 1500 var ") + game.scene + "::#" + game.count + " " +
+                                                    game.fresh + "\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arcade, ArcadeContinue,
+    ::testing::Values(
+        ArcadeCountCase{"match3_pond", "200 330", "demo: match3_pond", "match3", "destroyed", "0"},
+        ArcadeCountCase{"gems", "200 540", "demo: gems opens", "gems", "removed", "0"},
+        ArcadeCountCase{"zuma", "512 330", "demo: ballchain opens", "ballchain", "bursts", "0"},
+        ArcadeCountCase{"bubbleshooter", "824 330", "demo: bubbles opens", "bubbles", "popped", "0"},
+        // Mahjong counts the pairs left of a fresh deal.
+        ArcadeCountCase{"tiles", "512 540", "demo: tiles opens", "tiles", "pairs", "36"}),
+    [](const ::testing::TestParamInfo<ArcadeCountCase>& info) { return std::string(info.param.scene); });
+
+// Saved under its win's card, a game comes back under the card, count and hidden board kept,
+// and the card still goes on to the hub, which counts the win.
+TEST(ArcadeContinueUnderCard, TheWinsCardGoesOnToTheHub) {
+    expectArcadeRunPasses(arcadeSaveAndContinue("200 330", "demo: match3_pond", "match3",
+                                                "demo: match3_pond won",
+                                                "at 1500 match won.png 3\n"
+                                                "await demo: arcade hub 2 10000\n"
+                                                "at 600 var arcade::#won 1\n"));
+}
+
+} // namespace
