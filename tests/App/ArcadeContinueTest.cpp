@@ -8,56 +8,54 @@
 
 namespace {
 
+// How a game is left to be continued: the pause menu's Save and go to the title, or the window
+// closed in the middle of play (the game saves as it closes).
+enum class ArcadeLeave { SaveToTitle, CloseWindow };
+
 // A new profile opens an arcade game from the hub (door "x y", its log line when entered) and
-// lets its bot play three seconds, or until a log line holds `until`; then Save and go to the
-// title, a new start and Mini-games back into the saved game; `checks` run from the load.
+// lets its bot play three seconds, or until a log line holds `until`; the game is left, started
+// again, and Mini-games goes back into the saved game; `checks` run from the load.
 std::string arcadeSaveAndContinue(const std::string& door, const std::string& opens, const std::string& bot,
-                                  const std::string& until, const std::string& checks) {
-    // The bot stops, then Escape opens the pause menu.
-    const std::string stop = until.empty() ? "at 3000 bot off\nat 3100 keydown escape\nat 3160 keyup escape\n"
-                                           : "await " + until +
-                                                 " 120000\nat 0 bot off\nat 100 keydown escape\nat 160 keyup escape\n";
-    return "frame 20\n"
-           "never Error\n"
-           "never ERROR\n"
-           "at 2050 press\n"
-           "at 2100 release\n"
-           "at 13900 log demo: menu\n"
-           "at 13950 move 512 292\n"
-           "at 13960 press\n"
-           "at 13980 release\n"
-           "at 14000 text Ada\n"
-           "at 14100 move 196 292\n"
-           "at 14160 press\n"
-           "at 14200 release\n"
-           "at 14400 move 512 660\n"
-           "at 14460 press\n"
-           "at 14500 release\n"
-           "await demo: arcade hub 1 20000\n"
-           "at 700 move " +
-           door +
-           "\n"
-           "at 760 press\n"
-           "at 800 release\n"
-           "await " +
-           opens +
-           " 10000\n"
-           "at 700 bot " +
-           bot + "\n" + stop +
-           "await demo: paused 5000\n"
-           "at 200 move 512 520\n"
-           "at 260 press\n"
-           "at 300 release\n"
-           "await demo: save and go to the title 5000\n"
-           "at 1000 relaunch\n"
-           "at 3050 press\n"
-           "at 3100 release\n"
-           "at 14900 log demo: menu\n"
-           "at 15000 move 512 660\n"
-           "at 15060 press\n"
-           "at 15100 release\n"
-           "await demo: profile loaded 20000\n" +
-           checks;
+                                  const std::string& until, const std::string& checks,
+                                  ArcadeLeave leave = ArcadeLeave::SaveToTitle) {
+    const auto at = [](int ms, const std::string& action) { return "at " + std::to_string(ms) + " " + action + "\n"; };
+    std::string script = "frame 20\n"
+                         "never Error\n"
+                         "never ERROR\n"
+                         "at 2050 press\n"
+                         "at 2100 release\n"
+                         "at 13900 log demo: menu\n"
+                         "at 13950 move 512 292\n"
+                         "at 13960 press\n"
+                         "at 13980 release\n"
+                         "at 14000 text Ada\n"
+                         "at 14100 move 196 292\n"
+                         "at 14160 press\n"
+                         "at 14200 release\n"
+                         "at 14400 move 512 660\n"
+                         "at 14460 press\n"
+                         "at 14500 release\n"
+                         "await demo: arcade hub 1 20000\n" +
+                         at(700, "move " + door) + at(760, "press") + at(800, "release") + "await " + opens +
+                         " 10000\n" + at(700, "bot " + bot);
+    int stopped = 3000;
+    if (until.empty()) {
+        script += at(stopped, "bot off");
+    } else {
+        script += "await " + until + " 120000\n" + at(0, "bot off");
+        stopped = 0;
+    }
+    int start = stopped + 100; // the new start, in the segment's time
+    if (leave == ArcadeLeave::SaveToTitle) {
+        script += at(stopped + 100, "keydown escape") + at(stopped + 160, "keyup escape") + "await demo: paused 5000\n" +
+                  at(200, "move 512 520") + at(260, "press") + at(300, "release") +
+                  "await demo: save and go to the title 5000\n";
+        start = 1000;
+    }
+    // "relaunch" closes the window as the player does, then starts the game again.
+    return script + at(start, "relaunch") + at(start + 2050, "press") + at(start + 2100, "release") +
+           at(start + 14000, "move 512 660") + at(start + 14060, "press") + at(start + 14100, "release") +
+           "await demo: profile loaded 20000\n" + checks;
 }
 
 void expectArcadeRunPasses(const std::string& text) {
@@ -90,32 +88,40 @@ void PrintTo(const ArcadeCountCase& game, std::ostream* out) {
     *out << game.scene;
 }
 
+std::string freshCountCheck(const ArcadeCountCase& game) {
+    return std::string("at 1500 var ") + game.scene + "::#" + game.count + " " + game.fresh + "\n";
+}
+
+const ArcadeCountCase kPondCase{"match3_pond", "200 330", "demo: match3_pond", "match3", "destroyed", "0"};
+
 class ArcadeContinue : public ::testing::TestWithParam<ArcadeCountCase> {};
 
 // The board is not saved, so a game saved in the middle comes back on a fresh board whose
 // count starts with it, not from the saved one.
 TEST_P(ArcadeContinue, CountStartsWithTheFreshBoard) {
     const ArcadeCountCase& game = GetParam();
-    expectArcadeRunPasses(arcadeSaveAndContinue(game.door, game.opens, game.bot, "",
-                                                std::string("at 1500 var ") + game.scene + "::#" + game.count + " " +
-                                                    game.fresh + "\n"));
+    expectArcadeRunPasses(arcadeSaveAndContinue(game.door, game.opens, game.bot, "", freshCountCheck(game)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Arcade, ArcadeContinue,
-    ::testing::Values(
-        ArcadeCountCase{"match3_pond", "200 330", "demo: match3_pond", "match3", "destroyed", "0"},
-        ArcadeCountCase{"gems", "200 540", "demo: gems opens", "gems", "removed", "0"},
-        ArcadeCountCase{"zuma", "512 330", "demo: ballchain opens", "ballchain", "bursts", "0"},
-        ArcadeCountCase{"bubbleshooter", "824 330", "demo: bubbles opens", "bubbles", "popped", "0"},
-        // Mahjong counts the pairs left of a fresh deal.
-        ArcadeCountCase{"tiles", "512 540", "demo: tiles opens", "tiles", "pairs", "36"}),
+    ::testing::Values(kPondCase, ArcadeCountCase{"gems", "200 540", "demo: gems opens", "gems", "removed", "0"},
+                      ArcadeCountCase{"zuma", "512 330", "demo: ballchain opens", "ballchain", "bursts", "0"},
+                      ArcadeCountCase{"bubbleshooter", "824 330", "demo: bubbles opens", "bubbles", "popped", "0"},
+                      // Mahjong counts the pairs left of a fresh deal.
+                      ArcadeCountCase{"tiles", "512 540", "demo: tiles opens", "tiles", "pairs", "36"}),
     [](const ::testing::TestParamInfo<ArcadeCountCase>& info) { return std::string(info.param.scene); });
+
+// The window closed in the middle of play keeps the game as Save and go to the title does.
+TEST(ArcadeContinueAfterClose, CountStartsWithTheFreshBoard) {
+    expectArcadeRunPasses(arcadeSaveAndContinue(kPondCase.door, kPondCase.opens, kPondCase.bot, "",
+                                                freshCountCheck(kPondCase), ArcadeLeave::CloseWindow));
+}
 
 // Saved under its win's card, a game comes back under the card, count and hidden board kept,
 // and the card still goes on to the hub, which counts the win.
 TEST(ArcadeContinueUnderCard, TheWinsCardGoesOnToTheHub) {
-    expectArcadeRunPasses(arcadeSaveAndContinue("200 330", "demo: match3_pond", "match3",
+    expectArcadeRunPasses(arcadeSaveAndContinue(kPondCase.door, kPondCase.opens, kPondCase.bot,
                                                 "demo: match3_pond won",
                                                 "at 1500 match won.png 3\n"
                                                 "await demo: arcade hub 2 10000\n"
