@@ -94,6 +94,9 @@ void runScriptPasses(const SceneList& scenes, const LoadingShare& loading) {
             scene->scriptContext()->runInit();
         loading.add(initShare);
     }
+    for (auto& scene : scenes)
+        if (scene->setUp)
+            scene->scriptContext()->reportUndeclaredTasks();
 }
 
 void setLocalizationVariables(const HoEngine& engine, HoScene* gameScene) {

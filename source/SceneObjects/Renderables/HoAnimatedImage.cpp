@@ -7,7 +7,9 @@
 #include "Core/Base/HoNames.h"
 #include "Core/Graphics/HoTexture.h"
 #include "Core/Resources/EFileBuffer.h"
+#include "Core/Resources/HoAuthorReport.h"
 #include "Core/Resources/HoResourceManager.h"
+#include "Platform/Files/KResource.h"
 #include "Platform/Graphics/KGraphic.h"
 #include "Platform/System/KLog.h"
 #include "SceneObjects/Renderables/HoSceneImage.h"
@@ -22,6 +24,13 @@ namespace {
 HoTexture* findTexture(const std::string& path) {
     HoEngine* engine = HoEngine::instance();
     return engine ? engine->getTexture(gameNames().intern(path.c_str()), true) : nullptr;
+}
+
+// A picture a file or an atlas holds (without an engine nothing can be looked for).
+bool pictureFound(const std::string& path) {
+    HoEngine* engine = HoEngine::instance();
+    KFileInfo info;
+    return !engine || engine->findAtlasSprite(gameNames().intern(path.c_str())) || KResource::fileInfo(path, info);
 }
 
 // The ticks of one pass; 0 for an animation without a duration.
@@ -79,16 +88,26 @@ void HoAnimatedImage::parseDefinition(const char* text, const std::string& path)
             if (hasValue && std::strcmp(value, "default") != 0)
                 current = addAnimation(value);
         } else {
-            addFrames(*current, key.c_str(), value, path);
+            addFrames(*current, key.c_str(), value, path, lines.lineCount());
         }
     }
     current = animations.empty() ? nullptr : animations.front().get();
 }
 
 void HoAnimatedImage::addFrames(Animation& animation, const char* key, const char* value,
-                                const std::string& definitionPath) {
+                                const std::string& definitionPath, int line) {
     std::string path = std::string(definitionFolder ? definitionFolder : "") + "/" + key;
     std::replace(path.begin(), path.end(), '\\', '/');
+    // A frame that is not there is skipped: the animation plays without it, so tell the author
+    // (once a line: a range may miss many).
+    bool told = false;
+    auto findFrame = [&](const std::string& frame) {
+        if (!told && !pictureFound(frame)) {
+            told = true;
+            HoAuthorReport::report(definitionPath, line, "frame " + frame + " does not exist");
+        }
+        return findTexture(frame);
+    };
     // Every frame a line names, found or not, takes one from the file's budget, so that no
     // repeat count or range can make the load hang or run out of memory.
     auto addOnce = [&](HoTexture* texture) {
@@ -105,11 +124,11 @@ void HoAnimatedImage::addFrames(Animation& animation, const char* key, const cha
         return true;
     };
     if (!value) {
-        addOnce(findTexture(path));
+        addOnce(findFrame(path));
         return;
     }
     if (value[0] == 'x') {
-        HoTexture* texture = findTexture(path);
+        HoTexture* texture = findFrame(path);
         int repeats = parseFastInt(value + 1);
         for (int i = 0; texture && i < repeats && addOnce(texture); ++i) {
         }
@@ -119,7 +138,7 @@ void HoAnimatedImage::addFrames(Animation& animation, const char* key, const cha
     size_t colon = range.find(':');
     std::string firstText = range.substr(0, colon);
     if (firstText.empty() || firstText[0] == '-') {
-        addOnce(findTexture(path));
+        addOnce(findFrame(path));
         return;
     }
     int first = parseFastInt(firstText.c_str());
@@ -134,7 +153,7 @@ void HoAnimatedImage::addFrames(Animation& animation, const char* key, const cha
     for (int64_t number = first; number <= last; ++number) {
         char digits[24];
         std::snprintf(digits, sizeof digits, "%02lld", static_cast<long long>(number));
-        if (!addOnce(findTexture(path.substr(0, marker) + digits + path.substr(marker + 2))))
+        if (!addOnce(findFrame(path.substr(0, marker) + digits + path.substr(marker + 2))))
             break;
     }
 }

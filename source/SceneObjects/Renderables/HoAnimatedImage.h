@@ -54,7 +54,9 @@ public:
 
 private:
     Animation* addAnimation(const char* animationName);
-    void addFrames(Animation& animation, const char* key, const char* value, const std::string& definitionPath);
+    // line: the definition's line, for reports.
+    void addFrames(Animation& animation, const char* key, const char* value, const std::string& definitionPath,
+                   int line);
 
     int framesLeft_ = 0; // of the definition being read; -1 once the cut is logged
 };

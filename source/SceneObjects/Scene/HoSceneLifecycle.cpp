@@ -76,6 +76,9 @@ void HoScene::setupTree() {
         for (int i = 0; HoScene* holder = host_->sceneAt(i); ++i)
             if (holder->setUp)
                 scene->context_->relinkFunctionReferences(holder);
+    for (int i = 0; HoScene* holder = host_->sceneAt(i); ++i)
+        if (holder->setUp)
+            holder->context_->reportUndeclaredTasks();
 }
 
 void HoScene::teardown() {

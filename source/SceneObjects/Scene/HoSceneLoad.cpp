@@ -238,6 +238,9 @@ void HoScene::walkRecords(ESceneLoader& loader, const char* fileFolder, const ch
             if (std::strlen(element->shortName) > 5 && endsWith(element->shortName, ".anim")) {
                 HoAnimatedImage* image = pools_->animatedImages.allocate();
                 image->loadDefinition(fileFolder, f[0].text.c_str());
+                const std::string definition = std::string(fileFolder) + "/" + f[0].text;
+                if (KFileInfo info; !KResource::fileInfo(definition, info))
+                    report("animation " + definition + " of element " + element->name + " does not exist");
                 element->renderable = image;
             } else {
                 HoSceneImage* image = pools_->images.allocate();

@@ -83,6 +83,18 @@ void HoScriptContext::reportUnresolved(const std::string& message) {
     HoAuthorReport::report(at && at->sourceName ? at->sourceName : "", at ? at->line : 0, message);
 }
 
+void HoScriptContext::reportUndeclaredTasks() {
+    for (HoScriptTask* task : tasks_) {
+        if (!task || task->declaration || task->toldUndeclared || !task->firstUseSource ||
+            task->linkedScene.kind() != vtNone)
+            continue;
+        task->toldUndeclared = 1;
+        HoAuthorReport::report(task->firstUseSource, task->firstUseLine,
+                               std::string("task ") + (task->name ? task->name : "") + " is not in the scene " +
+                                   (scene_ ? scene_->scriptName() : ""));
+    }
+}
+
 HoScriptContext* HoScriptContext::qualified(std::string& name, size_t prefix, EValue* target) {
     size_t colon = name.find(':', prefix);
     if (colon == std::string::npos)
@@ -174,8 +186,14 @@ void HoScriptContext::compileParameter(char letter, const char* rawToken, EValue
     }
     case 't': {
         HoScriptContext* owner = qualified(name, 0, target);
-        if (owner)
-            target->setTask(owner->findOrCreateTask(name.c_str()));
+        if (!owner)
+            return;
+        HoScriptTask* task = owner->findOrCreateTask(name.c_str());
+        if (task && !task->declaration && !task->firstUseSource && currentCommand && currentCommand->sourceName) {
+            task->firstUseSource = currentCommand->sourceName;
+            task->firstUseLine = currentCommand->line;
+        }
+        target->setTask(task);
         return;
     }
     case 'a': {

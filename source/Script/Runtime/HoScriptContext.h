@@ -102,6 +102,9 @@ public:
     // A name that compiles to nothing (it stays null): told once, where the current statement
     // was written.
     void reportUnresolved(const std::string& message);
+    // After the bind passes: a task that a statement names and no script of its scene declares
+    // (nor the scene's own element links) is told at that statement, once.
+    void reportUndeclaredTasks();
 
     // --- Passes (bind and init once after loading; the tick every 10 ms while active) ---
     void bind();

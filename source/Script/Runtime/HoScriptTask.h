@@ -71,6 +71,11 @@ public:
     uint8_t temporarilyDisabled = 0;
     EArray<HoScriptTask*, 0> subTasks;
     HoScriptCommand* declaration = nullptr; // the first task/action statement; null until bound
+    // Where a statement first named the task at bind time (interned file, line), to tell the
+    // author where a task no script declares is used; told once.
+    const char* firstUseSource = nullptr;
+    int32_t firstUseLine = 0;
+    uint8_t toldUndeclared = 0;
     EArray<HoScriptClosure*, 0> pendingClosures;
     EPropertiesArray properties;
     ETaskInfo* taskInfo = nullptr; // null when the scene keeps no record of this name

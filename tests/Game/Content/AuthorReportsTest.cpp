@@ -187,6 +187,24 @@ TEST(AuthorReports, WellFormedButWrongDataIsTold) {
         {{{kScript, "init {\n set ##lock_open 1\n}\non enter {\n if ##lock_opn == 1 {\n  print open\n }\n}\n"}},
          "Error in data/c/scenes/room/room.script, line 5: variable ##lock_opn is read, but no script sets it; did "
          "you mean ##lock_open?"},
+        // A task no script declares, in another scene or this one: the statement does nothing.
+        {{{kScript, "on enter {\n complete @room:no_such_task\n}\n"}},
+         "Error in data/c/scenes/room/room.script, line 2: task no_such_task is not in the scene room"},
+        {{{kScript, "task open_door $door {\n}\non enter {\n enable @open_dor\n}\n"}},
+         "Error in data/c/scenes/room/room.script, line 4: task open_dor is not in the scene room"},
+        // An animation element whose description or one of its frames is missing shows nothing.
+        {{{kScene, "O BACKGROUND\nW 320\nH 240\nO fire.anim\nI fire.anim\n"}},
+         "Error in data/c/scenes/room/room.scene, line 5: animation data/c/scenes/room/fire.anim of element fire "
+         "does not exist"},
+        {{{kScene, "O BACKGROUND\nW 320\nH 240\nO fire.anim\nI fire.anim\n"},
+          {"data/c/scenes/room/fire.anim", "Duration=1\nfire_xx.png=1:3\n"}},
+         "Error in data/c/scenes/room/fire.anim, line 2: frame data/c/scenes/room/fire_01.png does not exist"},
+        // templates.cfg names a scene by its own name, not by its full name.
+        {{{"data/c/scenes.cfg", "data/c/scenes/room/room\ndata/c/scenes/room/mg_tiles/mg_tiles\n"},
+          {"data/c/scenes/room/mg_tiles/mg_tiles.scene", "O BACKGROUND\nW 320\nH 240\n"},
+          {"data/templates.cfg", "room_mg_tiles=HoSceneMahjong\n"}},
+         "Error in data/templates.cfg, line 1: scene room_mg_tiles is in no set's scenes.cfg; a line names a scene by "
+         "the last part of its folder: did you mean mg_tiles?"},
     };
     for (const Case& c : cases)
         expectToldOnce(c.files, c.expected);
@@ -199,4 +217,14 @@ TEST(AuthorReports, ACorrectGameLogsNoError) {
     std::map<std::string, std::string> shared = roomGame();
     shared["data/scripts/common_post.script"] = "fun open_shed {\n complete @garden:ho_shed\n}\n";
     EXPECT_EQ(errorsOf(shared), std::vector<std::string>());
+    // Tasks declared in another scene or after their use, and a door's own task, are there.
+    std::map<std::string, std::string> tasks = roomGame();
+    tasks["data/c/scenes.cfg"] = "data/c/scenes/room/room\ndata/c/scenes/hall/hall\n";
+    tasks["data/c/scenes/hall/hall.scene"] = "O BACKGROUND\nW 320\nH 240\nO shelf\nW 9\nH 9\n";
+    tasks["data/c/scenes/hall/hall.script"] = "task take_book $shelf {\n}\n";
+    tasks["data/scripts/task_portal.script"] = "; the doors' task\n";
+    tasks[kScene] = "O BACKGROUND\nW 320\nH 240\nO door\nW 50\nH 80\nO portal_hall\nW 9\nH 9\n";
+    tasks[kScript] = "on enter {\n enable @hall:take_book\n complete @open_door\n complete @portal_hall\n}\n"
+                     "task open_door $door {\n}\n";
+    EXPECT_EQ(errorsOf(tasks), std::vector<std::string>());
 }

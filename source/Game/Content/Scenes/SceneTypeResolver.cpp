@@ -93,9 +93,19 @@ void reportTemplateMistakes(HoEngine& engine, const HoConfiguration& templates) 
                                        (meant ? "; did you mean " + std::string(meant) + "?"
                                               : " (HoSceneStrategyGuide, ESceneCredits, NSMatch3::EMatch3, "
                                                 "HoSceneMahjong)"));
-        if (!listed.empty() && !listed.count(entry->key))
+        if (!listed.empty() && !listed.count(entry->key)) {
+            // A child's full name (kitchen_mg_tiles) is the likely slip for its own name.
+            const std::string key = entry->key;
+            std::string own;
+            for (const std::string& name : listed)
+                if (key.size() > name.size() + 1 && key.ends_with("_" + name) && name.size() > own.size())
+                    own = name;
             HoAuthorReport::report(file, entry->line,
-                                   "scene " + std::string(entry->key) + " is in no set's scenes.cfg");
+                                   "scene " + key + " is in no set's scenes.cfg" +
+                                       (own.empty() ? ""
+                                                    : "; a line names a scene by the last part of its folder: did "
+                                                      "you mean " + own + "?"));
+        }
     }
 }
 
