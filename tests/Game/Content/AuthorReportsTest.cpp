@@ -228,3 +228,37 @@ TEST(AuthorReports, ACorrectGameLogsNoError) {
                      "task open_door $door {\n}\n";
     EXPECT_EQ(errorsOf(tasks), std::vector<std::string>());
 }
+
+// What docs/names.md and docs/scripts.md say a script sees, played in the room game: an unset
+// variable in math, the version as a text, "~" on a number, the camera at rest.
+TEST(AuthorReports, ScriptsSeeWhatTheNamesPageSays) {
+    struct Case {
+        const char* init;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {" math #m #never_set + 1\n print #m\n set #visits 0\n math #visits #visits + 1\n print #visits\n", "? 1"},
+        {" if ##version == 7 {\n  print number\n }\n if ##version == ~7 {\n  print tilde\n }\n"
+         " text_to_number ##version #v\n if #v >= 7 {\n  print read\n }\n",
+         "read"},
+        {" print #CAMERA_X #CAMERA_Y #CAMERA_SCALE\n", "0 0 1"},
+    };
+    for (const Case& c : cases) {
+        ContentFixture fixture;
+        std::map<std::string, std::string> files = roomGame();
+        files[kScript] = std::string("init {\n") + c.init + " print done\n}\n";
+        for (const auto& [path, text] : files)
+            fixture.write(path, text);
+        fixture.game().settings.GameVersion = "7";
+        fixture.startEngine();
+        const std::vector<std::string> printed = fixture.printed();
+        // Each case prints its words on lines before "done".
+        std::string seen;
+        for (const std::string& line : printed) {
+            if (line == "done")
+                break;
+            seen += (seen.empty() ? "" : " ") + line;
+        }
+        EXPECT_EQ(seen, c.printed) << c.init;
+    }
+}

@@ -290,6 +290,28 @@ TEST_F(ProfilesTest, SavesAreRefusedWhereTheGameSaysSo) {
     EXPECT_FALSE(main.saveGames().saveProfile(true)) << "the main content never saves";
 }
 
+// The arrival save is forced, and decided by the scene the player leaves: ##save_disabled does
+// not hold it back, an arrival in a #singleplay scene saves and leaving one does not.
+TEST_F(ProfilesTest, TheArrivalSaveIsDecidedByTheSceneLeft) {
+    auto set = chapter();
+    name(*set, 1, "Ann");
+    select(*set, 1);
+    set->scenes().gameScene()->scriptContext()->findOrCreateVariable("##save_disabled")->value->setNumber(1);
+    auto arriveIn = [&set](const char* place) {
+        set->transition().gotoScene(set->scenes().findScene(place), nullptr);
+        for (int i = 0; i < 1000 && (set->transitionState != kTransitionNone || set->scenes().activeScene() !=
+                                                                                      set->scenes().findScene(place));
+             ++i)
+            set->tick();
+    };
+    set->scenes().findScene("garden")->findOrCreateVariable("#singleplay")->value->setNumber(1);
+    arriveIn("garden");
+    EXPECT_TRUE(exists("profile_Ann_chapter.sav"));
+    fs::remove(file("profile_Ann_chapter.sav"));
+    arriveIn("hall");
+    EXPECT_FALSE(exists("profile_Ann_chapter.sav"));
+}
+
 TEST_F(ProfilesTest, DeletingAProfileMovesTheLaterOnesDown) {
     auto set = chapter();
     const char* names[] = {"p1", "p2", "p3", "p4", "p5", "p6", "p7", "p8", "p9", "p10"};
