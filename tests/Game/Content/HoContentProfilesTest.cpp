@@ -391,6 +391,36 @@ TEST_F(ProfilesTest, TheEngineLoadsTheProfileIntoTheNextSet) {
     EXPECT_EQ(signal("corrupted_profile"), 1);
 }
 
+// A save naming a scene the game no longer lists is not damaged: the game changed. It and its
+// backup are kept aside, the next set goes and the player is told; a new game saves afresh.
+TEST_F(ProfilesTest, ASaveNamingAnUnlistedSceneIsKeptAside) {
+    annSavedTwice();
+    const std::string save = read("profile_Ann_chapter.sav");
+    const std::string backup = read("profile_Ann_chapter.bak");
+    fixture.write("data/c/scenes.cfg", "data/c/scenes/hall/hall\n");
+    mainInHall();
+    KLog::clear();
+    engine->contentThreadMain("chapter");
+    engine->loadProfile();
+    EXPECT_EQ(engine->next(), nullptr);
+    EXPECT_EQ(mainSignal("corrupted_profile"), 1);
+    EXPECT_FALSE(exists("profile_Ann_chapter.sav"));
+    EXPECT_FALSE(exists("profile_Ann_chapter.bak"));
+    EXPECT_EQ(read("profile_Ann_chapter.unlisted.sav"), save);
+    EXPECT_EQ(read("profile_Ann_chapter.unlisted.bak"), backup);
+    EXPECT_NE(KLog::contents().find("names the scene garden, which this set does not list; it is kept as '" +
+                                    file("profile_Ann_chapter.unlisted.sav") + "'"),
+              std::string::npos)
+        << KLog::contents();
+
+    // A second such save is kept beside the first, never over it.
+    testsupport::writeFile(file("profile_Ann_chapter.sav"), save);
+    engine->contentThreadMain("chapter");
+    engine->loadProfile();
+    EXPECT_EQ(read("profile_Ann_chapter.unlisted2.sav"), save);
+    EXPECT_EQ(read("profile_Ann_chapter.unlisted.sav"), save);
+}
+
 TEST_F(ProfilesTest, TheProfileNatives) {
     auto set = chapter();
     const char* names[] = {"p1", "p2", "p3", "p4"};

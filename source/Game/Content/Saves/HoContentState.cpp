@@ -148,6 +148,7 @@ bool readRecord(HoContent& content, HoBinaryArchive& archive, uint8_t tag) {
         HoScene* scene = name ? content.scenes().findScene(name) : nullptr;
         if (!scene) {
             KLog::print("Saved scene %s is not registered", name ? name : "");
+            content.contentState().noteUnlistedScene(name);
             return false;
         }
         return scene->serializeBinary(archive);
@@ -276,6 +277,7 @@ bool HoContentState::serializeContentBinary(HoBinaryArchive& archive) {
         return writeRecords(content_, archive);
     head.messageShowing = showing != 0;
     head.applyTo(content_);
+    unlistedScene_.clear();
     return readRecords(content_, archive);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 class HoBinaryArchive;
@@ -38,8 +39,13 @@ public:
     bool keptInSaves(HoScene& scene) const;
     // Lazy scenes a loaded save had set up: set up again when their location is entered.
     const std::vector<HoScene*>& restoredLazyScenes() const { return restoredLazyScenes_; }
+    // The scene a binary save named that the set does not register, when that ended the last
+    // read (the game's scene list changed, the save is not damaged); empty otherwise.
+    const std::string& unlistedScene() const { return unlistedScene_; }
+    void noteUnlistedScene(const char* name) { unlistedScene_ = name ? name : ""; }
 
 private:
     HoContent& content_;
+    std::string unlistedScene_;
     std::vector<HoScene*> restoredLazyScenes_;
 };

@@ -206,11 +206,36 @@ bool HoSaveGames::loadProfileFile(const std::string& path) {
     KLog::print("Profiles: the save '%s' could not be read", path.c_str());
     if (!ownSave)
         return false;
+    // A save naming a scene the game no longer lists is sound: the game changed. It and its
+    // backup are kept aside, never deleted or written over, and the player starts afresh.
+    if (!set.options().xmlSaves && !set.contentState().unlistedScene().empty()) {
+        keepSaveAside(path, stem, set.contentState().unlistedScene());
+        return false;
+    }
     if (!set.options().xmlSaves)
         KFiles::removeFile(path);
     if (KFiles::exists(backup))
         KFiles::renameFile(backup, path);
     return false;
+}
+
+void HoSaveGames::keepSaveAside(const std::string& path, const std::string& stem, const std::string& scene) {
+    std::string kept;
+    for (int number = 1; number < 1000 && kept.empty(); ++number) {
+        const std::string suffix = number == 1 ? ".unlisted" : ".unlisted" + std::to_string(number);
+        if (!KFiles::exists(stem + suffix + ".sav") && !KFiles::exists(stem + suffix + ".bak"))
+            kept = stem + suffix;
+    }
+    if (kept.empty() || !KFiles::renameFile(path, kept + ".sav")) {
+        KLog::print("Profiles: the save '%s' names the scene %s, which this set does not list; it stays as it is",
+                    path.c_str(), scene.c_str());
+        return;
+    }
+    if (KFiles::exists(stem + ".bak"))
+        KFiles::renameFile(stem + ".bak", kept + ".bak");
+    KLog::print("Profiles: the save '%s' names the scene %s, which this set does not list; it is kept as '%s.sav' "
+                "and the game starts afresh",
+                path.c_str(), scene.c_str(), kept.c_str());
 }
 
 void HoSaveGames::autosave() {

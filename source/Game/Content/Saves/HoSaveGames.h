@@ -26,8 +26,9 @@ public:
     // skip the tests that the game is quiet.
     bool saveProfile(bool forced);
     // Reads a save game into the set. A damaged save of the current profile is deleted and its
-    // backup takes its place; nothing else (a quick save, a file that cannot be opened) changes
-    // a file. A missing binary save is a new game.
+    // backup takes its place; one that names a scene the set does not list is moved aside with
+    // its backup (<stem>.unlisted.sav, .bak); nothing else (a quick save, a file that cannot be
+    // opened) changes a file. A missing binary save is a new game.
     bool loadProfileFile(const std::string& path);
     // The switch's save on arrival in a gameplay scene (only the list in a generated content).
     void autosave();
@@ -59,6 +60,8 @@ private:
     void finishActionsBeforeSave(HoScene* deciding);
     bool saveGameBinary(const std::string& path, const std::string& stem);
     bool saveGameXml(const std::string& folder);
+    // The save and its backup under the first free "<stem>.unlisted[N]" name, told in the log.
+    void keepSaveAside(const std::string& path, const std::string& stem, const std::string& scene);
     // The kept XML archive, made anew when it is bound to another folder.
     HoXmlArchive& xmlArchiveFor(const std::string& folder);
 
