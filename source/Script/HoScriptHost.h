@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 class EValue;
 class HoInventoryItem;
 class HoResourceManager;
@@ -42,6 +44,9 @@ public:
 
     // The set's inventory item of an interned name; null when none.
     virtual HoInventoryItem* findScriptItem(const char* name) { (void)name; return nullptr; }
+    // Why no item of the set can be found (its item list cannot be read), said after the first
+    // missing item's report in place of every other; empty when the list loads.
+    virtual std::string missingItemsCause() { return {}; }
     // An item's interned name; null when unknown.
     virtual const char* itemName(HoInventoryItem* item) { (void)item; return nullptr; }
     // The cell of an item's member (built-in, else named property made when create).

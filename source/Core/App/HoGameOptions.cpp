@@ -2,6 +2,7 @@
 
 #include "Core/Base/ELineReader.h"
 #include "Core/Base/ENumbers.h"
+#include "Platform/Files/KResource.h"
 #include "Platform/Files/KSafeFile.h"
 
 #include <algorithm>
@@ -88,7 +89,9 @@ bool HoGameOptions::load(const std::string& path) {
         return false;
     std::ostringstream contents;
     contents << in.rdbuf();
-    parse(contents.str().c_str());
+    // A player may have edited the file in an editor that starts it with a byte-order mark.
+    const std::string text = contents.str();
+    parse(text.c_str() + KResource::byteOrderMarkLength(text));
     return true;
 }
 

@@ -111,9 +111,9 @@ bool HoGameSettings::parse(const char* text, size_t size) {
 bool HoGameSettings::load() {
     setReadDefaults();
     EFileBuffer buffer;
-    if (!buffer.load("game.xml")) {
+    if (!buffer.loadText("game.xml")) {
         EFileBuffer localization;
-        if (!localization.load("Localization.xml") || !buffer.load("Localization.loc"))
+        if (!localization.load("Localization.xml") || !buffer.loadText("Localization.loc"))
             return false;
     }
     return parse(buffer.text(), static_cast<size_t>(buffer.size));

@@ -56,7 +56,7 @@ int HoAtlas::formatCode(const char* text) {
 bool HoAtlas::loadDescription() {
     const std::string file = std::string("data/atlas/") + (name ? name : "") + ".map";
     EFileBuffer buffer;
-    if (!buffer.load(file))
+    if (!buffer.loadText(file))
         return false;
     parse(buffer.text(), file.c_str());
     return true;

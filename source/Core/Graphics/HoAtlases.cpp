@@ -28,7 +28,7 @@ void HoAtlases::clear() { atlases_.deleteAll(); }
 void HoAtlases::loadAtlases(HoResourceManager& manager) {
     clear();
     EFileBuffer list;
-    if (!list.load("data/atlas/atlas_map.cfg"))
+    if (!list.loadText("data/atlas/atlas_map.cfg"))
         return;
     ELineReader lines(list.text());
     while (lines.readLine()) {

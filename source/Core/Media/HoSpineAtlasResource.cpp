@@ -33,7 +33,7 @@ void report(HoResourceManager& manager, const std::string& text) {
 
 bool readSpineFile(const std::string& path, std::string& contents) {
     EFileBuffer buffer;
-    if (!buffer.load(path))
+    if (!buffer.loadText(path))
         return false;
     contents.assign(buffer.text(), static_cast<size_t>(buffer.size));
     return true;

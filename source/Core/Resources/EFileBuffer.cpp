@@ -4,6 +4,7 @@
 #include "Platform/System/KLog.h"
 #include "Platform/Files/KResource.h"
 
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -32,5 +33,15 @@ bool EFileBuffer::load(std::string_view fileName) {
     data = std::move(bytes);
     size = static_cast<int32_t>(length);
     position = 0;
+    return true;
+}
+
+bool EFileBuffer::loadText(std::string_view fileName) {
+    if (!load(fileName))
+        return false;
+    if (const size_t mark = KResource::byteOrderMarkLength(std::string_view(data.get(), size_t(size)))) {
+        std::memmove(data.get(), data.get() + mark, size_t(size) - mark + 1); // with the closing zero
+        size -= int32_t(mark);
+    }
     return true;
 }

@@ -15,6 +15,9 @@ public:
     // True when the file was read whole. False when it cannot be opened or read: the fields
     // are then left as they were.
     bool load(std::string_view fileName);
+    // As load, for a text file: a UTF-8 byte-order mark at its start is left out
+    // (KResource::byteOrderMarkLength). Every reader of text files loads through here.
+    bool loadText(std::string_view fileName);
 
     // The bytes as text ("" before a load).
     const char* text() const { return data ? data.get() : ""; }

@@ -60,6 +60,21 @@ bool causeTold(const std::string& cause) {
     return state.causes.count(cause) != 0;
 }
 
+void reportFollowing(const std::string& cause, const std::string& file, int line, const std::string& message) {
+    if (cause.empty()) {
+        report(file, line, message);
+        return;
+    }
+    {
+        Reported& state = reported();
+        std::lock_guard guard(state.lock);
+        if (state.causes.count(cause) || state.causes.size() >= kMaxReported)
+            return;
+        state.causes.insert(cause);
+    }
+    report(file, line, message + ": " + cause);
+}
+
 void reset() {
     Reported& state = reported();
     std::lock_guard guard(state.lock);

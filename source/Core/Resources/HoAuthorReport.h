@@ -23,6 +23,13 @@ bool causeTold(const std::string& cause);
 inline std::string itemCause(const std::string& item) {
     return "item " + item;
 }
+// The cause under which a scene the set lacks is told.
+inline std::string sceneCause(const std::string& scene) {
+    return "scene " + scene;
+}
+// A report that follows from cause (none when empty): the first such report is told with the
+// cause after it, and the later ones not at all, since the one cause explains them all.
+void reportFollowing(const std::string& cause, const std::string& file, int line, const std::string& message);
 // Forgets what was logged (a new engine tells its mistakes again).
 void reset();
 

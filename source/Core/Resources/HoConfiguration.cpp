@@ -25,7 +25,7 @@ void HoConfiguration::load(HoResourceManager&) {
     // still hold remain valid.
     values.clear();
     EFileBuffer buffer;
-    if (!buffer.load(path))
+    if (!buffer.loadText(path))
         return;
     parse(std::string_view(buffer.text(), size_t(buffer.size)));
 }

@@ -11,7 +11,7 @@ bool HoTaskDataDocument::load(const std::string& path, bool plain) {
     bool loaded;
     if (plain) {
         EFileBuffer file;
-        loaded = file.load(path) && parseSaveDocument(document, std::string_view(file.text(), size_t(file.size)), path);
+        loaded = file.loadText(path) && parseSaveDocument(document, std::string_view(file.text(), size_t(file.size)), path);
     } else {
         loaded = loadZippedXml(document, path);
     }

@@ -32,7 +32,7 @@ bool loadFontDescription(KTrueText& face, const char* descriptionPath, const cha
     if (!descriptionPath || !firstPagePath)
         return false;
     EFileBuffer file;
-    if (!file.load(descriptionPath)) {
+    if (!file.loadText(descriptionPath)) {
         HoAuthorReport::report(descriptionPath, 0, "the font file cannot be read");
         return false;
     }

@@ -89,7 +89,7 @@ void HoFontGenerator::parse(char* text) {
 
 void HoFontGenerator::generate(HoResourceManager& manager, int textureFormat, HoFontList& fonts) {
     EFileBuffer file;
-    if (file.load("data/texts/fonts.cfg"))
+    if (file.loadText("data/texts/fonts.cfg"))
         parse(file.data.get());
     const char* extension = pageExtension(textureFormat);
     for (const FontData* data : fonts_) {

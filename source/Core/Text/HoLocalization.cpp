@@ -61,7 +61,7 @@ void HoLocalization::load() {
     source_ = kLocalizationFiles[0];
     for (const char* name : kLocalizationFiles) {
         EFileBuffer file;
-        if (file.load(name)) {
+        if (file.loadText(name)) {
             source_ = name;
             parse(file.text(), static_cast<size_t>(file.size));
             return;
@@ -160,6 +160,12 @@ const char* HoLocalization::requireText(const char* key, const char* usedIn, int
     const char* text = findText(key);
     if (text || !key)
         return text;
+    // Told at its first use only: a text drawn every frame, or shown by a script line and then
+    // drawn by the element that shows it, is one mistake.
+    const std::string cause = std::string("localization key ") + key;
+    if (HoAuthorReport::causeTold(cause))
+        return text;
+    HoAuthorReport::noteCause(cause);
     if (usedIn && usedIn[0])
         HoAuthorReport::report(usedIn, line, std::string("localization key ") + key + " is missing from " + source_);
     else

@@ -33,7 +33,7 @@ public:
     // key up without interning it.
     const char* findText(const char* key) const;
     // As findText, for a key the game cannot do without: a missing one is told to the author
-    // (once per key and user), against the file and line that use it when given, else against
+    // once, at its first use: against the file and line that use it when given, else against
     // the localization file.
     const char* requireText(const char* key, const char* usedIn = nullptr, int line = 0) const;
     // The text converted to a text face encoding (1 is UTF-8; see Core/EUtf8.h); nothing for an

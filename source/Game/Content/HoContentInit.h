@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 class EValue;
@@ -40,6 +41,9 @@ void lockSystemResources(const SceneList& scenes, HoEngine& engine);
 void releaseSystemResources(const SceneList& scenes);
 // A game-wide variable of scene: never written into saves. With a cell, script and engine share it.
 EValue* systemVariable(HoScene* scene, const char* variableName, EValue* cell = nullptr);
+// The stem of a numbered name, "hint" of "hint_01" (the set's localization keys make a game
+// variable of each stem, so numbered texts read as an array); empty for any other name.
+std::string_view numberedStem(std::string_view name);
 // "##txt_<key>" and "##<key>" in the game scene for every localization text.
 void setLocalizationVariables(const HoEngine& engine, HoScene* gameScene);
 

@@ -24,10 +24,8 @@ namespace {
 // variable without the suffix (the script context shares the item's cell), unsaved as well.
 void textVariable(HoScene* scene, const std::string& variableName, const char* text) {
     systemVariable(scene, variableName.c_str())->setText(text);
-    size_t length = variableName.size();
-    auto digit = [&variableName](size_t at) { return std::isdigit(static_cast<unsigned char>(variableName[at])) != 0; };
-    if (length > 3 && variableName[length - 3] == '_' && digit(length - 2) && digit(length - 1))
-        systemVariable(scene, variableName.substr(0, length - 3).c_str());
+    if (const std::string_view stem = HoContentInit::numberedStem(variableName); !stem.empty())
+        systemVariable(scene, std::string(stem).c_str());
 }
 
 } // namespace
@@ -39,6 +37,14 @@ const char* const kInventoryHookNames[kInventoryHookCount] = {
     "on_inventory_slideout"};
 
 namespace HoContentInit {
+
+std::string_view numberedStem(std::string_view name) {
+    const size_t length = name.size();
+    auto digit = [name](size_t at) { return std::isdigit(static_cast<unsigned char>(name[at])) != 0; };
+    if (length > 3 && name[length - 3] == '_' && digit(length - 2) && digit(length - 1))
+        return name.substr(0, length - 3);
+    return {};
+}
 
 EValue* systemVariable(HoScene* scene, const char* variableName, EValue* cell) {
     HoScriptVariable* variable = scene->scriptContext()->findOrCreateVariable(variableName, cell);

@@ -111,6 +111,11 @@ void HoInventory::loadInventory() {
             engine->resources->release(hidden);
         }
     }
+    // Told with the first item a scene or script of the set names: a set without items (a
+    // title) needs no list.
+    missingItemsCause_ = KResource::exists(base + "inventory.cfg") ? std::string()
+                              : "no item of the set loads, as " + base +
+                                    "inventory.cfg does not exist (the folder is scenes.paths.inventory of data/game.cfg)";
     if (list)
         engine->resources->release(list);
     if (counts)

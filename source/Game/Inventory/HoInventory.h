@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class ESceneElement;
@@ -29,6 +30,9 @@ public:
     // Reads "data/<folder>/<inventory>inventory.cfg" (and its counts under lazy loading) into
     // items, each bound to the game variable "#^<name>".
     void loadInventory();
+    // Why no item loads (the list file is missing, so is perhaps the folder); empty when the
+    // list was read.
+    const std::string& missingItemsCause() const { return missingItemsCause_; }
     // The bar's visible slots from game.cfg once the items are loaded.
     void refreshInventoryItems();
     // Every item of the set, in list order.
@@ -109,6 +113,7 @@ private:
     };
 
     HoContent& content_;
+    std::string missingItemsCause_;
     std::vector<std::unique_ptr<HoInventoryItem>> items_;
     HoInventoryBar bar_;
     HoScriptFunction* hooks_[kInventoryHookCount] = {};

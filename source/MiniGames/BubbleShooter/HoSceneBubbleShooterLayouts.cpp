@@ -110,7 +110,7 @@ bool HoSceneBubbleShooter::loadLayouts() {
     if (!folder || !name || !layouts_)
         return false;
     EFileBuffer file;
-    if (!file.load(std::string(folder) + "/" + name + ".script"))
+    if (!file.loadText(std::string(folder) + "/" + name + ".script"))
         return false;
     return loadLayoutText(std::string_view(file.data.get(), size_t(file.size)));
 }

@@ -24,7 +24,7 @@ constexpr const char* kImageNames[HoSceneStrategyGuide::kImageCount] = {"sg_imag
                                                                          "sg_image_04", "sg_image_05"};
 
 bool readGuide(EFileBuffer& file) {
-    return file.load(HoSceneStrategyGuide::kGuidePath);
+    return file.loadText(HoSceneStrategyGuide::kGuidePath);
 }
 
 void setShown(ESceneElement* element, bool shown) {

@@ -197,6 +197,19 @@ bool KResource::loadFile(std::string_view name, std::string& bytes) {
     return true;
 }
 
+bool KResource::loadText(std::string_view name, std::string& text) {
+    std::string bytes;
+    if (!loadFile(name, bytes))
+        return false;
+    bytes.erase(0, byteOrderMarkLength(bytes));
+    text = std::move(bytes);
+    return true;
+}
+
+size_t KResource::byteOrderMarkLength(std::string_view bytes) {
+    return bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+}
+
 std::string KResource::archivePassword() {
     const char* password = std::getenv("HO_ARCHIVE_PASSWORD");
     return password ? password : "";

@@ -45,6 +45,11 @@ public:
     static bool exists(std::string_view name);
     // The whole file; false (bytes untouched) when it cannot be opened or read completely.
     static bool loadFile(std::string_view name, std::string& bytes);
+    // As loadFile, for a text file: a UTF-8 byte-order mark at its start is left out.
+    static bool loadText(std::string_view name, std::string& text);
+    // Some editors start a text file with a UTF-8 byte-order mark, which no reader of the
+    // engine's text expects: its length at the start of bytes (3), or 0 when there is none.
+    static size_t byteOrderMarkLength(std::string_view bytes);
 
     // The data archives' password, from the environment variable HO_ARCHIVE_PASSWORD
     // (unset: no password).

@@ -20,7 +20,7 @@ KPixelShader::~KPixelShader() {
 
 bool KPixelShader::loadFile(const std::string& name) {
     std::string source;
-    if (!KResource::loadFile(name, source)) {
+    if (!KResource::loadText(name, source)) {
         KLog::print("Shader: cannot open %s", name.c_str());
         return false;
     }

@@ -24,7 +24,7 @@ bool HoShader::load(const std::string& path) {
     path_ = path;
     pixelShader_ = std::make_unique<KPixelShader>();
     EFileBuffer file; // a missing file reads as no lines
-    file.load(path);
+    file.loadText(path);
     if (!parse(file.text(), path)) {
         KLog::print("Cannot parse shader");
         KLog::print("%s", path.c_str());

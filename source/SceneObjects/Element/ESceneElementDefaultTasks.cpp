@@ -88,6 +88,20 @@ void generateText(ESceneElement& element, const TaskText& task, const char* link
     context->parseText(text.c_str(), context->topBlock(), task.sourceName, true);
 }
 
+// The generated task names a scene the set lacks; its text is no file an author can open, so
+// the element's own line tells it, and the task's compile stays silent. In a search, elements
+// named ho_<x> are the objects to find and lead nowhere: nothing is told.
+void reportMissingLinkedScene(const ESceneElement& element, const std::string& linkedScene) {
+    const std::string cause = HoAuthorReport::sceneCause(linkedScene);
+    if (HoAuthorReport::causeTold(cause))
+        return;
+    HoAuthorReport::noteCause(cause);
+    if (!element.scene->isHo)
+        HoAuthorReport::report(element.sourceFile ? element.sourceFile : "", element.sourceLine,
+                               "element " + std::string(element.name) + " of scene " + (element.scene->scriptName() ? element.scene->scriptName() : "") +
+                                   " leads to scene " + linkedScene + ", which the set's scenes.cfg does not list");
+}
+
 // An inventory element with lazy loading off counts towards its item: one more of the total.
 void countInventoryElement(HoSceneHost& host, HoInventoryItem* item, bool piece) {
     HoScriptHost* script = host.scriptHost();
@@ -152,9 +166,10 @@ void ESceneElement::generateDefaultTasks() {
                 countInventoryElement(*host, item, piece);
         } else if (!HoAuthorReport::causeTold(HoAuthorReport::itemCause(itemName))) {
             // Picking it would credit nothing.
-            HoAuthorReport::report("", 0,
-                                   "element " + std::string(name) + " of scene " + (sceneName ? sceneName : "") + " stands for item " +
-                                       itemName + ", which the set's inventory.cfg does not list");
+            HoScriptHost* script = host ? host->scriptHost() : nullptr;
+            HoAuthorReport::reportFollowing(script ? script->missingItemsCause() : "", sourceFile ? sourceFile : "", sourceLine,
+                                            "element " + std::string(name) + " of scene " + (sceneName ? sceneName : "") +
+                                                " stands for item " + itemName + ", which the set's inventory.cfg does not list");
         }
         generateText(*this, kInventory);
     }
@@ -183,6 +198,8 @@ void ESceneElement::generateDefaultTasks() {
                 continue;
             HoScene* target = findScene(ownLink);
             hoScene = target;
+            if (!target)
+                reportMissingLinkedScene(*this, ownLink);
             generateText(*this, *entry.text, ownLink.c_str());
             if (!target)
                 continue;

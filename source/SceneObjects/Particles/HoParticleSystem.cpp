@@ -100,7 +100,7 @@ std::string HoParticleSystem::folder(HoResourceManager& manager) {
 
 void HoParticleSystem::load(HoResourceManager& manager) {
     EFileBuffer file;
-    if (!file.load(path ? path : ""))
+    if (!file.loadText(path ? path : ""))
         return;
     parse(manager, file.text(), folder(manager));
 }

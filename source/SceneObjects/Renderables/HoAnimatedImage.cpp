@@ -64,7 +64,7 @@ void HoAnimatedImage::loadDefinition(const char* folder, const char* fileName) {
     definitionFolder = folder ? gameNames().intern(folder) : nullptr;
     std::string path = std::string(folder ? folder : "") + "/" + (fileName ? fileName : "");
     EFileBuffer file;
-    if (file.load(path))
+    if (file.loadText(path))
         parseDefinition(file.text(), path);
 }
 

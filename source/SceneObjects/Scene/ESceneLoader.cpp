@@ -202,7 +202,7 @@ bool ESceneLoader::load(const std::string& path) {
         setStream(std::vector<uint8_t>(file.data.get(), file.data.get() + file.size));
         return true;
     }
-    if (!file.load(path))
+    if (!file.loadText(path))
         return false;
     std::vector<int> lines;
     setStream(convert(std::string_view(file.data.get(), size_t(file.size)), path, &lines));

@@ -78,9 +78,9 @@ bool startsWith(const std::string& text, const char* head) {
 
 } // namespace
 
-void HoScriptContext::reportUnresolved(const std::string& message) {
+void HoScriptContext::reportUnresolved(const std::string& message, const std::string& cause) {
     const HoScriptCommand* at = currentCommand;
-    HoAuthorReport::report(at && at->sourceName ? at->sourceName : "", at ? at->line : 0, message);
+    HoAuthorReport::reportFollowing(cause, at && at->sourceName ? at->sourceName : "", at ? at->line : 0, message);
 }
 
 void HoScriptContext::reportUndeclaredTasks() {
@@ -156,7 +156,7 @@ void HoScriptContext::compileParameter(char letter, const char* rawToken, EValue
         // "goto" with a content set names a scene of that set, which this one cannot see.
         const HoScriptCommand* at = currentCommand;
         bool otherSet = at && at->name() == std::string("goto") && at->parameter(1) && !at->parameter(1)->isNone();
-        if (!found && !otherSet)
+        if (!found && !otherSet && !HoAuthorReport::causeTold(HoAuthorReport::sceneCause(name)))
             reportUnresolved("scene " + name + " does not exist");
         return;
     }
@@ -167,7 +167,7 @@ void HoScriptContext::compileParameter(char letter, const char* rawToken, EValue
             item = host_->findScriptItem(interned);
         target->setInventoryItem(item);
         if (!item && !HoAuthorReport::causeTold(HoAuthorReport::itemCause(name)))
-            reportUnresolved("inventory item " + name + " does not exist");
+            reportUnresolved("inventory item " + name + " does not exist", host_ ? host_->missingItemsCause() : "");
         return;
     }
     case 'f': {

@@ -2,6 +2,7 @@
 #include "Core/Resources/EFileBuffer.h"
 #include "Platform/Files/KDataPath.h"
 #include "Script/HoScriptScene.h"
+#include "Script/Language/HoIncludePath.h"
 #include "Script/Language/HoScriptParser.h"
 #include "Script/Runtime/HoScriptContext.h"
 
@@ -55,13 +56,11 @@ void HoScriptContext::loadScripts() {
 
 bool HoScriptContext::parseFile(const char* path, HoScriptBlock* block) {
     EFileBuffer file;
-    if (!path || !file.load(path))
+    if (!path || !file.loadText(path))
         return false;
     // Errors name the file, as the author finds it under the game's folder.
-    const std::string name(path);
-    size_t slash = name.rfind('/');
-    openFiles_.push_back({name, slash == std::string::npos ? name : name.substr(0, slash)});
-    parseText(file.text(), block, name.c_str(), false);
+    openFiles_.push_back(path);
+    parseText(file.text(), block, path, false);
     openFiles_.pop_back();
     return true;
 }
@@ -72,13 +71,7 @@ void HoScriptContext::parseText(const char* text, HoScriptBlock* block, const ch
 }
 
 void HoScriptContext::includeFile(const char* name, HoScriptBlock* block, const char* sourceName, int line) {
-    std::string path;
-    if (std::strchr(name, '/'))
-        path = std::string("data/") + name;
-    else if (openFiles_.empty() || !std::strchr(name, '.'))
-        path = std::string("data/scripts/") + name + ".script";
-    else
-        path = openFiles_.back().folder + "/" + name;
+    const std::string path = includePath(name, openFiles_.empty() ? std::string_view() : openFiles_.back());
 
     // A name that would leave the program's folder is refused by the file layer: say so here,
     // where the script's author sees it.
@@ -87,8 +80,8 @@ void HoScriptContext::includeFile(const char* name, HoScriptBlock* block, const 
         return;
     }
     bool open = openFiles_.size() >= kMaxIncludeDepth;
-    for (const OpenFile& file : openFiles_)
-        open = open || *KDataPath::entryName(file.path) == *KDataPath::entryName(path);
+    for (const std::string& file : openFiles_)
+        open = open || *KDataPath::entryName(file) == *KDataPath::entryName(path);
     if (open) {
         reportError((std::string("Include cycle: ") + name).c_str(), sourceName, line);
         return;

@@ -2,6 +2,7 @@
 
 #include "Core/Base/ETextDistance.h"
 #include "Core/Resources/HoAuthorReport.h"
+#include "Script/Language/HoIncludePath.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,13 +26,15 @@ std::string_view gameVariableOf(std::string_view word) {
 
 } // namespace
 
-void HoScriptVariableCheck::addScript(const std::string& path, std::string_view text) {
+std::vector<std::string> HoScriptVariableCheck::addScript(const std::string& path, std::string_view text) {
     // Words are cut at blanks and control characters; "{" and "}" are words of their own. A
     // statement starts a line or follows a "{" or "}".
     int line = 1;
     bool statementStart = true;
     bool condition = false;
     bool comment = false;
+    bool includeName = false; // the next word on this line names an included file
+    std::vector<std::string> includes;
     size_t at = 0;
     while (at < text.size()) {
         const char c = text[at];
@@ -40,6 +43,7 @@ void HoScriptVariableCheck::addScript(const std::string& path, std::string_view 
                 ++line;
             statementStart = true;
             comment = false;
+            includeName = false;
             ++at;
             continue;
         }
@@ -61,8 +65,14 @@ void HoScriptVariableCheck::addScript(const std::string& path, std::string_view 
             comment = true;
             continue;
         }
+        if (includeName) {
+            includes.push_back(includePath(word, path));
+            includeName = false;
+            continue;
+        }
         if (statementStart) {
             condition = isConditionCommand(word);
+            includeName = word == "include";
             statementStart = false;
         }
         const std::string_view name = gameVariableOf(word);
@@ -73,6 +83,7 @@ void HoScriptVariableCheck::addScript(const std::string& path, std::string_view 
         else if (used_.find(name) == used_.end())
             used_.emplace(name);
     }
+    return includes;
 }
 
 void HoScriptVariableCheck::report(const std::function<bool(std::string_view)>& engineKnows) const {

@@ -13,8 +13,9 @@
 // nearest name the scripts do use.
 class HoScriptVariableCheck {
 public:
-    // Reads one script file's text (its path names it in reports).
-    void addScript(const std::string& path, std::string_view text);
+    // Reads one script file's text (its path names it in reports); gives the paths of the files
+    // it includes, in every form the loader takes.
+    std::vector<std::string> addScript(const std::string& path, std::string_view text);
     // Reports each game variable read but never set, unless engineKnows says the engine sets
     // (or reads) it.
     void report(const std::function<bool(std::string_view)>& engineKnows) const;

@@ -100,8 +100,8 @@ public:
     // A plain token, by prefix or else by letter. target becomes kind 0 first.
     void compileParameter(char letter, const char* token, EValue* target);
     // A name that compiles to nothing (it stays null): told once, where the current statement
-    // was written.
-    void reportUnresolved(const std::string& message);
+    // was written; with a cause (HoAuthorReport::reportFollowing), only the first of its kind.
+    void reportUnresolved(const std::string& message, const std::string& cause = std::string());
     // After the bind passes: a task that a statement names and no script of its scene declares
     // (nor the scene's own element links) is told at that statement, once.
     void reportUndeclaredTasks();
@@ -212,10 +212,6 @@ public:
 private:
     friend class HoScriptParser;
 
-    struct OpenFile {
-        std::string path; // as the file layer names it, for the cycle check
-        std::string folder;
-    };
     void includeFile(const char* name, HoScriptBlock* block, const char* sourceName, int line);
 
     // Compiler parts.
@@ -277,5 +273,5 @@ private:
     HoScriptBlock* topBlock_ = nullptr;
     HoScriptFunction* onEscape_ = nullptr;
     HoScriptFunction* onDummyClick_ = nullptr;
-    std::vector<OpenFile> openFiles_;
+    std::vector<std::string> openFiles_; // as the file layer names them, for includes and the cycle check
 };

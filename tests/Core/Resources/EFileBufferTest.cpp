@@ -68,3 +68,34 @@ TEST(EFileBuffer, readsArchivesFirstAndRefusesDamagedEntries) {
     EXPECT_FALSE(damaged.load("data/game.cfg"));
     EXPECT_NE(KLog::contents().find("Resource: failed to read 'data/game.cfg'"), std::string::npos) << KLog::contents();
 }
+
+// Some editors start a text file with a UTF-8 byte-order mark: text loads leave it out (and
+// nothing else), binary loads keep every byte.
+TEST(EFileBuffer, textLoadsLeaveOutAByteOrderMarkAtTheStartOnly) {
+    GameFolder game;
+    const struct {
+        const char* bytes;
+        const char* text;
+    } cases[] = {
+        {"\xEF\xBB\xBFO BACKGROUND\n", "O BACKGROUND\n"},
+        {"\xEF\xBB\xBF", ""},
+        {"\xEF\xBB\xBF\xEF\xBB\xBFx", "\xEF\xBB\xBFx"}, // only one mark is a mark
+        {"a\xEF\xBB\xBF", "a\xEF\xBB\xBF"},
+        {"\xEF\xBBx", "\xEF\xBBx"},
+    };
+    for (const auto& c : cases) {
+        game.write("data/file.txt", c.bytes);
+        EFileBuffer text;
+        ASSERT_TRUE(text.loadText("data/file.txt"));
+        EXPECT_EQ(std::string(text.text(), size_t(text.size)), c.text) << c.bytes;
+        EXPECT_EQ(text.text()[text.size], '\0');
+        std::string loaded;
+        ASSERT_TRUE(KResource::loadText("data/file.txt", loaded));
+        EXPECT_EQ(loaded, c.text);
+        EFileBuffer raw;
+        ASSERT_TRUE(raw.load("data/file.txt"));
+        EXPECT_EQ(std::string(raw.text(), size_t(raw.size)), c.bytes);
+    }
+    EFileBuffer missing;
+    EXPECT_FALSE(missing.loadText("data/missing.txt"));
+}

@@ -26,15 +26,19 @@ std::map<std::string, std::string> roomGame() {
     };
 }
 
-// The log's "Error" lines (the time stamp cut off) after the game ran a few frames.
-std::vector<std::string> errorsOf(const std::map<std::string, std::string>& files) {
+// The log's "Error" lines (the time stamp cut off) after the game ran a few frames, drawn as
+// a player sees them; printed gets what the scripts printed.
+std::vector<std::string> errorsOf(const std::map<std::string, std::string>& files,
+                                  std::vector<std::string>* printed = nullptr) {
     ContentFixture fixture;
     for (const auto& [path, text] : files)
         fixture.write(path, text);
     KLog::clear();
     fixture.startEngine();
     for (int i = 0; i < 20; ++i)
-        fixture.current().tick();
+        fixture.frame(1);
+    if (printed)
+        *printed = fixture.printed();
     std::vector<std::string> errors;
     std::istringstream log(KLog::contents());
     for (std::string line; std::getline(log, line);)
@@ -130,7 +134,9 @@ TEST(AuthorReports, DeadSetupsAreTold) {
          "Error in data/c/inventory/inventory.cfg: its items are not loaded: data/game.cfg needs "
          "scenes.paths.inventory=inventory/ (items are looked for in data/c/data/inventory/)"},
         {{{kScene, keyScene}},
-         "Error: element key of scene room stands for item key, which the set's inventory.cfg does not list"},
+         "Error in data/c/scenes/room/room.scene, line 4: element key of scene room stands for item key, which the "
+         "set's inventory.cfg does not list: no item of the set loads, as data/c/data/inventory/inventory.cfg does "
+         "not exist (the folder is scenes.paths.inventory of data/game.cfg)"},
         {{{"data/game.cfg", "startup=room\nscenes.paths.gameplay=scenes/\nscenes.paths.inventory=inventory/\n"},
           {"data/c/inventory/inventory.cfg", "key\n"},
           {kScene, keyScene},
@@ -153,6 +159,35 @@ TEST(AuthorReports, OneCauseIsOneLine) {
               std::vector<std::string>{"Error in data/c/inventory/inventory.cfg: its items are not loaded: data/game.cfg "
                                        "needs scenes.paths.inventory=inventory/ (items are looked for in "
                                        "data/c/data/inventory/)"});
+
+    // The setting names a folder the set lacks: the first use of an item names it, and no use after.
+    files.erase("data/c/inventory/inventory.cfg");
+    files["data/game.cfg"] = "startup=room\nscenes.paths.gameplay=scenes/\nscenes.paths.inventory=things/\n";
+    EXPECT_EQ(errorsOf(files),
+              std::vector<std::string>{"Error in data/c/scenes/room/room.scene, line 4: element key of scene room "
+                                       "stands for item key, which the set's inventory.cfg does not list: no item of "
+                                       "the set loads, as data/c/things/inventory.cfg does not exist (the folder is "
+                                       "scenes.paths.inventory of data/game.cfg)"});
+    // A set that names no item needs no folder.
+    files[kScene] = "O BACKGROUND\nW 320\nH 240\n";
+    files[kScript] = "init {\n}\n";
+    EXPECT_EQ(errorsOf(files), std::vector<std::string>());
+}
+
+// A missing text shown as a hud message is told at the script line that shows it, not at the
+// hud's text element that draws it.
+TEST(AuthorReports, AMissingMessageTextIsToldAtItsScriptLine) {
+    std::map<std::string, std::string> files = roomGame();
+    files["data/game.cfg"] = "startup=room\nscenes.paths.gameplay=scenes/\nscenes.paths.common=common/\n";
+    files["data/c/scenes.cfg"] = "data/c/common/hud/hud\ndata/c/scenes/room/room\n";
+    files["data/c/common/hud/hud.scene"] = "O msg_back\nW 600\nH 60\nO msg_text\nW 560\nH 40\n";
+    for (const char* show : {"msg room_helo 2", "msg_top room_helo ? ? 2"}) {
+        files[kScript] = std::string("on enter {\n print entered\n ") + show + "\n}\n";
+        EXPECT_EQ(errorsOf(files), std::vector<std::string>{"Error in data/c/scenes/room/room.script, line 3: "
+                                                            "localization key room_helo is missing from "
+                                                            "data/texts/Localization.xml"})
+            << show;
+    }
 }
 
 // Data every reader takes, naming what the game does not have: a font, a scene kind, a scene, a
@@ -184,6 +219,10 @@ TEST(AuthorReports, WellFormedButWrongDataIsTold) {
         // A shared script may name a scene of another set: told when it runs here.
         {{{"data/scripts/common_post.script", "on enter {\n hide porh:door\n}\n"}},
          "Error in data/scripts/common_post.script, line 2: scene porh does not exist"},
+        // An element that makes a task leading to a scene the set lacks: told at the element.
+        {{{kScene, "O BACKGROUND\nW 320\nH 240\nO ho_attic\nW 9\nH 9\n"}},
+         "Error in data/c/scenes/room/room.scene, line 4: element ho_attic of scene room leads to scene "
+         "room_ho_attic, which the set's scenes.cfg does not list"},
         {{{kScript, "init {\n set ##lock_open 1\n}\non enter {\n if ##lock_opn == 1 {\n  print open\n }\n}\n"}},
          "Error in data/c/scenes/room/room.script, line 5: variable ##lock_opn is read, but no script sets it; did "
          "you mean ##lock_open?"},
@@ -261,4 +300,41 @@ TEST(AuthorReports, ScriptsSeeWhatTheNamesPageSays) {
         }
         EXPECT_EQ(seen, c.printed) << c.init;
     }
+}
+
+// A game written from the docs, in every form they allow, is told nothing: includes by path,
+// beside the file and by name; a variable set in another scene's init; localization keys read
+// in conditions; a search with no parent scene; files that start with a byte-order mark.
+TEST(AuthorReports, AGameInEveryDocumentedFormLogsNoError) {
+    const std::string mark = "\xEF\xBB\xBF";
+    std::map<std::string, std::string> files = {
+        {"data/content.cfg", mark + "main=c\n"},
+        {"data/game.cfg", mark + "startup=room\nscenes.paths.gameplay=scenes/\nscenes.paths.common=common/\n"},
+        {"data/game.script", "fun on_startup {\n print started\n}\n"},
+        {"data/texts/Localization.xml",
+         mark + "<LOCALIZATION><TEXT><TEXT_KEY>room_sign</TEXT_KEY><TEXT_VALUE>Closed</TEXT_VALUE></TEXT>"
+                "<TEXT><TEXT_KEY>hint_01</TEXT_KEY><TEXT_VALUE>Up</TEXT_VALUE></TEXT>"
+                "<TEXT><TEXT_KEY>ho_rope</TEXT_KEY><TEXT_VALUE>Rope</TEXT_VALUE></TEXT></LOCALIZATION>"},
+        {"data/c/scenes.cfg", mark + "data/c/common/hud/hud\ndata/c/scenes/room/room\ndata/c/scenes/hall/hall\n"
+                                     "data/c/scenes/ho_loft/ho_loft\n"},
+        {"data/c/common/hud/hud.scene", "O msg_back\nW 600\nH 60\nO msg_text\nW 560\nH 40\n"},
+        {"data/c/scenes/room/room.scene", mark + "O BACKGROUND\nW 320\nH 240\nO door\nW 50\nH 80\n"},
+        {"data/c/scenes/room/room.script",
+         mark + "include scripts/shared.script\ninclude steps.script\ninclude words\non enter {\n"
+                " if ##by_path == 1 {\n  print by path\n }\n if ##beside == 1 {\n  print beside\n }\n"
+                " if ##by_name == 1 {\n  print by name\n }\n if ##lamp_lit == 1 {\n  print lamp lit\n }\n"
+                " if ##room_sign == Closed {\n  print sign\n }\n if ##hint[1] == Up {\n  print hint\n }\n"
+                " msg room_sign 2\n goto ho_loft\n}\n"},
+        {"data/scripts/shared.script", "init {\n set ##by_path 1\n}\n"},
+        {"data/c/scenes/room/steps.script", "init {\n set ##beside 1\n}\n"},
+        {"data/scripts/words.script", "init {\n set ##by_name 1\n}\n"},
+        {"data/c/scenes/hall/hall.scene", "O BACKGROUND\nW 320\nH 240\n"},
+        {"data/c/scenes/hall/hall.script", "init {\n set ##lamp_lit 1\n}\n"},
+        {"data/c/scenes/ho_loft/ho_loft.scene", "O BACKGROUND\nW 320\nH 240\nO ho_rope\nW 9\nH 9\n"},
+        {"data/c/scenes/ho_loft/ho_loft.script", "on enter {\n print loft\n}\n"},
+        {"data/scripts/task_ho.script", "init {\n enable\n}\non_goto 4 {\n goto #@.ho_scene\n}\n"},
+    };
+    std::vector<std::string> printed;
+    EXPECT_EQ(errorsOf(files, &printed), std::vector<std::string>());
+    EXPECT_EQ(printed, (std::vector<std::string>{"started", "by path", "beside", "by name", "lamp lit", "sign", "hint", "loft"}));
 }

@@ -1,6 +1,7 @@
 #include "Game/Commands/Scenes/HoMessageCommands.h"
 
 #include "Core/App/HoEngine.h"
+#include "Core/Text/HoLocalization.h"
 #include "Game/Commands/Elements/HoElementContentCommands.h"
 #include "Game/Commands/HoCommandArguments.h"
 #include "Game/Content/HoContent.h"
@@ -23,6 +24,16 @@ int32_t announce(HoScriptContext& context, HoScriptCommand& command, HoContent& 
     return ticks;
 }
 
+// The message's localization key. A key the table lacks is told at this line: the hud's text
+// element that shows it would name only its own line in the hud scene.
+const char* messageKey(HoScriptContext& context, HoScriptCommand& command, HoContent& content) {
+    const char* key = textOf(read(context, command, 0));
+    HoEngine* engine = content.engine();
+    if (key && key[0] && engine && engine->localization)
+        engine->localization->requireText(HoEngine::intern(key), command.sourceName, command.line);
+    return key;
+}
+
 } // namespace
 
 namespace HoMessageCommands {
@@ -33,7 +44,7 @@ void cmdMsg(HoScriptContext& context, HoScriptCommand& command) {
         return;
     const int32_t ticks = announce(context, command, *content, 1);
     context.game()->findOrCreateFunction("on_show_bbt")->call(true, nullptr);
-    content->hudMessage().showMessage(textOf(read(context, command, 0)), ticks);
+    content->hudMessage().showMessage(messageKey(context, command, *content), ticks);
 }
 
 void cmdMsgTop(HoScriptContext& context, HoScriptCommand& command) {
@@ -48,7 +59,7 @@ void cmdMsgTop(HoScriptContext& context, HoScriptCommand& command) {
         // As set_image: the tick of the swap is busy.
         raiseActivity(context);
     }
-    content->hudMessage().showMessage(textOf(read(context, command, 0)), ticks);
+    content->hudMessage().showMessage(messageKey(context, command, *content), ticks);
 }
 
 } // namespace HoMessageCommands

@@ -215,6 +215,10 @@ HoInventoryItem* HoContentHost::findScriptItem(const char* internedName) {
     return content_.inventory().findItem(internedName);
 }
 
+std::string HoContentHost::missingItemsCause() {
+    return content_.inventory().missingItemsCause();
+}
+
 const char* HoContentHost::itemName(HoInventoryItem* item) {
     return item ? item->name : nullptr;
 }

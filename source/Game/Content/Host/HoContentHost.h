@@ -85,6 +85,7 @@ public:
     const char* configText(const char* key) override;
     bool runtimeSoundLoading() override;
     HoInventoryItem* findScriptItem(const char* name) override;
+    std::string missingItemsCause() override;
     const char* itemName(HoInventoryItem* item) override;
     EValue* itemMember(HoInventoryItem* item, const char* name, bool create) override;
     HoScriptVariable* profileVariable(int index, const char* name) override;

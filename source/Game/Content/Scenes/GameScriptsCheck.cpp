@@ -6,12 +6,12 @@
 #include "Core/Resources/HoConfigurationValue.h"
 #include "Core/Resources/HoResourceManager.h"
 #include "Core/Text/HoLocalization.h"
+#include "Game/Content/HoContentInit.h"
 #include "Platform/Files/KResource.h"
 #include "Script/Language/HoEngineNames.h"
 #include "Script/Language/HoScriptVariableCheck.h"
 
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,17 +29,6 @@ std::vector<std::string> sharedScripts() {
                                "task_dialog"})
         paths.push_back(std::string("data/scripts/") + shared + ".script");
     return paths;
-}
-
-// The files a text includes ("include name" lines).
-void addIncludes(const std::string& text, std::vector<std::string>& paths) {
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream words(line);
-        std::string command, name;
-        if (words >> command >> name && command == "include")
-            paths.push_back("data/scripts/" + name + ".script");
-    }
 }
 
 } // namespace
@@ -70,15 +59,22 @@ void checkGameScripts(HoEngine& engine) {
     std::set<std::string> read;
     for (size_t at = 0; at < paths.size(); ++at) {
         std::string text;
-        if (!read.insert(paths[at]).second || !KResource::loadFile(paths[at], text))
+        if (!read.insert(paths[at]).second || !KResource::loadText(paths[at], text))
             continue;
-        addIncludes(text, paths);
-        check.addScript(paths[at], text);
+        for (std::string& included : check.addScript(paths[at], text))
+            paths.push_back(std::move(included));
     }
-    const HoLocalization* texts = engine.localization.get();
-    check.report([texts](std::string_view name) {
-        // Every localization key is also a game variable of its text.
-        return HoEngineNames::setsVariable(name) ||
-               (texts && texts->findText(std::string(name.substr(2)).c_str()));
-    });
+    // Every localization key is also a game variable of its text, and a numbered key
+    // ("hint_01") makes the variable of its stem ("##hint") too.
+    std::set<std::string, std::less<>> keys;
+    if (const HoLocalization* texts = engine.localization.get()) {
+        for (const HoLocalization::HoLocalizationEntry* entry : texts->entries()) {
+            if (!entry->key)
+                continue;
+            keys.emplace(entry->key);
+            if (const std::string_view stem = HoContentInit::numberedStem(entry->key); !stem.empty())
+                keys.emplace(stem);
+        }
+    }
+    check.report([&keys](std::string_view name) { return HoEngineNames::setsVariable(name) || keys.count(name.substr(2)); });
 }
