@@ -260,11 +260,19 @@ void HoSceneHo::relinkLoadedElements() {
         if (record->target && item)
             item->hasTarget = true;
         ESceneElement* picked = findElement(("picked_" + name).c_str());
-        if (picked)
-            picked->setVisible(false, 0, false, nullptr);
         record->picked = picked ? picked : element;
-        if (record->found || record->foundTriggered)
-            element->setVisible(false, 0, false, nullptr);
+        // A found image saved in its animation plays on from where it was, in front as it was
+        // (the animation hides the object under it); any other found image has played.
+        const HoSceneElementHoInfo* flight = record->picked->hoInfo;
+        if (flight && flight->disappearing) {
+            record->picked->setVisible(true, 0, false, nullptr);
+            record->picked->bringToFront();
+        } else {
+            if (picked)
+                picked->setVisible(false, 0, false, nullptr);
+            if (record->found || record->foundTriggered)
+                element->setVisible(false, 0, false, nullptr);
+        }
         dropParticles(*record);
         record->item = item;
         if (record->target && record->target->hoInfo)

@@ -205,6 +205,9 @@ public:
     void take();
     void pick();
     void untake();
+    // A found image's animation plays in front of everything of its scene: the z it had is
+    // kept in savedZ for its end.
+    void bringToFront();
     // A drag of the element ended: every "on_end_move" block written for it (in the tasks and
     // actions of the scene's top level, per sub-task) runs with its task current and the
     // element as the host's input record's endMoveElement (what it held comes back after).

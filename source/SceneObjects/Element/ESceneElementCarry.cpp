@@ -87,14 +87,18 @@ void ESceneElement::pick() {
         flight->minX = flight->minY = 0;
         flight->maxX = screenWidth;
         flight->maxY = screenHeight;
-        picked->savedZ = EValue::readNumber(&picked->z);
-        const EArray<ESceneElement*, 0>& elements = scene->elements();
-        const float front = elements.count() > 0 ? elements[0]->getZ() : 0;
-        picked->forcedZ = true;
-        picked->forcedZValue = front - 1;
+        picked->bringToFront();
     }
     scene->callHoFunction("ho_found", this);
     touched = true;
+}
+
+void ESceneElement::bringToFront() {
+    savedZ = EValue::readNumber(&z);
+    const EArray<ESceneElement*, 0>& elements = scene->elements();
+    const float front = elements.count() > 0 ? elements[0]->getZ() : 0;
+    forcedZ = true;
+    forcedZValue = front - 1;
 }
 
 void ESceneElement::untake() {

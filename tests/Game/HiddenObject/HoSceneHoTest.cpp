@@ -393,6 +393,33 @@ protected:
         return search();
     }
 
+    // The content set's save in one form: the binary bytes, or the XML files under profile.
+    std::string saveSet(bool xml, const std::string& profile) {
+        HoBinaryArchive binary(&content->saveResolver());
+        HoXmlArchive written(&content->saveResolver());
+        if (xml) {
+            written.beginSave(profile);
+            content->contentState().serializeContent(written);
+            EXPECT_TRUE(written.save());
+            return {};
+        }
+        EXPECT_TRUE(binary.beginWrite());
+        EXPECT_TRUE(content->contentState().serializeContentBinary(binary));
+        return binary.bytes();
+    }
+
+    void loadSet(bool xml, const std::string& profile, const std::string& bytes) {
+        HoBinaryArchive in(&content->saveResolver());
+        HoXmlArchive read(&content->saveResolver());
+        if (xml) {
+            ASSERT_TRUE(read.load(profile, false));
+            content->contentState().serializeContent(read);
+        } else {
+            ASSERT_TRUE(in.openReadBytes(bytes));
+            ASSERT_TRUE(content->contentState().serializeContentBinary(in));
+        }
+    }
+
     std::string strikingName; // of the item striking out
 };
 
@@ -487,30 +514,77 @@ TEST_F(SearchSaveTest, AShortListComesBackAsItWasShown) {
                 const std::vector<std::string> before = snapshot(search());
 
                 const std::string profile = (fixture.folder() / "short").string();
-                HoBinaryArchive binary(&content->saveResolver());
-                HoXmlArchive written(&content->saveResolver());
-                if (xml) {
-                    written.beginSave(profile);
-                    content->contentState().serializeContent(written);
-                    ASSERT_TRUE(written.save());
-                } else {
-                    ASSERT_TRUE(binary.beginWrite());
-                    ASSERT_TRUE(content->contentState().serializeContentBinary(binary));
-                }
+                const std::string bytes = saveSet(xml, profile);
                 HoSceneHo& fresh = restart();
-                HoBinaryArchive in(&content->saveResolver());
-                HoXmlArchive read(&content->saveResolver());
-                if (xml) {
-                    ASSERT_TRUE(read.load(profile, false));
-                    content->contentState().serializeContent(read);
-                } else {
-                    ASSERT_TRUE(in.openReadBytes(binary.bytes()));
-                    ASSERT_TRUE(content->contentState().serializeContentBinary(in));
-                }
+                loadSet(xml, profile, bytes);
                 EXPECT_EQ(snapshot(fresh), before);
                 HoSceneHOItem* again = fresh.findItem(pickedName);
                 ASSERT_NE(again, nullptr);
                 EXPECT_TRUE(struckOut ? again->isStruckOut() : ticksUntilStruckOut(again) > 0);
+            }
+        }
+    }
+}
+
+// What a player sees of some items tick by tick: the list's model, and for each of their
+// objects and found images whether and how they show.
+std::string seen(HoSceneHo& scene, const std::vector<std::string>& itemNames) {
+    std::string line;
+    for (const std::string& listed : snapshot(scene))
+        line += listed + "; ";
+    std::vector<ESceneElement*> objects;
+    for (const std::string& itemName : itemNames)
+        if (const HoSceneHOItem* item = scene.findItem(itemName))
+            objects.insert(objects.end(), item->elements.begin(), item->elements.end());
+    for (ESceneElement* object : objects) {
+        ESceneElement* image = object->hoInfo ? object->hoInfo->picked : nullptr;
+        for (ESceneElement* shown : {object, image != object ? image : nullptr}) {
+            if (!shown)
+                continue;
+            const HoSceneElementHoInfo* record = shown->hoInfo;
+            line += std::string(shown->name) + (shown->visible ? " shown " : " hidden ") +
+                    std::to_string(int(EValue::readNumber(&shown->alpha) * 100)) + (shown->forcedZ ? " in front " : " ") +
+                    (record ? std::to_string(record->timer) + " " + std::to_string(int(record->sweepFraction() * 100)) : "") +
+                    "; ";
+        }
+    }
+    return line;
+}
+
+// A save made where ho_found runs, in each found animation (0: the default) and both forms,
+// plays on after the load as it would have gone on without it: the found images (the coin's
+// own, the cup's "picked_" one) go on with their animation where it was, in front, and the
+// names grey and give their places to the next ones, tick by tick.
+TEST_F(SearchSaveTest, AFindSavedWhereHoFoundRunsPlaysOnAsItWouldHave) {
+    constexpr int kTicks = 400;
+    for (const int animation : {0, 1, 2, 3}) {
+        for (const bool xml : {false, true}) {
+            SCOPED_TRACE(std::string(xml ? "xml" : "binary") + " animation " + std::to_string(animation));
+            restart();
+            setNumber("#e_override_ho_pick", float(animation));
+            ticks(3);
+            search().doInit(false, 12, 0, 0);
+            const std::vector<std::string> picked = {"ho_coin", "ho_cup"};
+            for (const std::string& name : picked)
+                pickAll(item(name.c_str()));
+
+            const std::string profile = (fixture.folder() / ("find" + std::to_string(animation))).string();
+            const std::string bytes = saveSet(xml, profile);
+            std::vector<std::string> uninterrupted;
+            for (int i = 0; i < kTicks; ++i) {
+                ticks(1);
+                uninterrupted.push_back(seen(search(), picked));
+            }
+            for (const std::string& name : picked)
+                ASSERT_TRUE(item(name.c_str())->isStruckOut()) << name;
+
+            restart();
+            setNumber("#e_override_ho_pick", float(animation));
+            ticks(3);
+            loadSet(xml, profile, bytes);
+            for (int i = 0; i < kTicks; ++i) {
+                ticks(1);
+                ASSERT_EQ(seen(search(), picked), uninterrupted[size_t(i)]) << "tick " << i;
             }
         }
     }
