@@ -8,6 +8,7 @@
 #include "Script/Language/HoScriptFunction.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -107,38 +108,57 @@ bool HoSceneUntangle::addString(ESceneElement* start, ESceneElement* end) {
     return true;
 }
 
+bool HoSceneUntangle::tangle(const UntangleString& one, const UntangleString& other) const {
+    if (!one.start || !one.end || !other.start || !other.end)
+        return false;
+    // Each way round, as rounding may tell a near miss differently from either side.
+    for (const auto& [a, b] : {std::pair{&one, &other}, std::pair{&other, &one}}) {
+        if (UntangleGeometry::crosses(pinPlace(a->start), pinPlace(a->end), pinPlace(b->start), pinPlace(b->end)))
+            return true;
+        if (lowAngle_ > UntangleGeometry::sharedPinAngle(a->start, pinPlace(a->start), a->end, pinPlace(a->end),
+                                                          b->start, pinPlace(b->start), b->end, pinPlace(b->end)))
+            return true;
+    }
+    return false;
+}
+
 bool HoSceneUntangle::markTangles() {
     for (auto& string : strings_)
         string->tangled = false;
-    bool tangle = false;
+    bool any = false;
     for (size_t i = 0; i < strings_.size(); ++i) {
-        UntangleString& one = *strings_[i];
-        if (!one.start || !one.end)
-            continue;
-        for (size_t j = 0; j < strings_.size(); ++j) {
-            UntangleString& other = *strings_[j];
-            if (i == j || !other.start || !other.end)
-                continue;
-            const bool crossing = UntangleGeometry::crosses(pinPlace(one.start), pinPlace(one.end),
-                                                            pinPlace(other.start), pinPlace(other.end));
-            if (crossing || lowAngle_ > UntangleGeometry::sharedPinAngle(one.start, pinPlace(one.start), one.end,
-                                                                          pinPlace(one.end), other.start,
-                                                                          pinPlace(other.start), other.end,
-                                                                          pinPlace(other.end))) {
-                one.tangled = other.tangled = true;
-                tangle = true;
+        for (size_t j = i + 1; j < strings_.size(); ++j) {
+            if (tangle(*strings_[i], *strings_[j])) {
+                strings_[i]->tangled = strings_[j]->tangled = true;
+                any = true;
             }
         }
     }
-    return tangle;
+    return any;
+}
+
+int HoSceneUntangle::tangledPairs() const {
+    int pairs = 0;
+    for (size_t i = 0; i < strings_.size(); ++i)
+        for (size_t j = i + 1; j < strings_.size(); ++j)
+            pairs += tangle(*strings_[i], *strings_[j]) ? 1 : 0;
+    return pairs;
+}
+
+EValue* HoSceneUntangle::getMember(const char* member) {
+    if (member && std::strcmp(member, "tangles") == 0) {
+        tanglesCell_.setNumber(float(tangledPairs()));
+        return &tanglesCell_;
+    }
+    return HoScene::getMember(member);
 }
 
 void HoSceneUntangle::tick() {
     HoScene::tick();
     if (!active_)
         return;
-    const bool tangle = markTangles();
-    if (tangle || strings_.empty() || HoSceneValues::holds(HoSceneValues::cell(this, "#UNTANGLE_BLOCK_CHECK"), 1))
+    const bool tangled = markTangles();
+    if (tangled || strings_.empty() || HoSceneValues::holds(HoSceneValues::cell(this, "#UNTANGLE_BLOCK_CHECK"), 1))
         return;
     active_ = false;
     if (HoScriptFunction* over = HoSceneValues::definedFunction(this, "on_untangle_game_over")) {

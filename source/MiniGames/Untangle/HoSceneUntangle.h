@@ -51,6 +51,9 @@ public:
     bool serializeXml(HoXmlArchive& archive) override;
     // The strings' part of a binary save alone: an int32 count, then the two names of each.
     bool serializeStrings(HoBinaryArchive& archive);
+    // "tangles": the number of pairs of strings tangled where the pins are now, by the rule that
+    // ends the game, so a script's count reads 0 exactly when the game is won.
+    EValue* getMember(const char* member) override;
     void drawUntangleStrings(ESceneElement* element) override;
     bool addUntangleString(ESceneElement* start, ESceneElement* end) override { return addString(start, end); }
     // Deletes every string, forgets the pins and prepares again: the puzzle starts anew.
@@ -62,6 +65,9 @@ public:
     bool addString(ESceneElement* start, ESceneElement* end);
     // The strings where the elements at the string depth draw them.
     void drawStrings();
+
+    // The pairs of strings that cross, lie on one line or meet at a sharp angle now.
+    int tangledPairs() const;
 
     // --- What tests read ---
     bool active() const { return active_; }
@@ -76,6 +82,7 @@ public:
 private:
     // Marks the tangled strings; true when any is.
     bool markTangles();
+    bool tangle(const UntangleString& one, const UntangleString& other) const;
     void drawString(UntangleString& string, float alpha);
     void dropStrings();
     bool readBinary(HoBinaryArchive& archive);
@@ -88,4 +95,5 @@ private:
     float lowAngle_ = 10;
     std::vector<ESceneElement*> pins_;
     std::vector<std::unique_ptr<UntangleString>> strings_;
+    EValue tanglesCell_;
 };

@@ -97,3 +97,36 @@ TEST(UntangleScene, MessagesComeExactly) {
                                    "This scene is Untangle mini game but has no pins. Player can't play it.",
                                }));
 }
+
+// The count a script reads is the scene's own rule: 0 exactly when the game ends, whatever
+// tangles the strings (a crossing, a straight run through a shared pin, a sharp angle).
+TEST(UntangleScene, TheScriptsCountOfTanglesIsZeroExactlyWhenTheGameEnds) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> strings;
+        int pin; // moved to (x, y) first; 0: none
+        float x, y;
+        int tangles;
+    };
+    const Case cases[] = {
+        {"diagonals", {kDiagonal13, kDiagonal24}, 0, 0, 0, 1},
+        {"straight run 1-2-3", {"$untangle_pin_01 $untangle_pin_02", "$untangle_pin_02 $untangle_pin_03"}, 3, 250, 50, 1},
+        {"sharp angle at 1", {"$untangle_pin_01 $untangle_pin_02", "$untangle_pin_01 $untangle_pin_03"}, 3, 150, 55, 1},
+        {"three strings on one line", {"$untangle_pin_01 $untangle_pin_02", "$untangle_pin_02 $untangle_pin_03", kDiagonal13}, 3, 250, 50, 3},
+        {"square", {"$untangle_pin_01 $untangle_pin_02", "$untangle_pin_02 $untangle_pin_03",
+                    "$untangle_pin_03 $untangle_pin_04", "$untangle_pin_04 $untangle_pin_01"}, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UntangleFixture game;
+        game.start(c.strings, "", "fun count {\n print tangles #scene.tangles\n}\n");
+        if (c.pin)
+            game.movePin(c.pin, c.x, c.y);
+        game.call("count");
+        game.ticks(2);
+        const std::vector<std::string> printed = game.printed();
+        EXPECT_EQ(countOf(printed, "tangles " + std::to_string(c.tangles)), 1);
+        EXPECT_EQ(countOf(printed, "over 1 0"), c.tangles == 0 ? 1 : 0);
+        EXPECT_EQ(game.untangle().active(), c.tangles != 0);
+    }
+}
