@@ -164,4 +164,14 @@ ETable* EMatch3::boardOn(const ESceneElement* element) const {
     return nullptr;
 }
 
+bool EMatch3::dealBoard(const ESceneElement* element) {
+    for (size_t i = 0; i < boards_.size(); ++i) {
+        if (&boards_[i]->boardElement == element) {
+            boards_[i]->requestDeal(EInfoFile::recordForBoard(level_.get(), i));
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace NSMatch3

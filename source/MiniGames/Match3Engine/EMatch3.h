@@ -49,6 +49,8 @@ public:
     const std::vector<std::unique_ptr<ETable>>& boards() const { return boards_; }
     // The board built on the element; null when none.
     ETable* boardOn(const ESceneElement* element) const;
+    // Deals the board on the element again from its record; false when the element has none.
+    bool dealBoard(const ESceneElement* element);
     const ETable::Templates& templates() const { return templates_; }
 
 private:

@@ -49,6 +49,12 @@ void cmdDropSide(HoScriptContext& context, HoScriptCommand& command) {
         engine->reportError("radi");
 }
 
+void cmdDealBoard(HoScriptContext& context, HoScriptCommand& command) {
+    ESceneElement* element = elementIn(context, command, 0);
+    if (auto* scene = dynamic_cast<EMatch3*>(sceneOf(context.scene())); scene && element)
+        scene->dealBoard(element);
+}
+
 void cmdDetachFigure(HoScriptContext& context, HoScriptCommand& command) {
     ETable* board = boardIn(context, command, 0);
     EFigure* figure = figureIn(context, command, 1);
@@ -131,6 +137,9 @@ HoScriptCommandDescription gRows[] = {
     {kCommandPlain, "drop_side", "e*", cmdDropSide, kTopic,
      "Turns the board on the element to fall toward a side (0 up, 1 right, 2 down, 3 left) and empties it; "
      "reports \"radi\"."},
+    {kCommandPlain, "deal_board", "e", cmdDealBoard, kTopic,
+     "Deals the board on the element again as its level record sets it out: its figures, spawners and "
+     "drop side."},
     {kCommandPlain, "detach_figure", "fe*", cmdDetachFigure, kTopic,
      "Takes a figure off its board, leaving its cell asleep for the given seconds."},
     {kCommandPlain, "fire_light_surf", "f*", cmdFireLightSurf, kTopic,

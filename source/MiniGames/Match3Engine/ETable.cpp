@@ -398,6 +398,12 @@ void ETable::tick() {
 void ETable::runDeferred() {
     if (passDepth_ > 0)
         return;
+    if (const EInfoTable* record = dealPending_) {
+        // A fresh deal is full: an emptying asked before it has nothing left to do.
+        dealPending_ = nullptr;
+        emptyPending_ = false;
+        deal(*record);
+    }
     if (emptyPending_) {
         emptyPending_ = false;
         emptyCells();
@@ -413,6 +419,18 @@ void ETable::requestRemix() {
         remixPending_ = true;
     else
         remix();
+}
+
+void ETable::requestDeal(const EInfoTable& record) {
+    if (passDepth_ > 0)
+        dealPending_ = &record;
+    else
+        deal(record);
+}
+
+void ETable::deal(const EInfoTable& record) {
+    setupFromRecord(record);
+    dropSideValue.setNumber(float(dropSide));
 }
 
 void ETable::requestEmpty() {

@@ -140,6 +140,10 @@ public:
     // set-up, they run at its end, since the pass walks the cells and figures they touch.
     void requestRemix();
     void requestEmpty();
+    // Deals the board again from the record, as when it started, its "drop_side" member set to the
+    // record's side; asked inside this board's pass, it runs at the pass's end. The record must
+    // outlive the board (the level file's, or the default).
+    void requestDeal(const EInfoTable& record);
     // The cell where the slide pass starts, where the light sweep begins; null without cells.
     EField* slideStart();
 
@@ -213,6 +217,7 @@ private:
     EValueArray* figureList(const std::vector<EField*>& cells);
     void dropSelection();
     void runDeferred();
+    void deal(const EInfoTable& record);
     void tickMarkers();
     void place();
     void releaseValueLists();
@@ -244,6 +249,7 @@ private:
     int passDepth_ = 0;
     bool remixPending_ = false;
     bool emptyPending_ = false;
+    const EInfoTable* dealPending_ = nullptr; // null when no deal is asked
 };
 
 } // namespace NSMatch3

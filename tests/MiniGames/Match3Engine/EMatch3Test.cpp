@@ -186,7 +186,7 @@ TEST(EMatch3, theCommandsReachBoardsAndFigures) {
 }
 
 // The table goes in once at start-up, after the game's; docs/commands.md lists it.
-TEST(EMatch3, theTenCommandsAreRegisteredAndDocumented) {
+TEST(EMatch3, theElevenCommandsAreRegisteredAndDocumented) {
     Match3Scene m;
     const std::string reference = testsupport::readFile(testsupport::sourceDir() / "docs/commands.md");
     int rows = 0;
@@ -195,7 +195,7 @@ TEST(EMatch3, theTenCommandsAreRegisteredAndDocumented) {
         EXPECT_STREQ(row->topic, "Mini-games");
         EXPECT_NE(reference.find(std::string("- `") + row->name + "` ("), std::string::npos) << row->name;
     }
-    EXPECT_EQ(rows, 10);
+    EXPECT_EQ(rows, 11);
 }
 
 // A handler that empties or remixes its own board while the board tick walks it: the work waits
@@ -214,6 +214,46 @@ TEST(EMatch3, dropSideAndResetFromAnEventWaitForTheBoardTick) {
         EXPECT_EQ(cell.figure, nullptr) << "emptied after the tick";
     EXPECT_NE(KLog::contents().find("radi"), std::string::npos);
     EXPECT_EQ(m.game.printed(), std::vector<std::string>{"idle"});
+}
+
+// What each cell holds: the figure's kind id, or -1.
+std::vector<int> kindsOnBoard(const ETable& board) {
+    std::vector<int> kinds;
+    for (const EField& cell : board.cells)
+        kinds.push_back(cell.figure ? cell.figure->kindId : -1);
+    return kinds;
+}
+
+// A deal puts back the record's figures and drop side (the member's too) on that board alone;
+// asked from the board's own event, it waits for the tick's end.
+TEST(EMatch3, dealBoardDealsTheRecordAgain) {
+    Match3Scene m("fun e_m3_on_idle_reset %b {\n if #deal == 1 {\n deal_board match3\n print dealt\n }\n}\n");
+    ETable& board = *m.scene().boards()[0];
+    ETable& other = *m.scene().boards()[1];
+    const std::vector<int> dealt = kindsOnBoard(board);
+    ASSERT_EQ(board.dropSide, 1) << "the record's side";
+    for (const bool fromEvent : {false, true}) {
+        SCOPED_TRACE(fromEvent ? "from the board's event" : "from the scene's script");
+        HoEngine::instance()->messageCallback = [](const char*, void*, HoEngine*) {};
+        m.run(0, "drop_side match3 3\nset #board.drop_side 3\n");
+        m.run(1, "drop_side match3_02 3\n");
+        m.game.ticks(m.scene(), 2);
+        ASSERT_NE(kindsOnBoard(board), dealt);
+        const std::vector<int> otherBefore = kindsOnBoard(other);
+        if (fromEvent) {
+            m.run(0, "set #deal 1\n");
+            board.idleCount = 0;
+            board.tick(); // raises the idle event, which deals; the deal waits for the tick's end
+            m.run(0, "set #deal 0\n");
+        } else {
+            m.run(0, "deal_board match3\n");
+        }
+        EXPECT_EQ(kindsOnBoard(board), dealt);
+        EXPECT_EQ(board.dropSide, 1);
+        EXPECT_EQ(EValue::numberOr(&board.dropSideValue, -1), 1);
+        EXPECT_EQ(kindsOnBoard(other), otherBefore);
+    }
+    EXPECT_EQ(m.game.printed(), std::vector<std::string>{"dealt"});
 }
 
 // Boards are not saved: a game saved mid-swap loads with boards built again from their records.
