@@ -309,7 +309,7 @@ void HoSceneHo::collectItems(bool debug) {
     const char* reward = variableText("#reward");
     const std::string rewardName = reward ? reward : "";
     // By index: "init_" functions do not run here, but keep to one walk of a stable list.
-    const EArray<ESceneElement*, 0>& list = elements();
+    const ESceneMembers& list = elements();
     for (int at = 0; at < list.count(); ++at) {
         ESceneElement* element = list[at];
         HoSceneElementHoInfo* record = element->hoInfo;

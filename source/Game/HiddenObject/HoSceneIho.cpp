@@ -141,7 +141,7 @@ HoInventoryItem* HoSceneIho::findInventoryItem(const char* itemName) {
 void HoSceneIho::bindSceneItems(HoScene* scene) {
     if (!scene)
         return;
-    const EArray<ESceneElement*, 0>& list = scene->elements();
+    const ESceneMembers& list = scene->elements();
     for (int i = 0; i < list.count(); ++i) {
         ESceneElement* element = list[i];
         if (!startsWith(element->name, "iho_"))

@@ -128,8 +128,7 @@ void HoGroupInventoryItem::update() {
         return;
     const float s = zoom * content->engine()->configFloat("hud.inventory.upscale_size", 0.3f) + 1;
     for (ESceneGroup* group : groups) {
-        ESceneElement** first = group->members.begin();
-        std::stable_sort(first, first + group->members.count(), [](const ESceneElement* a, const ESceneElement* b) {
+        std::stable_sort(group->members.begin(), group->members.end(), [](const ESceneElement* a, const ESceneElement* b) {
             return (a ? a->absoluteZ : 0) < (b ? b->absoluteZ : 0);
         });
     }

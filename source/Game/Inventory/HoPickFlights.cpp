@@ -253,16 +253,17 @@ void HoPickFlights::startArrivalEffect(const HoPickingAnimation& pick) {
 bool HoPickFlights::updatePickAnimation(HoPickingAnimation& pick) {
     using Pick = HoPickingAnimation;
     if (pick.shrinkSteps > 0) {
-        ESceneElement* element = pick.element;
         --pick.shrinkSteps;
         const float f = float(pick.shrinkSteps) / float(pick.shrinkLength);
-        element->visible = true;
-        element->forcedScaleX = pick.elementScaleX * f;
-        element->forcedScaleY = pick.elementScaleY * f;
-        if (f <= 0.2f) {
-            element->visible = false;
-            pick.shrinkSteps = 0;
+        if (ESceneElement* element = pick.element) {
+            element->visible = true;
+            element->forcedScaleX = pick.elementScaleX * f;
+            element->forcedScaleY = pick.elementScaleY * f;
+            if (f <= 0.2f)
+                element->visible = false;
         }
+        if (f <= 0.2f)
+            pick.shrinkSteps = 0;
         if (pick.clickParticles && pick.clickParticles->alive)
             pick.clickParticles->update(0);
         return true;

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "SceneObjects/Element/ESceneLink.h"
+
 #include <cstdint>
 
-class ESceneElement;
 class HoInventoryItem;
 class HoParticleSystemInstance;
 class HoScriptSignal;
@@ -13,7 +14,9 @@ class HoTexture;
 // when it lands. Records come from the content set's pool and stay in its running list until
 // their "object_found" effect has died (see HoContent::startPickAnimation).
 //
-// Borrowed links: the element and the item belong to their scene and content set; the image
+// Links: the element is held through its scene's lifetime (a flight whose element's scene is
+// cleared flies on and credits the item, leaving the element alone); the item belongs to the
+// content set; the image
 // carries one resource reference that ending the flight gives back; the effects come from the
 // content set's particle pools and go back there.
 struct HoPickingAnimation {
@@ -34,7 +37,7 @@ struct HoPickingAnimation {
     bool released = false;            // flightsInProgress was lowered again
     HoScriptSignal* signal = nullptr; // raised when the flight ends; null for none
     HoTexture* image = nullptr;       // referenced; null when nothing flies
-    ESceneElement* element = nullptr; // the picked element; null for kind 4
+    ESceneElementLink element; // the picked element; null for kind 4 and once its scene is cleared
     float startX = 0, startY = 0, startWidth = 0, startHeight = 0;
     float startPivotX = 0, startPivotY = 0, startAngle = 0;
     float endX = 0, endY = 0, endWidth = 0, endHeight = 0;

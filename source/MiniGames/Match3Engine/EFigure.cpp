@@ -110,7 +110,7 @@ void EFigure::setupFromElement(ESceneElement* templateElement, ETable& owner, bo
     animations = std::move(own);
     node().angle = 0;
     if (templateElement) {
-        const EArray<ESceneElement*, 0>& all = e.scene->elements();
+        const ESceneMembers& all = e.scene->elements();
         for (int i = 0; i < all.count(); ++i) {
             ESceneElement* child = all[i];
             if (!child || child->parent != templateElement)

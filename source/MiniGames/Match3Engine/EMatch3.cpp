@@ -76,7 +76,7 @@ void EMatch3::applySettings() {
     if (ESceneElement* main = findElement(HoEngine::intern("match3")))
         boardElements.push_back(main);
     templates_.fill(nullptr);
-    const EArray<ESceneElement*, 0>& list = elements();
+    const ESceneMembers& list = elements();
     for (int i = 0; i < list.count(); ++i) {
         ESceneElement* element = list[i];
         if (!element || !element->name)

@@ -103,7 +103,7 @@ void HoSceneCamera::update() {
 void HoSceneCamera::reparentIgnoredElements() {
     if (!scene || !ignoreAnchor)
         return;
-    const EArray<ESceneElement*, 0>& elements = scene->elements();
+    const ESceneMembers& elements = scene->elements();
     const int count = elements.count();
     for (int i = 0; i < count; ++i) {
         ESceneElement* element = elements[i];

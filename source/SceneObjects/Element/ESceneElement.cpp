@@ -29,6 +29,10 @@ ESceneElementFields::ESceneElementFields() {
     charsCount.setNumber(-1);
 }
 
+uint32_t sceneLifetimeOf(const ESceneElement* element) {
+    return element && element->scene ? element->scene->lifetime() : ELifetimes::kForever;
+}
+
 ESceneElement::ESceneElement() = default;
 
 ESceneElement::ESceneElement(const ESceneElement& source) : ERenderable(), ESceneElementFields() {
@@ -248,7 +252,7 @@ ENamedValue* ESceneElement::findProperty(const char* propertyName, bool create) 
 bool ESceneElement::setSpriteAnimation(const EValue& value) {
     if (!renderable || renderable->kind != kRenderableAnimatedImage)
         return false;
-    auto* image = static_cast<HoAnimatedImage*>(renderable);
+    auto* image = static_cast<HoAnimatedImage*>(renderable.get());
     currentFrame.setNumber(0);
     currentTime = 0;
     if (value.kind() == vtNumber)

@@ -131,6 +131,8 @@ public:
     void showParticlesOf(ESceneElement* source);
     // Shows source's image in place of the own one, which is kept (once) to come back.
     void showImageOf(ESceneElement* source);
+    // The shown picture as another element may show it: null once its owner's scene is cleared.
+    HoRenderableLink lentImage() const;
 
     // The named property (interned name), made (kind 0) when create is set; else null.
     ENamedValue* findProperty(const char* propertyName, bool create);
@@ -178,6 +180,7 @@ public:
     HoParticleSystem* particleDefinition() const override { return particleSystem; }
     HoRenderable* particleOwnerImage() const override { return renderable; }
     HoParticlePools* particlePools() const override;
+    uint32_t particleOwnerLifetime() const override { return sceneLifetimeOf(this); }
     void emitStarted() override;
 
     // Whether the screen point hits the element: through the scene's camera, then its hotspot

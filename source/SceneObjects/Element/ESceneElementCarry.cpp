@@ -95,7 +95,7 @@ void ESceneElement::pick() {
 
 void ESceneElement::bringToFront() {
     savedZ = EValue::readNumber(&z);
-    const EArray<ESceneElement*, 0>& elements = scene->elements();
+    const ESceneMembers& elements = scene->elements();
     const float front = elements.count() > 0 ? elements[0]->getZ() : 0;
     forcedZ = true;
     forcedZValue = front - 1;

@@ -3,6 +3,7 @@
 #include "Core/Base/EValue.h"
 #include "SceneObjects/Drawing/HoGridMesh.h"
 #include "SceneObjects/Drawing/HoTransform.h"
+#include "SceneObjects/Element/ESceneLink.h"
 
 #include <cstdint>
 #include <string>
@@ -64,16 +65,16 @@ struct ESceneElementFields {
     int32_t sourceLine = 0;
 
     // tree
-    ESceneElement* parent = nullptr; // null for a root
+    ESceneElementLink parent; // null for a root
     EValue parentCell;
     bool childrenFlipped = false;
     bool dirty = false;
     bool listed = false; // in the scene's update list
-    HoRenderable* renderable = nullptr;      // owned by the scene's pools; null for none
+    HoRenderableLink renderable;      // the scene's pools' or lent by another element; null for none
     bool inUntangleScene = false;
-    HoRenderable* savedRenderable = nullptr; // the own image while another one is shown
+    HoRenderableLink savedRenderable; // the own image while another one is shown
     float highlightLevel = 0;
-    ESceneElement* imageElement = nullptr; // null unless another element's image is shown
+    ESceneElementLink imageElement; // null unless another element's image is shown
     bool loadedOnDemand = false;
 
     // parallax
@@ -118,9 +119,9 @@ struct ESceneElementFields {
     // Where the pointer held the element when it was taken: pointer minus its pivot point, so
     // the carried picture keeps that spot under the pointer.
     float grabOffsetX = 0, grabOffsetY = 0;
-    ESceneElement* useTarget = nullptr; // null until "on_use" names one
+    ESceneElementLink useTarget; // null until "on_use" names one
     bool movable = false;
-    ESceneElement* dropTarget = nullptr; // where "on_move" lets it be dropped; null for anywhere
+    ESceneElementLink dropTarget; // where "on_move" lets it be dropped; null for anywhere
     uint8_t dropMode = 0;
     bool rotatable = false;
     bool clickable = false;
@@ -194,7 +195,7 @@ struct ESceneElementFields {
     int32_t fadeCounter = 0;
     bool fadeRunning = false;
     float customAlpha = 1;
-    ESceneElement* bounder = nullptr; // null for none
+    ESceneElementLink bounder;        // null for none
     HoSound* hoverSound = nullptr;    // a resource; null for none
     float hoverVolume = 0;
     float hoverTargetLevel = 0;
@@ -225,9 +226,9 @@ struct ESceneElementFields {
     EValue index;
 
     // drawing links set by the "crop_" and "mask_" groups; null for none
-    ESceneElement* cropElement = nullptr;
+    ESceneElementLink cropElement;
     bool isMask = false;
-    ESceneElement* maskElement = nullptr;
+    ESceneElementLink maskElement;
     HoSceneElementHoInfo* hoInfo = nullptr; // from the scene's pool; null for none
     // Asked in turn before the element draws (borrowed; null entries skipped).
     EArray<ESceneElementDrawHook*, 0> drawHooks;

@@ -59,7 +59,7 @@ void ESceneElement::showParticlesOf(ESceneElement* source) {
 }
 
 ESceneElement* ESceneElement::particlesOwner() const {
-    return particleInstance ? dynamic_cast<ESceneElement*>(particleInstance->owner) : nullptr;
+    return particleInstance ? dynamic_cast<ESceneElement*>(particleInstance->owner.get()) : nullptr;
 }
 
 void ESceneElement::copyParticlesFrom(const ESceneElement& source) {

@@ -93,7 +93,14 @@ bool ESceneElement::transferState(Fields& f) {
     const bool reading = f.reading();
     ESceneElement* parentBefore = parent;
     ESceneElement* shownParticles = reading ? nullptr : particlesOwner();
-    ESceneElement* shownImage = reading ? nullptr : imageElement;
+    ESceneElement* shownImage = reading ? nullptr : imageElement.get();
+    // A link to an element of a cleared scene is written as none.
+    auto link = [&f](ESceneElementLink& field, const char* key, int32_t since) {
+        ESceneElement* element = field;
+        const bool moved = f.element(element, key, since);
+        field = element;
+        return moved;
+    };
 
     bool ok = f.integer(animateFrom, "_AnimateFromTime", 10) && f.integer(animateTo, "_AnimateToTime", 10) &&
               f.properties(*this) && f.number(animateSpeed, "_AnimateSpeed", 25) &&
@@ -108,11 +115,11 @@ bool ESceneElement::transferState(Fields& f) {
              f.number(forcedB, "_ForcedB", 36) && (!forcedRgba || f.number(forcedA, "_ForcedA", 36));
     ok = ok && f.number(forcedZValue, "_ForcedZ", 10) && f.flag(forcedAngle, "_HasForcedAngle", 10) &&
          f.number(forcedAngleValue, "_ForcedAngle", 10) && f.number(customAlpha, "_CustomAlpha", 10) &&
-         f.element(parent, "_Parent", 29) && f.flag(visible, "_IsVisible", 10) &&
+         link(parent, "_Parent", 29) && f.flag(visible, "_IsVisible", 10) &&
          f.value(active, "_IsActiveVar", 10) && f.value(proActive, "_IsProActiveVar", 10) &&
          f.flag(lookable, "_IsLookable", 10) && f.flag(pickable, "_IsPickable", 10) &&
          f.flag(gotoable, "_IsGotoable", 10) && f.flag(movable, "_IsMovable", 10) &&
-         f.element(bounder, "_ForcedBounder", 10) && f.byte(movingType, "_MovingType", 10) &&
+         link(bounder, "_ForcedBounder", 10) && f.byte(movingType, "_MovingType", 10) &&
          f.flag(rotatable, "_IsRotatable", 10) && f.flag(clickable, "_IsClickable", 10) &&
          f.flag(slidable, "_IsSlidable", 10) && f.flag(takeable, "_IsTakeable", 34) &&
          f.byte(pointerIndex, "_PointerIndex", 10) && f.value(noHint, "_NoHintVar", 23) &&
@@ -154,5 +161,12 @@ void ESceneElement::showImageOf(ESceneElement* source) {
     if (!imageElement && !savedRenderable)
         savedRenderable = renderable;
     imageElement = source;
-    renderable = source->renderable;
+    renderable = source->lentImage();
+}
+
+HoRenderableLink ESceneElement::lentImage() const {
+    // A picture this element shows for another keeps its lender's stamp; its own lives with
+    // its scene.
+    const uint32_t stamp = renderable.stamp() != ELifetimes::kForever ? renderable.stamp() : sceneLifetimeOf(this);
+    return HoRenderableLink(renderable.get(), stamp);
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Core/Base/ELifetimes.h"
+
+#include <cstdint>
+
 class HoRenderable;
 class HoParticlePools;
 class HoParticleSystem;
@@ -21,8 +25,9 @@ struct HoParticleOwnerState {
 };
 
 // What a particle instance reads of the element that emits it (its owner) and of the element
-// its particles are placed on (its anchor). Scene elements answer it; the instance only borrows
-// the object, which must outlive the instance's use of it.
+// its particles are placed on (its anchor). Scene elements answer it; the instance holds the
+// object through its lifetime (HoParticleOwnerLink), so an element of a cleared scene reads as
+// gone.
 class HoParticleOwner {
 public:
     virtual void readParticleState(HoParticleOwnerState& state) const = 0;
@@ -35,6 +40,8 @@ public:
     virtual HoParticlePools* particlePools() const = 0;
     // A looping emission restarted: the scene's "e_emit_started" with this element.
     virtual void emitStarted() = 0;
+    // The lifetime of the memory the object lives in (ELifetimes): its scene's for an element.
+    virtual uint32_t particleOwnerLifetime() const { return ELifetimes::kForever; }
 
 protected:
     ~HoParticleOwner() = default;

@@ -44,6 +44,11 @@ void HoParticlePools::stopEffects(const HoParticleOwner* owner) {
 
 void HoParticlePools::stepEffects() {
     for (size_t i = running_.size(); i-- > 0;) {
+        // An emitter whose element's scene was cleared stops with it.
+        if (running_[i]->lostOwner()) {
+            removeEffect(i);
+            continue;
+        }
         running_[i]->update(2);
         if (!running_[i]->alive)
             removeEffect(i);

@@ -44,6 +44,10 @@ void HoParticleSystemInstance::keepRoomFor(int count, const HoParticleSystem* de
         EKeptStorage::reserve(size_t(size) * sizeof(HoParticle*), count);
 }
 
+uint32_t particleOwnerLifetimeOf(const HoParticleOwner* owner) {
+    return owner ? owner->particleOwnerLifetime() : ELifetimes::kForever;
+}
+
 void HoParticleSystemInstance::reset(HoParticleSystem* system) {
     owner = anchor = nullptr;
     started = alive = looping = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Base/EKeptStorage.h"
+#include "SceneObjects/Element/ESceneLink.h"
 #include "SceneObjects/Particles/HoParticleOwner.h"
 
 #include <cstdint>
@@ -18,8 +19,9 @@ struct HoParticle;
 // owner's) does nothing but step and draw its children.
 //
 // Instances come from HoParticlePools::takeInstance (elements) or are owned directly (figures).
-// They borrow their owner, anchor and scene, which must outlive their use. One 10 ms step per
-// update; main thread only.
+// They hold their owner and anchor through the owners' lifetimes: once an owner's scene is
+// cleared the instance has no owner (lostOwner) and the set's running effects let it go. The
+// scene is borrowed (scenes outlive their clears). One 10 ms step per update; main thread only.
 class HoParticleSystemInstance {
 public:
     // Bounds on what a definition file can ask for, far past any real effect: the live particles
@@ -63,7 +65,10 @@ public:
     HoParticleSystem* usableDefinition() const;
     int liveCount() const { return static_cast<int>(particles.size()); }
 
-    HoParticleOwner* owner = nullptr; // null before start
+    // An owner or anchor was given and its scene has been cleared since.
+    bool lostOwner() const { return owner.lost() || anchor.lost(); }
+
+    HoParticleOwnerLink owner; // null before start
     bool started = false;
     bool alive = false;
     bool looping = false;
@@ -74,7 +79,7 @@ public:
     int32_t particlesLeft = 0; // 0: no limit
     bool emissionDone = false;
     float alphaFactor = 1;
-    HoParticleOwner* anchor = nullptr; // null when the particles are placed on no element
+    HoParticleOwnerLink anchor; // null when the particles are placed on no element
     float offsetX = 0;
     float offsetY = 0;
     float positionX = 0;

@@ -6,6 +6,13 @@
 
 #include <cstring>
 
+ESceneElement* ESceneMembers::find(const char* name) const {
+    for (ESceneElement* member : *this)
+        if (member && member->name == name)
+            return member;
+    return nullptr;
+}
+
 void ESceneGroup::init(HoScene* owner, const char* groupName) {
     scene = owner;
     name = groupName ? gameNames().intern(groupName) : nullptr;
@@ -22,7 +29,8 @@ bool cropsMembers(const char* name) { return name && std::strncmp(name, "crop_",
 void ESceneGroup::beginRestore() {
     if (cropsMembers(name))
         for (ESceneElement* member : members)
-            member->cropElement = nullptr;
+            if (member)
+                member->cropElement = nullptr;
     members.clear();
     changed = true;
 }
@@ -47,12 +55,14 @@ void ESceneGroup::linkCropAndMask() {
         return;
     if (crop) {
         for (ESceneElement* member : members)
-            member->cropElement = link;
+            if (member)
+                member->cropElement = link;
         return;
     }
     if (!link->renderable)
         return;
     link->isMask = true;
     for (ESceneElement* member : members)
-        member->maskElement = link;
+        if (member)
+            member->maskElement = link;
 }

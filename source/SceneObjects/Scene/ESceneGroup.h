@@ -1,16 +1,25 @@
 #pragma once
 
-#include "Core/Base/ENamedArray.h"
+#include "Core/Base/EArray.h"
 #include "Core/Base/EValue.h"
+#include "SceneObjects/Element/ESceneLink.h"
 
 #include <cstdint>
 
 class ESceneElement;
 class HoScene;
 
+// The members of a group, held through their scenes' lifetimes: a member of another scene
+// reads null once that scene is cleared (walks skip null members).
+class ESceneMembers : public EArray<ESceneElementLink, 0> {
+public:
+    // The live member of the interned name; null when none.
+    ESceneElement* find(const char* name) const;
+};
+
 // A named set of elements of one scene. Groups come from the scene's group pool and live as
-// long as its pools; the members are borrowed. Every scene also embeds its main group "*",
-// whose member list is the scene's element list.
+// long as its pools. Every scene also embeds its main group "*", whose member list is the
+// scene's element list.
 class ESceneGroup {
 public:
     ESceneGroup() = default;
@@ -31,7 +40,7 @@ public:
     HoScene* scene = nullptr; // null until init
     const char* name = nullptr;
     EValue selfCell;
-    ENamedArray<ESceneElement*> members;
+    ESceneMembers members;
     // The two integers of the scene file's first group layout.
     int32_t fileValues[2] = {0, 0};
     // The membership changed after loading (only changed groups are saved).

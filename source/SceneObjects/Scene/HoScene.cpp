@@ -9,6 +9,7 @@
 #include "Core/Base/HoNames.h"
 #include "Core/Media/HoVideo.h"
 #include "Core/Resources/HoConfiguration.h"
+#include "SceneObjects/Element/ESceneElementHotspot.h"
 #include "SceneObjects/Renderables/HoRenderable.h"
 #include "SceneObjects/Scene/HoSceneHost.h"
 
@@ -212,7 +213,7 @@ void HoScene::buildUpdateList() {
 void HoScene::destroyEffects() {
     // Effects reach other elements of the scene (companions) and the script context as they
     // go: all of them go while both still exist. A copy of the list: removals change it.
-    const EArray<ESceneElement*, 0> elements = mainGroup.members;
+    const ESceneMembers elements = mainGroup.members;
     for (ESceneElement* element : elements)
         if (element)
             element->effects.removeAll();
@@ -412,6 +413,8 @@ ESceneElement* HoScene::cloneElement(const ESceneElement* source, const char* cl
         return nullptr;
     ESceneElement* clone = pools_->elements.allocate();
     clone->copyFrom(*source);
+    if (source->scene != this)
+        adoptCopy(*clone, *source);
     clone->name = gameNames().intern(cloneName);
     clone->nameCell.setText(clone->name);
     clone->shortName = nullptr;
@@ -419,6 +422,36 @@ ESceneElement* HoScene::cloneElement(const ESceneElement* source, const char* cl
     clone->touched = false;
     addListedElement(clone);
     return clone;
+}
+
+void HoScene::adoptCopy(ESceneElement& copy, const ESceneElement& source) {
+    // The copy lives in this scene's pools: what it took from the source's pools is made again
+    // here, and the picture stays a loan that ends with the source's scene.
+    copy.scene = this;
+    copy.sceneCell.setScene(this);
+    copy.renderable = source.lentImage();
+    copy.savedRenderable = HoRenderableLink(source.savedRenderable.get(), sceneLifetimeOf(&source));
+    if (copy.hotspots && copy.hotspotCount > 0) {
+        ESceneElementHotspot* own = pools_->hotspots.allocateArray(copy.hotspotCount);
+        for (int i = 0; i < copy.hotspotCount; ++i) {
+            const ESceneElementHotspot& polygon = source.hotspots[i];
+            own[i].count = polygon.count;
+            if (!polygon.points)
+                continue;
+            own[i].points = pools_->points.allocateArray(polygon.count + 1);
+            std::copy(polygon.points, polygon.points + polygon.count + 1, own[i].points);
+        }
+        copy.hotspots = own;
+    }
+    for (EValue** crop : {&copy.cropX, &copy.cropY})
+        if (*crop) {
+            EValue* own = pools_->values.allocate();
+            *own = **crop;
+            *crop = own;
+        }
+    copy.hoInfo = nullptr;
+    copy.cachedAnimateFrames = nullptr;
+    copy.drawHooks.clear();
 }
 
 void HoScene::addListedElement(ESceneElement* element) {

@@ -320,7 +320,7 @@ public:
     uint32_t lifetime() const { return lifetime_.stamp(); }
     uint32_t scriptLifetime() const override { return lifetime_.stamp(); }
     HoSceneHost* host() const { return host_; }
-    const EArray<ESceneElement*, 0>& elements() const { return mainGroup.members; }
+    const ESceneMembers& elements() const { return mainGroup.members; }
     const ENamedArray<ESceneGroup*>& groups() const { return groups_; }
     const EArray<ESceneElementProperty*, 0>& tracks() const { return tracks_; }
     const EArray<ESceneElement*, 0>& updateList() const { return updateList_; }
@@ -460,6 +460,9 @@ private:
     void shiftBeforeMerge(int elementCount, int trackCount);
     // Marks element and its descendants (parent links) listed at the end of the update list.
     void appendTree(ESceneElement* element, EArray<ESceneElement*, 0>& seen);
+    // A copy of another scene's element made in this scene's pools takes nothing of that
+    // scene's pools but a picture lent through its lifetime.
+    void adoptCopy(ESceneElement& copy, const ESceneElement& source);
 
     ELifetime lifetime_;
     HoSceneHost* host_ = nullptr;

@@ -71,11 +71,11 @@ namespace {
 
 // Stable insertion sort of the element list by key, ascending.
 template <class Key>
-void insertionSort(EArray<ESceneElement*, 0>& list, Key key) {
-    ESceneElement** items = list.begin();
+void insertionSort(ESceneMembers& list, Key key) {
+    ESceneElementLink* items = list.begin();
     const int count = list.count();
     for (int i = 1; i < count; ++i) {
-        ESceneElement* item = items[i];
+        const ESceneElementLink item = items[i];
         const float k = key(item);
         int j = i - 1;
         while (j >= 0 && key(items[j]) > k) {

@@ -176,7 +176,7 @@ TEST(HoCoreCommands, forEachWalksAGroupThatItsBlockShrinks) {
     FakeScene* scene = room.host.scene("room1");
     ESceneGroup group;
     for (const char* name : {"a", "b", "c"})
-        group.members.append(FakeScene::opaque(scene->addElement(name)));
+        group.members.append({FakeScene::opaque(scene->addElement(name)), ELifetimes::kForever}); // no real element
     room.variable("$g")->setGroup(&group);
     room.variable("$e")->setNumber(7);
 
@@ -193,7 +193,7 @@ TEST(HoCoreCommands, forEachWalksAGroupThatItsBlockShrinks) {
     // A function with neither body nor callback is ignored: every member is seen.
     drop->nativeCallback = nullptr;
     for (const char* name : {"d", "e", "f"})
-        group.members.append(FakeScene::opaque(scene->addElement(name)));
+        group.members.append({FakeScene::opaque(scene->addElement(name)), ELifetimes::kForever}); // no real element
     room.context->findOrCreateFunction("walk")->call(true, nullptr);
     EXPECT_EQ(room.taken(), (Lines{"seen", "seen", "seen", "seen"}));
 }

@@ -140,7 +140,7 @@ TEST_F(DrawRoom, renderDrawsAGroupIntoTheElementsOwnImage) {
     stage->runAlone(init("render $shelf $$trio"));
     ASSERT_NE(shelf.renderable, nullptr);
     ASSERT_EQ(shelf.renderable->kind, kRenderableCustomImage);
-    auto* custom = static_cast<HoCustomImage*>(shelf.renderable);
+    auto* custom = static_cast<HoCustomImage*>(shelf.renderable.get());
     EXPECT_EQ(custom->sourceX, 0);
     EXPECT_EQ(custom->width, 64);
     clear(0, 0, 0);

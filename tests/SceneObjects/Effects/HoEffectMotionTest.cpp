@@ -238,7 +238,7 @@ TEST_F(Motion, AShinePulsesWithACompanionAndRestoresTheElement) {
     ASSERT_NE(companion->renderable, nullptr);
     EXPECT_NE(companion->renderable, image);
     EXPECT_EQ(companion->renderable->name, image->name);
-    EXPECT_EQ(static_cast<HoSceneImage*>(companion->renderable)->columns, 2);
+    EXPECT_EQ(static_cast<HoSceneImage*>(companion->renderable.get())->columns, 2);
     EXPECT_EQ(image->blendMode, 2);
     EXPECT_EQ(companion->a.number(), 1);
     EXPECT_NEAR(element.a.number(), 0.1f, 1e-6);

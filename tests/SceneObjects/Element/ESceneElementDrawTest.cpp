@@ -152,7 +152,7 @@ TEST_F(ElementDraw, animateFramesBelowZeroShowsTheFirstFrame) {
         sheet[size_t(i)] = (i % 64) < 32 ? 0xFFFF0000u : 0xFF404040u;
     writePng("sheet.png", sheet);
     ESceneElement& e = element("walker", "sheet.png");
-    auto* image = static_cast<HoSceneImage*>(e.renderable);
+    auto* image = static_cast<HoSceneImage*>(e.renderable.get());
     image->columns = 2;
     image->rows = 1;
     image->framesPerSecond = 2;
@@ -164,7 +164,7 @@ TEST_F(ElementDraw, animateFramesBelowZeroShowsTheFirstFrame) {
 
 TEST_F(ElementDraw, onDemandLoadingFollowsVisibilityAndMasksStayUndrawn) {
     ESceneElement& e = element("lazy", "red.png", 0, 0, 64, 64, false);
-    HoTexture* texture = static_cast<HoSceneImage*>(e.renderable)->texture;
+    HoTexture* texture = static_cast<HoSceneImage*>(e.renderable.get())->texture;
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->useCount, 0);
     EXPECT_TRUE(pixelNear(at(draw(e, 1, true), 32, 32), 0xFFFF0000u, 0));
@@ -176,7 +176,7 @@ TEST_F(ElementDraw, onDemandLoadingFollowsVisibilityAndMasksStayUndrawn) {
     ESceneElement& mask = element("mask_shape", "mask.png", 0, 0, 64, 64, false);
     mask.isMask = true;
     EXPECT_TRUE(pixelNear(at(draw(mask, 1, true), 32, 32), 0xFF000000u, 0)) << "a mask is never drawn";
-    HoTexture* maskTexture = static_cast<HoSceneImage*>(mask.renderable)->texture;
+    HoTexture* maskTexture = static_cast<HoSceneImage*>(mask.renderable.get())->texture;
     EXPECT_EQ(maskTexture->useCount, 1) << "but loads on demand";
     loaded_.push_back(&mask);
 }

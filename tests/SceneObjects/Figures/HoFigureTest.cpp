@@ -62,7 +62,7 @@ protected:
         e.renderable = images.back().get();
         return e;
     }
-    FigureImage& imageOf(const ESceneElement& e) { return *static_cast<FigureImage*>(e.renderable); }
+    FigureImage& imageOf(const ESceneElement& e) { return *static_cast<FigureImage*>(e.renderable.get()); }
 
     FakeSceneHost host;
     HoScene& scene = host.addScene("figures");

@@ -26,7 +26,7 @@ TEST(DemoHall, LoadsWithItsImagesGroupsAndMotion) {
     EXPECT_EQ(hall.tracks().count(), 1) << "the door's opacity track";
     ESceneElement* lamp = hall.findElement("lamp");
     ASSERT_NE(lamp->motion, nullptr);
-    EXPECT_EQ(static_cast<HoSceneImage*>(lamp->renderable)->cellWidth, 32);
+    EXPECT_EQ(static_cast<HoSceneImage*>(lamp->renderable.get())->cellWidth, 32);
     ESceneElement* glow = hall.findElement("niche_glow");
     EXPECT_EQ(glow->parent, hall.findElement("crop_niche"));
     EXPECT_EQ(glow->cropElement, hall.findElement("crop_niche"));

@@ -181,7 +181,7 @@ TEST_F(SceneFiles, RecordsBuildElementsTracksGroupsAndMotion) {
         EXPECT_EQ(variable->saved, 0);
         EXPECT_EQ(lamp->index.number(), 1);
         ASSERT_EQ(lamp->renderable->kind, kRenderableSceneImage);
-        auto* sheet = static_cast<HoSceneImage*>(lamp->renderable);
+        auto* sheet = static_cast<HoSceneImage*>(lamp->renderable.get());
         EXPECT_EQ(sheet->cellWidth, 32);
         EXPECT_EQ(sheet->firstFrame, 1);
         EXPECT_EQ(sheet->loopDelay, 50);

@@ -20,7 +20,7 @@ HoDrawableImage* drawableArgument(HoScriptContext& context, const HoScriptComman
     ESceneElement* element = elementArgument(context, command, position);
     if (!element || !element->renderable || element->renderable->kind != kRenderableDrawableImage)
         return nullptr;
-    return static_cast<HoDrawableImage*>(element->renderable);
+    return static_cast<HoDrawableImage*>(element->renderable.get());
 }
 
 } // namespace

@@ -223,7 +223,7 @@ void HoHints::requestHint() {
     hintOffset(element, false, dx, dy);
     hudCell("#hint_x")->setNumber(numberOr(&element.cx, 0) - dx);
     hudCell("#hint_y")->setNumber(numberOr(&element.cy, 0) - dy);
-    ESceneElement* partner = element.hoInfo && element.hoInfo->target ? element.hoInfo->target : element.useTarget;
+    ESceneElement* partner = element.hoInfo && element.hoInfo->target ? element.hoInfo->target : element.useTarget.get();
     hudCell("#hint_element_2")->setElement(partner);
     if (!partner)
         hudCell("#hint_element_2")->setNone();

@@ -154,7 +154,7 @@ void HoPointer::drawCarried() {
 }
 
 bool HoPointer::lightPlaying(ESceneElement& light) const {
-    const auto* sheet = dynamic_cast<const HoSceneImage*>(light.renderable);
+    const auto* sheet = dynamic_cast<const HoSceneImage*>(light.renderable.get());
     // A light without a frame rate has nothing to play: it ends at once.
     if (!sheet || sheet->framesPerSecond <= 0)
         return false;

@@ -67,6 +67,10 @@ void HoEffectBrushCpu::step() {
     HoEffect::step();
     if (finished || !created_)
         return;
+    if (!brush) {
+        finished = true;
+        return;
+    }
     historyIndex ^= 1;
     history[historyIndex] = placementNow();
     // Kept until drawn: several steps may run between two frames.

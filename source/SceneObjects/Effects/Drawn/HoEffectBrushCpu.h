@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SceneObjects/Effects/HoEffect.h"
+#include "SceneObjects/Element/ESceneLink.h"
 
 #include <cstdint>
 #include <memory>
@@ -12,8 +13,7 @@ class KGraphic;
 // second "brush" element wherever the two overlap, drawn in place of the element's image. The
 // cut is made again from the untouched pixels whenever either element moves or resizes (so
 // nothing trails), and the graphic is uploaded again only when drawn after such a change. Runs
-// until finished or removed from outside. The brush is borrowed (an element of a scene, which
-// outlives its effects).
+// until finished or removed from outside, or until the brush's scene is cleared.
 class HoEffectBrushCpu : public HoEffect {
 public:
     // The effect, or null (nothing changed) when either element has no image whose pixels can
@@ -31,7 +31,7 @@ public:
         bool operator==(const Placement&) const = default;
     };
 
-    ESceneElement* brush = nullptr; // borrowed
+    ESceneElementLink brush; // null once its scene was cleared
     bool changed = false;           // the cut changed since it was last drawn
     float elementQuad[8] = {};
     float brushQuad[8] = {};

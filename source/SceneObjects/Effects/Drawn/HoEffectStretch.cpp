@@ -33,8 +33,14 @@ void HoEffectStretch::render(float alpha) {
     if (!(rawNumber(element->sx) * element->baseWidth > 0) || !(tile > 0))
         return;
     const float drawAlpha = EValue::numberOr(&element->alpha, 0) * alpha;
-    const float ax = EValue::numberOr(&firstEnd->transform.x, 0), ay = EValue::numberOr(&firstEnd->transform.y, 0);
-    const float dx = EValue::numberOr(&secondEnd->transform.x, 0) - ax, dy = EValue::numberOr(&secondEnd->transform.y, 0) - ay;
+    const ESceneElement* first = firstEnd;
+    const ESceneElement* second = secondEnd;
+    if (!first || !second) {
+        finished = true;
+        return;
+    }
+    const float ax = EValue::numberOr(&first->transform.x, 0), ay = EValue::numberOr(&first->transform.y, 0);
+    const float dx = EValue::numberOr(&second->transform.x, 0) - ax, dy = EValue::numberOr(&second->transform.y, 0) - ay;
     const float length = std::hypot(dx, dy);
     if (!std::isfinite(length))
         return;
