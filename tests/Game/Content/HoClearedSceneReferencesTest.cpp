@@ -1,17 +1,9 @@
-#include "ContentFixture.h"
-#include "PointerFixture.h"
+#include "ClearedScenesFixture.h"
 
-#include "Core/App/HoEngine.h"
 #include "Core/App/HoTrig.h"
-#include "Game/Content/HoContent.h"
-#include "Game/Inventory/HoInventoryItem.h"
-#include "Platform/Images/KPngWriter.h"
-#include "SceneObjects/Element/ESceneElement.h"
-#include "SceneObjects/Scene/HoScene.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,82 +11,12 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// A room with a pictured lamp and a coin to pick, a hall with two pictured chests and a spark
-// source, a hud with a face icon over the inventory bar, and the item "coin". Each case keeps
-// something of one scene in a holder outside it, clears that scene (or, the control, leaves it
-// as it is), runs frames with the pointer over the room's elements and over the bar, drawn, and
-// then runs a line that reads what is kept.
 class ClearedSceneHoldersTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { buildTrigTables(); }
+    void TearDown() override { stage.stop(); }
 
-    void start(const std::string& settings) {
-        ASSERT_TRUE(pointer.ready());
-        set = nullptr;
-        owned.reset();
-        owned = std::make_unique<ContentFixture>();
-        owned->write("data/content.cfg", "main=c\n");
-        owned->write("data/game.cfg", "startup=room\nscenes.paths.gameplay=scenes/\nscenes.paths.common=common/\n"
-                                      "scenes.paths.inventory=inventory/\nscenes.transition.camera_zoom=0\n" +
-                                          settings);
-        owned->write("data/c/scenes.cfg", "data/c/common/hud/hud\ndata/c/scenes/room/room\ndata/c/scenes/hall/hall\n");
-        owned->write("data/c/inventory/inventory.cfg", "coin\n");
-        const std::string at = "\nI pic.png\nW 40\nH 40\nX 1\nK 0 ";
-        owned->write("data/c/common/hud/hud.scene",
-                     "O inventory_background\nW 320\nH 40\nX 1\nK 0 160\nY 1\nK 0 220\nZ 1\nK 0 10\n"
-                     "O face_icon:pic.png" + at + "20\nY 1\nK 0 20\n");
-        owned->write("data/c/scenes/room/room.scene", "O lamp:pic.png" + at + "100\nY 1\nK 0 100\n"
-                                                      "O coin:inventory" + at + "200\nY 1\nK 0 100\n"
-                                                      "C rg\nc lamp\n");
-        owned->write("data/c/scenes/room/room.script", "fun hovered {\n print hovered\n}\ninit {\n}\n");
-        owned->write("data/c/scenes/hall/hall.scene", "O chest:pic.png" + at + "60\nY 1\nK 0 60\n"
-                                                      "O chest2:pic.png" + at + "260\nY 1\nK 0 60\n"
-                                                      "O sparks:sparks.particles\nI spark.png\nW 8\nH 8\n");
-        owned->write("data/c/scenes/hall/sparks.particles", "E 50\nL 1\nI spark.png 1 1 0 0 0\n");
-        owned->write("data/c/scenes/hall/hall.script", "init {\n}\n");
-        const std::vector<uint32_t> solid(8 * 8, 0xFFFF8000u);
-        for (const char* folder : {"data/c/common/hud/", "data/c/scenes/room/", "data/c/scenes/hall/"})
-            for (const char* name : {"pic.png", "spark.png"})
-                ASSERT_TRUE(KPngWriter::writeFile((owned->folder() / folder / name).string(), 8, 8, solid.data()));
-        owned->startEngine();
-        set = &owned->current();
-        settle();
-        owned->printed();
-    }
-
-    HoScene* scene(const char* name) { return set->scenes().findScene(name); }
-    void walkTo(const char* name) {
-        set->transition().gotoScene(scene(name), nullptr);
-        settle();
-    }
-    void settle() {
-        for (int i = 0; i < 1000 && (set->transitionState != kTransitionNone || !set->scenes().activeScene()); ++i)
-            set->tick();
-        set->tick();
-    }
-    void run(const char* sceneName, const std::string& text) {
-        if (!text.empty())
-            owned->runInScene(*scene(sceneName), text);
-    }
-    // Frames as a player gives them: the pointer over the lamp, over the coin's place, then over
-    // the bar's items, each frame drawn.
-    void frames() {
-        std::vector<std::pair<float, float>> places{{100, 100}, {200, 100}, {160, 220}};
-        if (HoInventoryItem* coin = set->inventory().findItemNamed("coin"))
-            places.emplace_back(coin->x + coin->width / 2, coin->y + coin->height / 2);
-        for (const auto& [x, y] : places)
-            for (int i = 0; i < 8; ++i) {
-                pointer.moveTo(x, y);
-                set->tick();
-                set->render();
-            }
-    }
-
-    void TearDown() override { owned.reset(); }
-
-    PointerFixture pointer;
-    std::unique_ptr<ContentFixture> owned; // the game folder and engine of the current case
-    HoContent* set = nullptr;
+    ClearedScenesStage stage;
 };
 
 // Each row keeps something of one scene where another scene, the hud, an effect, a flight,
@@ -136,18 +58,19 @@ TEST_F(ClearedSceneHoldersTest, NothingOutsideAClearedSceneReadsIt) {
     for (const Case& c : cases)
         for (const bool clears : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (clears ? "" : " (control)"));
-            start(c.settings);
-            walkTo(c.where);
-            run(c.where, c.keep);
+            ASSERT_TRUE(stage.ready());
+            stage.start(c.settings);
+            stage.walkTo(c.where);
+            stage.run(c.where, c.keep);
             std::string clear = c.clear;
             if (const size_t at = clear.find("goto_clean "); !clears && at != std::string::npos)
                 clear.replace(at, 11, "goto ");
-            run(c.where, clear);
-            settle();
-            walkTo(c.where);
-            frames();
-            run("room", c.then);
-            EXPECT_EQ(owned->printed(), clears ? c.cleared : c.control);
+            stage.run(c.where, clear);
+            stage.settle();
+            stage.walkTo(c.where);
+            stage.frames();
+            stage.run("room", c.then);
+            EXPECT_EQ(stage.printed(), clears ? c.cleared : c.control);
         }
 }
 
