@@ -54,6 +54,8 @@ public:
     // The stamp of the scene's current lifetime (ELifetimes), which its clear ends; the records
     // of its context and the cells of its pools live as long. 0: never ends.
     virtual uint32_t scriptLifetime() const { return 0; }
+    // Whether the scene's elements and groups are built (false for a lazy scene not set up).
+    virtual bool scriptBuilt() const { return true; }
 
     // This scene's element or group of an interned name; null when none.
     virtual ESceneElement* findScriptElement(const char* name) { (void)name; return nullptr; }

@@ -19,7 +19,8 @@ public:
     static constexpr uint32_t kForever = 0;
     static constexpr uint32_t kSlots = 1u << 16;
 
-    static bool alive(uint32_t stamp) {
+    // Inlined everywhere: it sits in the hot path of every cell read.
+    [[gnu::always_inline]] static bool alive(uint32_t stamp) {
         return stamp == kForever ||
                generations_[stamp >> 16].load(std::memory_order_relaxed) == static_cast<uint16_t>(stamp);
     }

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kKindCount = 22;
+constexpr uint32_t kKindCount = EValue::kKindCount;
 EValueObjectNames installedNames[kKindCount];
 
 // A variable may hold a reference to itself; following stops here.
@@ -70,8 +70,10 @@ bool compareNumbers(float left, float right, const char* op) {
 } // namespace
 
 void EValue::setObjectNames(EValueKind kind, const EValueObjectNames& names) {
-    if (kind < kKindCount)
+    if (kind < kKindCount) {
         installedNames[kind] = names;
+        lifetimeHooks_[kind] = names.lifetime;
+    }
 }
 
 const EValueObjectNames& EValue::objectNames(EValueKind kind) { return namesOf(kind); }
@@ -86,7 +88,8 @@ void EValue::appendText(std::string& out) const { appendText(out, 0); }
 
 void EValue::appendText(std::string& out, int depth) const {
     const void* object = payload_.pointer;
-    const EValueObjectNames& names = namesOf(kind_);
+    const EValueKind shown = kind(); // a cell into a cleared scene prints as none
+    const EValueObjectNames& names = namesOf(shown);
     auto prefixed = [&](const char* prefix, bool withScene) {
         out += prefix;
         if (!object)
@@ -97,7 +100,7 @@ void EValue::appendText(std::string& out, int depth) const {
         }
         appendName(out, names.name, object);
     };
-    switch (kind_) {
+    switch (shown) {
     case vtNone:
         out += '?';
         break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Base/EArray.h"
+#include "Core/Base/ELifetimes.h"
 
 #include <cstdint>
 #include <string>
@@ -58,33 +59,50 @@ struct EValueObjectNames {
     const char* (*sceneName)(const void* object) = nullptr;
     // The value a variable reference or a script object holds.
     const EValue* (*value)(const void* object) = nullptr;
+    // The lifetime (ELifetimes) of the memory the object lives in: its scene's for elements,
+    // groups and script records; null (0, for ever) for objects no scene owns.
+    uint32_t (*lifetime)(const void* object) = nullptr;
 };
 
 // The tagged script value: a kind and an 8-byte payload (a float, a pointer it does not own,
 // or a 64-bit time). Copying moves the whole payload.
+//
+// A cell is a weak holder (EWeak's rule): a pointer into a scene's memory is stored with the
+// stamp of the scene's lifetime (the kind's lifetime hook), and once that scene is cleared the
+// cell reads as kind 0 wherever it is (another scene's variable, a local, a closure's captured
+// values, a property, a save): kind(), the typed reads and pointer() give none or null.
 class EValue {
 public:
     EValue() = default;
 
-    EValueKind kind() const { return kind_; }
-    bool isNone() const { return kind_ == vtNone; }
+    EValueKind kind() const { return ELifetimes::alive(stamp_) ? kind_ : vtNone; }
+    bool isNone() const { return kind() == vtNone; }
 
     void setNone() { set(vtNone, nullptr); }
     void setNumber(float number) {
         payload_.bits = 0;
         payload_.number = number;
         kind_ = vtNumber;
+        stamp_ = ELifetimes::kForever;
     }
     void setText(const char* text) { set(vtText, text); }
     void setTime(int64_t seconds) {
         payload_.time = seconds;
         kind_ = vtTime;
+        stamp_ = ELifetimes::kForever;
     }
-    // Any pointer kind (elements, scenes, arrays, compiled references, raw tokens...).
+    // Any pointer kind (elements, scenes, arrays, compiled references, raw tokens...), stamped
+    // with the lifetime its kind's hook gives.
     void set(EValueKind kind, const void* pointer) {
+        uint32_t (*lifetime)(const void*) = kind < kKindCount ? lifetimeHooks_[kind] : nullptr;
+        set(kind, pointer, lifetime && pointer ? lifetime(pointer) : ELifetimes::kForever);
+    }
+    // The same with the lifetime given (an array of a scene's context, which knows it).
+    void set(EValueKind kind, const void* pointer, uint32_t lifetime) {
         payload_.bits = 0;
         payload_.pointer = pointer;
         kind_ = kind;
+        stamp_ = lifetime;
     }
     void setElement(ESceneElement* element) { set(vtElement, element); }
     void setGroup(ESceneGroup* group) { set(vtGroup, group); }
@@ -104,7 +122,9 @@ public:
     float number() const { return kind_ == vtNumber ? payload_.number : 0.0f; }
     const char* text() const { return kind_ == vtText ? static_cast<const char*>(payload_.pointer) : nullptr; }
     int64_t time() const { return kind_ == vtTime ? payload_.time : 0; }
-    const void* pointer() const { return kind_ == vtNumber || kind_ == vtTime ? nullptr : payload_.pointer; }
+    const void* pointer() const {
+        return kind_ == vtNumber || kind_ == vtTime || !ELifetimes::alive(stamp_) ? nullptr : payload_.pointer;
+    }
     ESceneElement* asElement() const { return as<ESceneElement>(vtElement); }
     ESceneGroup* asGroup() const { return as<ESceneGroup>(vtGroup); }
     HoScene* asScene() const { return as<HoScene>(vtScene); }
@@ -134,6 +154,11 @@ public:
     std::string toText() const;
 
     uint64_t payloadBits() const { return payload_.bits; }
+    // The lifetime the pointer was stamped with (0: for ever).
+    uint32_t lifetime() const { return stamp_; }
+    // The pointer as stored, also when its scene is gone: for comparing addresses only (the
+    // clear's report of what a named cell held), never for reading through.
+    const void* storedPointer() const { return kind_ == vtNumber || kind_ == vtTime ? nullptr : payload_.pointer; }
     bool operator==(const EValue& other) const { return kind_ == other.kind_ && payload_.bits == other.payload_.bits; }
 
     // "vtNone", "vtNumber"... for the kinds that saves write; null for the others.
@@ -145,10 +170,13 @@ public:
     // The hooks installed for a kind (all null when none are).
     static const EValueObjectNames& objectNames(EValueKind kind);
 
+    static constexpr uint32_t kKindCount = 22;
+
 private:
     template <class P>
     P* as(EValueKind kind) const {
-        return kind_ == kind ? static_cast<P*>(const_cast<void*>(payload_.pointer)) : nullptr;
+        return kind_ == kind && ELifetimes::alive(stamp_) ? static_cast<P*>(const_cast<void*>(payload_.pointer))
+                                                          : nullptr;
     }
     void appendText(std::string& out, int depth) const;
 
@@ -159,7 +187,11 @@ private:
         int64_t time;
     } payload_{0};
     EValueKind kind_ = vtNone;
+    uint32_t stamp_ = ELifetimes::kForever; // in the padding after the kind
+
+    static inline uint32_t (*lifetimeHooks_[kKindCount])(const void*) = {};
 };
+static_assert(sizeof(EValue) == 16, "a cell stays two words");
 
 // True when text starts with a digit, or with "-" and a digit.
 bool isNumberText(const char* text);

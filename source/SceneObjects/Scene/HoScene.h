@@ -319,6 +319,7 @@ public:
     // every handle taken into the scene before reads as gone.
     uint32_t lifetime() const { return lifetime_.stamp(); }
     uint32_t scriptLifetime() const override { return lifetime_.stamp(); }
+    bool scriptBuilt() const override { return !lazy || setUp; }
     HoSceneHost* host() const { return host_; }
     const ESceneMembers& elements() const { return mainGroup.members; }
     const ENamedArray<ESceneGroup*>& groups() const { return groups_; }

@@ -141,11 +141,19 @@ void HoScriptContext::compileParameter(char letter, const char* rawToken, EValue
         if (!owner)
             return;
         const char* interned = gameNames().findName(name.c_str());
-        if (letter == 'e')
+        if (owner != this) {
+            compileByName(owner, letter == 'e' ? vtElement : vtGroup, name, target);
+            // A scene not built yet is checked when the statement first runs.
+            if (!owner->scene_->scriptBuilt() ||
+                (letter == 'e' ? interned && owner->scene_->findScriptElement(interned)
+                               : interned && owner->scene_->findScriptGroup(interned)))
+                return;
+            target->asSceneObject()->told = true;
+        } else if (letter == 'e')
             target->setElement(interned ? owner->scene_->findScriptElement(interned) : nullptr);
         else
             target->setGroup(interned ? owner->scene_->findScriptGroup(interned) : nullptr);
-        if (letter == 'e' ? !target->asElement() : !target->asGroup())
+        if (owner != this || (letter == 'e' ? !target->asElement() : !target->asGroup()))
             reportUnresolved(std::string(letter == 'e' ? "element " : "group ") + name + " is not in the scene " +
                              (owner->scene_->scriptName() ? owner->scene_->scriptName() : ""));
         return;
@@ -193,12 +201,13 @@ void HoScriptContext::compileParameter(char letter, const char* rawToken, EValue
             task->firstUseSource = currentCommand->sourceName;
             task->firstUseLine = currentCommand->line;
         }
-        target->setTask(task);
+        if (!compileByName(owner, vtTask, name, target))
+            target->setTask(task);
         return;
     }
     case 'a': {
         HoScriptContext* owner = qualified(name, 0, target);
-        if (!owner)
+        if (!owner || compileByName(owner, vtSignal, name, target))
             return;
         if (!name.empty() && name[0] == '!') {
             owner = game();
@@ -283,7 +292,21 @@ void HoScriptContext::compileVariable(const std::string& written, EValue* target
             return;
         }
     }
-    target->set(vtVariable, owner->findOrCreateVariable(name.c_str()));
+    if (!compileByName(owner, vtVariable, name, target))
+        target->set(vtVariable, owner->findOrCreateVariable(name.c_str()));
+}
+
+bool HoScriptContext::compileByName(HoScriptContext* owner, EValueKind selected, const std::string& name,
+                                    EValue* target) {
+    if (!owner || owner == this || name.empty())
+        return false;
+    EValueSceneObject* reference = sceneObjectPool_.allocate();
+    reference->scene.setScene(owner->scene_->scriptScene());
+    reference->name.setText(intern(name));
+    reference->selected = selected;
+    reference->byName = true;
+    target->set(vtSceneObject, reference);
+    return true;
 }
 
 void HoScriptContext::compileReference(char letter, const char* rawToken, EValue* target) {

@@ -156,6 +156,12 @@ HoScriptContext* HoScriptContext::contextOf(const EValue* value) {
 EValue* HoScriptContext::resolveSceneObject(const EValueSceneObject* reference) {
     if (!reference)
         return nullptr;
+    // Another scene's name seen before, while that scene has not been cleared since.
+    if (EValue* cell = reference->found.get()) {
+        if (ESceneElement* element = reference->selected == vtElement ? cell->asElement() : nullptr)
+            scene_->touchElement(element);
+        return cell;
+    }
     HoScriptContext* owner = contextOf(resolveValue(&reference->scene, kResolveRead));
     if (!owner && reference->scene.kind() == vtText && !reference->told) {
         reference->told = true;
@@ -165,8 +171,22 @@ EValue* HoScriptContext::resolveSceneObject(const EValueSceneObject* reference) 
     const char* name = nameValue ? nameValue->text() : nullptr;
     if (!owner || !name)
         return nullptr;
-    HoScriptScene* scene = owner->scene_;
-    switch (reference->selected) {
+    EValue* cell = findSceneObject(*owner, reference->selected, name);
+    if (reference->byName) {
+        if (cell)
+            reference->found = EWeak<EValue>(cell, owner->lifetime());
+        else if ((reference->selected == vtElement || reference->selected == vtGroup) && !reference->told) {
+            reference->told = true;
+            reportUnresolved(std::string(reference->selected == vtElement ? "element " : "group ") + name +
+                             " is not in the scene " + (owner->scene_->scriptName() ? owner->scene_->scriptName() : ""));
+        }
+    }
+    return cell;
+}
+
+EValue* HoScriptContext::findSceneObject(HoScriptContext& owner, EValueKind selected, const char* name) {
+    HoScriptScene* scene = owner.scene_;
+    switch (selected) {
     case vtElement: {
         const char* interned = gameNames().findName(name);
         ESceneElement* element = interned ? scene->findScriptElement(interned) : nullptr;
@@ -181,13 +201,13 @@ EValue* HoScriptContext::resolveSceneObject(const EValueSceneObject* reference) 
         return group ? scene->groupValue(group) : nullptr;
     }
     case vtFunction:
-        return &owner->findOrCreateFunction(name)->selfValue;
+        return &owner.findOrCreateFunction(name)->selfValue;
     case vtTask:
-        return &owner->findOrCreateTask(name)->selfValue;
+        return &owner.findOrCreateTask(name)->selfValue;
     case vtSignal:
-        return &owner->findOrCreateSignal(name)->selfValue;
+        return &owner.findOrCreateSignal(name)->selfValue;
     case vtVariable: {
-        HoScriptVariable* variable = owner->findOrCreateVariable(name);
+        HoScriptVariable* variable = owner.findOrCreateVariable(name);
         return variable ? variable->value : nullptr;
     }
     default:

@@ -2,6 +2,7 @@
 
 #include "Core/Base/EArray.h"
 #include "Core/Base/EValue.h"
+#include "Core/Base/EWeak.h"
 
 #include <cstdint>
 #include <memory>
@@ -58,7 +59,9 @@ public:
     HoScriptBlock* capturedBlock = nullptr; // null when made outside any block
     EArray<EValue, 0> captured;
     int32_t delay = 0;                     // ticks
-    HoScriptSignal* waitSignal = nullptr;  // null unless waiting
+    // Unset unless waiting; the signal may be another scene's, so it reads null once that
+    // scene is cleared (the closure is then dropped unrun).
+    EWeak<HoScriptSignal> waitSignal;
     bool nonBlocking = false;
     // The context of the task when it is not the owner; null otherwise.
     HoScriptContext* taskContext = nullptr;

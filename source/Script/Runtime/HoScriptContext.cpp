@@ -24,7 +24,8 @@ constexpr int kObjectGrowStep = 10;
 
 } // namespace
 
-HoScriptContext::HoScriptContext(HoScriptHost* host, HoScriptScene* scene) : host_(host), scene_(scene) {
+HoScriptContext::HoScriptContext(HoScriptHost* host, HoScriptScene* scene)
+    : host_(host), scene_(scene), lifetime_(scene ? scene->scriptLifetime() : ELifetimes::kForever) {
     assert(scene);
     installScriptValueNames();
     state_ = host ? &host->scriptState() : &ownState_;

@@ -57,6 +57,8 @@ public:
 
     HoScriptHost* host() const { return host_; }
     HoScriptScene* scene() const { return scene_; }
+    // The scene's lifetime when the context was made: its records and cells live as long.
+    uint32_t lifetime() const { return lifetime_; }
     HoScriptState& state() { return *state_; }
     // The game scene's context; this context when there is no host or no game scene yet.
     HoScriptContext* game();
@@ -222,12 +224,17 @@ private:
     // the statement is a place to play's own; in a script that other sets run too, the scene may
     // belong to another set, so target (when given) becomes a reference that tells it when run.
     HoScriptContext* qualified(std::string& name, size_t prefix, EValue* target = nullptr);
+    // When owner is another scene's context: target becomes a reference that finds name of
+    // the selected kind in whichever context that scene has when it runs (true).
+    bool compileByName(HoScriptContext* owner, EValueKind selected, const std::string& name, EValue* target);
     HoScriptContext* contextOf(const EValue* sceneValue);
 
     // Resolution parts.
     EValue* resolveIndexing(const EValueIndexing* indexing, HoResolveMode mode);
     EValue* resolveProperty(const EValueProperty* property, HoResolveMode mode);
     EValue* resolveSceneObject(const EValueSceneObject* reference);
+    // The cell of owner's object of that kind and name (made when the kind allows); null when none.
+    EValue* findSceneObject(HoScriptContext& owner, EValueKind selected, const char* name);
     // Item `item` of the array in cell, growing it (new array and item cells from owner) for
     // writing; null when unreachable.
     EValue* arrayCell(EValue* cell, int item, HoResolveMode mode, HoScriptContext* owner);
@@ -241,6 +248,7 @@ private:
 
     HoScriptHost* host_ = nullptr;
     HoScriptScene* scene_ = nullptr;
+    uint32_t lifetime_ = 0;
     std::shared_ptr<HoScriptLiveness> liveness_ = std::make_shared<HoScriptLiveness>();
     HoScriptState* state_ = nullptr;
     HoScriptState ownState_; // used when there is no host

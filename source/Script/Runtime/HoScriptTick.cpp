@@ -91,7 +91,8 @@ void HoScriptContext::addDelayedClosure(HoScriptClosure* closure, int32_t delayT
 void HoScriptContext::addWaitingClosure(HoScriptClosure* closure, HoScriptSignal* signal) {
     if (!closure)
         return;
-    closure->waitSignal = signal;
+    closure->waitSignal = EWeak<HoScriptSignal>(signal, signal && signal->owner ? signal->owner->lifetime()
+                                                                                : ELifetimes::kForever);
     if (signal)
         signal->waited = 1;
     waiting_.append(closure);
@@ -118,9 +119,10 @@ void HoScriptContext::tickDelayedClosures() {
 void HoScriptContext::fireWaitingClosures() {
     DueList due;
     collectDue(waiting_, due.get(), [](HoScriptClosure* closure) {
-        if (!closure->waitSignal)
+        const HoScriptSignal* signal = closure->waitSignal.get();
+        if (!signal)
             return Due::Drop;
-        return closure->waitSignal->hasFired() ? Due::Run : Due::Keep;
+        return signal->hasFired() ? Due::Run : Due::Keep;
     });
     runDue(due.get());
 }

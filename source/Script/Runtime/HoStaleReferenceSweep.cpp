@@ -1,6 +1,7 @@
 #include "Script/Runtime/HoStaleReferenceSweep.h"
 
 #include "Platform/System/KLog.h"
+#include "Script/Language/HoEngineNames.h"
 #include "Script/Runtime/HoScriptContext.h"
 #include "Script/Runtime/HoScriptVariable.h"
 
@@ -12,7 +13,7 @@ HoStaleReferenceSweep::HoStaleReferenceSweep(EAddressRanges& gone, const char* s
 
 bool HoStaleReferenceSweep::clearIfGone(EValue& cell) {
     // Numbers and times carry no pointer; texts are interned, never in a scene's pools.
-    const void* pointer = cell.pointer();
+    const void* pointer = cell.storedPointer();
     if (!pointer || cell.kind() == vtText || !gone_.contains(pointer))
         return false;
     cell.setNone();
@@ -25,18 +26,27 @@ void HoStaleReferenceSweep::report(const std::string& name) const {
                 sceneName_);
 }
 
-void HoStaleReferenceSweep::sweepCell(EValue* cell, const std::string& prefix, const char* name) {
+void HoStaleReferenceSweep::sweepCell(EValue* cell, const std::string& prefix, const char* name, bool tell) {
     // The name is put together only for a line or a list's items: most cells need neither.
     if (!cell || gone_.contains(cell))
         return;
     if (clearIfGone(*cell)) {
-        report(prefix + (name ? name : ""));
+        if (tell)
+            report(prefix + (name ? name : ""));
         return;
     }
     if (EValueArray* array = cell->asArray()) {
         const std::string whole = prefix + (name ? name : "");
-        sweepItems(*array, &whole);
+        sweepItems(*array, tell ? &whole : nullptr);
     }
+}
+
+bool HoStaleReferenceSweep::authorNamed(const char* name) {
+    // "#name" cells are the scene's own (settings, the engine's "#@", the game script's
+    // bookkeeping such as "#last_picked"); "##name" and "#&name" are game and profile variables.
+    if (!name || (name[0] == '#' && name[1] != '#' && name[1] != '&'))
+        return false;
+    return !HoEngineNames::setsVariable(name);
 }
 
 void HoStaleReferenceSweep::sweepItems(EValueArray& array, const std::string* name) {
@@ -69,7 +79,7 @@ void HoStaleReferenceSweep::sweepItems(EValueArray& array, const std::string* na
 void HoStaleReferenceSweep::sweepVariables(const ENamedArray<HoScriptVariable*>& variables, const std::string& prefix) {
     for (HoScriptVariable* variable : variables)
         if (variable && variable->name)
-            sweepCell(variable->value, prefix, variable->name);
+            sweepCell(variable->value, prefix, variable->name, authorNamed(variable->name));
 }
 
 void HoStaleReferenceSweep::sweepCells(EProducer<EValue>& cells) {

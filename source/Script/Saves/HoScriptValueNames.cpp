@@ -19,11 +19,19 @@ const char* sceneNameOf(const void* object) {
     return owner ? owner->scene()->scriptName() : nullptr;
 }
 
+// Records live as long as the context that made them.
+template <class T>
+uint32_t lifetimeOf(const void* object) {
+    const HoScriptContext* owner = static_cast<const T*>(object)->owner;
+    return owner ? owner->lifetime() : ELifetimes::kForever;
+}
+
 template <class T>
 void install(EValueKind kind) {
     EValueObjectNames names;
     names.name = nameOf<T>;
     names.sceneName = sceneNameOf<T>;
+    names.lifetime = lifetimeOf<T>;
     EValue::setObjectNames(kind, names);
 }
 
@@ -42,6 +50,7 @@ void installScriptValueNames() {
         EValue::setObjectNames(vtVariable, variable);
         EValueObjectNames scriptObject;
         scriptObject.name = nameOf<HoScriptObject>;
+        scriptObject.lifetime = lifetimeOf<HoScriptObject>;
         scriptObject.value = [](const void* object) -> const EValue* {
             return &static_cast<const HoScriptObject*>(object)->ownValue;
         };

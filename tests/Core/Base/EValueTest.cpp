@@ -246,3 +246,42 @@ TEST(EValue, numbersArrayItems) {
 }
 
 } // namespace
+
+namespace {
+
+// A cell holding a pointer into a scene is stamped with the scene's lifetime through its kind's
+// hook, and every copy of it reads as empty once that lifetime ends; kinds without a hook and
+// plain values never expire.
+TEST(EValueLifetime, CopiesOfAStampedCellReadEmptyOnceTheOwnerIsCleared) {
+    static ELifetime owner;
+    EValueObjectNames names = EValue::objectNames(vtTask);
+    const EValueObjectNames saved = names;
+    names.lifetime = [](const void*) { return owner.stamp(); };
+    EValue::setObjectNames(vtTask, names);
+    int task = 0, sound = 0;
+    EValue held;
+    held.set(vtTask, &task);
+    EValue plain;
+    plain.set(vtSound, &sound); // no hook: for ever
+    EValue number;
+    number.setNumber(3);
+    const EValue copy = held;
+    EXPECT_EQ(copy.kind(), vtTask);
+    EXPECT_EQ(copy.pointer(), &task);
+    owner.renew();
+    for (const EValue* cell : {static_cast<const EValue*>(&held), &copy}) {
+        EXPECT_EQ(cell->kind(), vtNone);
+        EXPECT_TRUE(cell->isNone());
+        EXPECT_EQ(cell->asTask(), nullptr);
+        EXPECT_EQ(cell->pointer(), nullptr);
+        EXPECT_EQ(cell->toText(), EValue().toText());
+        EXPECT_EQ(cell->storedPointer(), &task) << "still comparable by address";
+    }
+    EXPECT_EQ(plain.asSound(), reinterpret_cast<HoSound*>(&sound));
+    EXPECT_EQ(number.number(), 3);
+    held.set(vtTask, &task);
+    EXPECT_EQ(held.kind(), vtTask) << "set again under the new lifetime";
+    EValue::setObjectNames(vtTask, saved);
+}
+
+} // namespace

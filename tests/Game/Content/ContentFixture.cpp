@@ -108,6 +108,18 @@ std::vector<std::string> ContentFixture::printed() {
     return lines;
 }
 
+void settleContent(HoContent& set, int extraTicks) {
+    for (int i = 0; i < 1000 && (set.transitionState != kTransitionNone || !set.scenes().activeScene()); ++i)
+        set.tick();
+    for (int i = 0; i < extraTicks; ++i)
+        set.tick();
+}
+
+void walkToScene(HoContent& set, const char* sceneName, int extraTicks) {
+    set.transition().gotoScene(set.scenes().findScene(sceneName), nullptr);
+    settleContent(set, extraTicks);
+}
+
 std::string describeScene(HoScene& scene) {
     std::string text = scene.fullName ? scene.fullName : "?";
     text += scene.parent ? std::string(" <") + scene.parent->fullName : std::string(" -");

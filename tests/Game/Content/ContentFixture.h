@@ -50,5 +50,13 @@ private:
     std::unique_ptr<HoGame> game_;
 };
 
+class HoContent;
+
+// Ticks the set until no transition runs and a scene has input (at most 1000 ticks), then
+// extraTicks more.
+void settleContent(HoContent& set, int extraTicks = 1);
+// Goes to the set's scene of that name and settles.
+void walkToScene(HoContent& set, const char* sceneName, int extraTicks = 1);
+
 // Full names, parents and kind properties of a scene, as the tables compare them.
 std::string describeScene(HoScene& scene);

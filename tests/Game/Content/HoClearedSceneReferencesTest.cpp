@@ -1,9 +1,22 @@
 #include "ClearedScenesFixture.h"
+#include "ContentFixture.h"
+#include "PointerFixture.h"
 
+#include "Core/App/HoEngine.h"
 #include "Core/App/HoTrig.h"
+#include "Core/Resources/HoAuthorReport.h"
+#include "Game/Content/HoContent.h"
+#include "Game/Inventory/HoInventoryItem.h"
+#include "Platform/Images/KPngWriter.h"
+#include "Platform/System/KLog.h"
+#include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Scene/HoScene.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -72,6 +85,180 @@ TEST_F(ClearedSceneHoldersTest, NothingOutsideAClearedSceneReadsIt) {
             stage.run("room", c.then);
             EXPECT_EQ(stage.printed(), clears ? c.cleared : c.control);
         }
+}
+
+// How the hall goes away between the two halves of a case.
+enum class HallGoes {
+    no,            // the control
+    cleanReload,   // goto_clean hall, then back to the room
+    lazyWalk,      // a lazy game that keeps one location: room -> hall -> room tears the hall down
+    gameReload,    // goto_clean game (refused)
+    hudReload,     // goto_clean hud (refused)
+};
+
+// A "chapter" set: the hall has a chest, a second chest in group g, the task t and the signal
+// sig, and its init sets $count to 1; the room's functions name them from outside ("hall:chest",
+// "$hall:count", "@hall:t", "$$hall:g", "hall:sig") and leave blocks pending on them; the game
+// script has a delayed block and names the hall too. Each case runs a first half (in the room or
+// the game scene), lets the hall go (or not), then runs a second half in the room and a few
+// ticks. Under the sanitizer build a kept pointer into the old hall is a use after poison.
+class ClearedSceneReferencesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { buildTrigTables(); }
+
+    void start(const std::string& settings) {
+        set.reset();
+        owned.reset();
+        owned = std::make_unique<ContentFixture>();
+        owned->write("data/content.cfg", "main=c\nchapter=c\n");
+        owned->write("data/game.cfg", "scenes.paths.gameplay=scenes/\nscenes.transition.camera_zoom=0\n" + settings);
+        owned->write("data/game.script", "fun later %e {\n after_fx 1 {\n  print game late %e\n }\n}\n"
+                                         "fun game_hides {\n hide hall:chest\n hide hall:nowhere\n}\n");
+        owned->write("data/c/scenes.cfg", "data/c/scenes/room/room\ndata/c/scenes/hall/hall\ndata/c/scenes/hud/hud\n");
+        owned->write("data/c/scenes/hall/hall.scene", "O chest\nW 40\nH 40\nO chest2\nW 40\nH 40\nC g\nc chest2\n");
+        owned->write("data/c/scenes/hall/hall.script", "task t $chest {\n on_click 0 {\n  print opened\n }\n}\n"
+                                                       "fun report {\n print $count @t.is_enabled\n}\n"
+                                                       "init {\n set $count 1\n enable @t\n}\n");
+        owned->write("data/c/scenes/room/room.scene", "O lamp\nW 40\nH 40\n");
+        owned->write("data/c/scenes/room/room.script",
+                      "fun poke {\n set $hall:count 7\n}\n"
+                      "fun peek {\n print $hall:count\n}\n"
+                      "fun act {\n hide hall:chest\n disable @hall:t\n hide $$hall:g\n}\n"
+                      "fun keep_late {\n set %e e'hall:chest\n wait !!gsig {\n  print late %e\n  hide %e\n }\n"
+                      " call &&later %e\n}\n"
+                      "fun wait_sig {\n get_scene %h hall\n set ##s %h::!sig\n wait ##s {\n  print heard\n }\n}\n"
+                      "fun raise {\n signal hall:sig\n}\n");
+        owned->write("data/c/scenes/hud/hud.script", "init {\n set ##hud_kept 5\n}\n");
+        HoEngine& engine = owned->startEngine();
+        KLog::clear();
+        HoAuthorReport::reset();
+        set = std::make_unique<HoContent>(&engine, "c", "chapter");
+        set->init();
+        walkTo("room");
+        owned->printed();
+    }
+
+    void walkTo(const char* sceneName) { walkToScene(*set, sceneName, 10); }
+    void settle() { settleContent(*set, 10); }
+    HoScene& scene(const char* name) { return *set->scenes().findScene(name); }
+    void run(const char* sceneName, const char* text) {
+        if (text && text[0])
+            owned->runInScene(std::string(sceneName) == "game" ? *set->scenes().gameScene() : scene(sceneName), text);
+    }
+
+    void letHallGo(HallGoes how) {
+        switch (how) {
+        case HallGoes::no:
+            break;
+        case HallGoes::cleanReload:
+            // It goes to the hall: back to the room, whose blocks run while it is shown.
+            run("hall", "goto_clean hall");
+            settle();
+            walkTo("room");
+            break;
+        case HallGoes::lazyWalk:
+            walkTo("hall");
+            walkTo("room");
+            break;
+        case HallGoes::gameReload:
+            run("room", "goto_clean game");
+            break;
+        case HallGoes::hudReload:
+            run("room", "goto_clean hud");
+            break;
+        }
+        settle();
+    }
+
+    // The log's lines that hold text.
+    static int logged(const std::string& text) {
+        std::istringstream log(KLog::contents());
+        int count = 0;
+        for (std::string line; std::getline(log, line);)
+            count += line.find(text) != std::string::npos;
+        return count;
+    }
+
+    void TearDown() override { set.reset(); }
+
+    std::unique_ptr<ContentFixture> owned;
+    std::unique_ptr<HoContent> set;
+};
+
+TEST_F(ClearedSceneReferencesTest, WhatNamesAClearedSceneNeverReachesItsMemory) {
+    struct Case {
+        const char* name;
+        const char* settings;
+        const char* firstScene; // where the first half runs
+        const char* first;
+        HallGoes hallGoes;
+        const char* second; // in the room
+        Lines printed;
+        const char* hidden; // the hall's chests hidden after the second half
+        int roomWaiting;    // blocks the room keeps waiting
+        Lines toldOnce = {}; // log lines (a part of each) written exactly once
+        Lines neverTold = {};
+    };
+    const char* const act = "call &peek\ncall &act\ncall &hall:report";
+    const Case cases[] = {
+        // Another scene's names in compiled code follow the scene; the reloaded hall's init set 1.
+        {"names of the hall, hall reloaded", "", "room", "call &poke", HallGoes::cleanReload, act, {"1", "1 0"},
+         "chest chest2", 0},
+        {"names of the hall, control", "", "room", "call &poke", HallGoes::no, act, {"7", "7 0"}, "chest chest2", 0},
+        // The torn-down hall has no count; the hide builds it again, as any use of a lazy scene does.
+        {"names of the hall, lazy walk", "lazy_load=1\nsingle_scene=1\n", "room", "call &poke", HallGoes::lazyWalk,
+         act, {"?", "1 0"}, "chest chest2", 0},
+        {"names of the hall, lazy walk keeping locations", "lazy_load=1\n", "room", "call &poke", HallGoes::lazyWalk,
+         act, {"1", "1 0"}, "chest chest2", 0},
+        // A name the hall lacks is told once when it runs; one it has is never told, also before
+        // a lazy hall is built.
+        {"game script naming the hall, lazy", "lazy_load=1\n", "room", "", HallGoes::no, "call &&game_hides", {},
+         "chest", 0, {"element nowhere is not in the scene hall"}, {"element chest is not in the scene hall"}},
+        // Locals captured by pending blocks (a wait of the room, a delayed block of the game).
+        {"captured locals, hall reloaded", "", "room", "call &keep_late", HallGoes::cleanReload, "signal !!gsig",
+         {"game late ?", "late ?"}, "", 0},
+        {"captured locals, control", "", "room", "call &keep_late", HallGoes::no, "signal !!gsig",
+         {"late $hall:chest", "game late $hall:chest"}, "chest", 0},
+        // A wait on the hall's signal, which a game variable named too.
+        {"wait on a signal, hall reloaded", "", "room", "set ##mine e'hall:chest\ncall &wait_sig",
+         HallGoes::cleanReload, "", {}, "", 0, {"##mine named something of scene hall", "##s named"}},
+        {"wait on a signal, control", "", "room", "call &wait_sig", HallGoes::no, "", {}, "", 1},
+        // The engine's own cells are emptied without a line.
+        {"engine cells, hall reloaded", "", "game", "set #last_picked e'hall:chest\nset #@ e'hall:chest",
+         HallGoes::cleanReload, "", {}, "", 0, {}, {"#last_picked named", "#@ named"}},
+        // The game scene and the interface scenes are never reloaded.
+        {"reloading the game scene", "", "game", "set ##kept 3", HallGoes::gameReload, "print ##kept ##hud_kept",
+         {"3 5"}, "", 0, {"Error in script test, line 2: goto_clean cannot reload game"}},
+        {"reloading the hud", "", "game", "set ##kept 3", HallGoes::hudReload, "print ##kept ##hud_kept", {"3 5"},
+         "", 0, {"Error in script test, line 2: goto_clean cannot reload hud"}},
+        {"reloading neither, control", "", "game", "set ##kept 3", HallGoes::no, "print ##kept ##hud_kept", {"3 5"},
+         "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(c.settings);
+        run(c.firstScene, c.first);
+        settle();
+        owned->printed();
+        letHallGo(c.hallGoes);
+        run("room", c.second);
+        // Past the game's delayed block.
+        for (int i = 0; i < 120; ++i)
+            set->tick();
+        EXPECT_EQ(owned->printed(), c.printed);
+        HoScene& hall = scene("hall");
+        std::string hidden;
+        for (const char* chest : {"chest", "chest2"})
+            if (ESceneElement* element = hall.findElement(chest); element && !element->visible)
+                hidden += hidden.empty() ? chest : std::string(" ") + chest;
+        EXPECT_EQ(hidden, c.hidden);
+        EXPECT_EQ(scene("room").scriptContext()->waitingCount(), c.roomWaiting);
+        for (const std::string& text : c.toldOnce)
+            EXPECT_EQ(logged(text), 1) << text << "\n" << KLog::contents();
+        for (const std::string& text : c.neverTold)
+            EXPECT_EQ(logged(text), 0) << text;
+        set.reset();
+    }
 }
 
 } // namespace

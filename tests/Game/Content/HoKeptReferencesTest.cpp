@@ -65,15 +65,8 @@ protected:
         owned->printed();
     }
 
-    void walkTo(const char* sceneName) {
-        set->transition().gotoScene(set->scenes().findScene(sceneName), nullptr);
-        settle();
-    }
-    void settle() {
-        for (int i = 0; i < 1000 && (set->transitionState != kTransitionNone || !set->scenes().activeScene()); ++i)
-            set->tick();
-        set->tick();
-    }
+    void walkTo(const char* sceneName) { walkToScene(*set, sceneName); }
+    void settle() { settleContent(*set); }
     // One tick with a left press edge.
     void click() {
         HoInputState& keys = set->engine()->input;

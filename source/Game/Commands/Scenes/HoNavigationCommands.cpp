@@ -71,6 +71,18 @@ void rebuild(const std::vector<HoScene*>& scenes, HoScene& target, HoContent& ow
                     scene->scriptContext()->relinkFunctionReferences(holder.get());
 }
 
+// The game scene and the interface layers hold what the content set uses all the time (its
+// cells, the hud's pictures): they are made once per set and never reloaded.
+bool staysForTheSet(const HoScene* scene, const HoContent& content) {
+    const HoContentLayers& layers = content.scenes().layers();
+    for (const HoScene* kept : {content.scenes().gameScene(), layers.images, layers.hud, layers.overHud,
+                                layers.systemMessages, layers.journal, layers.particles, layers.inventory,
+                                layers.pointers})
+        if (scene == kept)
+            return true;
+    return false;
+}
+
 } // namespace
 
 namespace HoNavigationCommands {
@@ -84,6 +96,11 @@ void cmdGotoClean(HoScriptContext& context, HoScriptCommand& command) {
         return;
     auto* next = static_cast<HoContent*>(content->engine()->next());
     HoContent& owner = next ? *next : *content;
+    if (staysForTheSet(target, owner)) {
+        context.reportError(std::string("goto_clean cannot reload ") + (target->fullName ? target->fullName : "") +
+                            ": the game scene and the interface scenes stay as they are for the whole set");
+        return;
+    }
     HoParticlePools* particles = owner.particlePools();
     for (ESceneElement* element : target->mainGroup.members)
         if (element->particleInstance) {
