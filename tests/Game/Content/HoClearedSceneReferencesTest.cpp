@@ -47,8 +47,11 @@ TEST_F(ClearedSceneHoldersTest, NothingOutsideAClearedSceneReadsIt) {
         const char* where = "room"; // where "keep" and "clear" run and the frames look
     };
     const Case cases[] = {
-        {"an element's parent in another scene", "", "set_parent $lamp hall:chest", "goto_clean hall", "", {}, {}},
+        {"an element's parent in another scene", "", "set_parent $lamp hall:chest", "goto_clean hall",
+         "print $lamp.parent", {"$"}, {"$hall:chest"}}, // "$": no parent, as an element that never had one
         {"an element linked to another scene's", "", "link_element $lamp hall:chest", "goto_clean hall", "", {}, {}},
+        {"an element's text naming another scene's element", "", "set $lamp.text e'hall:chest", "goto_clean hall",
+         "print $lamp.text", {"?"}, {"$hall:chest"}},
         {"an element showing another scene's picture", "", "set_image $lamp hall:chest", "goto_clean hall", "", {}, {}},
         {"a copy of another scene's element", "", "clone_element hall:chest chestcopy", "goto_clean hall", "", {}, {}},
         {"another scene's element in a group", "", "group_add hall:chest $$rg", "goto_clean hall", "hide $$rg", {},
@@ -63,6 +66,8 @@ TEST_F(ClearedSceneHoldersTest, NothingOutsideAClearedSceneReadsIt) {
         {"a flight of a picked element", "", "pick $coin", "goto_clean room", "print ^coin.count", {"1"}, {"1"}},
         {"a flight of an element picked 0.2 s before", "", "pick $coin", "after 0.2 {\n goto_clean room\n}",
          "print ^coin.count", {"1"}, {"1"}},
+        {"an item's hover hook of a cleared room", "", "pick ^coin\nset ^coin.on_hover &hovered", "goto_clean room",
+         "", {}, {"hovered"}},
         {"an emitter following another scene's elements", "", "emit hall:sparks hall:chest 0 0 1 1",
          "goto_clean hall", "", {}, {}},
         {"an emitter following its own scene's elements as it reloads", "", "emit $sparks $chest 0 0 1 1",
