@@ -4,6 +4,7 @@
 #include "Core/Base/EPropertiesArray.h"
 #include "Core/Base/EValue.h"
 #include "Core/Saves/HoSaveObject.h"
+#include "SceneObjects/Element/ESceneLink.h"
 
 #include <cstdint>
 #include <memory>
@@ -121,8 +122,9 @@ public:
     EPropertiesArray properties;
     HoScene* frameScene = nullptr;                    // "inventory_frame" while loaded with it; null otherwise
     std::unique_ptr<HoFigure> backFigure, countFigure; // null without that scene or group
-    // Elements the item may be used on this tick (filled by the "on_use" declarations).
-    EArray<ESceneElement*, 0> targetElements;
+    // Elements the item may be used on this tick (filled by the "on_use" declarations); each
+    // reads null once its scene is cleared.
+    EArray<ESceneElementLink, 0> targetElements;
     // "data/<folder>/<inventory folder>": the set's item list, item scenes and item pictures,
     // with the folder of game.cfg "scenes.paths.inventory" ("data/inventory/" without one).
     static std::string inventoryFolder(const HoContent& content);

@@ -15,6 +15,7 @@
 #include "SceneObjects/Particles/HoParticleSystemInstance.h"
 #include "SceneObjects/Renderables/HoRenderable.h"
 #include "SceneObjects/Scene/HoScene.h"
+#include "Script/Runtime/HoScriptContext.h"
 #include "Script/Runtime/HoScriptSignal.h"
 
 #include <algorithm>
@@ -40,10 +41,10 @@ HoTexture* shownTexture(const ESceneElement* element) {
     return element && element->renderable ? element->renderable->getTexture() : nullptr;
 }
 
-void raise(HoScriptSignal*& signal) {
-    if (signal)
-        signal->pending = 1;
-    signal = nullptr;
+void raise(EWeak<HoScriptSignal>& signal) {
+    if (HoScriptSignal* live = signal.get())
+        live->pending = 1;
+    signal.reset();
 }
 
 // Stops emitting; what is out fades as usual.
@@ -91,7 +92,7 @@ HoPickingAnimation* HoPickFlights::startPickAnimation(int32_t kind, ESceneElemen
     pick->kind = kind;
     pick->item = item;
     pick->element = element;
-    pick->signal = signal;
+    pick->signal = EWeak<HoScriptSignal>(signal, signal && signal->owner ? signal->owner->lifetime() : ELifetimes::kForever);
     auto* pieces = dynamic_cast<HoInventoryIhoItem*>(item);
     if (item) {
         if (!item->isUsed()) {
@@ -381,7 +382,7 @@ void HoPickFlights::endPickAnimations(bool credit) {
     for (HoPickingAnimation* pick : running_) {
         if (!credit) {
             pick->finished = true;
-            pick->signal = nullptr;
+            pick->signal.reset();
         }
         endPickAnimation(*pick);
         for (HoParticleSystemInstance* effect : pick->foundParticles)

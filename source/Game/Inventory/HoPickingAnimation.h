@@ -14,7 +14,7 @@ class HoTexture;
 // when it lands. Records come from the content set's pool and stay in its running list until
 // their "object_found" effect has died (see HoContent::startPickAnimation).
 //
-// Links: the element is held through its scene's lifetime (a flight whose element's scene is
+// Links: the element and the signal are held through their scene's lifetime (a flight whose element's scene is
 // cleared flies on and credits the item, leaving the element alone); the item belongs to the
 // content set; the image
 // carries one resource reference that ending the flight gives back; the effects come from the
@@ -35,7 +35,8 @@ struct HoPickingAnimation {
     HoInventoryItem* item = nullptr;  // null for a journal entry
     bool granted = false;             // the pick was applied, or must not be
     bool released = false;            // flightsInProgress was lowered again
-    HoScriptSignal* signal = nullptr; // raised when the flight ends; null for none
+    // Raised when the flight ends; null for none and once the signal's context is cleared.
+    EWeak<HoScriptSignal> signal;
     HoTexture* image = nullptr;       // referenced; null when nothing flies
     ESceneElementLink element; // the picked element; null for kind 4 and once its scene is cleared
     float startX = 0, startY = 0, startWidth = 0, startHeight = 0;

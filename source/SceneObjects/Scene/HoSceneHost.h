@@ -3,6 +3,7 @@
 #include "Core/Base/EArray.h"
 #include "Core/Base/EProducer.h"
 #include "Core/Base/EValue.h"
+#include "SceneObjects/Element/ESceneLink.h"
 
 #include <cstdint>
 
@@ -136,7 +137,7 @@ public:
     // The item's "used" value is not 0.
     virtual bool isItemUsed(HoInventoryItem* item) { (void)item; return false; }
     // The elements an item may be used on (borrowed, in the item's order); null for none.
-    virtual const EArray<ESceneElement*, 0>* itemTargets(HoInventoryItem* item) { (void)item; return nullptr; }
+    virtual const EArray<ESceneElementLink, 0>* itemTargets(HoInventoryItem* item) { (void)item; return nullptr; }
     // Hidden-object items: every element of the item is found (its last found index equals
     // the number of its elements); it has a target element; it is in scene's current list of
     // items to find; it can be picked now.

@@ -67,7 +67,7 @@ void HoScene::markUsableElements() {
     for (int i = 0; HoInventoryItem* item = host_->inventoryItemAt(i); ++i) {
         if (host_->isItemUsed(item))
             continue;
-        if (const EArray<ESceneElement*, 0>* targets = host_->itemTargets(item))
+        if (const EArray<ESceneElementLink, 0>* targets = host_->itemTargets(item))
             for (ESceneElement* target : *targets)
                 if (target)
                     target->usable = true;
@@ -85,7 +85,7 @@ bool HoScene::findUseTarget() {
     if (input->heldItem) {
         if (!active || !inViewport)
             return false;
-        if (const EArray<ESceneElement*, 0>* targets = host_->itemTargets(input->heldItem)) {
+        if (const EArray<ESceneElementLink, 0>* targets = host_->itemTargets(input->heldItem)) {
             // The last target hit in the item's order wins.
             for (ESceneElement* target : *targets) {
                 if (!target || target->scene != this || !target->hitTest(x, y))

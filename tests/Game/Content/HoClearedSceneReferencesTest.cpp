@@ -66,6 +66,8 @@ TEST_F(ClearedSceneHoldersTest, NothingOutsideAClearedSceneReadsIt) {
         {"a flight of a picked element", "", "pick $coin", "goto_clean room", "print ^coin.count", {"1"}, {"1"}},
         {"a flight of an element picked 0.2 s before", "", "pick $coin", "after 0.2 {\n goto_clean room\n}",
          "print ^coin.count", {"1"}, {"1"}},
+        {"a flight raising a cleared room's signal", "", "wait !landed {\n print landed\n}\npick $coin !landed",
+         "goto_clean room", "print ^coin.count", {"1"}, {"landed", "1"}},
         {"an item's hover hook of a cleared room", "", "pick ^coin\nset ^coin.on_hover &hovered", "goto_clean room",
          "", {}, {"hovered"}},
         {"an emitter following another scene's elements", "", "emit hall:sparks hall:chest 0 0 1 1",

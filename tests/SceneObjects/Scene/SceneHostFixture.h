@@ -50,7 +50,7 @@ public:
         return index >= 0 && index < int(items.size()) ? items[size_t(index)] : nullptr;
     }
     bool isItemUsed(HoInventoryItem* item) override { return usedItems.count(item) > 0; }
-    const EArray<ESceneElement*, 0>* itemTargets(HoInventoryItem* item) override {
+    const EArray<ESceneElementLink, 0>* itemTargets(HoInventoryItem* item) override {
         auto found = targets.find(item);
         return found == targets.end() ? nullptr : &found->second;
     }
@@ -106,7 +106,7 @@ public:
     int arrowUpdates = 0;
     std::vector<HoInventoryItem*> items;
     std::set<HoInventoryItem*> usedItems;
-    std::map<HoInventoryItem*, EArray<ESceneElement*, 0>> targets;
+    std::map<HoInventoryItem*, EArray<ESceneElementLink, 0>> targets;
     std::set<const HoSceneHOItem*> completeHoItems, hoItemsWithTarget, listedHoItems, pickableHoItems;
     int32_t foundCount = 0;
     std::vector<std::string> calls; // carrying calls, in order

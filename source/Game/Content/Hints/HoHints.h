@@ -2,6 +2,7 @@
 
 #include "Core/Base/EArray.h"
 #include "Game/Commands/Events/HoEventHost.h"
+#include "SceneObjects/Element/ESceneLink.h"
 
 #include <memory>
 
@@ -91,5 +92,7 @@ private:
     const HoInventory& inventory_;
     const HoTickState& clock_;
     HintResults hintResults_;
-    ESceneElement* lastGlitterElement_ = nullptr; // null before the first glitter
+    // Null before the first glitter and once its scene is cleared (a new element at the same
+    // address is not taken for it).
+    ESceneElementLink lastGlitterElement_;
 };

@@ -245,7 +245,7 @@ bool HoContentHost::isItemUsed(HoInventoryItem* item) {
     return item && item->isUsed();
 }
 
-const EArray<ESceneElement*, 0>* HoContentHost::itemTargets(HoInventoryItem* item) {
+const EArray<ESceneElementLink, 0>* HoContentHost::itemTargets(HoInventoryItem* item) {
     return item ? &item->targetElements : nullptr;
 }
 

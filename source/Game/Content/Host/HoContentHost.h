@@ -64,7 +64,7 @@ public:
     bool dropCarriedElement(HoScene* scene) override;
     HoInventoryItem* inventoryItemAt(int index) override;
     bool isItemUsed(HoInventoryItem* item) override;
-    const EArray<ESceneElement*, 0>* itemTargets(HoInventoryItem* item) override;
+    const EArray<ESceneElementLink, 0>* itemTargets(HoInventoryItem* item) override;
     bool isHoItemComplete(const HoSceneHOItem* item) override;
     bool hoItemHasTarget(const HoSceneHOItem* item) override;
     bool isHoItemListed(const HoScene* scene, const HoSceneHOItem* item) override;

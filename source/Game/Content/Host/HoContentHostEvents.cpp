@@ -29,7 +29,7 @@ bool HoContentHost::hasLocalizedText(const char* key) const {
 
 void HoContentHost::addItemTarget(HoInventoryItem* item, ESceneElement* element) {
     if (item && element)
-        item->targetElements.addUnique(element);
+        item->targetElements.addUnique(ESceneElementLink(element));
 }
 
 bool HoContentHost::itemHintable(HoInventoryItem* item, bool glitter) {
