@@ -56,6 +56,8 @@ public:
     void addToInventoryBar(HoInventoryItem* item);
     // Takes the item out of the bar, keeping the others' order.
     void removeFromInventoryBar(HoInventoryItem* item);
+    // The bar shows: it slides in or is open, or the override cell keeps it shown.
+    bool barShown() const;
     // The pointer is on the background of the shown bar.
     bool pointerOnShownBar() const;
     // The pointer lies in the zone that slides the bar in or keeps it in.

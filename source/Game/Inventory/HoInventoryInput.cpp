@@ -11,11 +11,14 @@
 
 using namespace HoSceneValues;
 
+bool HoInventory::barShown() const {
+    return bar_.shown() || isNonZero(content_.cells().overrideInventoryAnim());
+}
+
 bool HoInventory::pointerOnShownBar() const {
     const HoContentInput& input = content_.input();
     ESceneElement* background = content_.interfaceBindings().inventoryBackground();
-    const bool shown = bar_.shown() || isNonZero(content_.cells().overrideInventoryAnim());
-    return shown && background && input.pointerInViewport() && background->hitTest(input.pointerX(), input.pointerY());
+    return barShown() && background && input.pointerInViewport() && background->hitTest(input.pointerX(), input.pointerY());
 }
 
 void HoInventory::handleBarInput() {

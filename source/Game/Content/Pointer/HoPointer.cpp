@@ -301,7 +301,7 @@ HoTextColor HoPointer::tooltipColour(float alpha) const {
 void HoPointer::drawItemTooltip() {
     const char* itemName = content_.tooltips().itemName();
     const float timer = content_.tooltips().itemTimer();
-    if (timer <= 0 || !itemName)
+    if (timer <= 0 || !itemName || !content_.inventory().barShown())
         return;
     KTrueText* font = content_.engine()->getFont(content_.engine()->configInt("hud.tooltip.font", 0));
     HoInventoryItem* item = content_.inventory().findItem(itemName);
@@ -312,13 +312,27 @@ void HoPointer::drawItemTooltip() {
     const float y = item->y + content_.engine()->configFloat("item_tooltip.offset_y", 0);
     const float alpha = timer < HoTooltips::kFadeTicks ? HoTooltips::tooltipAlpha(content_.tooltips().itemTicks(), timer) : 1;
     const float w = font->getStringWidth(text) / (globalScale > 0 ? globalScale : 1);
+    const float h = content_.engine()->configFloat("tooltip.plane.height", 22);
+    if (coversMessage(x + screenLeft - 2, y - 5, x + screenLeft + w + 6, y + h + 5))
+        return;
     const float colour[3] = {content_.engine()->configFloat("tooltip.plane.color_r", 1), content_.engine()->configFloat("tooltip.plane.color_g", 1),
                              content_.engine()->configFloat("tooltip.plane.color_b", 1)};
-    drawTooltipPanel(1, x, y, content_.engine()->configFloat("tooltip.plane.height", 22), x + w + 6, false, colour,
-                     alpha * content_.engine()->configFloat("tooltip.plane.alpha", 1));
+    drawTooltipPanel(1, x, y, h, x + w + 6, false, colour, alpha * content_.engine()->configFloat("tooltip.plane.alpha", 1));
     content_.engine()->flushBatch();
     content_.engine()->drawText(font, content_.textRecoder().recodeText(text.c_str(), content_.tooltips().typedCharacters(text, float(content_.tooltips().itemTicks()), alpha, 0), 1), x, y,
                      tooltipColour(alpha));
+}
+
+bool HoPointer::coversMessage(float left, float top, float right, float bottom) const {
+    const HoInterfaceBindings& ui = content_.interfaceBindings();
+    ESceneElement* plate = ui.messageBack() ? ui.messageBack() : ui.messageText();
+    if (!plate || !content_.hudMessage().showing())
+        return false;
+    float quad[8];
+    plate->transform.getQuad(quad);
+    const float minX = std::min({quad[0], quad[2], quad[4], quad[6]}), maxX = std::max({quad[0], quad[2], quad[4], quad[6]});
+    const float minY = std::min({quad[1], quad[3], quad[5], quad[7]}), maxY = std::max({quad[1], quad[3], quad[5], quad[7]});
+    return left < maxX && minX < right && top < maxY && minY < bottom;
 }
 
 void HoPointer::drawPointer() {

@@ -26,7 +26,8 @@ public:
     void choosePointer();
     // The pointer, what it carries and the pointer tooltip (render step 9).
     void drawPointer();
-    // The tooltip that names an item just picked.
+    // The tooltip that names an item just picked, on a plate over its slot: only while the bar
+    // shows, and not while it would cover a shown hud message.
     void drawItemTooltip();
     // Once a tick after the scroll: the pointer light's timer and the carried offset's ease.
     void updatePointerEffects();
@@ -64,6 +65,8 @@ private:
     void drawTooltipPanel(int set, float x, float y, float height, float right, bool leftOnly, const float colour[3],
                           float alpha);
     void drawTooltip(float anchorX, float anchorY);
+    // A shown hud message's plate ("msg_back", else "msg_text") meets the box.
+    bool coversMessage(float left, float top, float right, float bottom) const;
     HoTextColor tooltipColour(float alpha) const;
 
     HoContent& content_;
