@@ -324,13 +324,13 @@ void ESceneElement::setup() {
         hoHud = std::strncmp(name, "_ho_hud_", 8) == 0;
     }
     journal = shortName && std::strcmp(shortName, "journal") == 0;
-    // Profile names are typed here and become file names: letters and digits, 12 at most.
+    // Profile names are typed here and become file names: letters, digits and '-', 12 at most.
     if (name && std::strncmp(name, "KUIEdit_", 8) == 0 && !textInput) {
         isTextInput = true;
         textInput = std::make_unique<ETextInput>(this);
         textInput->layout();
         textInput->maximumLength = 12;
-        textInput->lettersAndDigitsOnly = true;
+        textInput->nameCharactersOnly = true;
     }
     setupParticles();
     if (motion)

@@ -75,7 +75,7 @@ std::unique_ptr<ETextInput> ETextInput::copyFor(ESceneElement* owner) const {
     copy->textWidth = textWidth;
     copy->caret = caret;
     copy->blinkCounter = blinkCounter;
-    copy->lettersAndDigitsOnly = lettersAndDigitsOnly;
+    copy->nameCharactersOnly = nameCharactersOnly;
     copy->layout();
     return copy;
 }
@@ -110,6 +110,8 @@ void ETextInput::tick() {
         blinkCounter = 0;
     if (changed)
         reportChange();
+    if (refused)
+        reportRefusal();
     if (validated) {
         validated = false;
         if (HoScriptContext* context = element && element->scene ? element->scene->scriptContext() : nullptr)
@@ -154,6 +156,23 @@ void ETextInput::reportChange() {
     function->callWith(arguments, 3);
 }
 
+void ETextInput::refuse(char32_t c, int why) {
+    refused = why;
+    refusedText.clear();
+    appendUtf8(refusedText, c);
+}
+
+void ETextInput::reportRefusal() {
+    EValue arguments[2];
+    arguments[0].setText(gameNames().intern(refusedText.c_str()));
+    arguments[1].setNumber(float(refused));
+    refused = 0;
+    HoScriptContext* context = element && element->scene ? element->scene->scriptContext() : nullptr;
+    HoScriptFunction* function = context ? context->findOrCreateFunction("text_refused") : nullptr;
+    if (function && function->funStatement)
+        function->callWith(arguments, 2);
+}
+
 void ETextInput::measure() {
     characterCount = countCharacters(text);
     KTrueText* face = faceOf(font);
@@ -169,9 +188,14 @@ float ETextInput::margin() const {
 }
 
 char32_t ETextInput::filterCharacter(char32_t c) const {
-    if (!lettersAndDigitsOnly)
+    if (!nameCharactersOnly)
         return c;
-    bool passes = c == 13 || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    const bool latin = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                       (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7);
+    const bool greek = (c >= 0x391 && c <= 0x3A9) || (c >= 0x3AC && c <= 0x3CE) || c == 0x386 ||
+                       (c >= 0x388 && c <= 0x38F);
+    const bool cyrillic = c >= 0x400 && c <= 0x4FF;
+    const bool passes = c == 13 || (c >= '0' && c <= '9') || c == '-' || latin || greek || cyrillic;
     return passes ? c : 0;
 }
 
@@ -188,12 +212,12 @@ void ETextInput::setText(const char* newText) {
 }
 
 void ETextInput::insert(char32_t c) {
-    if (characterCount >= maximumLength)
-        return;
     std::string encoded;
     appendUtf8(encoded, c);
-    if (text.size() + encoded.size() > size_t(kMaxBytes))
+    if (characterCount >= maximumLength || text.size() + encoded.size() > size_t(kMaxBytes)) {
+        refuse(c, kRefusedFull);
         return;
+    }
     text.insert(byteOffset(text, caret), encoded);
     measure();
     ++caret;
@@ -231,9 +255,14 @@ bool ETextInput::handleEvent(const KEvent& event) {
         char32_t c = event.character;
         if (c != 10 && c != 13 && c <= 31)
             break;
-        if (c == 127 || (c > 0xDFFF && c < 0xF900) || (c > 31 && !face->findGlyph(c)))
+        if (c == 127 || (c > 0xDFFF && c < 0xF900))
             break;
-        c = filterCharacter(c);
+        const bool printable = c > 31;
+        if ((printable && !face->findGlyph(c)) || !filterCharacter(c)) {
+            if (printable)
+                refuse(c, kRefusedCharacter);
+            break;
+        }
         if (c == 10 || c == 13) {
             KLog::print("RETURN KEY");
             validated = true;

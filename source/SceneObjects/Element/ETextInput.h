@@ -10,14 +10,19 @@ struct KEvent;
 // A one-line text field: the element of a "KUIEdit_" name gets one at set-up. Typed characters,
 // the caret keys (left, right, backspace, delete) and clicks come in as window events; the
 // scene's function "text_changed" (new text, old text, what was inserted or the negative change
-// in bytes) hears of every edit in the next tick, "text_validated" of the Enter key, and the
-// scene variable "#" + element name holds the text.
+// in bytes) hears of every edit in the next tick, "text_validated" of the Enter key,
+// "text_refused" of a typed character the field did not take (the character, then
+// kRefusedCharacter or kRefusedFull), and the scene variable "#" + element name holds the text.
 //
 // Owned by its element and deleted with it; the element is borrowed. The text is UTF-8, at most
 // 254 bytes, counted in code points. Events, ticks and drawing come from the main thread.
 class ETextInput {
 public:
     static constexpr int kMaxBytes = 254;
+    // Why a typed character was not taken: the field (or its font) takes no such character, or
+    // the field is full.
+    static constexpr int kRefusedCharacter = 1;
+    static constexpr int kRefusedFull = 2;
 
     explicit ETextInput(ESceneElement* owner);
     ~ETextInput();
@@ -35,7 +40,8 @@ public:
     // Replaces the text (cut at a character boundary to kMaxBytes), caret at the end; no
     // "text_changed".
     void setText(const char* newText);
-    // c, or 0 when the field refuses it (letters and digits only: those and 13 pass).
+    // c, or 0 when the field refuses it (a name field: letters of the Latin, Greek and Cyrillic
+    // alphabets, ASCII digits and '-'; 13 passes too).
     char32_t filterCharacter(char32_t c) const;
     // A field with the same text and settings for another element (an element's copy).
     std::unique_ptr<ETextInput> copyFor(ESceneElement* owner) const;
@@ -51,9 +57,11 @@ public:
     float textWidth = 0;
     int caret = 0; // in characters
     int blinkCounter = 1;
-    bool lettersAndDigitsOnly = false;
+    bool nameCharactersOnly = false;
     bool changed = false;
     bool validated = false;
+    int refused = 0;          // kRefused... of the last refused character since the tick; 0: none
+    std::string refusedText;  // that character
     float left = 0, right = 0, top = 0, bottom = 0;
     int font = 0;
     float r = 1, g = 1, b = 1;
@@ -68,7 +76,9 @@ private:
     void insert(char32_t c);
     void eraseAt(int index);
     void placeCaret(float x, float y);
+    void refuse(char32_t c, int why);
     void reportChange();
+    void reportRefusal();
 
     std::unique_ptr<KGraphic> caretGraphic_; // made at the first draw
 };

@@ -107,7 +107,7 @@ constexpr HoEngineName kEngineNames[] = {
     {"on_inventory_slidein", K::Function}, {"on_inventory_slideout", K::Function}, {"on_click_item", K::Function},
     {"always_check", K::Function}, {"on_wallpaper_saved", K::Function}, {"on_soundtrack_saved", K::Function},
     {"callback_send_pointer_index", K::Function}, {"pre_process_move", K::Function}, {"video_finished", K::Function},
-    {"text_changed", K::Function}, {"text_validated", K::Function}, {"e_emit_started", K::Function},
+    {"text_changed", K::Function}, {"text_validated", K::Function}, {"text_refused", K::Function}, {"e_emit_started", K::Function},
     {"e_fun_fade_to_scene", K::Function}, {"ho_punishment", K::Function}, {"ho_take", K::Function},
     {"ho_placed", K::Function}, {"ho_found", K::Function}, {"ho_untake", K::Function},
     {"ho_init_iteration", K::Function}, {"ho_riddle_activated", K::Function}, {"ho_finished", K::Function},

@@ -57,7 +57,8 @@ struct TextFields : ::testing::Test {
         scene = &host.addScene("profiles");
         HoScriptContext* context = scene->scriptContext();
         context->parseText("fun text_changed %new %old %diff {\n note %new %old %diff\n}\n"
-                           "fun text_validated {\n note validated\n}\n",
+                           "fun text_validated {\n note validated\n}\n"
+                           "fun text_refused %character %why {\n note refused %character %why\n}\n",
                            context->topBlock(), "profiles", false);
         context->bind();
         field = &addElement(*scene, "KUIEdit_name");
@@ -112,28 +113,75 @@ TEST_F(TextFields, TypingEditingAndValidating) {
     field->tick();
     EXPECT_EQ(notes, std::vector<std::string>{"ba|a|b"});
 
-    // Backspace at 0, refused characters and a thirteenth letter change nothing.
+    // Backspace at 0, refused characters and a thirteenth letter change nothing: the full field
+    // tells of the last character it refused, and set_input_text raises no text_changed.
     notes.clear();
     input().setText("abcdefghijkl");
     input().caret = 0;
     key(kKeyBackspace);
     type(U"-m\n");
     field->tick();
-    EXPECT_TRUE(notes.empty()) << "set_input_text raises no text_changed";
+    EXPECT_EQ(notes, std::vector<std::string>{"refused|m|2"});
     EXPECT_EQ(input().text, "abcdefghijkl");
     EXPECT_EQ(input().caret, 0);
+    notes.clear();
 
     // Enter validates; a line feed validates only a field without the filter.
     type(U"\r");
     field->tick();
     EXPECT_EQ(notes, std::vector<std::string>{"validated|?|?"});
     notes.clear();
-    input().lettersAndDigitsOnly = false;
+    input().nameCharactersOnly = false;
     input().maximumLength = 255;
     type(U"\n");
     field->tick();
     EXPECT_EQ(notes, std::vector<std::string>{"validated|?|?"});
     EXPECT_NE(KLog::contents().find("RETURN KEY"), std::string::npos);
+}
+
+// A name field takes the letters its font has, digits and '-'; what it does not take, or takes
+// no more of once full, is told to the script in the next tick, one character at a time.
+TEST_F(TextFields, ANameFieldTakesTheFontsLettersAndTellsWhatItRefuses) {
+    struct Case {
+        const char32_t* typed;
+        const char* text;   // the field's text after it
+        const char* heard;  // the last note; empty: none
+    };
+    const Case cases[] = {
+        {U"Zo\u00EB", "Zo\xC3\xAB", "Zo\xC3\xAB|Zo|\xC3\xAB"},
+        {U"-\u0410\u043D\u043D\u0430", "Zo\xC3\xAB-\xD0\x90\xD0\xBD\xD0\xBD\xD0\xB0",
+         "Zo\xC3\xAB-\xD0\x90\xD0\xBD\xD0\xBD\xD0\xB0|Zo\xC3\xAB-\xD0\x90\xD0\xBD\xD0\xBD|\xD0\xB0"},
+        {U"@", nullptr, "refused|@|1"},
+        {U" ", nullptr, "refused| |1"},
+        {U"\u00D7", nullptr, "refused|\xC3\x97|1"},  // the multiplication sign is no letter
+        {U"\u4E2D", nullptr, "refused|\xE4\xB8\xAD|1"}, // a letter the font cannot draw
+        {U"1234", "Zo\xC3\xAB-\xD0\x90\xD0\xBD\xD0\xBD\xD0\xB0" "1234", nullptr},
+        {U"5", "Zo\xC3\xAB-\xD0\x90\xD0\xBD\xD0\xBD\xD0\xB0" "1234", "refused|5|2"},
+    };
+    std::string text;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text ? c.text : "(unchanged)"));
+        notes.clear();
+        for (const char32_t* at = c.typed; *at; ++at) {
+            type(std::u32string(1, *at));
+            field->tick();
+        }
+        if (c.text)
+            text = c.text;
+        EXPECT_EQ(input().text, text);
+        if (c.heard) {
+            EXPECT_EQ(notes.empty() ? std::string() : notes.back(), c.heard);
+        }
+    }
+    EXPECT_EQ(input().characterCount, 12);
+    // A field for any text takes what its font has.
+    input().nameCharactersOnly = false;
+    input().maximumLength = 255;
+    notes.clear();
+    type(U"@ ");
+    field->tick();
+    EXPECT_EQ(input().characterCount, 14);
+    EXPECT_EQ(notes.size(), 1u);
 }
 
 TEST_F(TextFields, CaretBlinksAndLongTextsCutAtCharacters) {
