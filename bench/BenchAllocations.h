@@ -24,6 +24,7 @@ inline std::atomic<long> gAllocations{0};
 inline std::atomic<long> gDriverAllocations{0};
 inline std::atomic<bool> gSplitDriverAllocations{false};
 inline std::atomic<bool> gTraceAllocations{false};
+inline std::atomic<bool> gCountingPaused{false};
 
 namespace benchalloc {
 
@@ -32,6 +33,12 @@ inline thread_local bool tCountedThread = false;
 inline void countFramesOfThisThread() {
     tCountedThread = true;
     gSplitDriverAllocations = true;
+}
+
+// While paused (a benchmark's set-up, whose allocations it does not report), the counted
+// thread's allocations are not looked at: telling the driver's apart walks the stack of each.
+inline void pauseCounting(bool paused) {
+    gCountingPaused.store(paused, std::memory_order_relaxed);
 }
 
 inline bool isDriverLibrary(const char* path) {
@@ -87,7 +94,7 @@ inline void traceAllocations(bool on) {
 void* operator new(std::size_t size) {
     if (!gSplitDriverAllocations.load(std::memory_order_relaxed))
         gAllocations.fetch_add(1, std::memory_order_relaxed);
-    else if (benchalloc::tCountedThread) {
+    else if (benchalloc::tCountedThread && !gCountingPaused.load(std::memory_order_relaxed)) {
         const bool driver = benchalloc::calledFromDriver();
         (driver ? gDriverAllocations : gAllocations).fetch_add(1, std::memory_order_relaxed);
         if (!driver && gTraceAllocations.load(std::memory_order_relaxed))

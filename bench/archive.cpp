@@ -4,6 +4,7 @@
 #include "Platform/Files/KResource.h"
 
 #include "BenchRatio.h"
+#include "BenchSmoke.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr size_t kEntrySize = 50u << 20;
+const size_t kEntrySize = benchsmoke::size<size_t>(50u << 20, 1u << 20);
 const char* const kPassword = "bench password";
 
 struct Archives {

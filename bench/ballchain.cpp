@@ -16,6 +16,7 @@
 #include "Script/Runtime/HoScriptContext.h"
 
 #include "BenchAllocations.h"
+#include "BenchSmoke.h"
 
 #include <algorithm>
 #include <chrono>
@@ -30,8 +31,8 @@ namespace {
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 constexpr int kBalls = 300;
-constexpr int kFrames = 1000;
-constexpr int kWarmFrames = 500; // the dying list and the spare figures at their steady size
+const int kFrames = benchsmoke::size(1000, 10);
+const int kWarmFrames = benchsmoke::size(500, 5); // the dying list and the spare figures at their steady size
 constexpr float kDiameter = 12;
 
 struct ChainBench {

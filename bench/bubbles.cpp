@@ -18,6 +18,7 @@
 #include "Script/Runtime/HoScriptContext.h"
 
 #include "BenchAllocations.h"
+#include "BenchSmoke.h"
 
 #include <algorithm>
 #include <chrono>
@@ -34,8 +35,8 @@ constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 constexpr int kColumns = 20;
 constexpr int kFilledRows = 30;
-constexpr int kShots = 1000;
-constexpr int kWarmShots = 100;
+const int kShots = benchsmoke::size(1000, 10);
+const int kWarmShots = benchsmoke::size(100, 5);
 constexpr float kDiameter = 16;
 
 using Clock = std::chrono::steady_clock;

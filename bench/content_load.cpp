@@ -11,6 +11,7 @@
 
 #include "BenchGame.h"
 #include "BenchRatio.h"
+#include "BenchSmoke.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>
@@ -113,8 +114,16 @@ void BM_Anchor(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_Anchor)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChapterFromFolders)->Iterations(4)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChapterFromZip)->Iterations(4)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChapterFromFolders)
+    ->Iterations(benchsmoke::size(4, 1))
+    ->Repetitions(benchsmoke::size(5, 1))
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChapterFromZip)
+    ->Iterations(benchsmoke::size(4, 1))
+    ->Repetitions(benchsmoke::size(5, 1))
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     setenv("HO_BUILD_DIR", HO_BUILD_DIR, 0);

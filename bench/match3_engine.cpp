@@ -10,6 +10,7 @@
 
 #include "BenchAllocations.h"
 #include "BenchRatio.h"
+#include "BenchSmoke.h"
 #include "BenchSwapAndScan.h"
 
 #include <benchmark/benchmark.h>
@@ -25,8 +26,8 @@ using namespace NSMatch3;
 namespace {
 
 constexpr int kSide = 20;
-constexpr int kTicks = 10000;
-constexpr int kWarmTicks = 500;
+const int kTicks = benchsmoke::size(10000, 20);
+const int kWarmTicks = benchsmoke::size(500, 10);
 
 // Kinds (column + 2 row) mod 5: no line and no move. withMove turns the first row's start into
 // "1 1 2 1": the swap of its third and fourth figures makes a line.

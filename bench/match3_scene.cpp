@@ -19,6 +19,7 @@
 
 #include "BenchAllocations.h"
 #include "BenchRatio.h"
+#include "BenchSmoke.h"
 #include "BenchSwapAndScan.h"
 
 #include <benchmark/benchmark.h>
@@ -74,9 +75,9 @@ void BM_StepBoardToRest(benchmark::State& state) {
         steps.clear();
         allocations = counted = 0;
         KRandom::seedRand(1);
-        for (int game = 0; game < 10000; ++game) {
+        for (int game = 0; game < benchsmoke::size(10000, 20); ++game) {
             board.deal();
-            const bool warm = game >= 100;
+            const bool warm = game >= benchsmoke::size(100, 10);
             for (int step = 0; step < 5000 && !board.atRest(); ++step) {
                 const long before = gAllocations.load();
                 const auto start = std::chrono::steady_clock::now();
@@ -130,7 +131,7 @@ void BM_PlainSwapAndScan(benchmark::State& state) {
 }
 
 constexpr int kDrawSide = 20;
-constexpr int kDrawFrames = 600;
+const int kDrawFrames = benchsmoke::size(600, 5);
 
 // The drawn board: a content set's scene with one picture, "page", for every slot of every figure.
 struct DrawnBoard {

@@ -28,6 +28,7 @@
 
 #include "BenchAllocations.h"
 #include "BenchRatio.h"
+#include "BenchSmoke.h"
 
 #include <benchmark/benchmark.h>
 
@@ -178,11 +179,30 @@ double fastest(const std::vector<double>& times) { return *std::min_element(time
 
 } // namespace
 
-
-BENCHMARK(BM_Particles)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7)->MeasureProcessCPUTime()->ComputeStatistics("min", fastest);
-BENCHMARK(BM_PlainQuads)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7)->MeasureProcessCPUTime()->ComputeStatistics("min", fastest);
-BENCHMARK(BM_ParticleStep)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(7)->MeasureProcessCPUTime()->ComputeStatistics("min", fastest);
-BENCHMARK(BM_ParticlePreEmission)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(7)->MeasureProcessCPUTime()->ComputeStatistics("min", fastest);
+BENCHMARK(BM_Particles)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(benchsmoke::minTime(0.5))
+    ->Repetitions(benchsmoke::size(7, 1))
+    ->MeasureProcessCPUTime()
+    ->ComputeStatistics("min", fastest);
+BENCHMARK(BM_PlainQuads)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(benchsmoke::minTime(0.5))
+    ->Repetitions(benchsmoke::size(7, 1))
+    ->MeasureProcessCPUTime()
+    ->ComputeStatistics("min", fastest);
+BENCHMARK(BM_ParticleStep)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(benchsmoke::minTime(0.2))
+    ->Repetitions(benchsmoke::size(7, 1))
+    ->MeasureProcessCPUTime()
+    ->ComputeStatistics("min", fastest);
+BENCHMARK(BM_ParticlePreEmission)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(benchsmoke::minTime(0.2))
+    ->Repetitions(benchsmoke::size(7, 1))
+    ->MeasureProcessCPUTime()
+    ->ComputeStatistics("min", fastest);
 
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -193,12 +213,12 @@ int main(int argc, char** argv) {
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
     Setup& s = setup();
-    for (int i = 0; i < 200; ++i) // warm: every list at its steady size
+    for (int i = 0; i < benchsmoke::size(200, 2); ++i) // warm: every list at its steady size
         s.particleFrame();
     s.plainFrame();
     s.startFull(); // the pools grown for a second full effect
     const long before = gAllocations.load();
-    constexpr int kFrames = 100;
+    const int kFrames = benchsmoke::size(100, 2);
     for (int i = 0; i < kFrames; ++i)
         s.particleFrame();
     const double perFrame = double(gAllocations.load() - before) / kFrames;

@@ -21,6 +21,7 @@
 #include "SceneObjects/Scene/HoScene.h"
 
 #include "BenchAllocations.h"
+#include "BenchSmoke.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -183,7 +184,7 @@ int main() {
         s.frame();
         KRenderer::readPixels(0, 0, 1, 1, s.probe);
     }
-    constexpr int kFrames = 1000;
+    const int kFrames = benchsmoke::size(1000, 10);
     std::vector<double> times;
     times.reserve(kFrames);
     for (int i = 0; i < kFrames; ++i) {

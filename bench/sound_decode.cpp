@@ -6,6 +6,7 @@
 #include "Platform/Audio/KSoundDecoder.h"
 
 #include "BenchRatio.h"
+#include "BenchSmoke.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,8 +70,8 @@ void BM_Oggdec(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_KitDecode)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
-BENCHMARK(BM_Oggdec)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_KitDecode)->Unit(benchmark::kMillisecond)->MinTime(benchsmoke::minTime(3))->UseRealTime();
+BENCHMARK(BM_Oggdec)->Unit(benchmark::kMillisecond)->MinTime(benchsmoke::minTime(3))->UseRealTime();
 
 } // namespace
 

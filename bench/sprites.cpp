@@ -9,8 +9,9 @@
 #include "Platform/Graphics/KRenderer.h"
 #include "Platform/System/KWindow.h"
 
-#include <SDL.h>
 #include "BenchRatio.h"
+#include "BenchSmoke.h"
+#include <SDL.h>
 
 #include <benchmark/benchmark.h>
 
@@ -158,10 +159,10 @@ void BM_SdlRenderer(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK_TEMPLATE(BM_EngineBatch, 32)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK_TEMPLATE(BM_SdlRenderer, 32)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK_TEMPLATE(BM_EngineBatch, 1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK_TEMPLATE(BM_SdlRenderer, 1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_EngineBatch, 32)->Unit(benchmark::kMillisecond)->MinTime(benchsmoke::minTime(2.0))->UseRealTime();
+BENCHMARK_TEMPLATE(BM_SdlRenderer, 32)->Unit(benchmark::kMillisecond)->MinTime(benchsmoke::minTime(2.0))->UseRealTime();
+BENCHMARK_TEMPLATE(BM_EngineBatch, 1)->Unit(benchmark::kMillisecond)->MinTime(benchsmoke::minTime(2.0))->UseRealTime();
+BENCHMARK_TEMPLATE(BM_SdlRenderer, 1)->Unit(benchmark::kMillisecond)->MinTime(benchsmoke::minTime(2.0))->UseRealTime();
 
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);

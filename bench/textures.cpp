@@ -9,6 +9,7 @@
 #include "Platform/System/KWindow.h"
 
 #include "BenchRatio.h"
+#include "BenchSmoke.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>
@@ -27,7 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kCount = 200;
+const int kCount = benchsmoke::size(200, 4);
 constexpr int kSide = 256;
 
 struct Files {

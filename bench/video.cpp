@@ -3,6 +3,8 @@
 #include "Platform/Video/KVideoDataSource.h"
 #include "Platform/Video/KVideoManager.h"
 
+#include "BenchSmoke.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -80,7 +82,17 @@ void ffmpegCommand(benchmark::State& state) {
 } // namespace
 
 // Argument 0: Ogg Theora, 1: MP4 (H.264).
-BENCHMARK(playerDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(ffmpegCommand)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(playerDecode)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(benchsmoke::minTime(2.0));
+BENCHMARK(ffmpegCommand)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(benchsmoke::minTime(2.0));
 
 BENCHMARK_MAIN();

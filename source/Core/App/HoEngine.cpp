@@ -674,14 +674,14 @@ void HoEngine::drawOutlinedText(KTrueText* face, const char* text, float x, floa
     HoTextDrawing(textView()).drawOutlinedText(face, text, x, y, mode, outline, color);
 }
 
-void HoEngine::drawOutlinedTextBox(KTrueText* face, const char* text, float x1, float x2, float y,
+void HoEngine::drawOutlinedTextBox(KTrueText* face, std::string_view text, float x1, float x2, float y,
                                    const HoTextColor& outline, const HoTextColor& color, int outlineWidth,
                                    bool centered, float spacing) {
     HoTextDrawing(textView()).drawOutlinedTextBox(face, text, x1, x2, y, outline, color, outlineWidth, centered,
                                                   spacing);
 }
 
-void HoEngine::drawCenteredTextBox(KTrueText* face, const char* text, float x1, float x2, float y,
+void HoEngine::drawCenteredTextBox(KTrueText* face, std::string_view text, float x1, float x2, float y,
                                    const HoTextColor& outline, const HoTextColor& color, int outlineWidth,
                                    bool centered, float spacing) {
     HoTextDrawing(textView()).drawCenteredTextBox(face, text, x1, x2, y, outline, color, outlineWidth, centered,

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -123,10 +124,10 @@ public:
     void drawText(KTrueText* face, const char* text, float x, float y, const HoTextColor& color);
     void drawOutlinedText(KTrueText* face, const char* text, float x, float y, int mode, const HoTextColor& outline,
                           const HoTextColor& color);
-    void drawOutlinedTextBox(KTrueText* face, const char* text, float x1, float x2, float y,
+    void drawOutlinedTextBox(KTrueText* face, std::string_view text, float x1, float x2, float y,
                              const HoTextColor& outline, const HoTextColor& color, int outlineWidth, bool centered,
                              float spacing = 0);
-    void drawCenteredTextBox(KTrueText* face, const char* text, float x1, float x2, float y,
+    void drawCenteredTextBox(KTrueText* face, std::string_view text, float x1, float x2, float y,
                              const HoTextColor& outline, const HoTextColor& color, int outlineWidth, bool centered,
                              float spacing = 0);
     void drawTextInQuad(KTrueText* face, const char* text, const float corners[8], const HoTextColor& color,

@@ -68,10 +68,10 @@ void HoTextDrawing::drawOutlinedText(KTrueText* face, const char* text, float x,
     popUnscale(pushed);
 }
 
-void HoTextDrawing::drawOutlinedTextBox(KTrueText* face, const char* text, float x1, float x2, float y,
+void HoTextDrawing::drawOutlinedTextBox(KTrueText* face, std::string_view text, float x1, float x2, float y,
                                         HoTextColor outline, HoTextColor color, int outlineWidth, bool centered,
                                         float spacing) {
-    if (!face || !text)
+    if (!face)
         return;
     bool pushed = pushUnscale();
     float left = mapX(x1), right = mapX(x2), top = mapY(y);
@@ -89,10 +89,10 @@ void HoTextDrawing::drawOutlinedTextBox(KTrueText* face, const char* text, float
     popUnscale(pushed);
 }
 
-void HoTextDrawing::drawCenteredTextBox(KTrueText* face, const char* text, float x1, float x2, float y,
+void HoTextDrawing::drawCenteredTextBox(KTrueText* face, std::string_view text, float x1, float x2, float y,
                                         HoTextColor outline, HoTextColor color, int outlineWidth, bool centered,
                                         float spacing) {
-    if (!face || !text)
+    if (!face)
         return;
     float height = face->getMultilineHeight(text, x1, x2, spacing);
     drawOutlinedTextBox(face, text, x1, x2, y - height * 0.5f, outline, color, outlineWidth, centered, spacing);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 class KTrueText;
 
@@ -32,10 +33,10 @@ public:
                           HoTextColor color);
     // Word-wrapped between x1 and x2: the outline colour at every offset within the outline width
     // (at least 1), then the text colour. Spacing is added after every character.
-    void drawOutlinedTextBox(KTrueText* face, const char* text, float x1, float x2, float y, HoTextColor outline,
+    void drawOutlinedTextBox(KTrueText* face, std::string_view text, float x1, float x2, float y, HoTextColor outline,
                              HoTextColor color, int outlineWidth, bool centered, float spacing = 0);
     // As above, vertically centred on y.
-    void drawCenteredTextBox(KTrueText* face, const char* text, float x1, float x2, float y, HoTextColor outline,
+    void drawCenteredTextBox(KTrueText* face, std::string_view text, float x1, float x2, float y, HoTextColor outline,
                              HoTextColor color, int outlineWidth, bool centered, float spacing = 0);
     // The text fitted into a four-cornered area (x, y pairs: TL, TR, BR, BL).
     void drawTextInQuad(KTrueText* face, const char* text, const float corners[8], HoTextColor color,

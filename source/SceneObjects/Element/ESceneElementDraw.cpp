@@ -374,19 +374,19 @@ void ESceneElement::resetCropRange() {
 
 namespace {
 
-// The first `count` characters of a UTF-8 text (all of it for a negative count).
-std::string firstCharacters(const char* text, int count) {
-    std::string out;
+// The first `count` characters of a UTF-8 text (all of it for a negative count), in place: the
+// text is drawn every frame, and a copy would allocate in each.
+std::string_view firstCharacters(const char* text, int count) {
     if (count < 0)
         return text;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     while (*p && count > 0) {
         do
-            out.push_back(char(*p++));
+            ++p;
         while (*p && (*p & 0xC0) == 0x80);
         --count;
     }
-    return out;
+    return {text, size_t(reinterpret_cast<const char*>(p) - text)};
 }
 
 } // namespace
@@ -473,13 +473,13 @@ void ESceneElement::drawText(float sceneAlpha) {
         HoTextColor outline{0, 0, 0, textLayout.outlineWidth > 0 ? alphaNow : 0};
         if (hovered)
             outline = {color.r / 2, color.g / 2, color.b / 2, outline.a};
-        const std::string shown = firstCharacters(source, roundToInt(EValue::numberOr(&charsCount, -1)));
+        const std::string_view shown = firstCharacters(source, roundToInt(EValue::numberOr(&charsCount, -1)));
         const int outlineWidth = roundToInt(textLayout.outlineWidth);
         if (textLayout.centered)
-            engine->drawCenteredTextBox(face, shown.c_str(), left, right, top, outline, color, outlineWidth,
+            engine->drawCenteredTextBox(face, shown, left, right, top, outline, color, outlineWidth,
                                         textLayout.boxStyle, textLayout.spacing);
         else
-            engine->drawOutlinedTextBox(face, shown.c_str(), left, right, top, outline, color, outlineWidth,
+            engine->drawOutlinedTextBox(face, shown, left, right, top, outline, color, outlineWidth,
                                         textLayout.boxStyle, textLayout.spacing);
     }
     face->setLineSpacing(lineSpacing);
