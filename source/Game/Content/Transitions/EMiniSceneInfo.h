@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SceneObjects/Element/ESceneLink.h"
+
 #include <cstdint>
 
 class ESceneElement;
@@ -12,7 +14,7 @@ struct EMiniSceneInfo {
     enum State : int32_t { kSteady = 0, kClosing = 1, kOpening = 3 };
 
     HoScene* scene = nullptr;
-    ESceneElement* element = nullptr; // the element it was opened from; null for none
+    ESceneElementLink element; // the element it was opened from; null for none and once its scene is cleared
     int32_t state = kOpening;
     int32_t elapsed = 0;
     int32_t total = 1;

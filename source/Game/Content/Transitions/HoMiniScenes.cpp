@@ -326,7 +326,7 @@ void HoMiniScenes::forgetElements(const std::function<bool(const ESceneElement*)
     for (MiniList* list : {&bottom_, &top_})
         for (auto& record : *list)
             if (going(record->element))
-                record->element = nullptr;
+                record->element = {};
 }
 
 void HoMiniScenes::fadeInEnded(HoScene* mainScene) {
@@ -338,5 +338,5 @@ void HoMiniScenes::fadeInEnded(HoScene* mainScene) {
     if (!reopen || reopen->integer == 1)
         openMiniScene(zoneToReopen_, zoneElementToReopen_, false);
     zoneToReopen_ = nullptr;
-    zoneElementToReopen_ = nullptr;
+    zoneElementToReopen_ = {};
 }

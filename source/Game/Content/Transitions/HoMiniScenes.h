@@ -77,5 +77,5 @@ private:
     bool zoomZoneBounce_ = false;
     float bounceCoefficients_[5] = {-0.3f, 5.1f, -5, 2.5475f, -1.3475f};
     HoScene* zoneToReopen_ = nullptr;
-    ESceneElement* zoneElementToReopen_ = nullptr;
+    ESceneElementLink zoneElementToReopen_; // null once its scene is cleared
 };

@@ -191,7 +191,7 @@ bool HoSceneTransition::switchScene() {
     HoScene* main = target_;
     content_.scenes().setMainScene(main);
     target_ = nullptr;
-    element_ = nullptr;
+    element_ = {};
     if (main && main->isGameplay && content_.scenes().activeScene())
         content_.saveGames().autosave();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SceneObjects/Camera/HoCameraPlacement.h"
+#include "SceneObjects/Element/ESceneLink.h"
 
 #include <cstdint>
 #include <string>
@@ -36,7 +37,7 @@ public:
     // The element the transition started from; null when none.
     ESceneElement* element() const { return element_; }
     // The element is going: the camera no longer zooms into it.
-    void forgetElement() { element_ = nullptr; }
+    void forgetElement() { element_ = {}; }
     // Ticks of the current fade so far, and its length.
     int32_t elapsed() const { return elapsed_; }
     int32_t total() const { return total_; }
@@ -56,7 +57,7 @@ private:
 
     HoContent& content_;
     HoScene* target_ = nullptr;
-    ESceneElement* element_ = nullptr;
+    ESceneElementLink element_; // null once its scene is cleared
     int32_t elapsed_ = 0;
     int32_t total_ = 0;
     // Ticks the switch still waits on the transition scene; -1 before the wait starts.
