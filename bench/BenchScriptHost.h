@@ -2,8 +2,8 @@
 
 // One gameplay scene "bench" and a host around it, for benchmarks that run scripts without an
 // engine: errors go to stderr, nothing else is reachable.
-#include "Core/Base/EProducer.h"
-#include "Core/Base/EValue.h"
+#include "Core/Base/Containers/EProducer.h"
+#include "Core/Base/Values/EValue.h"
 #include "Script/HoScriptHost.h"
 #include "Script/HoScriptScene.h"
 #include "Script/Runtime/HoScriptContext.h"

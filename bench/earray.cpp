@@ -2,7 +2,7 @@
 // store's long array, a pool's run list), and 1,000 small arrays of 8 pointers each (most of the
 // engine's lists: an element's children, a task's blocks). Goal: the time per append does not
 // rise with the array's length, and small arrays cost what they did.
-#include "Core/Base/EArray.h"
+#include "Core/Base/Containers/EArray.h"
 
 #include <benchmark/benchmark.h>
 

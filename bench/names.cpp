@@ -4,7 +4,7 @@
 // The last lines give the ratios (map time / engine time; above 1 means the table is faster);
 // run with --benchmark_enable_random_interleaving=true --benchmark_repetitions=8 on a busy
 // machine, and the ratios use the medians.
-#include "Core/Base/ENameTable.h"
+#include "Core/Base/Names/ENameTable.h"
 
 #include "BenchRatio.h"
 

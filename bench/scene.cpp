@@ -7,7 +7,7 @@
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoScreen.h"
 #include "Core/App/HoTrig.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Core/Graphics/HoAtlas.h"
 #include "Core/Graphics/HoAtlasTexture.h"
 #include "Core/Graphics/HoQuadBatch.h"

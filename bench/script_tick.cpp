@@ -2,8 +2,8 @@
 // the CPU time of the five tick steps and the heap allocations they make (counted by replacing
 // operator new). The event rows here only look at an empty input record; bench/task_events runs
 // the game's real blocks. Goal: median under 0.05 ms a tick, no allocation.
-#include "Core/Base/EProducer.h"
-#include "Core/Base/EValue.h"
+#include "Core/Base/Containers/EProducer.h"
+#include "Core/Base/Values/EValue.h"
 #include "Script/HoScriptHost.h"
 #include "Script/HoScriptScene.h"
 #include "Script/Language/HoScriptCommandDescription.h"

@@ -2,7 +2,7 @@
 // three operators, a one-argument call adding into a scene variable, a modulo, an array write and
 // read at i mod 64, and a concatenation into a text (fixtures/workload.script and workload.lua).
 // Both runs are checked to end with the same values first. Goal: ours at most 2x Lua's time.
-#include "Core/Base/EValue.h"
+#include "Core/Base/Values/EValue.h"
 #include "Game/Commands/HoMainCommandTable.h"
 #include "Script/Language/HoScriptFunction.h"
 #include "Script/Runtime/HoScriptVariable.h"

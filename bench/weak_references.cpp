@@ -3,9 +3,9 @@
 // stamped "for ever" (what a cell held before the check existed cost the same as these), and
 // 4096 EWeak handles beside bare pointers. Goal: the check adds under 1 ns a read (one load of
 // the lifetime table, one compare); the script and scene benchmarks keep their own goals.
-#include "Core/Base/ELifetimes.h"
-#include "Core/Base/EValue.h"
-#include "Core/Base/EWeak.h"
+#include "Core/Base/Values/ELifetimes.h"
+#include "Core/Base/Values/EValue.h"
+#include "Core/Base/Values/EWeak.h"
 
 #include <benchmark/benchmark.h>
 

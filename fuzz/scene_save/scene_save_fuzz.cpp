@@ -4,7 +4,7 @@
 // records (a length byte, then the bytes) that the archive's own writer stores, since random
 // bytes never pass the check bytes.
 #include "../SaveFuzzResolver.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Core/Saves/HoBinaryArchive.h"
 #include "Core/Saves/HoSaveDocument.h"
 #include "Core/Saves/HoSaveResolver.h"

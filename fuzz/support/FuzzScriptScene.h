@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Core/Base/EProducer.h"
-#include "Core/Base/EValue.h"
+#include "Core/Base/Containers/EProducer.h"
+#include "Core/Base/Values/EValue.h"
 #include "Script/HoScriptScene.h"
 
 namespace fuzz {

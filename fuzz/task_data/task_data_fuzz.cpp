@@ -1,7 +1,7 @@
 // A task data document read into a scene's task registry and written back: any XML text, with
 // the scene "hall" under the root scene "hall". No host, so no scene or item is looked up.
 #include "../SaveFuzzResolver.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Core/Saves/HoTaskDataDocument.h"
 #include "Game/HiddenObject/HoTaskRegistry.h"
 #include "Platform/System/KLog.h"

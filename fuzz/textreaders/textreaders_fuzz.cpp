@@ -2,11 +2,11 @@
 // range readers, script words, and the UTF-8 conversions.
 #include "FuzzSupport.h"
 
-#include "Core/Base/ELineReader.h"
-#include "Core/Base/ENumbers.h"
-#include "Core/Base/ETokenReader.h"
-#include "Core/Base/EUtf8.h"
-#include "Core/Base/EWordReader.h"
+#include "Core/Base/Text/ELineReader.h"
+#include "Core/Base/Text/ENumbers.h"
+#include "Core/Base/Text/ETokenReader.h"
+#include "Core/Base/Text/EUtf8.h"
+#include "Core/Base/Text/EWordReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::quiet();

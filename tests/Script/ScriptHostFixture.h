@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Core/Base/EProducer.h"
-#include "Core/Base/EPropertiesArray.h"
-#include "Core/Base/EValue.h"
+#include "Core/Base/Containers/EProducer.h"
+#include "Core/Base/Containers/EPropertiesArray.h"
+#include "Core/Base/Values/EValue.h"
 #include "Script/HoScriptHost.h"
 #include "Script/HoScriptScene.h"
 #include "Script/Runtime/HoScriptContext.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/Base/EArray.h"
+#include "Core/Base/Containers/EArray.h"
 
 // One content set of "data/content.cfg": the line's key is its name, the value its folder
 // under "data". Both texts are interned.

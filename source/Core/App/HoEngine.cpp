@@ -2,7 +2,7 @@
 #include "Core/App/HoDriverHooks.h"
 #include "Core/Resources/HoAuthorReport.h"
 
-#include "Core/Base/ENotificationCenter.h"
+#include "Core/Base/Values/ENotificationCenter.h"
 #include "Core/Resources/HoConfiguration.h"
 #include "Core/Graphics/HoAtlases.h"
 #include "Core/Resources/HoConfigurationValue.h"
@@ -12,7 +12,7 @@
 #include "Core/Text/HoTextDrawing.h"
 #include "Core/App/HoGame.h"
 #include "Core/App/HoGameOptions.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Core/Graphics/HoQuadBatch.h"
 #include "Core/Resources/HoResourceManager.h"
 #include "Core/App/HoScreen.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Core/Base/EArray.h"
+#include "Core/Base/Containers/EArray.h"
 #include "Core/App/EContentInfo.h"
-#include "Core/Base/ENamedArray.h"
+#include "Core/Base/Containers/ENamedArray.h"
 #include "Core/App/HoInputState.h"
 #include "Core/Resources/HoLock.h"
 

@@ -2,9 +2,9 @@
 
 #include "Core/Resources/EArchiveResourceLoader.h"
 #include "Core/Graphics/HoAtlases.h"
-#include "Core/Base/ENotificationCenter.h"
+#include "Core/Base/Values/ENotificationCenter.h"
 #include "Core/App/HoEngine.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Core/Resources/HoResourceManager.h"
 #include "Core/App/HoScreen.h"
 #include "Core/App/HoTrig.h"

@@ -1,7 +1,7 @@
 #include "Core/App/HoGameOptions.h"
 
-#include "Core/Base/ELineReader.h"
-#include "Core/Base/ENumbers.h"
+#include "Core/Base/Text/ELineReader.h"
+#include "Core/Base/Text/ENumbers.h"
 #include "Platform/Files/KResource.h"
 #include "Platform/Files/KSafeFile.h"
 

@@ -1,9 +1,9 @@
 #include "Core/Graphics/HoAtlas.h"
 
 #include "Core/Resources/EFileBuffer.h"
-#include "Core/Base/ELineReader.h"
-#include "Core/Base/ENumbers.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Text/ELineReader.h"
+#include "Core/Base/Text/ENumbers.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Core/Resources/HoResourceManager.h"
 #include "Core/Graphics/HoTexture.h"
 #include "Platform/System/KLog.h"

@@ -1,11 +1,11 @@
 #include "Core/Graphics/HoAtlases.h"
 
 #include "Core/Resources/EFileBuffer.h"
-#include "Core/Base/ELineReader.h"
+#include "Core/Base/Text/ELineReader.h"
 #include "Core/Graphics/HoAtlas.h"
 #include "Core/Graphics/HoAtlasTexture.h"
 #include "Core/Resources/HoConfiguration.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Core/Resources/HoResourceManager.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "Core/Media/HoSound.h"
 
-#include "Core/Base/ENumbers.h"
+#include "Core/Base/Text/ENumbers.h"
 #include "Core/Resources/HoConfigurationValue.h"
 #include "Core/Resources/HoLock.h"
 #include "Core/Resources/HoResourceManager.h"

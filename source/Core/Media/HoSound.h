@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/Base/EArray.h"
+#include "Core/Base/Containers/EArray.h"
 #include "Core/Resources/HoResource.h"
 
 #include <memory>

@@ -1,9 +1,9 @@
 #include "Core/Resources/HoConfiguration.h"
 
 #include "Core/Resources/EFileBuffer.h"
-#include "Core/Base/ELineReader.h"
+#include "Core/Base/Text/ELineReader.h"
 #include "Core/Resources/HoLock.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Platform/Files/KDataPath.h"
 #include "Platform/Files/KResource.h"
 #include "Platform/Files/KSafeFile.h"

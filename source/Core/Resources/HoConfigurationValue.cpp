@@ -1,6 +1,6 @@
 #include "Core/Resources/HoConfigurationValue.h"
 
-#include "Core/Base/ENumbers.h"
+#include "Core/Base/Text/ENumbers.h"
 
 #include <cstring>
 

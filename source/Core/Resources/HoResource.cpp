@@ -1,7 +1,7 @@
 #include "Core/Resources/HoResource.h"
 
 #include "Core/Resources/HoLock.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Core/Resources/HoResourceManager.h"
 #include "Platform/Files/KResource.h"
 

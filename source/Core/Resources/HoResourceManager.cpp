@@ -1,7 +1,7 @@
 #include "Core/Resources/HoResourceManager.h"
 
 #include "Core/Resources/HoConfiguration.h"
-#include "Core/Base/ENameTable.h"
+#include "Core/Base/Names/ENameTable.h"
 #include "Platform/System/KLog.h"
 
 #include <cstring>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Core/Base/EArray.h"
-#include "Core/Base/EProducer.h"
-#include "Core/Base/EStringBuffer.h"
+#include "Core/Base/Containers/EArray.h"
+#include "Core/Base/Containers/EProducer.h"
+#include "Core/Base/Text/EStringBuffer.h"
 #include "Core/Resources/HoLock.h"
 #include "Core/Resources/HoResource.h"
 

@@ -1,6 +1,6 @@
 #include "Core/Saves/HoBinaryArchive.h"
 
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Core/Saves/HoSaveNesting.h"
 #include "Core/Saves/HoSaveReference.h"
 #include "Core/Saves/HoSaveResolver.h"

@@ -1,6 +1,6 @@
 #include "Core/Saves/HoXmlArchive.h"
 
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Core/Saves/HoSaveDocument.h"
 #include "Core/Saves/HoSaveJob.h"
 #include "Core/Saves/HoSaveNesting.h"

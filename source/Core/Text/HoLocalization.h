@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Core/Base/ENamedArray.h"
-#include "Core/Base/EProducer.h"
+#include "Core/Base/Containers/ENamedArray.h"
+#include "Core/Base/Containers/EProducer.h"
 
 #include <optional>
 #include <string>

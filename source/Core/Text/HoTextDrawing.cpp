@@ -1,6 +1,6 @@
 #include "Core/Text/HoTextDrawing.h"
 
-#include "Core/Base/ENumbers.h"
+#include "Core/Base/Text/ENumbers.h"
 #include "Platform/Graphics/KRenderer.h"
 #include "Platform/Text/KTrueText.h"
 

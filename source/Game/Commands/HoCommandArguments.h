@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/Base/EValue.h"
+#include "Core/Base/Values/EValue.h"
 #include "Game/Content/Scenes/HoSceneValues.h"
 #include "SceneObjects/Scene/ESceneGroup.h"
 #include "SceneObjects/Scene/HoScene.h"

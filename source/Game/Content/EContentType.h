@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/Base/EComponent.h"
+#include "Core/Base/Values/EComponent.h"
 
 #include <cstdint>
 #include <string>

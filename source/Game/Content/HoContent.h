@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Core/App/HoContentSet.h"
-#include "Core/Base/EArray.h"
-#include "Core/Base/EProducer.h"
+#include "Core/Base/Containers/EArray.h"
+#include "Core/Base/Containers/EProducer.h"
 #include "Game/Content/EContentType.h"
 #include "Game/Content/Hints/HoHints.h"
 #include "Game/Content/Hints/HoTaskData.h"

@@ -4,7 +4,7 @@
 
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoGame.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Core/Text/HoLocalization.h"
 #include "Game/Content/Natives/HoContentNatives.h"
 #include "SceneObjects/Element/ESceneElement.h"

@@ -1,7 +1,7 @@
 // A hidden-object scene's search: script interface, choosing the items, finishing.
 #include "Game/HiddenObject/HoSceneHo.h"
 
-#include "Core/Base/EStartsWith.h"
+#include "Core/Base/Text/EStartsWith.h"
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoScreen.h"
 #include "Game/Content/HoContent.h"

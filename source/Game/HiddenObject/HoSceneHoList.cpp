@@ -4,7 +4,7 @@
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoGame.h"
 #include "Core/App/HoScreen.h"
-#include "Core/Base/EUtf8.h"
+#include "Core/Base/Text/EUtf8.h"
 #include "Core/Text/HoTextDrawing.h"
 #include "Game/Content/HoContent.h"
 #include "Platform/Graphics/KGraphic.h"

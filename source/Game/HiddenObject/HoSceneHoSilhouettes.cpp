@@ -2,7 +2,7 @@
 #include "Game/HiddenObject/HoSceneHo.h"
 
 #include "Core/App/HoEngine.h"
-#include "Core/Base/ENumbers.h"
+#include "Core/Base/Text/ENumbers.h"
 #include "Core/Text/HoTextDrawing.h"
 #include "Game/Content/HoContent.h"
 #include "Platform/Text/KTrueText.h"

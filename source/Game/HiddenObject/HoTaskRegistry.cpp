@@ -1,7 +1,7 @@
 #include "Game/HiddenObject/HoTaskRegistry.h"
 
-#include "Core/Base/ENumbers.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Text/ENumbers.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Core/Saves/HoTaskDataDocument.h"
 #include "Game/Content/Tick/HoTickState.h"
 #include "Game/Content/Scenes/HoSceneValues.h"

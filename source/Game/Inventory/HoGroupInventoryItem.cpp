@@ -2,7 +2,7 @@
 
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoScreen.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Game/Content/HoContent.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/ESceneGroup.h"

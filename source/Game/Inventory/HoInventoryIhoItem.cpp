@@ -1,7 +1,7 @@
 #include "Game/Inventory/HoInventoryIhoItem.h"
 
 #include "Core/App/HoEngine.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Core/Saves/HoBinaryArchive.h"
 #include "Core/Saves/HoXmlArchive.h"
 #include "Core/Text/HoTextDrawing.h"

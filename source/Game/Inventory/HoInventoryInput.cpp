@@ -1,7 +1,7 @@
 // The bar's own input: hovering and taking its items, and its scroll arrows.
 #include "Game/Inventory/HoInventory.h"
 
-#include "Core/Base/ENumbers.h"
+#include "Core/Base/Text/ENumbers.h"
 #include "Game/Content/HoContent.h"
 #include "Game/Content/Scenes/HoSceneValues.h"
 #include "Game/Inventory/HoPlusInventoryItem.h"

@@ -2,8 +2,8 @@
 
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoScreen.h"
-#include "Core/Base/ENumbers.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Text/ENumbers.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Core/Graphics/HoTexture.h"
 #include "Core/Resources/HoConfiguration.h"
 #include "Core/Resources/HoResourceManager.h"

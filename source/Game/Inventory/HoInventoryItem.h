@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Core/Base/EArray.h"
-#include "Core/Base/EPropertiesArray.h"
-#include "Core/Base/EValue.h"
+#include "Core/Base/Containers/EArray.h"
+#include "Core/Base/Containers/EPropertiesArray.h"
+#include "Core/Base/Values/EValue.h"
 #include "Core/Saves/HoSaveObject.h"
 #include "SceneObjects/Element/ESceneLink.h"
 

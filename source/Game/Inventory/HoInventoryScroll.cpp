@@ -5,7 +5,7 @@
 #include "Game/HiddenObject/HoSceneIho.h"
 
 #include "Core/App/HoEngine.h"
-#include "Core/Base/ENumbers.h"
+#include "Core/Base/Text/ENumbers.h"
 #include "Game/Content/Scenes/HoSceneValues.h"
 #include "Game/Inventory/HoInventoryItem.h"
 #include "SceneObjects/Element/ESceneElement.h"

@@ -1,6 +1,6 @@
 #include "Game/Inventory/HoItemFrame.h"
 
-#include "Core/Base/EValue.h"
+#include "Core/Base/Values/EValue.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Figures/HoFigure.h"
 #include "SceneObjects/Scene/ESceneGroup.h"

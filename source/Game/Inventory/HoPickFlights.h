@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Core/Base/EArray.h"
-#include "Core/Base/ERecycler.h"
+#include "Core/Base/Containers/EArray.h"
+#include "Core/Base/Containers/ERecycler.h"
 #include "Game/Inventory/HoPickingAnimation.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "Game/Inventory/HoPlusInventoryItem.h"
 
 #include "Core/App/HoEngine.h"
-#include "Core/Base/ENumbers.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Text/ENumbers.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Core/Graphics/HoTexture.h"
 #include "Core/Resources/HoResourceManager.h"
 #include "Core/Saves/HoBinaryArchive.h"

@@ -2,7 +2,7 @@
 // time, and the markers that stand for the control points in the draw order.
 #include "MiniGames/BallChain/HoSceneZuma.h"
 
-#include "Core/Base/ENumbers.h"
+#include "Core/Base/Text/ENumbers.h"
 #include "Platform/System/KLog.h"
 #include "SceneObjects/Element/ESceneElement.h"
 

@@ -4,8 +4,8 @@
 
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoTrig.h"
-#include "Core/Base/EKeptStorage.h"
-#include "Core/Base/ENumbers.h"
+#include "Core/Base/Containers/EKeptStorage.h"
+#include "Core/Base/Text/ENumbers.h"
 #include "Game/Content/HoContent.h"
 #include "Game/Content/Scenes/HoSceneValues.h"
 #include "Platform/System/KLog.h"

@@ -4,7 +4,7 @@
 
 #include "Core/App/HoScreen.h"
 #include "Core/App/HoTrig.h"
-#include "Core/Base/ENumbers.h"
+#include "Core/Base/Text/ENumbers.h"
 #include "Platform/System/KLog.h"
 #include "SceneObjects/Element/ESceneElement.h"
 

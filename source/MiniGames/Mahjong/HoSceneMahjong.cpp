@@ -1,6 +1,6 @@
 #include "MiniGames/Mahjong/HoSceneMahjong.h"
 
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Game/Content/HoContent.h"
 #include "Game/HiddenObject/HoSceneHo.h"
 #include "MiniGames/Mahjong/MahjongBoard.h"

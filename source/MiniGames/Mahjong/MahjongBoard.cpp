@@ -1,7 +1,7 @@
 // The board's construction, its geometry and templates, the free rule and the tiles' places.
 #include "MiniGames/Mahjong/MahjongBoard.h"
 
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "MiniGames/Mahjong/EFigure.h"
 #include "MiniGames/Mahjong/HoSceneMahjong.h"
 #include "MiniGames/Mahjong/MahjongLayer.h"

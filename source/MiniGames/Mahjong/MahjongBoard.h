@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Core/Base/EArray.h"
-#include "Core/Base/EValue.h"
+#include "Core/Base/Containers/EArray.h"
+#include "Core/Base/Values/EValue.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "MiniGames/Mahjong/MahjongLayer.h"
 
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "MiniGames/Mahjong/EFigure.h"
 #include "MiniGames/Mahjong/HoSceneMahjong.h"
 #include "MiniGames/Mahjong/MahjongBoard.h"

@@ -1,7 +1,7 @@
 // The board in play: its step, the pointer, selection and matches, shuffles, hints and the
 // trace the main scene keeps.
 #include "Core/App/HoEngine.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Game/Content/HoContent.h"
 #include "Game/HiddenObject/HoSceneHo.h"
 #include "MiniGames/Mahjong/EFigure.h"

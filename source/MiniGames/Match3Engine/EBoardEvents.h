@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/Base/EValue.h"
+#include "Core/Base/Values/EValue.h"
 
 #include <initializer_list>
 

@@ -1,7 +1,7 @@
 #include "MiniGames/Match3Engine/EMatch3.h"
 
 #include "Core/App/HoEngine.h"
-#include "Core/Base/EStartsWith.h"
+#include "Core/Base/Text/EStartsWith.h"
 #include "Core/Resources/HoAuthorReport.h"
 #include "Game/Content/HoContent.h"
 #include "MiniGames/Match3Engine/Level/EInfoFile.h"

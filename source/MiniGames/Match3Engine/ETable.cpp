@@ -1,7 +1,7 @@
 #include "MiniGames/Match3Engine/ETable.h"
 
 #include "Core/App/HoEngine.h"
-#include "Core/Base/EKeptStorage.h"
+#include "Core/Base/Containers/EKeptStorage.h"
 #include "MiniGames/Match3Engine/Effects/EEffectBounce.h"
 #include "MiniGames/Match3Engine/Effects/EEffectImplode.h"
 #include "MiniGames/Match3Engine/Effects/EEffectMatch4.h"

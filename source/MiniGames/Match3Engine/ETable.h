@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Core/Base/ERecycler.h"
-#include "Core/Base/EValue.h"
+#include "Core/Base/Containers/ERecycler.h"
+#include "Core/Base/Values/EValue.h"
 #include "MiniGames/Match3Engine/EBoardEvents.h"
 #include "MiniGames/Match3Engine/EElement.h"
 #include "MiniGames/Match3Engine/EFieldBoard.h"

@@ -1,7 +1,7 @@
 // A figure's picture slots: its kind's pictures, the selection and explosion overlays.
 #include "MiniGames/Match3Scene/HoScenesMatch3Effects.h"
 
-#include "Core/Base/ENumbers.h"
+#include "Core/Base/Text/ENumbers.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Particles/HoParticlePools.h"
 #include "SceneObjects/Particles/HoParticleSystemInstance.h"

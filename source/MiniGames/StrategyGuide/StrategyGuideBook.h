@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/Base/EProducer.h"
+#include "Core/Base/Containers/EProducer.h"
 
 #include <string>
 #include <string_view>

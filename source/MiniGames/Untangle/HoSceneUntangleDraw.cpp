@@ -1,7 +1,7 @@
 // Untangle strings: a row of tiles (or one stretched picture) from pin to pin.
 #include "MiniGames/Untangle/HoSceneUntangle.h"
 
-#include "Core/Base/ENumbers.h"
+#include "Core/Base/Text/ENumbers.h"
 #include "MiniGames/Untangle/UntangleGeometry.h"
 #include "SceneObjects/Element/ESceneElement.h"
 

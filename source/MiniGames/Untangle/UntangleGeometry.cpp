@@ -1,6 +1,6 @@
 #include "MiniGames/Untangle/UntangleGeometry.h"
 
-#include "Core/Base/ENumbers.h"
+#include "Core/Base/Text/ENumbers.h"
 
 #include <algorithm>
 #include <cmath>

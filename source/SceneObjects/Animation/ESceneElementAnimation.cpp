@@ -1,4 +1,4 @@
-#include "Core/Base/ENumbers.h"
+#include "Core/Base/Text/ENumbers.h"
 #include "SceneObjects/Animation/ESceneElementProperty.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"

@@ -2,7 +2,7 @@
 
 #include "Platform/System/KRandom.h"
 #include "SceneObjects/Element/ESceneElement.h"
-#include "Core/Base/ENumbers.h"
+#include "Core/Base/Text/ENumbers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "SceneObjects/Drawing/HoShader.h"
 
-#include "Core/Base/ELineReader.h"
-#include "Core/Base/ENumbers.h"
-#include "Core/Base/ETokenReader.h"
+#include "Core/Base/Text/ELineReader.h"
+#include "Core/Base/Text/ENumbers.h"
+#include "Core/Base/Text/ETokenReader.h"
 #include "Core/Resources/EFileBuffer.h"
 #include "Platform/Graphics/KPixelShader.h"
 #include "Platform/Graphics/KRenderer.h"

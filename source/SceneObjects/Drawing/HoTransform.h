@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/Base/EValue.h"
+#include "Core/Base/Values/EValue.h"
 
 // The placement block every scene element carries, and that particle and effect drawing use as
 // scratch: nine number cells, so that scripts can be handed the cells themselves ("abs_x",

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/Base/EKeptStorage.h"
+#include "Core/Base/Containers/EKeptStorage.h"
 #include "SceneObjects/Effects/HoEffectCallback.h"
 
 #include <cstdint>

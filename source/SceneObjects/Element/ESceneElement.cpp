@@ -1,8 +1,8 @@
 #include "SceneObjects/Element/ESceneElement.h"
 
 #include "Core/App/HoEngine.h"
-#include "Core/Base/EWellKnownNames.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/EWellKnownNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Core/Media/HoSound.h"
 #include "Core/Media/HoVideo.h"
 #include "Core/Resources/HoResourceManager.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/Base/EPropertiesArray.h"
+#include "Core/Base/Containers/EPropertiesArray.h"
 #include "Core/Saves/HoSaveObject.h"
 #include "SceneObjects/Animation/HoElementMotion.h"
 #include "SceneObjects/Drawing/HoShader.h"

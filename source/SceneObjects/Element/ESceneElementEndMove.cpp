@@ -2,7 +2,7 @@
 // the pointer that a close-up takes away.
 #include "SceneObjects/Element/ESceneElement.h"
 
-#include "Core/Base/EWellKnownNames.h"
+#include "Core/Base/Names/EWellKnownNames.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "SceneObjects/Scene/HoSceneHost.h"
 #include "SceneObjects/Scene/HoSceneInputRecord.h"

@@ -4,8 +4,8 @@
 
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoTrig.h"
-#include "Core/Base/ENumbers.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Text/ENumbers.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Platform/System/KLog.h"
 #include "SceneObjects/Element/ESceneElementHotspot.h"
 #include "SceneObjects/Renderables/HoRenderable.h"

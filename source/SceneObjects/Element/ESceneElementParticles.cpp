@@ -1,7 +1,7 @@
 // An element named "x.particles" emits the particles of that definition: set up once, ticked
 // with the element, drawn in place of its image.
 #include "Core/App/HoEngine.h"
-#include "Core/Base/ENumbers.h"
+#include "Core/Base/Text/ENumbers.h"
 #include "Core/Resources/HoResourceManager.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Particles/HoParticlePools.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/Base/EWeak.h"
+#include "Core/Base/Values/EWeak.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "SceneObjects/Element/ETextInput.h"
 
 #include "Core/App/HoEngine.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Core/Text/HoTextDrawing.h"
 #include "Platform/Graphics/KGraphic.h"
 #include "Platform/System/KInput.h"

@@ -1,7 +1,7 @@
 #include "SceneObjects/Figures/HoFigure.h"
 
 #include "Core/App/HoScreen.h"
-#include "Core/Base/ENumbers.h"
+#include "Core/Base/Text/ENumbers.h"
 #include "Platform/System/KLog.h"
 #include "SceneObjects/Drawing/HoTransform.h"
 #include "SceneObjects/Element/ESceneElement.h"

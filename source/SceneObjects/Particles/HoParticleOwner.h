@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/Base/ELifetimes.h"
+#include "Core/Base/Values/ELifetimes.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/Base/ERecycler.h"
+#include "Core/Base/Containers/ERecycler.h"
 #include "SceneObjects/Particles/HoParticle.h"
 #include "SceneObjects/Particles/HoParticleSystemInstance.h"
 

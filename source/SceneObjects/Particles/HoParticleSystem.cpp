@@ -1,9 +1,9 @@
 #include "SceneObjects/Particles/HoParticleSystem.h"
 
 #include "Core/App/HoEngine.h"
-#include "Core/Base/ELineReader.h"
-#include "Core/Base/ENumbers.h"
-#include "Core/Base/ETokenReader.h"
+#include "Core/Base/Text/ELineReader.h"
+#include "Core/Base/Text/ENumbers.h"
+#include "Core/Base/Text/ETokenReader.h"
 #include "Core/Resources/EFileBuffer.h"
 #include "Core/Resources/HoLock.h"
 #include "Core/Resources/HoResourceManager.h"

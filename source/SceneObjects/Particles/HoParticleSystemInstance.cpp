@@ -1,7 +1,7 @@
 #include "SceneObjects/Particles/HoParticleSystemInstance.h"
 
 #include "Core/App/HoTrig.h"
-#include "Core/Base/ENumbers.h"
+#include "Core/Base/Text/ENumbers.h"
 #include "Core/Graphics/HoQuadBatch.h"
 #include "Core/Graphics/HoTexture.h"
 #include "Platform/System/KLog.h"

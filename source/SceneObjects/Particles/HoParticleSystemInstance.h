@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/Base/EKeptStorage.h"
+#include "Core/Base/Containers/EKeptStorage.h"
 #include "SceneObjects/Element/ESceneLink.h"
 #include "SceneObjects/Particles/HoParticleOwner.h"
 

@@ -1,6 +1,6 @@
 #include "SceneObjects/Scene/ESceneGroup.h"
 
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
 

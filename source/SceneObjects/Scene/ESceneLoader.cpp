@@ -1,6 +1,6 @@
 #include "SceneObjects/Scene/ESceneLoader.h"
 
-#include "Core/Base/ENumbers.h"
+#include "Core/Base/Text/ENumbers.h"
 #include "Core/Resources/EFileBuffer.h"
 #include "Core/Resources/HoAuthorReport.h"
 

@@ -4,9 +4,9 @@
 #include "Script/Runtime/HoStaleReferenceSweep.h"
 #include "Script/Saves/HoScriptReferenceLink.h"
 
-#include "Core/Base/ENumbers.h"
-#include "Core/Base/EWellKnownNames.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Text/ENumbers.h"
+#include "Core/Base/Names/EWellKnownNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Core/Media/HoVideo.h"
 #include "Core/Resources/HoConfiguration.h"
 #include "SceneObjects/Element/ESceneElementHotspot.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Core/Base/EArray.h"
-#include "Core/Base/ELifetimes.h"
-#include "Core/Base/ENamedArray.h"
-#include "Core/Base/EPropertiesArray.h"
-#include "Core/Base/EValue.h"
+#include "Core/Base/Containers/EArray.h"
+#include "Core/Base/Values/ELifetimes.h"
+#include "Core/Base/Containers/ENamedArray.h"
+#include "Core/Base/Containers/EPropertiesArray.h"
+#include "Core/Base/Values/EValue.h"
 #include "Core/Saves/HoSaveObject.h"
 #include "SceneObjects/Camera/HoSceneCamera.h"
 #include "SceneObjects/Scene/ERenderable.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Core/Base/EArray.h"
-#include "Core/Base/EProducer.h"
-#include "Core/Base/EValue.h"
+#include "Core/Base/Containers/EArray.h"
+#include "Core/Base/Containers/EProducer.h"
+#include "Core/Base/Values/EValue.h"
 #include "SceneObjects/Element/ESceneLink.h"
 
 #include <cstdint>

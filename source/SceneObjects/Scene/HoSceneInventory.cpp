@@ -2,8 +2,8 @@
 #include "SceneObjects/Scene/HoScene.h"
 
 #include "Core/App/HoEngine.h"
-#include "Core/Base/ENumbers.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Text/ENumbers.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Core/Text/HoTextDrawing.h"
 #include "Platform/Text/KTrueText.h"
 #include "SceneObjects/Scene/HoSceneHost.h"

@@ -1,6 +1,6 @@
 #include "Core/App/HoEngine.h"
-#include "Core/Base/ENumbers.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Text/ENumbers.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Core/Media/HoVideo.h"
 #include "Core/Resources/HoAuthorReport.h"
 #include "Core/Resources/HoResourceManager.h"

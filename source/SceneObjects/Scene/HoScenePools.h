@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Core/Base/EAddressRanges.h"
-#include "Core/Base/EProducer.h"
-#include "Core/Base/EValue.h"
+#include "Core/Base/Containers/EAddressRanges.h"
+#include "Core/Base/Containers/EProducer.h"
+#include "Core/Base/Values/EValue.h"
 #include "SceneObjects/Animation/ESceneElementProperty.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Element/ESceneElementHotspot.h"

@@ -1,5 +1,5 @@
 // What the script layer reaches of a scene (HoScriptScene): names, kinds, pools, members.
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "SceneObjects/Animation/ESceneElementProperty.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"

@@ -1,6 +1,6 @@
 #include "SceneObjects/Scene/HoSceneValueNames.h"
 
-#include "Core/Base/EValue.h"
+#include "Core/Base/Values/EValue.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/ESceneGroup.h"
 #include "SceneObjects/Scene/HoScene.h"

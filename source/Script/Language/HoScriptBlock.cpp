@@ -1,6 +1,6 @@
 #include "Script/Language/HoScriptBlock.h"
 
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Script/HoScriptHost.h"
 #include "Script/HoScriptScene.h"
 #include "Script/Language/HoScriptCommand.h"

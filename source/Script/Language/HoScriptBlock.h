@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Core/Base/EArray.h"
-#include "Core/Base/ENamedArray.h"
+#include "Core/Base/Containers/EArray.h"
+#include "Core/Base/Containers/ENamedArray.h"
 
 class HoScriptCommand;
 class HoScriptContext;

@@ -1,5 +1,5 @@
 // The bind pass's second walk: "fun" declarations and task/action statements.
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Script/HoScriptHost.h"
 #include "Script/HoScriptScene.h"
 #include "Script/Language/HoScriptBlock.h"

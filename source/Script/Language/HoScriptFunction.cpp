@@ -1,6 +1,6 @@
 #include "Script/Language/HoScriptFunction.h"
 
-#include "Core/Base/EWellKnownNames.h"
+#include "Core/Base/Names/EWellKnownNames.h"
 #include "Script/Language/HoScriptBlock.h"
 #include "Script/Runtime/HoScriptCallDepth.h"
 #include "Script/Runtime/HoScriptContext.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Core/Base/EPropertiesArray.h"
-#include "Core/Base/EValue.h"
+#include "Core/Base/Containers/EPropertiesArray.h"
+#include "Core/Base/Values/EValue.h"
 
 class HoScriptCommand;
 class HoScriptContext;

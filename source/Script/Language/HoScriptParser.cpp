@@ -1,6 +1,6 @@
 #include "Script/Language/HoScriptParser.h"
 
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Script/Language/HoScriptBlock.h"
 #include "Script/Language/HoScriptCommandDescription.h"
 #include "Script/Language/HoScriptRegistry.h"

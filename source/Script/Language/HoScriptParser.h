@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/Base/EWordReader.h"
+#include "Core/Base/Text/EWordReader.h"
 
 #include <string>
 

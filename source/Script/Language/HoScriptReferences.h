@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Core/Base/EValue.h"
-#include "Core/Base/EWeak.h"
+#include "Core/Base/Values/EValue.h"
+#include "Core/Base/Values/EWeak.h"
 
 // The compiled reference records a parameter may hold. Each comes from a context's pool and
 // lives as long as that context (the statement that holds it lives as long, or shorter).

@@ -1,8 +1,8 @@
 #include "Script/Language/HoScriptRegistry.h"
 
-#include "Core/Base/EArray.h"
-#include "Core/Base/ETextDistance.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Containers/EArray.h"
+#include "Core/Base/Text/ETextDistance.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Script/Language/HoScriptCommandDescription.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 // Run-time resolution: the cell a compiled parameter denotes, for reading or writing.
-#include "Core/Base/ENumbers.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Text/ENumbers.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Script/HoScriptHost.h"
 #include "Script/HoScriptScene.h"
 #include "Script/Runtime/HoScriptContext.h"

@@ -1,6 +1,6 @@
 #include "Script/Language/HoScriptVariableCheck.h"
 
-#include "Core/Base/ETextDistance.h"
+#include "Core/Base/Text/ETextDistance.h"
 #include "Core/Resources/HoAuthorReport.h"
 #include "Script/Language/HoIncludePath.h"
 

@@ -1,6 +1,6 @@
 #include "Script/Objects/HoScriptObject.h"
 
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Platform/System/KLog.h"
 #include "Script/HoScriptScene.h"
 #include "Script/Objects/HoScriptObject.h"

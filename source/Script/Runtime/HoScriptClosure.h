@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Core/Base/EArray.h"
-#include "Core/Base/EValue.h"
-#include "Core/Base/EWeak.h"
+#include "Core/Base/Containers/EArray.h"
+#include "Core/Base/Values/EValue.h"
+#include "Core/Base/Values/EWeak.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "Script/Runtime/HoScriptContext.h"
 
 #include "Core/App/HoEngine.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Platform/System/KRandom.h"
 #include "Script/HoScriptHost.h"
 #include "Script/HoScriptScene.h"

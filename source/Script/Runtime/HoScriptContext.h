@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Core/Base/EArray.h"
-#include "Core/Base/ENamedArray.h"
-#include "Core/Base/EProducer.h"
-#include "Core/Base/EValue.h"
+#include "Core/Base/Containers/EArray.h"
+#include "Core/Base/Containers/ENamedArray.h"
+#include "Core/Base/Containers/EProducer.h"
+#include "Core/Base/Values/EValue.h"
 #include "Script/Language/HoScriptBlock.h"
 #include "Script/Language/HoScriptCommand.h"
 #include "Script/Language/HoScriptFunction.h"

@@ -1,6 +1,6 @@
 #include "Script/Runtime/HoScriptSignal.h"
 
-#include "Core/Base/EWellKnownNames.h"
+#include "Core/Base/Names/EWellKnownNames.h"
 #include "Script/Runtime/HoScriptContext.h"
 
 void HoScriptSignal::init(HoScriptContext* context, const char* internedName) {

@@ -1,5 +1,5 @@
 // The sounds a scene's scripts hold a reference on.
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Core/Media/HoSound.h"
 #include "Core/Resources/HoResourceManager.h"
 #include "Script/HoScriptHost.h"

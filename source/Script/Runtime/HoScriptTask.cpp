@@ -1,6 +1,6 @@
 #include "Script/Runtime/HoScriptTask.h"
 
-#include "Core/Base/EWellKnownNames.h"
+#include "Core/Base/Names/EWellKnownNames.h"
 #include "Script/HoScriptScene.h"
 #include "Script/Runtime/ETaskInfo.h"
 #include "Script/Runtime/HoScriptContext.h"

@@ -1,6 +1,6 @@
 #include "Script/Runtime/HoScriptVariable.h"
 
-#include "Core/Base/EValue.h"
+#include "Core/Base/Values/EValue.h"
 #include "Core/Saves/HoBinaryArchive.h"
 #include "Script/Language/HoScriptFunction.h"
 

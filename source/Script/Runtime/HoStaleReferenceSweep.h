@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Core/Base/EAddressRanges.h"
-#include "Core/Base/ENamedArray.h"
-#include "Core/Base/EPropertiesArray.h"
-#include "Core/Base/EProducer.h"
-#include "Core/Base/EValue.h"
+#include "Core/Base/Containers/EAddressRanges.h"
+#include "Core/Base/Containers/ENamedArray.h"
+#include "Core/Base/Containers/EPropertiesArray.h"
+#include "Core/Base/Containers/EProducer.h"
+#include "Core/Base/Values/EValue.h"
 
 #include <string>
 #include <unordered_set>

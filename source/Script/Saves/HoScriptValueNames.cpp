@@ -1,6 +1,6 @@
 #include "Script/Saves/HoScriptValueNames.h"
 
-#include "Core/Base/EValue.h"
+#include "Core/Base/Values/EValue.h"
 #include "Script/HoScriptScene.h"
 #include "Script/Runtime/HoScriptContext.h"
 

@@ -1,6 +1,6 @@
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoGame.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Core/Graphics/HoTexture.h"
 #include "Core/App/HoScreen.h"
 #include "Core/Resources/HoResourceManager.h"

@@ -1,7 +1,7 @@
-#include "Core/Base/EArray.h"
-#include "Core/Base/EIntrusiveList.h"
-#include "Core/Base/ENamedArray.h"
-#include "Core/Base/ETree.h"
+#include "Core/Base/Containers/EArray.h"
+#include "Core/Base/Containers/EIntrusiveList.h"
+#include "Core/Base/Containers/ENamedArray.h"
+#include "Core/Base/Containers/ETree.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Core/Base/EKeptStorage.h"
+#include "Core/Base/Containers/EKeptStorage.h"
 
 #include <gtest/gtest.h>
 

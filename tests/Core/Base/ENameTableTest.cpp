@@ -1,5 +1,5 @@
-#include "Core/Base/ENameTable.h"
-#include "Core/Base/EWellKnownNames.h"
+#include "Core/Base/Names/ENameTable.h"
+#include "Core/Base/Names/EWellKnownNames.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Core/Base/ENotificationCenter.h"
+#include "Core/Base/Values/ENotificationCenter.h"
 
 #include <gtest/gtest.h>
 

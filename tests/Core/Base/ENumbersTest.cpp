@@ -1,4 +1,4 @@
-#include "Core/Base/ENumbers.h"
+#include "Core/Base/Text/ENumbers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Core/Base/EPropertiesArray.h"
-#include "Core/Base/EProducer.h"
-#include "Core/Base/ERecycler.h"
+#include "Core/Base/Containers/EPropertiesArray.h"
+#include "Core/Base/Containers/EProducer.h"
+#include "Core/Base/Containers/ERecycler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "Core/Base/ELineReader.h"
-#include "Core/Base/ENumbers.h"
-#include "Core/Base/ETokenReader.h"
-#include "Core/Base/EUtf8.h"
-#include "Core/Base/EWordReader.h"
+#include "Core/Base/Text/ELineReader.h"
+#include "Core/Base/Text/ENumbers.h"
+#include "Core/Base/Text/ETokenReader.h"
+#include "Core/Base/Text/EUtf8.h"
+#include "Core/Base/Text/EWordReader.h"
 
 #include <gtest/gtest.h>
 

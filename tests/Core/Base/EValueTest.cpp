@@ -1,4 +1,4 @@
-#include "Core/Base/EValue.h"
+#include "Core/Base/Values/EValue.h"
 
 #include <gtest/gtest.h>
 

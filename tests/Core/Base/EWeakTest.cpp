@@ -1,5 +1,5 @@
-#include "Core/Base/ELifetimes.h"
-#include "Core/Base/EWeak.h"
+#include "Core/Base/Values/ELifetimes.h"
+#include "Core/Base/Values/EWeak.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Core/Resources/HoConfiguration.h"
 
-#include "Core/Base/EWellKnownNames.h"
+#include "Core/Base/Names/EWellKnownNames.h"
 #include "Core/Resources/HoResourceManager.h"
 #include "Platform/System/KLog.h"
 #include "Platform/Files/KResource.h"

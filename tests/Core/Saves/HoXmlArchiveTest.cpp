@@ -1,4 +1,4 @@
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Core/Saves/HoSaveDocument.h"
 #include "Core/Saves/HoSaveObject.h"
 #include "Core/Saves/HoXmlArchive.h"

@@ -1,6 +1,6 @@
 #include "SaveResolverFixture.h"
 
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "Core/Text/HoLocalization.h"
 
-#include "Core/Base/EUtf8.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Text/EUtf8.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Core/Resources/HoResourceManager.h"
 #include "Platform/System/KLog.h"
 #include "Platform/Text/KTrueText.h"

@@ -1,4 +1,4 @@
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Game/Commands/HoMainCommandTable.h"
 #include "Game/Commands/Values/HoTextCommands.h"
 #include "Platform/System/KRandom.h"

@@ -1,4 +1,4 @@
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Game/Commands/HoMainCommandTable.h"
 #include "Platform/System/KSystem.h"
 #include "Script/Objects/HoScriptObject.h"

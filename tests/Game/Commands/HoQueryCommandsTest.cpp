@@ -1,5 +1,5 @@
 #include "Core/App/HoTrig.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Game/Commands/Values/HoGeometryCommands.h"
 #include "Game/Commands/Values/HoStringCommands.h"
 #include "SceneCommandsFixture.h"

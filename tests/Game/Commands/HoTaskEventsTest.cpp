@@ -1,4 +1,4 @@
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Game/Commands/Events/HoEventHost.h"
 #include "SceneCommandsFixture.h"
 #include "SceneObjects/Element/ESceneElement.h"

@@ -1,6 +1,6 @@
 #include "SceneCommandsFixture.h"
 
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Game/Commands/HoMainCommandTable.h"
 #include "Platform/Files/KResource.h"
 #include "SceneObjects/Element/ESceneElement.h"

@@ -1,7 +1,7 @@
 #include "ContentFixture.h"
 
 #include "Core/App/HoEngine.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Game/Commands/HoMainCommandTable.h"
 #include "Game/Content/HoContent.h"
 #include "MiniGames/MiniGamesLayer.h"

@@ -1,5 +1,5 @@
 #include "Game/Content/EContentType.h"
-#include "Core/Base/EComponent.h"
+#include "Core/Base/Values/EComponent.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoTrig.h"
-#include "Core/Base/EPropertiesArray.h"
+#include "Core/Base/Containers/EPropertiesArray.h"
 #include "Game/Content/HoContent.h"
 #include "SceneObjects/Animation/ESceneElementProperty.h"
 #include "SceneObjects/Element/ESceneElement.h"

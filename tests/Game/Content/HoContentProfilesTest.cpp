@@ -1,7 +1,7 @@
 #include "ContentFixture.h"
 
 #include "Core/App/HoEngine.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Core/Saves/HoBinaryArchive.h"
 #include "Core/Saves/HoSaveDocument.h"
 #include "Core/Saves/HoSaveJob.h"

@@ -2,7 +2,7 @@
 
 #include "Core/App/EContentInfo.h"
 #include "Core/App/HoEngine.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Game/Content/HoContent.h"
 #include "Game/Content/Scenes/SceneTypeResolver.h"
 #include "SceneObjects/Scene/HoScene.h"

@@ -1,7 +1,7 @@
 #include "ContentFixture.h"
 
 #include "Core/App/HoEngine.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Core/Media/HoSound.h"
 #include "Core/Resources/HoResourceManager.h"
 #include "Core/Saves/HoBinaryArchive.h"

@@ -1,6 +1,6 @@
 #include "Content/ContentFixture.h"
 
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Core/Saves/HoTaskDataDocument.h"
 #include "Game/Content/HoContent.h"
 #include "Game/Content/Hints/HoTaskData.h"

@@ -1,6 +1,6 @@
 #include "MahjongFixture.h"
 
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "MiniGames/Mahjong/EFigure.h"
 #include "MiniGames/Mahjong/MahjongLayer.h"
 #include "Platform/System/KRandom.h"

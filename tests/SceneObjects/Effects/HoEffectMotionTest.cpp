@@ -1,5 +1,5 @@
 #include "Core/App/HoTrig.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Scene/SceneHostFixture.h"
 #include "SceneObjects/Effects/Drawn/HoEffectShine.h"
 #include "SceneObjects/Effects/Transform/HoEffectMove.h"

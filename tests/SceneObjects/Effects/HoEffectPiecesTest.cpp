@@ -1,5 +1,5 @@
 #include "Core/App/HoTrig.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Core/Graphics/HoQuadBatch.h"
 #include "Core/Graphics/HoTexture.h"
 #include "Platform/Graphics/KGraphic.h"

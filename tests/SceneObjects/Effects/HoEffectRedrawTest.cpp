@@ -1,5 +1,5 @@
 #include "Core/App/HoTrig.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Platform/Graphics/KGraphic.h"
 #include "Platform/System/KRandom.h"
 #include "Scene/SceneHostFixture.h"

@@ -1,7 +1,7 @@
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoScreen.h"
 #include "Core/App/HoTrig.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Core/Graphics/HoQuadBatch.h"
 #include "Core/Graphics/HoTexture.h"
 #include "Core/Resources/HoResourceManager.h"

@@ -1,5 +1,5 @@
 #include "Core/App/HoTrig.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Platform/System/KLog.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Element/ESceneElementHotspot.h"

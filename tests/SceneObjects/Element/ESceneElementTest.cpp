@@ -1,5 +1,5 @@
-#include "Core/Base/EWellKnownNames.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/EWellKnownNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Element/ESceneElementHotspot.h"
 #include "SceneObjects/Element/HoSceneElementHoInfo.h"

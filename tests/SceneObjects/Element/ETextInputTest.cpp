@@ -1,5 +1,5 @@
 #include "Core/App/HoEngine.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Core/Text/HoFontList.h"
 #include "Platform/Files/KResource.h"
 #include "Platform/System/KInput.h"

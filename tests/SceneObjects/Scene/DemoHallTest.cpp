@@ -1,5 +1,5 @@
 #include "Core/App/HoEngine.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Platform/Files/KResource.h"
 #include "SceneHostFixture.h"
 #include "SceneObjects/Particles/HoParticleSystem.h"

@@ -1,6 +1,6 @@
 #include "SceneObjects/Scene/HoScene.h"
 
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Core/Saves/HoBinaryArchive.h"
 #include "Core/Saves/HoSaveDocument.h"
 #include "Core/Saves/HoXmlArchive.h"

@@ -1,4 +1,4 @@
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Platform/Files/KResource.h"
 #include "SceneHostFixture.h"
 #include "SceneObjects/Element/ESceneElement.h"

@@ -1,6 +1,6 @@
-#include "Core/Base/EWeak.h"
-#include "Core/Base/EWellKnownNames.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Values/EWeak.h"
+#include "Core/Base/Names/EWellKnownNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "SceneHostFixture.h"
 

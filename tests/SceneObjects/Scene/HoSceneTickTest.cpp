@@ -1,6 +1,6 @@
 #include "Core/App/HoScreen.h"
 #include "Core/App/HoTrig.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "SceneHostFixture.h"
 #include "SceneObjects/Element/ESceneElement.h"
 

@@ -1,6 +1,6 @@
 #include "SceneHostFixture.h"
 
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "support/TestEnvironment.h"
 
 #include <algorithm>

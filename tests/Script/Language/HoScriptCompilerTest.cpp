@@ -1,6 +1,6 @@
 #include "ScriptHostFixture.h"
 
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Core/Media/HoSound.h"
 #include "Core/Resources/HoResourceManager.h"
 #include "Platform/Files/KResource.h"

@@ -1,6 +1,6 @@
 #include "ScriptHostFixture.h"
 
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Script/Language/HoScriptBlock.h"
 #include "Script/Language/HoScriptCommand.h"
 

@@ -1,6 +1,6 @@
 #include "ScriptHostFixture.h"
 
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Platform/System/KLog.h"
 #include "Script/Objects/HoScriptObject.h"
 #include "Script/Objects/HoScriptObjectSaveManager.h"

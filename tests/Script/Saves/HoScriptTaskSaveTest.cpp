@@ -1,6 +1,6 @@
 #include "ScriptHostFixture.h"
 
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Core/Saves/HoBinaryArchive.h"
 #include "Core/Saves/HoSaveJob.h"
 #include "Core/Saves/HoSaveResolver.h"

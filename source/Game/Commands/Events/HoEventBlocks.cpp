@@ -1,7 +1,7 @@
 #include "Game/Commands/Events/HoEventBlocks.h"
 
-#include "Core/Base/EStartsWith.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Text/EStartsWith.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Game/Commands/Events/HoEventCall.h"
 #include "Game/Commands/Events/HoEventHost.h"
 #include "Game/Commands/HoCommandArguments.h"

@@ -1,9 +1,9 @@
 // "on_slide": the slide gesture over a task's element, with its arrow and fill.
 #include "Game/Commands/Events/HoEventBlocks.h"
 
-#include "Core/Base/ENumbers.h"
-#include "Core/Base/EWellKnownNames.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Text/ENumbers.h"
+#include "Core/Base/Names/EWellKnownNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Core/Resources/HoConfiguration.h"
 #include "Game/Commands/Events/HoEventCall.h"
 #include "Game/Commands/Events/HoEventHost.h"

@@ -1,7 +1,7 @@
 // "on_use" and "on_dummy_use": items and tools used on a task's element.
 #include "Game/Commands/Events/HoEventBlocks.h"
 
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Game/Commands/Events/HoEventCall.h"
 #include "Game/Commands/Events/HoEventHost.h"
 #include "Game/Commands/HoCommandArguments.h"

@@ -2,7 +2,7 @@
 
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoTrig.h"
-#include "Core/Base/ENumbers.h"
+#include "Core/Base/Text/ENumbers.h"
 #include "Game/Commands/HoCommandArguments.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"

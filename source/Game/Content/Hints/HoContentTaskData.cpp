@@ -1,6 +1,6 @@
 // The set's own files and where its task data is saved.
 #include "Game/Content/HoContent.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Platform/Files/KResource.h"
 #include "SceneObjects/Scene/HoScene.h"
 

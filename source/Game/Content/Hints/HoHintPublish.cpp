@@ -1,6 +1,6 @@
 // The hint button's answer: the search's result published in the hud's "#hint_..." variables.
 #include "Core/App/HoScreen.h"
-#include "Core/Base/ENumbers.h"
+#include "Core/Base/Text/ENumbers.h"
 #include "Game/Content/Hints/HoHints.h"
 #include "Game/Content/HoContentRecords.h"
 #include "Game/Content/Host/HoContentHost.h"

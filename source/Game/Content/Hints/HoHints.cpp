@@ -1,6 +1,6 @@
 // The hint searches: what the player can do next, and where.
 #include "Core/App/HoEngine.h"
-#include "Core/Base/ENumbers.h"
+#include "Core/Base/Text/ENumbers.h"
 #include "Game/Content/Hints/HoHints.h"
 #include "Game/Content/HoContentRecords.h"
 #include "Game/Content/Host/HoContentHost.h"

@@ -2,7 +2,7 @@
 
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoGame.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Game/Content/HoContent.h"
 #include "Game/HiddenObject/HoSceneHo.h"
 #include "Game/Inventory/HoInventoryItem.h"

@@ -1,8 +1,8 @@
 #include "Game/Content/Hud/HoHudMessage.h"
 
 #include "Core/App/HoEngine.h"
-#include "Core/Base/ENumbers.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Text/ENumbers.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Game/Commands/Elements/HoElementContentCommands.h"
 #include "Game/Content/HoInterfaceBindings.h"
 #include "SceneObjects/Element/ESceneElement.h"

@@ -1,6 +1,6 @@
 #include "Game/Content/Hud/HoTextRecoder.h"
 
-#include "Core/Base/EUtf8.h"
+#include "Core/Base/Text/EUtf8.h"
 
 namespace {
 

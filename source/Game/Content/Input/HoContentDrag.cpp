@@ -4,7 +4,7 @@
 #include "Game/Content/HoContent.h"
 
 #include "Core/App/HoEngine.h"
-#include "Core/Base/EPropertiesArray.h"
+#include "Core/Base/Containers/EPropertiesArray.h"
 #include "Game/Content/Scenes/HoSceneValues.h"
 #include "SceneObjects/Animation/ESceneElementProperty.h"
 #include "SceneObjects/Element/ESceneElement.h"

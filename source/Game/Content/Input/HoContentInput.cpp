@@ -5,7 +5,7 @@
 
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoScreen.h"
-#include "Core/Base/ENumbers.h"
+#include "Core/Base/Text/ENumbers.h"
 #include "Game/Content/Scenes/HoSceneValues.h"
 #include "Platform/System/KInput.h"
 #include "SceneObjects/Element/ESceneElement.h"

@@ -3,7 +3,7 @@
 #include "Core/App/HoContentSet.h"
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoGame.h"
-#include "Core/Base/ENumbers.h"
+#include "Core/Base/Text/ENumbers.h"
 #include "Core/Media/HoSound.h"
 #include "Core/Resources/HoResourceManager.h"
 #include "Game/Content/Scenes/HoSceneValues.h"

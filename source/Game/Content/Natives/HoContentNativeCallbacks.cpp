@@ -2,8 +2,8 @@
 
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoGame.h"
-#include "Core/Base/ENumbers.h"
-#include "Core/Base/EUtf8.h"
+#include "Core/Base/Text/ENumbers.h"
+#include "Core/Base/Text/EUtf8.h"
 #include "Game/Content/HoContent.h"
 #include "Game/Content/Saves/HoProfileList.h"
 #include "Platform/Files/KFiles.h"

@@ -3,7 +3,7 @@
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoGame.h"
 #include "Core/App/HoScreen.h"
-#include "Core/Base/ENumbers.h"
+#include "Core/Base/Text/ENumbers.h"
 #include "Core/Graphics/HoTexture.h"
 #include "Core/Resources/HoCursorFiles.h"
 #include "Core/Text/HoTextDrawing.h"

@@ -1,7 +1,7 @@
 #include "Game/Content/Pointer/HoTooltips.h"
 
 #include "Core/App/HoEngine.h"
-#include "Core/Base/EUtf8.h"
+#include "Core/Base/Text/EUtf8.h"
 #include "Game/Inventory/HoInventoryItem.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "Game/Content/Saves/HoContentSaveResolver.h"
 
-#include "Core/Base/EProducer.h"
+#include "Core/Base/Containers/EProducer.h"
 #include "Game/Content/Saves/HoSaveGames.h"
 #include "Game/Content/Scenes/HoContentScenes.h"
 #include "Game/Inventory/HoInventory.h"

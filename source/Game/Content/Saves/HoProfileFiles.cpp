@@ -1,6 +1,6 @@
 #include "Game/Content/Saves/HoProfileFiles.h"
 
-#include "Core/Base/EValue.h"
+#include "Core/Base/Values/EValue.h"
 #include "Core/Saves/HoPendingSaves.h"
 #include "Platform/Files/KFiles.h"
 #include "Platform/System/KLog.h"

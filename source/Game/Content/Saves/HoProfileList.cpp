@@ -1,6 +1,6 @@
 #include "Game/Content/Saves/HoProfileList.h"
 
-#include "Core/Base/ENumbers.h"
+#include "Core/Base/Text/ENumbers.h"
 #include "Core/Saves/HoBinaryArchive.h"
 #include "Core/Saves/HoXmlArchive.h"
 #include "Core/Saves/HoXmlCurrentNode.h"

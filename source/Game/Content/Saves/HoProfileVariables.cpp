@@ -1,6 +1,6 @@
 #include "Game/Content/Saves/HoProfileVariables.h"
 
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Core/Saves/HoBinaryArchive.h"
 #include "Core/Saves/HoXmlArchive.h"
 #include "Core/Saves/HoXmlCurrentNode.h"

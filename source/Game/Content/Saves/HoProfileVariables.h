@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Core/Base/ENamedArray.h"
-#include "Core/Base/EProducer.h"
-#include "Core/Base/EValue.h"
+#include "Core/Base/Containers/ENamedArray.h"
+#include "Core/Base/Containers/EProducer.h"
+#include "Core/Base/Values/EValue.h"
 #include "Script/Runtime/HoScriptVariable.h"
 
 #include <utility>

@@ -2,7 +2,7 @@
 
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoGame.h"
-#include "Core/Base/ENumbers.h"
+#include "Core/Base/Text/ENumbers.h"
 #include "Core/Saves/HoXmlArchive.h"
 #include "Game/Content/HoContentRecords.h"
 #include "Game/Content/Saves/HoContentSaveResolver.h"

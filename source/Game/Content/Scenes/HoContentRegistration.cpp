@@ -3,7 +3,7 @@
 
 #include "Core/App/EContentInfo.h"
 #include "Core/App/HoEngine.h"
-#include "Core/Base/EStartsWith.h"
+#include "Core/Base/Text/EStartsWith.h"
 #include "Core/Resources/HoAuthorReport.h"
 #include "Core/Resources/HoConfiguration.h"
 #include "Core/Resources/HoConfigurationValue.h"

@@ -1,7 +1,7 @@
 #include "Game/Content/Scenes/HoContentScenes.h"
 
-#include "Core/Base/EValue.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Values/EValue.h"
+#include "Core/Base/Names/HoNames.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/Runtime/HoScriptState.h"
 

@@ -1,9 +1,9 @@
 #include "Game/Content/Scenes/SceneTypeResolver.h"
 
 #include "Core/App/HoEngine.h"
-#include "Core/Base/EStartsWith.h"
-#include "Core/Base/ETextDistance.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Text/EStartsWith.h"
+#include "Core/Base/Text/ETextDistance.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Core/Resources/HoAuthorReport.h"
 #include "Core/Resources/HoConfiguration.h"
 #include "Core/Resources/HoConfigurationValue.h"

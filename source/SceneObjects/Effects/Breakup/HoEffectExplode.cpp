@@ -1,8 +1,8 @@
 #include "SceneObjects/Effects/Breakup/HoEffectExplode.h"
 
-#include "Core/Base/ENumbers.h"
-#include "Core/Base/EPropertiesArray.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Text/ENumbers.h"
+#include "Core/Base/Containers/EPropertiesArray.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Core/Graphics/HoQuadBatch.h"
 #include "Core/Graphics/HoTexture.h"
 #include "Platform/System/KLog.h"

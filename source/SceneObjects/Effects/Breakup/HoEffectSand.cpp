@@ -1,6 +1,6 @@
 #include "SceneObjects/Effects/Breakup/HoEffectSand.h"
 
-#include "Core/Base/ENumbers.h"
+#include "Core/Base/Text/ENumbers.h"
 #include "Core/Graphics/HoQuadBatch.h"
 #include "Core/Graphics/HoTexture.h"
 #include "Platform/System/KRandom.h"

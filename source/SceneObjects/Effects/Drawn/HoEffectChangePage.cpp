@@ -1,6 +1,6 @@
 #include "SceneObjects/Effects/Drawn/HoEffectChangePage.h"
 
-#include "Core/Base/ENumbers.h"
+#include "Core/Base/Text/ENumbers.h"
 #include "Core/Graphics/HoQuadBatch.h"
 #include "Platform/Graphics/KGraphic.h"
 #include "SceneObjects/Element/ESceneElement.h"

@@ -1,8 +1,8 @@
 #include "SceneObjects/Effects/Rope/HoEffectRope.h"
 
-#include "Core/Base/ENumbers.h"
-#include "Core/Base/EPropertiesArray.h"
-#include "Core/Base/HoNames.h"
+#include "Core/Base/Text/ENumbers.h"
+#include "Core/Base/Containers/EPropertiesArray.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Core/Graphics/HoQuadBatch.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Renderables/HoRenderable.h"

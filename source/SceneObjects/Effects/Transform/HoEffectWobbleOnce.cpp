@@ -1,8 +1,8 @@
 #include "SceneObjects/Effects/Transform/HoEffectWobbleOnce.h"
 
 #include "Core/App/HoTrig.h"
-#include "Core/Base/EArray.h"
-#include "Core/Base/EWellKnownNames.h"
+#include "Core/Base/Containers/EArray.h"
+#include "Core/Base/Names/EWellKnownNames.h"
 #include "SceneObjects/Element/ESceneElement.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "SceneObjects/Effects/Values/HoEffectTick.h"
 
-#include "Core/Base/EValue.h"
+#include "Core/Base/Values/EValue.h"
 
 HoEffectTick::HoEffectTick(ESceneElement* target, EValue* animated, float goal, float time)
     : HoEffectValueRamp(target, kEffectTick, animated, goal, time) {

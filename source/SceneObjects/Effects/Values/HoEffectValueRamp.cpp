@@ -1,6 +1,6 @@
 #include "SceneObjects/Effects/Values/HoEffectValueRamp.h"
 
-#include "Core/Base/EValue.h"
+#include "Core/Base/Values/EValue.h"
 
 HoEffectValueRamp::HoEffectValueRamp(ESceneElement* target, int rampKind, EValue* animated, float goal, float time)
     : HoEffect(target, rampKind), cell(animated), target(goal) {
