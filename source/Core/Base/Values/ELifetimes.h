@@ -27,7 +27,7 @@ public:
 
     // A new lifetime's stamp; kForever when every slot is in use (logged once).
     static uint32_t open();
-    // Ends the lifetime of stamp and starts the next one in its slot: the new stamp.
+    // Ends the lifetime of stamp and opens a new one (in the same slot while it has generations left).
     static uint32_t renew(uint32_t stamp);
     // Ends the lifetime of stamp and gives its slot back.
     static void close(uint32_t stamp);
