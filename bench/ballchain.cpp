@@ -79,9 +79,7 @@ struct ChainBench {
         HoScriptContext& context = *scene->scriptContext();
         EValueArray* array = context.newArray();
         for (size_t i = 0; i < items.size(); ++i) {
-            EValue* cell = context.newValueCell();
-            cell->setElement(items[i]);
-            setArrayItem(*array, int(i), cell);
+            context.newItemCell(*array, int(i))->setElement(items[i]);
         }
         scene->findOrCreateVariable(variable)->value->setArray(array);
     }

@@ -98,9 +98,8 @@ struct BubbleBench {
         HoScriptContext& context = *scene->scriptContext();
         EValueArray* kinds = context.newArray();
         for (int i = 0; i < 4; ++i) {
-            EValue* cell = context.newValueCell();
-            cell->setElement(element(("kind" + std::to_string(i)).c_str(), kDiameter, kDiameter, 0, 0));
-            setArrayItem(*kinds, i, cell);
+            context.newItemCell(*kinds, i)
+                ->setElement(element(("kind" + std::to_string(i)).c_str(), kDiameter, kDiameter, 0, 0));
         }
         scene->findOrCreateVariable("$bubble")->value->setArray(kinds);
         const float rowHeight = std::sqrt(kDiameter * kDiameter * 0.75f);

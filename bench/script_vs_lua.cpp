@@ -56,7 +56,7 @@ struct OurScript {
     EValue* variable(const char* name) { return script.context.findOrCreateVariable(name)->value; }
     Results results() {
         EValueArray* array = variable("$arr")->asArray();
-        EValue* last = array && array->count() > 63 ? (*array)[63] : nullptr;
+        EValue* last = array && array->count() > 63 ? (*array)[63].get() : nullptr;
         std::string text = variable("$t")->toText();
         return {variable("$total")->number(), variable("$x")->number(), variable("$acc")->number(),
                 last ? last->number() : -1, text};

@@ -23,7 +23,7 @@ EValueArray* zumaFuzzKinds(fuzz::Bytes& in, HoSceneZuma& scene, const char* pref
     EValueArray* kinds = context.newArray();
     const int count = in.next() % 6;
     for (int i = 0; i < count; ++i) {
-        EValue* item = context.newValueCell();
+        EValue* item = context.newItemCell(*kinds, i);
         if (in.next() % 12 != 0) {
             ESceneElement* ball = fuzz::newElement(scene, prefix + std::to_string(i), image);
             ball->baseWidth = ball->baseHeight = fuzz::oddNumber(in, 0.25f);
@@ -33,7 +33,6 @@ EValueArray* zumaFuzzKinds(fuzz::Bytes& in, HoSceneZuma& scene, const char* pref
         } else {
             item->setNumber(1); // not an element
         }
-        setArrayItem(*kinds, i, item);
     }
     return kinds;
 }
@@ -53,16 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ESceneElement* point = fuzz::newElement(scene, "cp" + std::to_string(i), nullptr);
         point->x.setNumber(fuzz::oddNumber(in, 4));
         point->y.setNumber(fuzz::oddNumber(in, 3));
-        EValue* item = context.newValueCell();
+        EValue* item = context.newItemCell(*points, i);
         item->setElement(point);
-        setArrayItem(*points, i, item);
     }
     scene.findOrCreateVariable("#zuma_main_points")->value->setArray(points);
     EValueArray* balls = context.newArray();
     for (int i = 0; i < 2; ++i) {
-        EValue* item = context.newValueCell();
+        EValue* item = context.newItemCell(*balls, i);
         item->setArray(zumaFuzzKinds(in, scene, i == 0 ? "ball" : "special", &image));
-        setArrayItem(*balls, i, item);
     }
     EValue* ballVariable = scene.findOrCreateVariable("$ball")->value;
     if (in.next() % 2 == 0)

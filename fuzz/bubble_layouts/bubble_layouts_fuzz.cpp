@@ -57,14 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EValueArray* array = context.newArray();
     for (int i = 0; i < kinds; ++i) {
         const std::string name = "kind" + std::to_string(i);
-        EValue* item = context.newValueCell();
+        EValue* item = context.newItemCell(*array, i);
         ESceneElement* kind = layoutFuzzElement(scene, name.c_str(), &image, 40, 40, 0, 0);
         // Bubbles drawn at a tenth of their size pop in ten ticks, not a hundred: the rows that
         // wait for a pop come sooner.
         kind->transform.scaleX.setNumber(0.1f);
         kind->transform.scaleY.setNumber(0.1f);
         item->setElement(kind);
-        setArrayItem(*array, i, item);
     }
     scene.findOrCreateVariable("$bubble")->value->setArray(array);
     // A table of 1 to 16 rows and 3 to 10 columns: layouts are taller or lower, wider or narrower

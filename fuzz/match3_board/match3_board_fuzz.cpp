@@ -49,9 +49,8 @@ EValue& property(HoScriptFunction* record, const char* name) {
 void setArray(HoScriptContext& context, EValue& cell, const std::vector<HoScriptFunction*>& items) {
     EValueArray* array = context.newArray();
     for (size_t i = 0; i < items.size(); ++i) {
-        EValue* item = context.newValueCell();
+        EValue* item = context.newItemCell(*array, int(i));
         item->setFunction(items[i]);
-        setArrayItem(*array, int(i), item);
     }
     cell.setArray(array);
 }

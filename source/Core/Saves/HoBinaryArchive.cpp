@@ -266,20 +266,21 @@ bool HoBinaryArchive::transferValueArray(EValueArray& array) {
             array.addSlot(count - 1);
     }
     for (int32_t i = 0; i < count; ++i) {
-        uint8_t present = array[i] != nullptr;
+        EWeak<EValue>& position = array[i]; // a cleared scene's cell saves as an empty position
+        uint8_t present = position.get() != nullptr;
         if (!transferBytes(&present, 1))
             return false;
         if (present != 1) {
             if (!writing_)
-                array[i] = nullptr;
+                position.reset();
             continue;
         }
-        if (!writing_ && !array[i]) {
-            array[i] = resolver_ ? resolver_->newValue() : nullptr;
-            if (!array[i])
+        if (!writing_ && !position) {
+            position = EWeak<EValue>(resolver_ ? resolver_->newValue() : nullptr, ELifetimes::kForever);
+            if (!position)
                 return false;
         }
-        if (!transferValue(*array[i]))
+        if (!transferValue(*position.get()))
             return false;
     }
     return true;

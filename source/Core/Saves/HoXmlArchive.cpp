@@ -432,8 +432,10 @@ void HoXmlArchive::transferValueArray(EValueArray& array) {
         readValueArray(array, INT_MAX);
         return;
     }
-    for (int i = 0; i < array.count(); ++i)
-        transferOptionalValue(array[i]);
+    for (int i = 0; i < array.count(); ++i) {
+        EValue* cell = array[i].get(); // a cleared scene's cell saves as an empty position
+        transferOptionalValue(cell);
+    }
 }
 
 void HoXmlArchive::readValueArray(EValueArray& array, int length) {
@@ -448,14 +450,14 @@ void HoXmlArchive::readValueArray(EValueArray& array, int length) {
     for (pugi::xml_node slot = current_.first_child(); slot && index < nodes; slot = slot.next_sibling()) {
         if (slot.type() != pugi::node_element)
             continue;
-        EValue*& cell = array[index++];
+        EWeak<EValue>& position = array[index++];
         if (readUnsigned(slot, "evalue_type2") == 0) {
-            cell = nullptr;
+            position.reset();
             continue;
         }
-        if (!cell)
-            cell = resolver_ ? resolver_->newValue() : nullptr;
-        if (cell)
+        if (!position && resolver_)
+            position = EWeak<EValue>(resolver_->newValue(), ELifetimes::kForever);
+        if (EValue* cell = position.get())
             transferValueNode(*cell, slot);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "Game/Inventory/HoInventoryItem.h"
 #include "SceneObjects/Drawing/HoTransform.h"
+#include "SceneObjects/Element/ESceneLink.h"
 
 #include <cstdint>
 #include <vector>
@@ -15,14 +16,15 @@ class HoSceneIho;
 // inventory bar.
 //
 // Ownership: the scene owns its items; the item borrows the scene, its element (the "sil_"
-// element that stands for it) and the pieces' elements, which live as long as their scenes.
+// element that stands for it) and, weakly, the pieces' elements.
 // A save moves the base's counters and each piece's picked flag by name; a save whose piece
 // count differs from the item's fails to read.
 class HoInventoryIhoItem : public HoInventoryItem {
 public:
     struct Piece {
-        ESceneElement* element = nullptr; // drawn: the "picked" copy, or the source itself
-        ESceneElement* source = nullptr;  // the element the player picks
+        // Pieces may lie in a close-up, which can be cleared on its own: both read null then.
+        ESceneElementLink element; // drawn: the "picked" copy, or the source itself
+        ESceneElementLink source;  // the element the player picks
         const char* name = nullptr;       // the source's name (interned)
         bool inFlight = false;
         bool picked = false;

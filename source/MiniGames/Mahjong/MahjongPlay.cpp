@@ -235,11 +235,7 @@ void MahjongBoard::writeTrace() {
         array->removeAt(array->count() - 1);
     auto put = [array, context](int item, float number) {
         EValue* cell = arrayItem(array, item);
-        if (!cell) {
-            cell = context->newValueCell();
-            setArrayItem(*array, item, cell);
-        }
-        cell->setNumber(number);
+        (cell ? cell : context->newItemCell(*array, item))->setNumber(number);
     };
     put(0, float(placed.size()));
     put(1, float(columns_));

@@ -295,10 +295,16 @@ void ETable::releaseValueLists() {
     for (EValueArray* list : valueLists_) {
         // Emptied from the end so that the list keeps its storage for the next use.
         while (list->count() > 0)
-            itemPool_.give(list->removeAt(list->count() - 1));
+            itemPool_.give(list->removeAt(list->count() - 1).get());
         listPool_.give(list);
     }
     valueLists_.clear();
+}
+
+EWeak<EValue> ETable::listItem(ESceneElement& element) {
+    EValue* item = itemPool_.take();
+    item->setElement(&element);
+    return EWeak<EValue>(item, ELifetimes::kForever); // the table's own cells
 }
 
 EValueArray* ETable::collectFigures(int32_t index) {
@@ -308,9 +314,7 @@ EValueArray* ETable::collectFigures(int32_t index) {
             continue;
         if (EValue::numberOr(&cell.figure->element().index, 0) != float(index))
             continue;
-        EValue* item = itemPool_.take();
-        item->setElement(&cell.figure->element());
-        list->append(item);
+        list->append(listItem(cell.figure->element()));
     }
     return list;
 }

@@ -95,6 +95,8 @@ public:
     EField* cellAt(int32_t column, int32_t row);
     // A list that lives until the start of the next board tick.
     EValueArray* newValueList();
+    // A cell of the table's naming element, for a list.
+    EWeak<EValue> listItem(ESceneElement& element);
 
     // --- Player moves and matching (ETableMatching.cpp) ---
     // A hint candidate: swapping cell and partner makes a line of total cells (both lists).

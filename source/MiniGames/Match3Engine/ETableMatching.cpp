@@ -230,9 +230,7 @@ EValueArray* ETable::figureList(const std::vector<EField*>& listed) {
     for (EField* cell : listed) {
         if (!cell->figure)
             continue;
-        EValue* item = itemPool_.take();
-        item->setElement(&cell->figure->element());
-        list->append(item);
+        list->append(listItem(cell->figure->element()));
     }
     return list;
 }

@@ -1,7 +1,7 @@
 #include "SceneObjects/Scene/HoScene.h"
 #include "SceneObjects/Scene/HoSceneValueNames.h"
 #include "Script/Runtime/HoScriptContext.h"
-#include "Script/Runtime/HoStaleReferenceSweep.h"
+#include "Script/Runtime/HoClearedReferenceReport.h"
 #include "Script/Saves/HoScriptReferenceLink.h"
 
 #include "Core/Base/Text/ENumbers.h"
@@ -66,7 +66,7 @@ HoScene::~HoScene() {
     // Only this class's part can run here: the owner deactivates a scene of a derived kind
     // before deleting it, so that its own unloading runs.
     deactivate();
-    // Other scenes of the set may be gone already: nothing to sweep.
+    // Other scenes of the set may be gone already: nothing to report to.
     retired_.clear();
     destroyEffects();
     dropElementClosures();
@@ -228,9 +228,12 @@ void HoScene::clear() {
         context_->flushDelayedClosures();
     destroyEffects();
     dropElementClosures();
+    if (host_)
+        host_->sceneClearing(this);
     // From here on nothing of the scene's old objects is reachable through a weak handle.
+    const uint32_t ended = lifetime_.stamp();
     lifetime_.renew();
-    forgetKeptReferences(*pools_, *context_);
+    reportClearedReferences(ended);
     updateList_.clear();
     tracks_.clear();
     mainGroup.members.clear();
@@ -269,38 +272,29 @@ void HoScene::clearForReload() {
     retiring_ = false;
 }
 
-void HoScene::forgetKeptReferences(const HoScenePools& pools, const HoScriptContext& context) {
+void HoScene::reportClearedReferences(uint32_t ended) const {
     if (!host_)
         return;
-    EAddressRanges gone;
-    pools.addRangesTo(gone);
-    context.addRangesTo(gone);
-    if (gone.empty())
-        return;
-    HoStaleReferenceSweep sweep(gone, fullName);
+    HoClearedReferenceReport report(ended, fullName);
     for (int i = 0; HoScene* other = host_->sceneAt(i); ++i)
         if (other != this)
-            other->sweepKeptReferences(sweep);
-    host_->forgetKeptReferences(sweep);
+            other->reportClearedReferences(report);
+    host_->reportClearedReferences(report);
 }
 
-void HoScene::sweepKeptReferences(HoStaleReferenceSweep& sweep) {
+void HoScene::reportClearedReferences(HoClearedReferenceReport& report) const {
     // Game variables ("##name") name themselves; another scene's are named after it.
     const std::string scene = fullName ? fullName : "";
     const std::string prefix = context_->game() == context_.get() ? std::string() : scene + ":";
-    context_->sweepKeptReferences(sweep, prefix);
-    sweep.sweepProperties(properties, scene);
+    context_->reportClearedReferences(report, prefix);
+    report.reportProperties(properties, scene);
     for (ESceneElement* element : mainGroup.members)
         if (element && element->properties().count() > 0)
-            sweep.sweepProperties(element->properties(), prefix + "$" + (element->name ? element->name : ""));
-    sweep.sweepCells(pools_->values);
+            report.reportProperties(element->properties(), prefix + "$" + (element->name ? element->name : ""));
 }
 
 void HoScene::dropRetired() {
-    // What the rest of the tick kept of the old scene (a task restored as the current one
-    // after the statement that reloaded) lets go before the memory does.
-    for (const Retired& old : retired_)
-        forgetKeptReferences(*old.pools, *old.context);
+    // Whatever the rest of the tick kept of the old scene holds it weakly: it reads as gone.
     retired_.clear();
 }
 

@@ -28,7 +28,7 @@ class HoScriptFunction;
 class HoSceneHost;
 class HoTexture;
 class HoScriptContext;
-class HoStaleReferenceSweep;
+class HoClearedReferenceReport;
 struct ESceneElementProperty;
 
 // A scene variable is a variable of the scene's script context.
@@ -77,9 +77,9 @@ public:
     // every tick, so the statement that asked for the reload may be one of them.
     void clearForReload();
     void dropRetired();
-    // Empties this scene's cells (variables, properties, arrays, value pool) that name what
-    // the sweep's scene is losing; clear runs it on every other scene of the host.
-    void sweepKeptReferences(HoStaleReferenceSweep& sweep);
+    // Tells the author which of this scene's named cells (variables, properties) named what the
+    // report's scene lost; clear runs it on every other scene of the host.
+    void reportClearedReferences(HoClearedReferenceReport& report) const;
     virtual void prepare() {}
     // Reads the scene file folder/name into the scene: "folder/name.scene" (or its compiled
     // ".sceneb"), else "data/templates/name.scene"; a missing file adds nothing. A name with
@@ -448,10 +448,9 @@ private:
     void clearHighlights();
     // Hands every element's pending closures to discardClosure (before their context goes).
     void dropElementClosures();
-    // No cell outside the scene keeps naming what pools and context hold once they go: the
-    // other scenes' cells and the host's (profiles, pointer and input records) let go of it,
-    // each named one in the log.
-    void forgetKeptReferences(const HoScenePools& pools, const HoScriptContext& context);
+    // The log line for each named cell outside the scene that named something of the lifetime
+    // that ended (other scenes', the host's); they read as empty already.
+    void reportClearedReferences(uint32_t ended) const;
     // Builds the scene's objects from the records of one file; includes load from includeFolder.
     void walkRecords(ESceneLoader& loader, const char* fileFolder, const char* includeFolder);
     // Deletes every element's effects (before the pools and the context go).

@@ -14,7 +14,7 @@ class HoParticlePools;
 class HoScene;
 class HoSceneHOItem;
 class HoScriptHost;
-class HoStaleReferenceSweep;
+class HoClearedReferenceReport;
 class HoXmlArchive;
 struct HoSceneInputRecord;
 
@@ -96,9 +96,13 @@ public:
     virtual void restoreSceneRoles(const SceneRoles& roles) { (void)roles; }
     // The scene a running transition goes to; null when none.
     virtual HoScene* transitionTargetScene() const { return nullptr; }
-    // A scene is being cleared: the host's own cells and records (profile variables, its
-    // value pool, the pointer and input records) let go of what the sweep names as gone.
-    virtual void forgetKeptReferences(HoStaleReferenceSweep& sweep) { (void)sweep; }
+    // A scene is about to be cleared, its memory still there: what must act at once on losing
+    // its elements does (a drag ends, the carried picture's reference goes back). Every other
+    // holder keeps weak handles, which read null after the clear.
+    virtual void sceneClearing(HoScene* scene) { (void)scene; }
+    // The host's named cells (profile variables, items' properties) that named what the report's
+    // scene lost, for the author's log.
+    virtual void reportClearedReferences(HoClearedReferenceReport& report) const { (void)report; }
 
     // --- The inventory bar (HoScene::drawInventory) and the inventory elements of scenes.
     // Where an item of the bar stands and how large it is drawn.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Core/Base/Containers/EAddressRanges.h"
 #include "Core/Base/Containers/EProducer.h"
 #include "Core/Base/Values/EValue.h"
 #include "SceneObjects/Animation/ESceneElementProperty.h"
@@ -32,21 +31,4 @@ struct HoScenePools {
     EProducer<ESceneElementHotspot> hotspots;
     EProducer<ESceneGroup> groups;
     EProducer<EValue> values;
-
-    // The memory of everything made so far: what a reference into the scene may point at.
-    void addRangesTo(EAddressRanges& ranges) const {
-        ints.addRangesTo(ranges);
-        floats.addRangesTo(ranges);
-        points.addRangesTo(ranges);
-        elements.addRangesTo(ranges);
-        images.addRangesTo(ranges);
-        animatedImages.addRangesTo(ranges);
-        drawableImages.addRangesTo(ranges);
-        customImages.addRangesTo(ranges);
-        tracks.addRangesTo(ranges);
-        hoInfos.addRangesTo(ranges);
-        hotspots.addRangesTo(ranges);
-        groups.addRangesTo(ranges);
-        values.addRangesTo(ranges);
-    }
 };

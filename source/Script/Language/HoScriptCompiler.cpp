@@ -116,7 +116,7 @@ HoScriptContext* HoScriptContext::qualified(std::string& name, size_t prefix, EV
         EValueSceneObject* deferred = sceneObjectPool_.allocate();
         deferred->scene.setText(intern(sceneName));
         deferred->name.setText(intern(name));
-        target->set(vtSceneObject, deferred);
+        target->set(vtSceneObject, deferred, lifetime_);
     }
     return nullptr;
 }
@@ -305,7 +305,7 @@ bool HoScriptContext::compileByName(HoScriptContext* owner, EValueKind selected,
     reference->name.setText(intern(name));
     reference->selected = selected;
     reference->byName = true;
-    target->set(vtSceneObject, reference);
+    target->set(vtSceneObject, reference, lifetime_);
     return true;
 }
 
@@ -330,7 +330,7 @@ void HoScriptContext::compileReference(char letter, const char* rawToken, EValue
         EValueProperty* property = propertyPool_.allocate();
         compileReference(letter, token.substr(0, at).c_str(), &property->base);
         property->member = intern(token.substr(at + 1));
-        target->set(vtProperty, property);
+        target->set(vtProperty, property, lifetime_);
         return;
     }
     if (separator == ']') {
@@ -353,7 +353,7 @@ void HoScriptContext::compileReference(char letter, const char* rawToken, EValue
             indexing->second = newValueCell();
             compileReference('v', indices.substr(comma + 1).c_str(), indexing->second);
         }
-        target->set(vtIndexing, indexing);
+        target->set(vtIndexing, indexing, owner->lifetime_);
         return;
     }
     if (separator == ':') {
@@ -408,5 +408,5 @@ void HoScriptContext::compileSceneObject(char letter, const std::string& token, 
         compileParameter('v', name.c_str(), &reference->name);
     else
         reference->name.setText(intern(name));
-    target->set(vtSceneObject, reference);
+    target->set(vtSceneObject, reference, lifetime_);
 }

@@ -154,7 +154,7 @@ void HoScriptParser::parseStatement(HoScriptBlock* block, bool insertAtFront, in
                 report("Block is not expected here");
                 continue;
             }
-            command->parameters[at].set(vtBlock, nested);
+            command->parameters[at].set(vtBlock, nested, context_.lifetime());
             if (signature[at] == 'B')
                 nested->locals = context_.newLocals();
             position = at + 1;

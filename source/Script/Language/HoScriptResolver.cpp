@@ -74,11 +74,7 @@ EValue* HoScriptContext::arrayCell(EValue* cell, int item, HoResolveMode mode, H
         cell->setArray(owner->newArray());
     EValueArray* array = cell->asArray();
     EValue* found = arrayItem(array, item);
-    if (!found) {
-        found = owner->newValueCell();
-        setArrayItem(*array, item, found);
-    }
-    return found;
+    return found ? found : owner->newItemCell(*array, item);
 }
 
 EValue* HoScriptContext::resolveIndexing(const EValueIndexing* indexing, HoResolveMode mode) {

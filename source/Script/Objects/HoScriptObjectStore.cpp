@@ -37,7 +37,7 @@ void HoScriptObject::writeTree(XMLDataStore& store, Path& path) const {
             nested->writeTree(child, path);
         } else if (const EValueArray* array = value.asArray()) {
             for (int i = 0; i < array->count(); ++i) {
-                const EValue* item = (*array)[i];
+                const EValue* item = (*array)[i].get();
                 if (!item)
                     continue;
                 std::string key = std::string(property->name) + "." + std::to_string(i);
@@ -113,7 +113,7 @@ void HoScriptObject::readArray(XMLDataStore& store, const std::string& prefix, c
         // with its slots nulled (a recycled array may keep old items past its count).
         if (const int from = array->count(); from < index) {
             array->addSlot(int(index) - 1);
-            std::fill(array->begin() + from, array->end(), nullptr);
+            std::fill(array->begin() + from, array->end(), EWeak<EValue>());
         }
         EValue* item = owner->scene()->scriptValuePool().allocate();
         if (entry.isStore()) {
@@ -124,7 +124,7 @@ void HoScriptObject::readArray(XMLDataStore& store, const std::string& prefix, c
         } else {
             HoStoredValue::parse(*owner, entry.data(), *item);
         }
-        array->append(item);
+        array->append(EWeak<EValue>(item, owner->lifetime()));
     }
 }
 

@@ -132,8 +132,9 @@ HoScriptVariable* HoScriptContext::findOrCreateVariable(const char* name, EValue
         variable->owner = this;
         table->append(variable);
     }
-    if (items)
-        setArrayItem(*items, item, variable->value);
+    // A cell this context made or was given lives as long as this context's scene.
+    if (items && variable->value != arrayItem(items, item))
+        setArrayItem(*items, item, variable->value, lifetime_);
     return variable;
 }
 
@@ -242,11 +243,19 @@ HoScriptLocals* HoScriptContext::newLocals() {
 }
 
 EValueArray* HoScriptContext::newArray() {
-    return arrayPool_.allocate();
+    EValueArray* array = arrayPool_.allocate();
+    array->setLifetime(lifetime_);
+    return array;
 }
 
 EValue* HoScriptContext::newValueCell() {
     return scene_->scriptValuePool().allocate();
+}
+
+EValue* HoScriptContext::newItemCell(EValueArray& array, int item) {
+    EValue* cell = newValueCell();
+    setArrayItem(array, item, cell, lifetime_);
+    return cell;
 }
 
 void HoScriptContext::reserveValueCells(int count) {

@@ -19,10 +19,9 @@
 #include <string>
 #include <vector>
 
-class EAddressRanges;
 class HoScriptHost;
 class HoScriptScene;
-class HoStaleReferenceSweep;
+class HoClearedReferenceReport;
 class HoSound;
 
 // How resolveValue is asked for a cell.
@@ -163,11 +162,9 @@ public:
     static void addReferenceLink(HoScriptScene* keeping, EValue* parameter, HoScriptFunction* function);
     void relinkFunctionReferences(HoScriptScene* holder);
 
-    // The memory of every record of the context (what a reference into its scene may point at).
-    void addRangesTo(EAddressRanges& ranges) const;
-    // Empties this context's cells that name what the sweep's scene is losing: its variables
-    // (named prefix + name), its objects' and records' properties, and its arrays.
-    void sweepKeptReferences(HoStaleReferenceSweep& sweep, const std::string& prefix);
+    // Tells the author of this context's cells that named what the report's scene lost: its
+    // variables (named prefix + name), its objects' and records' properties.
+    void reportClearedReferences(HoClearedReferenceReport& report, const std::string& prefix) const;
 
     // Makes task the current task and mirrors it into the game-wide "#@" and "#$".
     void setCurrentTask(HoScriptTask* task);
@@ -197,6 +194,8 @@ public:
     EValueArray* newArray();
     // The array came from this context's pool.
     bool ownsArray(const EValueArray* array) const { return arrayPool_.owns(array); }
+    // A new cell of this context stored as item k of array (its position lives as long as this context).
+    EValue* newItemCell(EValueArray& array, int item);
     EValue* newValueCell();
     // Room for count more value cells, made now so that they come without allocating later.
     void reserveValueCells(int count);

@@ -44,6 +44,7 @@ void installScriptValueNames() {
         install<HoScriptTask>(vtTask);
         install<HoScriptSignal>(vtSignal);
         EValueObjectNames variable;
+        variable.lifetime = lifetimeOf<HoScriptVariable>;
         variable.value = [](const void* object) -> const EValue* {
             return static_cast<const HoScriptVariable*>(object)->value;
         };

@@ -224,17 +224,34 @@ TEST(EValue, numbersArrayItems) {
     // Writing past the end adds empty positions, even over slots a removal left behind.
     EValue a, b, c;
     EValueArray array;
-    setArrayItem(array, 2, &a);
-    setArrayItem(array, 1, &b);
+    setArrayItem(array, 2, &a, ELifetimes::kForever);
+    setArrayItem(array, 1, &b, ELifetimes::kForever);
     array.removeAt(2);
-    setArrayItem(array, -1, &c);
-    setArrayItem(array, 4, &c);
+    setArrayItem(array, -1, &c, ELifetimes::kForever);
+    setArrayItem(array, 4, &c, ELifetimes::kForever);
     EXPECT_EQ(array.count(), 5);
     EXPECT_EQ(arrayItem(&array, 1), &b);
     EXPECT_EQ(arrayItem(&array, 2), nullptr);
     EXPECT_EQ(arrayItem(&array, 4), &c);
     EXPECT_EQ(arrayItem(&array, 5), nullptr);
     EXPECT_EQ(arrayItem(nullptr, 0), nullptr);
+
+    // Both ends are weak: a position whose cell's lifetime ended is empty, and a cell naming an
+    // array whose own lifetime ended reads as none.
+    {
+        ELifetime scene;
+        EValueArray kept(scene.stamp());
+        EValue holder;
+        holder.setArray(&kept);
+        setArrayItem(array, 0, &a, scene.stamp());
+        EXPECT_EQ(arrayItem(&array, 0), &a);
+        EXPECT_EQ(holder.asArray(), &kept);
+        scene.renew();
+        EXPECT_EQ(arrayItem(&array, 0), nullptr);
+        EXPECT_EQ(holder.asArray(), nullptr);
+        EXPECT_EQ(holder.kind(), vtNone);
+        EXPECT_EQ(arrayItem(&array, 1), &b);
+    }
 
     struct TextCase {
         const char* text;

@@ -75,7 +75,7 @@ TEST_F(BinaryArchive, everyTypedTransferRoundTrips) {
     written.text = "Schlüssel";
     written.refs = SavedReferences::make(resolver, room);
     EValueArray inner;
-    inner.append(&written.values[0]);
+    inner.append({&written.values[0], ELifetimes::kForever});
     written.values[0].setNumber(-0.5f);
     written.values[1].setText("hello");
     written.values[2].setTime(-(int64_t(1) << 40));
@@ -104,7 +104,7 @@ TEST_F(BinaryArchive, everyTypedTransferRoundTrips) {
     EXPECT_EQ(read.values[1].text(), gameNames().intern("hello"));
     ASSERT_NE(read.values[4].asArray(), nullptr);
     ASSERT_EQ(read.values[4].asArray()->count(), 1);
-    EXPECT_EQ(read.values[4].asArray()->get(0)->number(), -0.5f);
+    EXPECT_EQ(read.values[4].asArray()->get(0).get()->number(), -0.5f);
     EXPECT_TRUE(read.values[5].isNone());
     EXPECT_EQ(resolver.created(vtFunction) + resolver.created(vtTask) + resolver.created(vtSignal), 0);
 }
@@ -181,8 +181,8 @@ TEST_F(BinaryArchive, arrayWithAnEmptySlotIsCountFlagsAndValues) {
     // Read back into an array whose middle slot held a value: the slot is emptied.
     EValue stale;
     EValueArray read;
-    read.append(nullptr);
-    read.append(&stale);
+    read.append({});
+    read.append({&stale, ELifetimes::kForever});
     ASSERT_TRUE(reads(bytes, &resolver, [&](HoBinaryArchive& a) { return a.transferValueArray(read); }));
     ASSERT_EQ(read.count(), 3);
     EXPECT_EQ(read[0]->number(), 1.0f);
@@ -296,7 +296,7 @@ TEST_F(BinaryArchive, arraysNestAtMost64Deep) {
     std::deque<EValueArray> arrays(64);
     for (int i = 0; i < 64; ++i) {
         values[i].setArray(&arrays[i]);
-        arrays[i].append(&values[i + 1]);
+        arrays[i].append({&values[i + 1], ELifetimes::kForever});
     }
     values[64].setNumber(64);
     std::string bytes = writeFile(file, &resolver, [&](HoBinaryArchive& a) { return a.transferValue(values[0]); });
@@ -304,11 +304,11 @@ TEST_F(BinaryArchive, arraysNestAtMost64Deep) {
     ASSERT_TRUE(reads(bytes, &resolver, [&](HoBinaryArchive& a) { return a.transferValue(read); }));
     const EValue* deepest = &read;
     for (int i = 0; i < 64 && deepest; ++i)
-        deepest = deepest->asArray() ? deepest->asArray()->get(0) : nullptr;
+        deepest = deepest->asArray() ? deepest->asArray()->get(0).get() : nullptr;
     ASSERT_NE(deepest, nullptr);
     EXPECT_EQ(deepest->number(), 64.0f);
 
-    arrays[63][0] = &values[0];
+    arrays[63][0] = {&values[0], ELifetimes::kForever};
     HoBinaryArchive archive(&resolver);
     ASSERT_TRUE(archive.beginWrite());
     EXPECT_FALSE(archive.transferValue(values[0]));

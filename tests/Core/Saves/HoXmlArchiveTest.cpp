@@ -105,7 +105,7 @@ TEST_F(XmlArchive, everyTypedTransferRoundTripsThroughTheSaveFiles) {
     EValueArray array;
     EValue slot;
     slot.setNumber(3);
-    array.append(&slot);
+    array.append({&slot, ELifetimes::kForever});
 
     Fields written;
     written.byte = 255;
@@ -155,7 +155,7 @@ TEST_F(XmlArchive, everyTypedTransferRoundTripsThroughTheSaveFiles) {
     ASSERT_NE(read.values[4].asArray(), nullptr);
     EXPECT_NE(read.values[4].asArray(), &array);
     ASSERT_EQ(read.values[4].asArray()->count(), 1);
-    EXPECT_EQ(read.values[4].asArray()->get(0)->number(), 3.0f);
+    EXPECT_EQ(read.values[4].asArray()->get(0).get()->number(), 3.0f);
     ASSERT_NE(read.optional, nullptr); // a null cell gets one from the pool
     EXPECT_TRUE(read.optional->isNone());
 
@@ -204,7 +204,7 @@ TEST_F(XmlArchive, arrayWithAnEmptyMiddleSlot) {
     ASSERT_NE(slotsRead, nullptr);
     ASSERT_EQ(slotsRead->count(), 3);
     EXPECT_EQ((*slotsRead)[0]->number(), 1.0f);
-    EXPECT_EQ((*slotsRead)[1], nullptr);
+    EXPECT_EQ((*slotsRead)[1].get(), nullptr);
     EXPECT_STREQ((*slotsRead)[2]->text(), "three");
 }
 
@@ -249,7 +249,7 @@ TEST_F(XmlArchive, handWrittenAndOldFormFilesRead) {
     // A length far beyond its slot nodes grows the array only to the nodes there are.
     ASSERT_NE(big.asArray(), nullptr);
     EXPECT_EQ(big.asArray()->count(), 2);
-    EXPECT_EQ(big.asArray()->get(1)->number(), 2.0f);
+    EXPECT_EQ(big.asArray()->get(1).get()->number(), 2.0f);
 }
 
 TEST_F(XmlArchive, savesTheScenesThatHaveStateAsTabbedDocuments) {
@@ -261,8 +261,8 @@ TEST_F(XmlArchive, savesTheScenesThatHaveStateAsTabbedDocuments) {
     counter.setNumber(2.5f);
     first.setElement(FakeSaveResolver::as<ESceneElement>(door));
     EValueArray array;
-    array.append(&first);
-    array.append(nullptr);
+    array.append({&first, ELifetimes::kForever});
+    array.append({});
     list.setArray(&array);
     bool visible = true;
     SavedObject element, scene, attic;
@@ -338,8 +338,8 @@ TEST_F(XmlArchive, savesTheScenesThatHaveStateAsTabbedDocuments) {
     EXPECT_EQ(counter.number(), 2.5f);
     ASSERT_NE(list.asArray(), nullptr);
     ASSERT_EQ(list.asArray()->count(), 2);
-    EXPECT_EQ(list.asArray()->get(0)->asElement(), FakeSaveResolver::as<ESceneElement>(door));
-    EXPECT_EQ(list.asArray()->get(1), nullptr);
+    EXPECT_EQ(list.asArray()->get(0).get()->asElement(), FakeSaveResolver::as<ESceneElement>(door));
+    EXPECT_EQ(list.asArray()->get(1).get(), nullptr);
     EXPECT_EQ(archive.currentNode(), document->first_child());
 }
 
@@ -398,7 +398,7 @@ TEST_F(XmlArchive, arraysNestedTooDeepReadAsEmpty) {
     const EValue* level = &read;
     int depth = 0;
     for (; level && level->asArray(); ++depth)
-        level = level->asArray()->get(0);
+        level = level->asArray()->get(0).get();
     EXPECT_EQ(depth, 64);
     ASSERT_NE(level, nullptr);
     EXPECT_TRUE(level->isNone());

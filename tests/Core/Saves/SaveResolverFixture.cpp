@@ -143,7 +143,7 @@ SavedReferences SavedReferences::make(FakeSaveResolver& resolver, FakeObject* sc
 ThreeSlotArray::ThreeSlotArray() {
     first.setNumber(1);
     third.setText("three");
-    array.append(&first);
-    array.append(nullptr);
-    array.append(&third);
+    array.append(EWeak<EValue>(&first, ELifetimes::kForever));
+    array.append(EWeak<EValue>());
+    array.append(EWeak<EValue>(&third, ELifetimes::kForever));
 }

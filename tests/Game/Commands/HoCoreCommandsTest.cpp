@@ -59,9 +59,7 @@ EValueArray* numberedArray(Room& room, const char* name, int count) {
     EValueArray* array = room.context->newArray();
     array->setGrowStep(count); // one allocation: appending 40000 cells in steps of 10 is quadratic
     for (int i = 0; i < count; ++i) {
-        EValue* cell = room.context->newValueCell();
-        cell->setNumber(static_cast<float>(i));
-        array->append(cell);
+        room.context->newItemCell(*array, array->count())->setNumber(static_cast<float>(i));
     }
     room.variable(name)->setArray(array);
     return array;

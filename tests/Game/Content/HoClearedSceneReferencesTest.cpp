@@ -125,7 +125,7 @@ protected:
         owned->write("data/c/scenes/hall/hall.scene", "O chest\nW 40\nH 40\nO chest2\nW 40\nH 40\nC g\nc chest2\n");
         owned->write("data/c/scenes/hall/hall.script", "task t $chest {\n on_click 0 {\n  print opened\n }\n}\n"
                                                        "fun report {\n print $count @t.is_enabled\n}\n"
-                                                       "init {\n set $count 1\n enable @t\n}\n");
+                                                       "init {\n set $count 1\n set $list[0] 4\n enable @t\n}\n");
         owned->write("data/c/scenes/room/room.scene", "O lamp\nW 40\nH 40\n");
         owned->write("data/c/scenes/room/room.script",
                       "fun poke {\n set $hall:count 7\n}\n"
@@ -134,7 +134,9 @@ protected:
                       "fun keep_late {\n set %e e'hall:chest\n wait !!gsig {\n  print late %e\n  hide %e\n }\n"
                       " call &&later %e\n}\n"
                       "fun wait_sig {\n get_scene %h hall\n set ##s %h::!sig\n wait ##s {\n  print heard\n }\n}\n"
-                      "fun raise {\n signal hall:sig\n}\n");
+                      "fun raise {\n signal hall:sig\n}\n"
+                      "fun keep_list {\n set %l $hall:list\n set $mine[0] $hall:list\n set $mine[1] 2\n"
+                      " wait !!gsig {\n  print list %l[0] $mine[0][0] $mine[1]\n }\n}\n");
         owned->write("data/c/scenes/hud/hud.script", "init {\n set ##hud_kept 5\n}\n");
         HoEngine& engine = owned->startEngine();
         KLog::clear();
@@ -226,6 +228,11 @@ TEST_F(ClearedSceneReferencesTest, WhatNamesAClearedSceneNeverReachesItsMemory) 
          {"game late ?", "late ?"}, "", 0},
         {"captured locals, control", "", "room", "call &keep_late", HallGoes::no, "signal !!gsig",
          {"late $hall:chest", "game late $hall:chest"}, "chest", 0},
+        // The hall's array, kept by a local captured by a pending block and inside the room's array.
+        {"captured array, hall reloaded", "", "room", "call &keep_list", HallGoes::cleanReload, "signal !!gsig",
+         {"list null null 2"}, "", 0, {"room:$mine[0] named something of scene hall"}},
+        {"captured array, control", "", "room", "call &keep_list", HallGoes::no, "signal !!gsig", {"list 4 4 2"},
+         "", 0},
         // A wait on the hall's signal, which a game variable named too.
         {"wait on a signal, hall reloaded", "", "room", "set ##mine e'hall:chest\ncall &wait_sig",
          HallGoes::cleanReload, "", {}, "", 0, {"##mine named something of scene hall", "##s named"}},

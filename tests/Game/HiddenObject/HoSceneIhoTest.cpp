@@ -251,6 +251,23 @@ TEST_F(IhoTest, AFlightCreditsThePieceItCarriesWhenItLands) {
     EXPECT_FALSE(spring->findPiece("iho_spring_01")->inFlight);
 }
 
+// A close-up is rebuilt on its own: its pieces read as nothing from then on, and the item's strip
+// and drawing never reach the old close-up's elements.
+TEST_F(IhoTest, PiecesOfAClearedCloseUpReadAsNothing) {
+    HoInventoryIhoItem* gear = item("gear");
+    complete("gear");
+    lid().clear();
+    int lost = 0;
+    for (const HoInventoryIhoItem::Piece& piece : gear->pieceList())
+        lost += !piece.source && !piece.element;
+    EXPECT_EQ(lost, 2);
+    EXPECT_NE(gear->findPiece("iho_gear")->source, nullptr);
+    steps(3);
+    gear->render(1);
+    const float quad[8] = {0, 0, 10, 0, 10, 10, 0, 10};
+    gear->drawFlyingPieces(quad, true);
+}
+
 TEST_F(IhoTest, ASceneWithoutItemsFinishesOnItsFirstUpdate) {
     auto* empty = dynamic_cast<HoSceneIho*>(content->scenes().findScene(HoEngine::intern("garden_iho_empty")));
     ASSERT_NE(empty, nullptr);

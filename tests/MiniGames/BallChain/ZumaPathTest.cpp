@@ -75,9 +75,7 @@ TEST(ZumaPath, AnEmptyBallListIsMissingAndOneKindShowsOnBothPlaces) {
     balls->setArray(context.newArray());
     game.ticks(2);
     EXPECT_FALSE(zuma.isSetUp());
-    EValue* item = context.newValueCell();
-    item->setElement(zuma.findElement("b2"));
-    setArrayItem(*balls->asArray(), 0, item);
+    context.newItemCell(*balls->asArray(), 0)->setElement(zuma.findElement("b2"));
     game.ticks(1);
     ASSERT_TRUE(zuma.isSetUp());
     EXPECT_EQ(zuma.currentColour(), 0);

@@ -79,9 +79,7 @@ void Match3Properties::setItems(const char* name, const std::vector<HoScriptFunc
     HoScriptContext* context = scene.scriptContext();
     EValueArray* array = context->newArray();
     for (size_t i = 0; i < items.size(); ++i) {
-        EValue* cell = context->newValueCell();
-        cell->setFunction(items[i]);
-        setArrayItem(*array, int(i), cell);
+        context->newItemCell(*array, int(i))->setFunction(items[i]);
     }
     propertyCell(properties, name)->setArray(array);
 }

@@ -56,10 +56,10 @@ protected:
     EValueArray* array(std::initializer_list<const char*> items) {
         EValueArray* made = context->newArray();
         for (const char* item : items) {
-            EValue* cell = item ? context->newValueCell() : nullptr;
-            if (cell)
-                HoStoredValue::parse(*context, item, *cell);
-            made->append(cell);
+            if (item)
+                HoStoredValue::parse(*context, item, *context->newItemCell(*made, made->count()));
+            else
+                made->append({});
         }
         return made;
     }
@@ -302,8 +302,7 @@ TEST_F(ObjectStore, anObjectHoldingItselfIsVisitedOnce) {
     member(child, "back").setObject(self);
     member(child, "k").setNumber(1);
     EValueArray* list = array({nullptr, "1|2"});
-    (*list)[0] = context->newValueCell();
-    (*list)[0]->setObject(self);
+    context->newItemCell(*list, 0)->setObject(self);
     member(self, "list").setArray(list);
 
     save(self, "self");

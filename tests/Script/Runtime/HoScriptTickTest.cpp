@@ -173,7 +173,7 @@ TEST(HoScriptTick, aTaskOverAnArrayOfElementsGetsOneSubTaskEach) {
     list->setArray(room.context->newArray());
     for (const char* name : {"a", "b", "c"}) {
         FakeElement* element = room.scene->addElement(name);
-        setArrayItem(*list->asArray(), list->asArray()->count(), &element->self);
+        setArrayItem(*list->asArray(), list->asArray()->count(), &element->self, ELifetimes::kForever);
     }
     room.context->bind();
     room.context->runInit();

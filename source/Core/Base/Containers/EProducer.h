@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Core/Base/Containers/EAddressRanges.h"
 #include "Core/Base/Containers/EArray.h"
 #include "Core/Base/Containers/EKeptStorage.h"
 
@@ -116,13 +115,6 @@ public:
             if (object >= runs_[r] && object < runs_[r] + runCounts_[r])
                 return true;
         return false;
-    }
-    // The memory of the objects handed out so far.
-    void addRangesTo(EAddressRanges& ranges) const {
-        for (int i = 0; i < blocks_.count(); ++i)
-            ranges.add(blocks_[i]->objects(), blocks_[i]->objects() + blocks_[i]->used);
-        for (int r = 0; r < runs_.count(); ++r)
-            ranges.add(runs_[r], runs_[r] + runCounts_[r]);
     }
 
     int blockCount() const { return blocks_.count(); }

@@ -238,12 +238,12 @@ int arrayItemNumber(const EValue* first, const EValue* second) {
     return number < 0 || number > INT32_MAX ? -1 : int(number);
 }
 
-EValue* arrayItem(const EValueArray* array, int item) { return array ? array->get(item) : nullptr; }
+EValue* arrayItem(const EValueArray* array, int item) { return array ? array->get(item).get() : nullptr; }
 
-void setArrayItem(EValueArray& array, int item, EValue* cell) {
+void setArrayItem(EValueArray& array, int item, EValue* cell, uint32_t lifetime) {
     if (item < 0)
         return;
     while (array.count() <= item)
-        array.append(nullptr);
-    array[item] = cell;
+        array.append(EWeak<EValue>());
+    array[item] = EWeak<EValue>(cell, lifetime);
 }

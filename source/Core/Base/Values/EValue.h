@@ -2,6 +2,7 @@
 
 #include "Core/Base/Containers/EArray.h"
 #include "Core/Base/Values/ELifetimes.h"
+#include "Core/Base/Values/EWeak.h"
 
 #include <cstdint>
 #include <string>
@@ -22,8 +23,33 @@ class EValueProperty;
 class EValueSceneObject;
 class EValue;
 
-// A script array: item k is the cell at position k; positions may be empty.
-using EValueArray = EArray<EValue*, 0>;
+// A position of a script array: its cell held weakly, read like the pointer it holds (null once
+// the cell's lifetime has ended). Stored only with a lifetime: there is no conversion from a
+// bare pointer.
+class EValuePosition : public EWeak<EValue> {
+public:
+    EValuePosition() = default;
+    EValuePosition(const EWeak<EValue>& weak) : EWeak<EValue>(weak) {}
+    EValuePosition(EValue* cell, uint32_t lifetime) : EWeak<EValue>(cell, lifetime) {}
+    operator EValue*() const { return get(); }
+};
+
+// A script array: item k is the cell at position k; positions may be empty. Both ends are weak
+// (EWeak's rule): a position holds its cell with the lifetime of the memory the cell lives in,
+// so a cell of a scene cleared since reads as an empty position whoever holds the array; and
+// the array has the lifetime of its own memory, which every cell naming it is stamped with.
+class EValueArray : public EArray<EValuePosition, 0> {
+public:
+    EValueArray() = default;
+    // An array in memory that lives as long as lifetime (ELifetimes; kForever: as long as its holder).
+    explicit EValueArray(uint32_t lifetime) : lifetime_(lifetime) {}
+
+    uint32_t lifetime() const { return lifetime_; }
+    void setLifetime(uint32_t lifetime) { lifetime_ = lifetime; }
+
+private:
+    uint32_t lifetime_ = ELifetimes::kForever;
+};
 
 // The kind codes are written into saves: never renumber them.
 enum EValueKind : uint32_t {
@@ -112,7 +138,7 @@ public:
     void setFunction(HoScriptFunction* function) { set(vtFunction, function); }
     void setTask(HoScriptTask* task) { set(vtTask, task); }
     void setSignal(HoScriptSignal* signal) { set(vtSignal, signal); }
-    void setArray(EValueArray* array) { set(vtArray, array); }
+    void setArray(EValueArray* array) { set(vtArray, array, array ? array->lifetime() : ELifetimes::kForever); }
     void setObject(HoScriptObject* object) { set(vtObject, object); }
 
     // Copies kind and whole payload; a missing source makes this cell kind 0 with payload 0.
@@ -206,8 +232,10 @@ bool compareValues(const EValue* left, const EValue* right, const EValue* op);
 // with a second index; -1 (nothing) when negative. Missing or non-number indices count as 0.
 int arrayItemNumber(const EValue* first, const EValue* second);
 
-// Item k of a script array: the cell at position k, null when the position is empty or beyond.
+// Item k of a script array: the cell at position k, null when the position is empty or beyond,
+// or when the cell's scene has been cleared since it was stored.
 EValue* arrayItem(const EValueArray* array, int item);
-// Stores cell as item k, first growing the array to k + 1 positions; the positions it adds are
-// empty even where a removal left an old pointer behind. A negative k is refused.
-void setArrayItem(EValueArray& array, int item, EValue* cell);
+// Stores cell, whose memory lives as long as lifetime (a scene's context's, or kForever), as
+// item k, first growing the array to k + 1 positions; the positions it adds are empty even
+// where a removal left an old pointer behind. A negative k is refused.
+void setArrayItem(EValueArray& array, int item, EValue* cell, uint32_t lifetime);

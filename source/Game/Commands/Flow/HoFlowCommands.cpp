@@ -138,7 +138,7 @@ void cmdForEach(HoScriptContext& context, HoScriptCommand& command) {
         }
     } else if (EValueArray* array = source ? source->asArray() : nullptr) {
         for (int i = 0; i < array->count(); ++i) {
-            variable->assign((*array)[i]);
+            variable->assign((*array)[i].get());
             command.runBlockParameter(context, 2, false);
         }
     }

@@ -163,9 +163,7 @@ void cmdGetTasksForScene(HoScriptContext& context, HoScriptCommand& command) {
         if (!task || !task->isTask)
             continue;
         // Game cells, like the arrays made here: a list kept in a "##" variable outlives this scene.
-        EValue* cell = context.game()->newValueCell();
-        cell->setTask(task);
-        found->append(cell);
+        context.game()->newItemCell(*found, found->count())->setTask(task);
     }
 }
 

@@ -115,9 +115,7 @@ void cmdStringSplit(HoScriptContext& context, HoScriptCommand& command) {
     EValueArray* pieces = context.game()->newArray();
     auto append = [&](const std::string& piece) {
         // Game cells, like the arrays made here: a list kept in a "##" variable outlives this scene.
-        EValue* cell = context.game()->newValueCell();
-        storeText(cell, piece);
-        pieces->append(cell);
+        storeText(context.game()->newItemCell(*pieces, pieces->count()), piece);
     };
     const std::string whole = text;
     const size_t step = std::strlen(separator);

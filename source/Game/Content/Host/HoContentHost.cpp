@@ -11,7 +11,7 @@
 #include "SceneObjects/Particles/HoParticleSystemInstance.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "SceneObjects/Scene/HoSceneInputRecord.h"
-#include "Script/Runtime/HoStaleReferenceSweep.h"
+#include "Script/Runtime/HoClearedReferenceReport.h"
 
 #include <string>
 
@@ -107,21 +107,21 @@ HoScene* HoContentHost::transitionTargetScene() const {
     return content_.transition().target();
 }
 
-void HoContentHost::forgetKeptReferences(HoStaleReferenceSweep& sweep) {
-    auto going = [&sweep](const ESceneElement* element) { return element && sweep.isGone(element); };
+void HoContentHost::sceneClearing(HoScene* scene) {
+    auto going = [scene](const ESceneElement* element) { return element && element->scene == scene; };
     HoSceneInputRecord& input = content_.input().record();
-    // The carried picture's reference goes with the element, or the picture stays loaded.
+    // The carried picture's reference goes with the element, or the picture stays loaded; a
+    // drag of a going element ends.
     if (going(input.carriedElement))
         content_.input().releaseCarriedImage();
     input.forgetElements(going);
-    if (going(content_.transition().element()))
-        content_.transition().forgetElement();
-    content_.miniScenes().forgetElements(going);
-    content_.profiles().sweepKeptReferences(sweep);
+}
+
+void HoContentHost::reportClearedReferences(HoClearedReferenceReport& report) const {
+    content_.profiles().reportClearedReferences(report);
     for (const auto& item : content_.inventory().inventoryItems())
         if (item->properties.count() > 0)
-            sweep.sweepProperties(item->properties, std::string("#^") + (item->name ? item->name : ""));
-    sweep.sweepCells(content_.valuePool());
+            report.reportProperties(item->properties, std::string("#^") + (item->name ? item->name : ""));
 }
 
 HoSceneInputRecord* HoContentHost::inputRecord() {

@@ -53,7 +53,8 @@ public:
     SceneRoles sceneRoles() const override;
     void restoreSceneRoles(const SceneRoles& roles) override;
     HoScene* transitionTargetScene() const override;
-    void forgetKeptReferences(HoStaleReferenceSweep& sweep) override;
+    void sceneClearing(HoScene* scene) override;
+    void reportClearedReferences(HoClearedReferenceReport& report) const override;
     bool inventoryItemPlacement(HoInventoryItem* item, InventoryItemPlacement& placement) override;
     void drawInventoryItem(HoInventoryItem* item, float scale) override;
     void drawInventoryItemParticles(HoInventoryItem* item) override;

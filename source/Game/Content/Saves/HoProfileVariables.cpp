@@ -4,7 +4,7 @@
 #include "Core/Saves/HoBinaryArchive.h"
 #include "Core/Saves/HoXmlArchive.h"
 #include "Core/Saves/HoXmlCurrentNode.h"
-#include "Script/Runtime/HoStaleReferenceSweep.h"
+#include "Script/Runtime/HoClearedReferenceReport.h"
 
 #include <cstring>
 #include <string>
@@ -32,7 +32,7 @@ HoScriptVariable* HoProfileVariables::findOrCreate(const char* name) {
     HoScriptVariable* base = findOrCreate(std::string(interned, std::strlen(interned) - 3).c_str());
     if (!base->value->asArray())
         base->value->setArray(arrays_.allocate());
-    setArrayItem(*base->value->asArray(), item, variable->value);
+    setArrayItem(*base->value->asArray(), item, variable->value, ELifetimes::kForever); // cells of the store
     return variable;
 }
 
@@ -43,10 +43,8 @@ void HoProfileVariables::reset() {
         variable->value->setNone();
 }
 
-void HoProfileVariables::sweepKeptReferences(HoStaleReferenceSweep& sweep) {
-    sweep.sweepVariables(variables_, "");
-    sweep.sweepCells(values_);
-    sweep.sweepArrays(arrays_);
+void HoProfileVariables::reportClearedReferences(HoClearedReferenceReport& report) const {
+    report.reportVariables(variables_, "");
 }
 
 void HoProfileVariables::setProfileName(const char* name) {

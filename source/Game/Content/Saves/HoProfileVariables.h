@@ -8,7 +8,7 @@
 #include <utility>
 
 class HoBinaryArchive;
-class HoStaleReferenceSweep;
+class HoClearedReferenceReport;
 class HoXmlArchive;
 
 // One player profile's store of script variables that outlive a game: settings and progress
@@ -45,7 +45,7 @@ public:
 
     const ENamedArray<HoScriptVariable*>& variables() const { return variables_; }
     // Empties the store's cells that name what a clearing scene loses.
-    void sweepKeptReferences(HoStaleReferenceSweep& sweep);
+    void reportClearedReferences(HoClearedReferenceReport& report) const;
 
     // The game variable "##profile_name_NN" of the slot; null until the content set binds it
     // (the name then lives in the store's own cell).

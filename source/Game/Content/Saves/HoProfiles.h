@@ -56,9 +56,9 @@ public:
     // current profile moves with them.
     bool deleteProfileAndShift(int slot);
     // Every slot's store lets go of what a clearing scene loses.
-    void sweepKeptReferences(HoStaleReferenceSweep& sweep) {
-        for (HoProfileVariables& store : variables_)
-            store.sweepKeptReferences(sweep);
+    void reportClearedReferences(HoClearedReferenceReport& report) const {
+        for (const HoProfileVariables& store : variables_)
+            store.reportClearedReferences(report);
     }
 
 private:

@@ -322,13 +322,6 @@ int HoMiniScenes::changingCount() const {
     return count;
 }
 
-void HoMiniScenes::forgetElements(const std::function<bool(const ESceneElement*)>& going) {
-    for (MiniList* list : {&bottom_, &top_})
-        for (auto& record : *list)
-            if (going(record->element))
-                record->element = {};
-}
-
 void HoMiniScenes::fadeInEnded(HoScene* mainScene) {
     if (!zoneToReopen_ || !zoneToReopen_->isZoomZone || zoneToReopen_->parent != mainScene)
         return;

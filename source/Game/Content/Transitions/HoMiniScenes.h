@@ -49,8 +49,6 @@ public:
     EMiniSceneInfo* find(const HoScene* scene);
     // Records still opening or closing.
     int changingCount() const;
-    // Records whose element is going forget it.
-    void forgetElements(const std::function<bool(const ESceneElement*)>& going);
 
     // A zoom zone to open again after the next fade-in into its parent (a loaded save); null
     // when none.
