@@ -74,18 +74,9 @@ void HoTextDrawing::drawOutlinedTextBox(KTrueText* face, std::string_view text, 
     if (!face)
         return;
     bool pushed = pushUnscale();
-    float left = mapX(x1), right = mapX(x2), top = mapY(y);
-    int w = std::max(outlineWidth, 1);
-    if (outline.a > 0) {
-        useColor(face, outline);
-        for (int j = -w; j <= w; ++j)
-            for (int i = -w; i <= w; ++i)
-                face->drawMultiline(text, left + i, right + i, top + j, centered, spacing);
-    }
-    if (color.a > 0) {
-        useColor(face, color);
-        face->drawMultiline(text, left, right, top, centered, spacing);
-    }
+    useColor(face, color);
+    const float outlineColor[4] = {outline.r, outline.g, outline.b, outline.a};
+    face->drawMultilineOutlined(text, mapX(x1), mapX(x2), mapY(y), centered, spacing, outlineWidth, outlineColor);
     popUnscale(pushed);
 }
 

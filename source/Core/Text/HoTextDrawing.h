@@ -31,8 +31,8 @@ public:
     // Four diagonal (+-1, +-1) copies in the outline colour, then the text; mode 2 centres on x.
     void drawOutlinedText(KTrueText* face, const char* text, float x, float y, int mode, HoTextColor outline,
                           HoTextColor color);
-    // Word-wrapped between x1 and x2: the outline colour at every offset within the outline width
-    // (at least 1), then the text colour. Spacing is added after every character.
+    // Word-wrapped between x1 and x2: the outline colour as at every offset within the outline
+    // width (1 to 16), then the text colour. Spacing is added after every character.
     void drawOutlinedTextBox(KTrueText* face, std::string_view text, float x1, float x2, float y, HoTextColor outline,
                              HoTextColor color, int outlineWidth, bool centered, float spacing = 0);
     // As above, vertically centred on y.

@@ -2,6 +2,8 @@
 
 #include "Platform/Graphics/KBatch.h"
 #include "Platform/Graphics/KGraphic.h"
+#include "Platform/Images/KImage.h"
+#include "Platform/Text/KTextOutline.h"
 #include "Platform/System/KLog.h"
 #include "Platform/System/KUtf8.h"
 
@@ -50,6 +52,7 @@ KTrueText& KTrueText::operator=(KTrueText&&) noexcept = default;
 void KTrueText::setGlyphs(std::vector<KGlyph> glyphs, int height) {
     glyphs_ = std::move(glyphs);
     height_ = height;
+    outlines_.clear();
     blocks_.clear();
     std::array<uint32_t, kBlockSize>* current = nullptr;
     uint32_t currentBlock = 0;
@@ -245,8 +248,15 @@ void KTrueText::deleteTextBatch() { sharedBatch.reset(); }
 bool KTrueText::loadPage(int index, const std::string& path) {
     if (index < 0 || index >= kMaxPages)
         return false;
+    KImage image;
     auto page = std::make_unique<KGraphic>();
-    if (!page->loadPicture(path)) {
+    KPageCoverage coverage{image.width, image.height, {}};
+    if (loadImageFile(path, image)) {
+        coverage = {image.width, image.height, std::vector<uint8_t>(image.pixels.size())};
+        std::transform(image.pixels.begin(), image.pixels.end(), coverage.alpha.begin(),
+                       [](uint32_t pixel) { return static_cast<uint8_t>(pixel >> 24); });
+    }
+    if (image.empty() || !page->makePicture(std::move(image))) {
         KLog::print("Font: cannot load page %s", path.c_str());
         return false;
     }
@@ -257,7 +267,20 @@ bool KTrueText::loadPage(int index, const std::string& path) {
     if (static_cast<int>(pages_.size()) <= index)
         pages_.resize(static_cast<size_t>(index) + 1);
     pages_[static_cast<size_t>(index)] = std::move(page);
+    if (coverage_.size() < pages_.size())
+        coverage_.resize(pages_.size());
+    coverage_[static_cast<size_t>(index)] = std::move(coverage);
+    outlines_.clear();
     return true;
+}
+
+const KTextOutline* KTrueText::outlineOf(int width) {
+    width = std::clamp(width, 1, KTextOutline::kMaxWidth);
+    for (const auto& outline : outlines_)
+        if (outline->width() == width)
+            return outline.get();
+    outlines_.push_back(std::make_unique<KTextOutline>(glyphs_, coverage_, width));
+    return outlines_.back().get();
 }
 
 void KTrueText::setColor(float r, float g, float b, float a) {
@@ -277,26 +300,39 @@ void KTrueText::setBlendMode(int mode) {
 void KTrueText::draw(const std::vector<KPlacedGlyph>& glyphs) { drawMapped(glyphs, nullptr); }
 
 void KTrueText::drawMapped(const std::vector<KPlacedGlyph>& glyphs, const PointMap& map) {
-    if (glyphs.empty() || color_[3] <= 0)
+    drawPlaced(glyphs, pages_, nullptr, color_, map);
+}
+
+void KTrueText::drawPlaced(const std::vector<KPlacedGlyph>& glyphs, const std::vector<std::unique_ptr<KGraphic>>& pages,
+                           const KGlyph* records, const float color[4], const PointMap& map) {
+    if (glyphs.empty() || color[3] <= 0)
         return;
     KBatch& batch = textBatch();
-    for (size_t p = 0; p < pages_.size(); ++p) {
-        KGraphic* page = pages_[p].get();
+    for (size_t p = 0; p < pages.size(); ++p) {
+        KGraphic* page = pages[p].get();
         if (!page)
             continue;
         bool open = false;
         for (const KPlacedGlyph& placed : glyphs) {
-            const KGlyph& g = *placed.glyph;
+            const KGlyph* record = placed.glyph;
+            if (records) {
+                const size_t index = static_cast<size_t>(placed.glyph - glyphs_.data());
+                if (placed.glyph < glyphs_.data() || index >= glyphs_.size())
+                    continue;
+                record = &records[index];
+            }
+            const KGlyph& g = *record;
             if (static_cast<size_t>(g.page) != p)
                 continue;
             if (!open) {
                 page->setBlendMode(blendMode_);
                 batch.beginBatch(page);
-                batch.setColor(color_[0], color_[1], color_[2], color_[3]);
+                batch.setColor(color[0], color[1], color[2], color[3]);
                 open = true;
             }
+            const float x = placed.x + g.xOffset - placed.glyph->xOffset, y = placed.y + g.yOffset - placed.glyph->yOffset;
             float w = g.right - g.left + 1, h = g.bottom - g.top + 1;
-            float d[8] = {placed.x, placed.y, placed.x + w, placed.y, placed.x + w, placed.y + h, placed.x, placed.y + h};
+            float d[8] = {x, y, x + w, y, x + w, y + h, x, y + h};
             if (map)
                 for (int k = 0; k < 8; k += 2)
                     map(d[k], d[k + 1]);
@@ -320,6 +356,17 @@ void KTrueText::drawStringCentered(std::string_view text, float x1, float x2, fl
 void KTrueText::drawMultiline(std::string_view text, float x1, float x2, float y, bool centered, float spacing) {
     scratch_.clear();
     layoutBox(text, x1, x2, y, centered, spacing, scratch_);
+    draw(scratch_);
+}
+
+void KTrueText::drawMultilineOutlined(std::string_view text, float x1, float x2, float y, bool centered,
+                                      float spacing, int width, const float outline[4]) {
+    scratch_.clear();
+    layoutBox(text, x1, x2, y, centered, spacing, scratch_);
+    if (outline[3] > 0) {
+        const KTextOutline* grown = outlineOf(width);
+        drawPlaced(scratch_, grown->pages(), grown->glyphs().data(), outline, nullptr);
+    }
     draw(scratch_);
 }
 

@@ -10,6 +10,8 @@
 
 class KBatch;
 class KGraphic;
+class KTextOutline;
+struct KPageCoverage;
 
 // One glyph of a bitmap font: where it sits on its page and how it is placed.
 struct KGlyph {
@@ -79,6 +81,12 @@ public:
     void drawStringFromLeft(std::string_view text, float x, float y, float spacing = 0);
     void drawStringCentered(std::string_view text, float x1, float x2, float y, float spacing = 0);
     void drawMultiline(std::string_view text, float x1, float x2, float y, bool centered, float spacing = 0);
+    // The same box laid out once, its glyphs first grown by an outline `width` pixels wide (1 to
+    // KTextOutline::kMaxWidth) in `outline`'s colour (r, g, b, a; nothing when a <= 0), then in
+    // the face's colour: as the glyphs drawn at every offset up to `width` and the text on top
+    // would look, at two quads a glyph. The outline pictures are made on first use of a width.
+    void drawMultilineOutlined(std::string_view text, float x1, float x2, float y, bool centered, float spacing,
+                               int width, const float outline[4]);
     // The single line stretched into a four-cornered area (x, y pairs: TL, TR, BR, BL).
     void drawInQuad(std::string_view text, const float corners[8], float spacing = 0);
     // One line with a callback after each character (and once after the last, with the index
@@ -104,6 +112,8 @@ private:
     int height_ = 0;
     int lineSpacing_ = 0;
     std::vector<std::unique_ptr<KGraphic>> pages_;
+    std::vector<KPageCoverage> coverage_; // each page's alpha, for outlines
+    std::vector<std::unique_ptr<KTextOutline>> outlines_; // one per width drawn
     float color_[4] = {1, 1, 1, 1};
     int blendMode_ = 0;
     std::vector<KPlacedGlyph> scratch_;
@@ -112,6 +122,12 @@ private:
     template <class OnLine>
     void forEachLine(std::string_view text, float width, float spacing, OnLine onLine) const;
 
+    const KTextOutline* outlineOf(int width);
+
     using PointMap = std::function<void(float& x, float& y)>;
     void drawMapped(const std::vector<KPlacedGlyph>& glyphs, const PointMap& map);
+    // The glyphs' quads from `pages`, each glyph's record taken from `records` (parallel to the
+    // glyph table, placed by its own offsets) or, when null, the glyph's own.
+    void drawPlaced(const std::vector<KPlacedGlyph>& glyphs, const std::vector<std::unique_ptr<KGraphic>>& pages,
+                    const KGlyph* records, const float color[4], const PointMap& map);
 };

@@ -125,6 +125,37 @@ TEST_F(TextFrame, wrappedBoxOutlineAndLocalizedTextMatchTheReference) {
     expectReference(pixels, "text_reference.png");
 }
 
+// The outline, drawn as one grown picture per glyph, looks as the glyphs drawn at every offset
+// within the width and the text on top.
+TEST_F(TextFrame, anOutlineLooksAsTheTextDrawnAtEveryOffset) {
+    DemoFonts demo;
+    KTrueText* face = demo.fonts.getFont(1);
+    ASSERT_NE(face, nullptr);
+    const char* text = "Cleared: 12/40 Wg";
+    HoTextDrawing drawing(HoTextView{});
+    for (int width : {1, 2, 3}) {
+        const float top = float(4 + (width - 1) * 50);
+        drawing.drawOutlinedTextBox(face, text, 10, 160, top, {0, 0, 1, 1}, {1, 1, 0, 1}, width, false);
+        face->setColor(0, 0, 1, 1);
+        for (int j = -width; j <= width; ++j)
+            for (int i = -width; i <= width; ++i)
+                face->drawMultiline(text, 170.f + float(i), 320.f + float(i), top + float(j), false);
+        face->setColor(1, 1, 0, 1);
+        face->drawMultiline(text, 170, 320, top, false);
+    }
+    auto pixels = finish();
+    int lit = 0, off = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < 160; ++x) {
+            const uint32_t outlined = pixels[size_t(y) * kWidth + size_t(x)];
+            const uint32_t copies = pixels[size_t(y) * kWidth + size_t(x) + 160];
+            lit += brightness(outlined) > 0;
+            off += !pixelNear(outlined, copies, 3);
+        }
+    EXPECT_GT(lit, 500);
+    EXPECT_EQ(off, 0);
+}
+
 TEST_F(TextFrame, oneDrawCallPerPageAndNothingWithoutAFont) {
     DemoFonts demo;
     HoTextDrawing drawing(HoTextView{});
