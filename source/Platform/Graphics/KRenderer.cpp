@@ -393,13 +393,20 @@ namespace render {
 
 Primitive append(const State& state, int vertexCount, int indexCount) {
     Renderer& r = renderer();
-    if (!r.vertices.empty() && !(r.state == state))
+    // Opaque white vertices draw the same through the tinting program: a tinted and an untinted
+    // run of one picture join there, as a state change costs a software rasterizer a copy of all
+    // its fragment state.
+    State joined = state;
+    joined.tinted = state.tinted || r.state.tinted;
+    State queued = r.state;
+    queued.tinted = joined.tinted;
+    if (!r.vertices.empty() && !(queued == joined))
         drawQueued();
     if (!r.vertices.empty() &&
         (r.vertices.size() + size_t(vertexCount) > size_t(kQueueVertices) ||
          r.indices.size() + size_t(indexCount) > size_t(kQueueIndices)))
         drawQueued();
-    r.state = state;
+    r.state = r.vertices.empty() ? state : joined;
     const size_t base = r.vertices.size();
     const size_t firstIndex = r.indices.size();
     r.vertices.resize(base + size_t(vertexCount));

@@ -131,6 +131,39 @@ TEST_F(RenderTest, batchQuadsWithCornerColoursJoinTheBatch) {
     EXPECT_TRUE(pixelNear(pixel(48, 16), 0xFF00FF00, 0)) << "the batch colour stays for plain quads";
 }
 
+// Plain and coloured quads of one picture, interleaved, go in one draw call and each keeps its
+// colour; another blending still parts them.
+TEST_F(RenderTest, plainAndTintedQuadsOfAPictureShareADrawCall) {
+    KGraphic picture;
+    makeSolid(picture, 0xFF8040C0, 8, 8);
+    KBatch batch;
+    KRenderer::flush();
+    const uint64_t calls = KRenderer::getDrawCallCount();
+    batch.beginBatch(&picture);
+    for (int i = 0; i < 6; ++i) {
+        const float x = float(i) * 8;
+        const float quad[8] = {x, 0, x + 8, 0, x + 8, 8, x, 8};
+        if (i % 2)
+            batch.setColor(0.5f, 1, 1, 1);
+        else
+            batch.setColor(1, 1, 1, 1);
+        batch.drawRect(0, 0, 8, 8, quad);
+    }
+    batch.endBatch();
+    KRenderer::flush();
+    EXPECT_EQ(KRenderer::getDrawCallCount() - calls, 1u);
+    EXPECT_TRUE(pixelNear(pixel(4, 4), 0xFF8040C0, 0));
+    EXPECT_TRUE(pixelNear(pixel(12, 4), 0xFF4040C0, 1));
+    EXPECT_TRUE(pixelNear(pixel(20, 4), 0xFF8040C0, 0));
+    picture.setBlendMode(2);
+    picture.blit(0, 0, 8, 8, 0, 8);
+    picture.setColor(0.5f, 1, 1, 1);
+    picture.setBlendMode(0);
+    picture.blit(0, 0, 8, 8, 8, 8);
+    KRenderer::flush();
+    EXPECT_EQ(KRenderer::getDrawCallCount() - calls, 3u);
+}
+
 TEST_F(RenderTest, transformsAndViewPlaceAMarker) {
     KGraphic solid;
     struct Case {
