@@ -24,6 +24,9 @@ else
   echo "make_demo_data: no ImageMagick, data/items pictures kept as they are" >&2
   "$build/tools/atlas/atlas" --size 256 "$root" items data/items
 fi
+# The gems' small pictures share one page, so that the boards' figures go in one draw call.
+gems=data/arcade/scenes/gems
+"$build/tools/atlas/atlas" --size 256 "$root" gems $gems/gem_{0,1,2,3,4}.png $gems/{hint,selected,pattern,sparkle,corner}.png
 tools/hitmask/make_demo_masks.sh "$root" "$build/tools/hitmask/hitmask"
 tools/m3level/make_m3level_data.sh "$root" "$build/tools/m3level/m3level"
 tools/sounds/make_sounds.sh > /dev/null

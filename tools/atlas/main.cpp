@@ -3,7 +3,7 @@
 //   atlas [--size N] [--format png|bid] ROOT NAME FOLDER...
 //
 // ROOT is the game folder; each FOLDER is relative to it and is searched recursively for
-// images (PNG, JPEG, TGA, BMP, GIF). Every image becomes a sprite named by its path relative to
+// images (PNG, JPEG, TGA, BMP, GIF); an image named in place of a folder is taken alone. Every image becomes a sprite named by its path relative to
 // ROOT ("data/items/key.png"), its transparent margins trimmed away. Pages of at most N x N
 // pixels (default 1024) are written as ROOT/data/atlas/NAME_01.png and so on, the description as
 // ROOT/data/atlas/NAME.map, and NAME is added to ROOT/data/atlas/atlas_map.cfg when missing.
@@ -143,9 +143,13 @@ int main(int argc, char** argv) {
     for (size_t i = 2; i < args.size(); ++i) {
         std::vector<fs::path> files;
         std::error_code error;
-        for (fs::recursive_directory_iterator it(root / args[i], error), end; !error && it != end; it.increment(error))
-            if (it->is_regular_file() && isImage(it->path()))
-                files.push_back(it->path());
+        const fs::path where = root / args[i];
+        if (fs::is_regular_file(where, error) && isImage(where))
+            files.push_back(where);
+        else
+            for (fs::recursive_directory_iterator it(where, error), end; !error && it != end; it.increment(error))
+                if (it->is_regular_file() && isImage(it->path()))
+                    files.push_back(it->path());
         if (error) {
             std::fprintf(stderr, "atlas: cannot read %s\n", (root / args[i]).string().c_str());
             return 1;
