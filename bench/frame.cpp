@@ -102,6 +102,22 @@ std::string readText(const fs::path& path) {
     return text.str();
 }
 
+// The game's content list with `set` as the set that starts: the set that started before is
+// listed as "title", and `set` is no longer listed under its own name.
+std::string contentList(const std::string& list, const std::string& set) {
+    std::istringstream lines(list);
+    std::ostringstream out;
+    out << "main=" << set << "\n";
+    for (std::string line; std::getline(lines, line);) {
+        if (line == set + "=" + set)
+            continue;
+        if (line.rfind("main=", 0) == 0)
+            line = "title=" + line.substr(5);
+        out << line << "\n";
+    }
+    return out.str();
+}
+
 // The demo game copied without its splash pictures, with `set` as its first set, whose start goes
 // to `scene`; the scene's script (entered or, for a close-up, opened) says when it is entered,
 // and a mini-game's win, instead of going back to the hub after a moment, leaves the game on its
@@ -115,7 +131,9 @@ struct DemoCopy {
         fs::copy_file(source / "game.xml", folder.path() / "game.xml");
         fs::copy(source / "data", folder.path() / "data", fs::copy_options::recursive);
         fs::remove_all(folder.path() / "data/splash");
-        std::ofstream(folder.path() / "data/content.cfg") << "main=" << set << "\ncommon=shared\n";
+        // The other sets stay listed (the title's as "title"), so that the look over the game's
+        // scripts at the start sees every script that sets a variable, as in the game.
+        std::ofstream(folder.path() / "data/content.cfg") << contentList(readText(source / "data/content.cfg"), set);
         std::ofstream(folder.path() / "data" / set / "common/start/start.script") << "on entered {\n goto " << scene << "\n}\n";
         const fs::path scriptPath = folder.path() / script;
         std::string text = readText(scriptPath);
