@@ -9,9 +9,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text = fuzz::text(data, size);
     if (auto description = readFontDescription(text, "fuzz.ktext")) {
         // Outline pictures are made from whatever rectangles the glyphs give.
-        const KPageCoverage page{64, 64, std::vector<uint8_t>(64 * 64, 200)};
+        const KPagePixels page{64, 64, std::vector<uint32_t>(64 * 64, 0xC8FFFFFFu)};
         const KTextOutline outline(description->glyphs, {page}, static_cast<int>(size % 4));
-        (void)outline.glyphs().size();
+        (void)outline.outlines().size();
     }
     // The page-name step sees the first line as a file name.
     nextFontPageName(text.substr(0, text.find('\n')));

@@ -250,12 +250,9 @@ bool KTrueText::loadPage(int index, const std::string& path) {
         return false;
     KImage image;
     auto page = std::make_unique<KGraphic>();
-    KPageCoverage coverage{image.width, image.height, {}};
-    if (loadImageFile(path, image)) {
-        coverage = {image.width, image.height, std::vector<uint8_t>(image.pixels.size())};
-        std::transform(image.pixels.begin(), image.pixels.end(), coverage.alpha.begin(),
-                       [](uint32_t pixel) { return static_cast<uint8_t>(pixel >> 24); });
-    }
+    KPagePixels pixels;
+    if (loadImageFile(path, image))
+        pixels = {image.width, image.height, image.pixels};
     if (image.empty() || !page->makePicture(std::move(image))) {
         KLog::print("Font: cannot load page %s", path.c_str());
         return false;
@@ -267,9 +264,9 @@ bool KTrueText::loadPage(int index, const std::string& path) {
     if (static_cast<int>(pages_.size()) <= index)
         pages_.resize(static_cast<size_t>(index) + 1);
     pages_[static_cast<size_t>(index)] = std::move(page);
-    if (coverage_.size() < pages_.size())
-        coverage_.resize(pages_.size());
-    coverage_[static_cast<size_t>(index)] = std::move(coverage);
+    if (pagePixels_.size() < pages_.size())
+        pagePixels_.resize(pages_.size());
+    pagePixels_[static_cast<size_t>(index)] = std::move(pixels);
     outlines_.clear();
     return true;
 }
@@ -279,7 +276,7 @@ const KTextOutline* KTrueText::outlineOf(int width) {
     for (const auto& outline : outlines_)
         if (outline->width() == width)
             return outline.get();
-    outlines_.push_back(std::make_unique<KTextOutline>(glyphs_, coverage_, width));
+    outlines_.push_back(std::make_unique<KTextOutline>(glyphs_, pagePixels_, width));
     return outlines_.back().get();
 }
 
@@ -363,11 +360,13 @@ void KTrueText::drawMultilineOutlined(std::string_view text, float x1, float x2,
                                       float spacing, int width, const float outline[4]) {
     scratch_.clear();
     layoutBox(text, x1, x2, y, centered, spacing, scratch_);
-    if (outline[3] > 0) {
-        const KTextOutline* grown = outlineOf(width);
-        drawPlaced(scratch_, grown->pages(), grown->glyphs().data(), outline, nullptr);
+    if (outline[3] <= 0) {
+        draw(scratch_);
+        return;
     }
-    draw(scratch_);
+    const KTextOutline* grown = outlineOf(width);
+    drawPlaced(scratch_, grown->pages(), grown->outlines().data(), outline, nullptr);
+    drawPlaced(scratch_, grown->pages(), grown->plain().data(), color_, nullptr);
 }
 
 void KTrueText::drawInQuad(std::string_view text, const float corners[8], float spacing) {

@@ -11,7 +11,7 @@
 class KBatch;
 class KGraphic;
 class KTextOutline;
-struct KPageCoverage;
+struct KPagePixels;
 
 // One glyph of a bitmap font: where it sits on its page and how it is placed.
 struct KGlyph {
@@ -84,7 +84,8 @@ public:
     // The same box laid out once, its glyphs first grown by an outline `width` pixels wide (1 to
     // KTextOutline::kMaxWidth) in `outline`'s colour (r, g, b, a; nothing when a <= 0), then in
     // the face's colour: as the glyphs drawn at every offset up to `width` and the text on top
-    // would look, at two quads a glyph. The outline pictures are made on first use of a width.
+    // would look, at two quads a glyph from one texture. The outline pictures are made on the
+    // first use of a width.
     void drawMultilineOutlined(std::string_view text, float x1, float x2, float y, bool centered, float spacing,
                                int width, const float outline[4]);
     // The single line stretched into a four-cornered area (x, y pairs: TL, TR, BR, BL).
@@ -112,7 +113,7 @@ private:
     int height_ = 0;
     int lineSpacing_ = 0;
     std::vector<std::unique_ptr<KGraphic>> pages_;
-    std::vector<KPageCoverage> coverage_; // each page's alpha, for outlines
+    std::vector<KPagePixels> pagePixels_; // for outlines
     std::vector<std::unique_ptr<KTextOutline>> outlines_; // one per width drawn
     float color_[4] = {1, 1, 1, 1};
     int blendMode_ = 0;

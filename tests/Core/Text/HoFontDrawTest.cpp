@@ -162,5 +162,15 @@ TEST_F(TextFrame, oneDrawCallPerPageAndNothingWithoutAFont) {
     drawing.drawText(nullptr, "x", 0, 0, {});
     drawing.drawText(demo.fonts.getFont(2), "not loaded", 0, 0, {}); // font 2 was never used
     EXPECT_EQ(demo.fonts.getFont(2), nullptr);
+    KTrueText* face = demo.fonts.getFont(1);
+    ASSERT_NE(face, nullptr);
+    KRenderer::flush();
+    const uint64_t calls = KRenderer::getDrawCallCount();
+    drawing.drawText(face, "one page", 0, 0, {});
+    // Outlined texts, outlines and glyphs alike, draw from one texture of their own.
+    drawing.drawOutlinedTextBox(face, "Cleared: 3/40", 0, 300, 40, {0, 0, 0, 1}, {1, 1, 1, 1}, 1, false);
+    drawing.drawOutlinedTextBox(face, "Gems", 0, 300, 80, {0, 0, 0, 1}, {1, 1, 0, 1}, 1, false);
+    KRenderer::flush();
+    EXPECT_EQ(KRenderer::getDrawCallCount() - calls, 2u);
     finish();
 }
