@@ -313,10 +313,10 @@ void KTrueText::drawPlaced(const std::vector<KPlacedGlyph>& glyphs, const std::v
         for (const KPlacedGlyph& placed : glyphs) {
             const KGlyph* record = placed.glyph;
             if (records) {
-                const size_t index = static_cast<size_t>(placed.glyph - glyphs_.data());
-                if (placed.glyph < glyphs_.data() || index >= glyphs_.size())
+                // Records run parallel to this face's glyph table: a glyph of another face has none.
+                if (placed.glyph < glyphs_.data() || placed.glyph >= glyphs_.data() + glyphs_.size())
                     continue;
-                record = &records[index];
+                record = &records[placed.glyph - glyphs_.data()];
             }
             const KGlyph& g = *record;
             if (static_cast<size_t>(g.page) != p)
