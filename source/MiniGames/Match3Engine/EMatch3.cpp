@@ -98,7 +98,7 @@ void EMatch3::applySettings() {
     boardValues_.resize(boards_.size());
     for (size_t i = 0; i < boards_.size(); ++i) {
         boardValues_[i].setFunction(boards_[i].get());
-        tableItems_.append(EWeak<EValue>(&boardValues_[i], ELifetimes::kForever)); // the game's own cells
+        tableItems_.append({&boardValues_[i], ELifetimes::kForever}); // the game's own cells
     }
     level_ = EInfoFile::read(folder ? folder : "", localName ? localName : "");
     if (!level_ && !boards_.empty()) {

@@ -295,16 +295,16 @@ void ETable::releaseValueLists() {
     for (EValueArray* list : valueLists_) {
         // Emptied from the end so that the list keeps its storage for the next use.
         while (list->count() > 0)
-            itemPool_.give(list->removeAt(list->count() - 1).get());
+            itemPool_.give(list->removeAt(list->count() - 1));
         listPool_.give(list);
     }
     valueLists_.clear();
 }
 
-EWeak<EValue> ETable::listItem(ESceneElement& element) {
+EValuePosition ETable::listItem(ESceneElement& element) {
     EValue* item = itemPool_.take();
     item->setElement(&element);
-    return EWeak<EValue>(item, ELifetimes::kForever); // the table's own cells
+    return {item, ELifetimes::kForever}; // the table's own cells
 }
 
 EValueArray* ETable::collectFigures(int32_t index) {

@@ -96,7 +96,7 @@ public:
     // A list that lives until the start of the next board tick.
     EValueArray* newValueList();
     // A cell of the table's naming element, for a list.
-    EWeak<EValue> listItem(ESceneElement& element);
+    EValuePosition listItem(ESceneElement& element);
 
     // --- Player moves and matching (ETableMatching.cpp) ---
     // A hint candidate: swapping cell and partner makes a line of total cells (both lists).

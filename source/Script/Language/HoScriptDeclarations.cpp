@@ -84,15 +84,14 @@ void makeSubTasks(HoScriptContext& context, HoScriptTask* task, const EValueArra
         sub->parent = task;
         task->subTasks.append(sub);
     };
-    for (const EWeak<EValue>& position : *elements) {
-        const EValue* item = position.get();
+    for (const EValue* item : *elements) {
         if (!item)
             continue;
         if (ESceneElement* element = item->asElement())
             add(element);
         else if (const EValueArray* inner = item->asArray())
-            for (const EWeak<EValue>& innerPosition : *inner)
-                if (ESceneElement* element = innerPosition ? innerPosition->asElement() : nullptr)
+            for (const EValue* innerItem : *inner)
+                if (ESceneElement* element = innerItem ? innerItem->asElement() : nullptr)
                     add(element);
     }
 }

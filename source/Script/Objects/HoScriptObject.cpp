@@ -37,8 +37,7 @@ void HoScriptObject::resetTree(Path& path) {
         if (HoScriptObject* nested = property->value.asObject(); nested && !entered(nested, path))
             nested->resetTree(path);
         if (EValueArray* array = property->value.asArray())
-            for (const EWeak<EValue>& position : *array) {
-                EValue* item = position.get();
+            for (EValue* item : *array) {
                 if (!item)
                     continue;
                 if (HoScriptObject* nested = item->asObject(); nested && !entered(nested, path))
@@ -89,7 +88,7 @@ void HoScriptObject::dumpArray(std::vector<std::string>& lines, std::string pref
     path.push_back(nullptr);
     prefix += "- ";
     for (int i = 0; i < array.count(); ++i) {
-        const EValue* item = array[i].get();
+        const EValue* item = array[i];
         if (!item || item->isNone())
             continue;
         std::string line = prefix + " [" + std::to_string(i) + "]";

@@ -37,7 +37,7 @@ void HoScriptObject::writeTree(XMLDataStore& store, Path& path) const {
             nested->writeTree(child, path);
         } else if (const EValueArray* array = value.asArray()) {
             for (int i = 0; i < array->count(); ++i) {
-                const EValue* item = (*array)[i].get();
+                const EValue* item = (*array)[i];
                 if (!item)
                     continue;
                 std::string key = std::string(property->name) + "." + std::to_string(i);
@@ -124,7 +124,7 @@ void HoScriptObject::readArray(XMLDataStore& store, const std::string& prefix, c
         } else {
             HoStoredValue::parse(*owner, entry.data(), *item);
         }
-        array->append(EWeak<EValue>(item, owner->lifetime()));
+        array->append({item, owner->lifetime()});
     }
 }
 

@@ -138,7 +138,7 @@ void cmdForEach(HoScriptContext& context, HoScriptCommand& command) {
         }
     } else if (EValueArray* array = source ? source->asArray() : nullptr) {
         for (int i = 0; i < array->count(); ++i) {
-            variable->assign((*array)[i].get());
+            variable->assign((*array)[i]);
             command.runBlockParameter(context, 2, false);
         }
     }

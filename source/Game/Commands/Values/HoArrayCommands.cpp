@@ -73,9 +73,9 @@ void cmdSortArray(HoScriptContext& context, HoScriptCommand& command) {
         return;
     }
     for (int i = 1; i < array->count(); ++i) {
-        const EWeak<EValue> taken = (*array)[i];
+        const EValuePosition taken = (*array)[i];
         int j = i - 1;
-        while (j >= 0 && j < array->count() && askFunction(comparator, taken.get(), (*array)[j].get(), 3) &&
+        while (j >= 0 && j < array->count() && askFunction(comparator, taken, (*array)[j], 3) &&
                j + 1 < array->count()) {
             (*array)[j + 1] = (*array)[j];
             --j;
@@ -98,8 +98,8 @@ void cmdMapArray(HoScriptContext& context, HoScriptCommand& command) {
     // outlives this scene.
     EValueArray* kept = (context.ownsArray(source) ? &context : context.game())->newArray();
     for (int i = 0; i < source->count(); ++i) {
-        const EWeak<EValue> item = (*source)[i];
-        if (askFunction(filter, item.get(), nullptr, 2))
+        const EValuePosition item = (*source)[i];
+        if (askFunction(filter, item, nullptr, 2))
             kept->append(item);
     }
     target->setArray(kept);
