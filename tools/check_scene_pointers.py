@@ -82,6 +82,7 @@ IMMEDIATE = {
 }
 
 IDENT = r"[A-Za-z_]\w*"
+STATEMENT_WORDS = {"return", "case", "else", "delete", "throw", "new", "sizeof", "goto", "co_return", "do"}
 KEYWORDS = {"const", "volatile", "mutable", "static", "inline", "constexpr", "thread_local",
             "unsigned", "signed", "struct", "class", "typename", "extern", "virtual", "explicit"}
 
@@ -429,7 +430,8 @@ def declared_type(text, name, before, types, start=0):
     pattern = re.compile(r"(?:^|[;{}(,])\s*((?:const\s+)?[\w:]+(?:\s*<[^;{}()]*>)?(?:\s*const)?[\s*&]*?)\s*[*&\s]\s*\b" + re.escape(name) + r"\s*(=|;|,|\)|\{|:(?!:)|\[)", re.S)
     last = None
     for m in pattern.finditer(text, start, before):
-        last = m
+        if m.group(1).split()[0] not in STATEMENT_WORDS:
+            last = m
     if not last:
         return None
     type_text = last.group(1) + text[last.end(1):last.start(0) + last.group(0).rfind(name)]

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <vector>
+
+class ESceneElement;
+class HoScriptFunction;
+class EValue;
+template <class T> class EWeak;
+template <class T, int (*stamp)(const T*)> class ESceneLink;
+using ESceneElementLink = ESceneLink<ESceneElement, nullptr>;
+using HoScriptFunctionHandle = EWeak<HoScriptFunction>;
+using Elements = std::vector<ESceneElement*>;
+
+class HoPicture : public ESceneElement {};
+
+class BareHolder {
+public:
+    void keep(ESceneElement* element); // a parameter, not a holder
+    std::function<void(ESceneElement*)> onElement; // a signature, not a holder
+
+private:
+    ESceneElement* element = nullptr; // bare
+    const HoScriptFunction *function;
+    std::map<int, EValue*> cells;
+    Elements elements;
+    HoPicture& picture;
+    static HoScriptFunction* cached;
+    struct Inner {
+        EValue* cell{nullptr};
+    };
+};
+
+class HandleHolder {
+    ESceneElementLink element;
+    HoScriptFunctionHandle function;
+    std::vector<EWeak<EValue>> cells;
+    ESceneElement* allowed = nullptr; // in the allow-list
+};
