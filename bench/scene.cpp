@@ -142,7 +142,7 @@ struct Setup {
         }
         // Tracks: x of the first 50 roots' children, looping over 200 frames.
         int tracks = 0;
-        for (ESceneElement* e : scene->elements()) {
+        for (ESceneElement* e : heldPointers(scene->elements())) {
             if (!e->parentName || tracks == kTracks)
                 continue;
             ESceneElementProperty* track = scene->newTrack(e, 3, &e->x);

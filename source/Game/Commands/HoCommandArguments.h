@@ -119,7 +119,7 @@ struct HoElementTargets {
         } else if (group) {
             // By index: an action may run script code that changes the group.
             for (int i = 0; i < group->members.count(); ++i)
-                if (ESceneElement* member = group->members[i])
+                if (ESceneElement* member = group->members[i].get())
                     action(member);
         }
     }

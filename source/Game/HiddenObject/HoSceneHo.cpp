@@ -113,7 +113,7 @@ void HoSceneHo::applySettings() {
     disableItems_ = findOrCreateVariable("#e_ho_disable_items")->value;
     silhouetteSwitch_ = findOrCreateVariable("#ho_is_siluete")->value;
     HoScene::applySettings();
-    for (ESceneElement* element : elements())
+    for (ESceneElement* element : heldPointers(elements()))
         if (startsWith(element->name, "sil_") || startsWith(element->name, "picked_ho_"))
             show(element, false);
     blockRender_ = findOrCreateVariable("#e_block_ho_inventory_render")->value;
@@ -154,7 +154,7 @@ HoSceneHOItem* HoSceneHo::findItem(const std::string& itemName) const {
 }
 
 void HoSceneHo::deleteItems() {
-    for (ESceneElement* element : elements())
+    for (ESceneElement* element : heldPointers(elements()))
         if (element->hoInfo)
             element->hoInfo->item = nullptr;
     items_.clear();
@@ -311,7 +311,7 @@ void HoSceneHo::collectItems(bool debug) {
     // By index: "init_" functions do not run here, but keep to one walk of a stable list.
     const ESceneMembers& list = elements();
     for (int at = 0; at < list.count(); ++at) {
-        ESceneElement* element = list[at];
+        ESceneElement* element = list[at].get();
         HoSceneElementHoInfo* record = element->hoInfo;
         if (record)
             record->init(element, screenWidth, screenHeight);
@@ -471,7 +471,7 @@ void HoSceneHo::orderItems() {
 void HoSceneHo::reset() {
     deleteItems();
     clearSilhouettes();
-    for (ESceneElement* element : elements()) {
+    for (ESceneElement* element : heldPointers(elements())) {
         HoSceneElementHoInfo* record = element->hoInfo;
         if (!record)
             continue;
@@ -576,7 +576,7 @@ void HoSceneHo::checkFinished() {
 }
 
 void HoSceneHo::startRiddle(ESceneElement* reward) {
-    for (ESceneElement* element : elements())
+    for (ESceneElement* element : heldPointers(elements()))
         if (element->hoInfo)
             element->hoInfo->init(element, screenWidth, screenHeight);
     deleteItems();

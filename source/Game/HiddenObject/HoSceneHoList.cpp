@@ -231,7 +231,7 @@ void HoSceneHo::layoutItems() {
 void HoSceneHo::updateItemTexts() {
     KTrueText* font = labelFont();
     const bool riddleText = riddleMode() && !silhouetteMode;
-    for (ESceneElement* element : elements()) {
+    for (ESceneElement* element : heldPointers(elements())) {
         HoSceneElementHoInfo* record = element->hoInfo;
         HoSceneHOItem* item = record ? record->item : nullptr;
         if (!item || item->index >= shownCount)
@@ -257,7 +257,7 @@ void HoSceneHo::updateItemTexts() {
 void HoSceneHo::updateDisappear() {
     const int overridden = overridePick_ && overridePick_->kind() == vtNumber ? int(overridePick_->number()) : 0;
     const int type = overridden != 0 ? overridden : int(HoEngine::configuredFloat("hud.ho.disappear_type", 1));
-    for (ESceneElement* element : elements()) {
+    for (ESceneElement* element : heldPointers(elements())) {
         HoSceneElementHoInfo* record = element->hoInfo;
         if (!record || !record->item)
             continue;
@@ -338,7 +338,7 @@ void HoSceneHo::updateDisappear() {
 void HoSceneHo::updateStrikeOut() {
     const float speed = variableNumber("#e_ho_strikeout_speed", 2);
     const bool riddle = riddleMode();
-    for (ESceneElement* element : elements()) {
+    for (ESceneElement* element : heldPointers(elements())) {
         HoSceneElementHoInfo* record = element->hoInfo;
         HoSceneHOItem* item = record ? record->item : nullptr;
         ESceneElement* picked = item ? (record->picked ? record->picked : element) : nullptr;
@@ -424,7 +424,7 @@ void HoSceneHo::drawItemList() {
         return;
     const bool riddle = riddleMode();
     const bool blocked = blockRender_ && blockRender_->kind() == vtNumber && blockRender_->number() != 0;
-    for (ESceneElement* element : elements()) {
+    for (ESceneElement* element : heldPointers(elements())) {
         HoSceneElementHoInfo* record = element->hoInfo;
         HoSceneHOItem* item = record ? record->item : nullptr;
         if (!item || item->index >= shownCount)

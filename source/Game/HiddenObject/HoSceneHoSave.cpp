@@ -130,7 +130,7 @@ bool HoSceneHo::writeHoBinary(HoBinaryArchive& archive) {
     for (const auto& item : items_)
         if (!transferTag(archive, kTagHoItem) || !item->serializeBinary(archive))
             return false;
-    for (ESceneElement* element : elements()) {
+    for (ESceneElement* element : heldPointers(elements())) {
         if (!savedElement(element))
             continue;
         const char* name = element->name;
@@ -205,7 +205,7 @@ bool HoSceneHo::serializeHoXml(HoXmlArchive& archive) {
         for (const auto& item : items_)
             archive.serializeHoItem(*item, nullptr);
         pugi::xml_node list = node.append_child("HO_ELEMENTS");
-        for (ESceneElement* element : elements()) {
+        for (ESceneElement* element : heldPointers(elements())) {
             if (!savedElement(element) || !element->hoInfo)
                 continue;
             // The element reference in the archive's form, written here so that it names the
@@ -250,7 +250,7 @@ bool HoSceneHo::serializeHoXml(HoXmlArchive& archive) {
 }
 
 void HoSceneHo::relinkLoadedElements() {
-    for (ESceneElement* element : elements()) {
+    for (ESceneElement* element : heldPointers(elements())) {
         HoSceneElementHoInfo* record = element->hoInfo;
         if (!record || std::strncmp(element->name, "ho_", 3) != 0)
             continue;

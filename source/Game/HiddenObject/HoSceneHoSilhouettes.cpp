@@ -315,7 +315,7 @@ void HoSceneHo::drawSilhouettes() {
             float quad[8], source[4];
             element->transform.getQuad(quad);
             getEffectFrameRect(element, source);
-            element->drawImage(element->renderable, 1, quad, source);
+            element->drawImage(element->renderable.get(), 1, quad, source);
         }
         const std::string counter = silhouetteCounter(*item);
         if (!counter.empty() && font) {

@@ -104,7 +104,7 @@ void HoSceneIho::applySettings() {
     stepCount = 0;
     finished = false;
     deleteItems();
-    for (ESceneElement* element : elements()) {
+    for (ESceneElement* element : heldPointers(elements())) {
         if (!startsWith(element->name, "sil_"))
             continue;
         element->setVisible(false, 0, false, nullptr);
@@ -143,7 +143,7 @@ void HoSceneIho::bindSceneItems(HoScene* scene) {
         return;
     const ESceneMembers& list = scene->elements();
     for (int i = 0; i < list.count(); ++i) {
-        ESceneElement* element = list[i];
+        ESceneElement* element = list[i].get();
         if (!startsWith(element->name, "iho_"))
             continue;
         const std::string n = pieceBaseName(element->name);
@@ -192,7 +192,7 @@ void HoSceneIho::markUsableElements() {
     for (const auto& item : items_) {
         if (item->isUsed())
             continue;
-        for (ESceneElement* target : item->targetElements)
+        for (ESceneElement* target : heldPointers(item->targetElements))
             if (target)
                 target->usable = true;
     }

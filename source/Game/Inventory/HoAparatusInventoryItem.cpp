@@ -19,7 +19,7 @@ void HoAparatusInventoryItem::drawGroupAround(ESceneGroup* group) {
         return;
     const float cx = x + width / 2, cy = y + height / 2;
     const float alpha = renderAlpha();
-    for (ESceneElement* element : group->members) {
+    for (ESceneElement* element : heldPointers(group->members)) {
         if (!element || !element->renderable)
             continue;
         if (element->hasParticles) {
@@ -42,7 +42,7 @@ void HoAparatusInventoryItem::drawGroupAround(ESceneGroup* group) {
         rotatedQuad(cx, cy, EValue::readNumber(&element->transform.width), EValue::readNumber(&element->transform.height),
                     0.5f, 0.5f, 0, quad);
         element->renderable->getFrameRect(element->frameTime(), source);
-        element->drawImage(element->renderable, alpha, quad, source);
+        element->drawImage(element->renderable.get(), alpha, quad, source);
     }
 }
 

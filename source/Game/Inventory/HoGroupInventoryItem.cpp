@@ -23,7 +23,7 @@ std::string suffixed(const char* text, int n) {
 // Whether root is element or one of its ancestors, taking at most limit steps up (a parent cycle
 // never gets there).
 bool hangsBelow(const ESceneElement* element, const ESceneElement* root, int32_t limit) {
-    for (int32_t step = 0; element && step <= limit; ++step, element = element->parent)
+    for (int32_t step = 0; element && step <= limit; ++step, element = element->parent.get())
         if (element == root)
             return true;
     return false;
@@ -54,10 +54,10 @@ bool HoGroupInventoryItem::gather(ESceneGroup* group, const std::string& rootNam
         return false;
     }
     const int32_t limit = group->scene ? group->scene->elements().count() : 0;
-    for (ESceneElement* member : group->members) {
+    for (ESceneElement* member : heldPointers(group->members)) {
         if (!member || member == root)
             continue;
-        const bool linked = directChildrenOnly ? member->parent == root : hangsBelow(member->parent, root, limit);
+        const bool linked = directChildrenOnly ? member->parent == root : hangsBelow(member->parent.get(), root, limit);
         if (!linked) {
             report(std::string("ERROR: Inventory group item ") + name + ": Element " + (member->name ? member->name : "") +
                    " mora biti linkovan za root element u grupi ili neki drugi plen koji je linkovan za root");
@@ -115,7 +115,7 @@ void HoGroupInventoryItem::unload() {
 
 void HoGroupInventoryItem::memberResources(bool take) {
     for (ESceneGroup* group : groups)
-        for (ESceneElement* member : group->members)
+        for (ESceneElement* member : heldPointers(group->members))
             if (member && take)
                 member->loadResources();
             else if (member)
@@ -128,9 +128,10 @@ void HoGroupInventoryItem::update() {
         return;
     const float s = zoom * content->engine()->configFloat("hud.inventory.upscale_size", 0.3f) + 1;
     for (ESceneGroup* group : groups) {
-        std::stable_sort(group->members.begin(), group->members.end(), [](const ESceneElement* a, const ESceneElement* b) {
-            return (a ? a->absoluteZ : 0) < (b ? b->absoluteZ : 0);
-        });
+        std::stable_sort(group->members.begin(), group->members.end(),
+                         [](const ESceneElementLink& a, const ESceneElementLink& b) {
+                             return (a ? a->absoluteZ : 0) < (b ? b->absoluteZ : 0);
+                         });
     }
     if (content->scenes().layers().inventory) {
         // Held, the groups go where the pointer carries the item; the scene's tick after the
@@ -151,7 +152,7 @@ void HoGroupInventoryItem::update() {
         }
     }
     for (ESceneGroup* group : groups)
-        for (ESceneElement* member : group->members)
+        for (ESceneElement* member : heldPointers(group->members))
             if (member)
                 member->highlightLevel = zoom;
 }

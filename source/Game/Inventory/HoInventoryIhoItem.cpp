@@ -101,7 +101,7 @@ void HoInventoryIhoItem::takePiece(ESceneElement* pieceElement) {
     countValue.setNumber(countValue.number() + 1);
     piece->inFlight = false;
     piece->picked = true;
-    copyTransformTo(piece->element);
+    copyTransformTo(piece->element.get());
     if (int(std::trunc(countValue.number())) >= int(pieces.size()))
         pickedValue.setNumber(1);
 }
@@ -239,13 +239,13 @@ void HoInventoryIhoItem::drawElement(ESceneElement* drawn, const float quad[8]) 
         return;
     float source[4];
     getEffectFrameRect(drawn, source);
-    drawn->drawImage(drawn->renderable, 1, quad, source);
+    drawn->drawImage(drawn->renderable.get(), 1, quad, source);
 }
 
 void HoInventoryIhoItem::drawFlyingPieces(const float quad[8], bool returning) const {
     for (const Piece& piece : pieces)
         if (returning ? piece.picked : piece.inFlight)
-            drawElement(piece.element, quad);
+            drawElement(piece.element.get(), quad);
 }
 
 void HoInventoryIhoItem::render(float) {
@@ -270,8 +270,8 @@ void HoInventoryIhoItem::render(float) {
         taken = false;
         for (const Piece& piece : pieces)
             if (piece.picked) {
-                copyTransformTo(piece.element);
-                drawElement(piece.element, quad);
+                copyTransformTo(piece.element.get());
+                drawElement(piece.element.get(), quad);
             }
     }
     KTrueText* font = engine && pieces.size() >= 2 ? engine->getFont(engine->configInt("hud.inventory.font", 0)) : nullptr;

@@ -93,7 +93,7 @@ void HoInventory::resetInventoryBar() {
         return;
     if (main) {
         const bool hiddenObject = main->isHo;
-        for (ESceneElement* element : hud->elements())
+        for (ESceneElement* element : heldPointers(hud->elements()))
             if (element->hud || element->hoHud)
                 element->visible = hiddenObject ? element->hoHud : element->hud;
     }

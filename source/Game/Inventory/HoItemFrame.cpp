@@ -22,7 +22,7 @@ std::unique_ptr<HoFigure> build(HoScene& frameScene, ESceneElement& root, const 
     auto figure = std::make_unique<HoFigure>(&frameScene, nullptr, nullptr);
     figure->width = rootWidth;
     figure->height = rootHeight;
-    for (ESceneElement* member : group->members) {
+    for (ESceneElement* member : heldPointers(group->members)) {
         if (!member || member->parent)
             continue;
         auto child = std::make_unique<HoFigure>(childScene ? childScene : &frameScene, member, figure.get());

@@ -195,7 +195,7 @@ void HoPickFlights::finishPickAnimation(HoPickingAnimation& pick) {
         auto* pieces = dynamic_cast<HoInventoryIhoItem*>(item);
         if (!pick.granted && pick.kind != HoPickingAnimation::kBackToBar) {
             if (pieces)
-                pieces->takePiece(pick.element);
+                pieces->takePiece(pick.element.get());
             else
                 item->pick(1, partOfName(pick.element ? pick.element->name : nullptr));
             pick.granted = true;
@@ -256,7 +256,7 @@ bool HoPickFlights::updatePickAnimation(HoPickingAnimation& pick) {
     if (pick.shrinkSteps > 0) {
         --pick.shrinkSteps;
         const float f = float(pick.shrinkSteps) / float(pick.shrinkLength);
-        if (ESceneElement* element = pick.element) {
+        if (ESceneElement* element = pick.element.get()) {
             element->visible = true;
             element->forcedScaleX = pick.elementScaleX * f;
             element->forcedScaleY = pick.elementScaleY * f;

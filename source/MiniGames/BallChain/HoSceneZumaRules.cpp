@@ -220,7 +220,7 @@ void HoSceneZuma::updateShot() {
         const float speed = std::hypot(velocityX_, velocityY_);
         const float frontX = speed > 0 ? shot.x + velocityX_ * r / speed : shot.x;
         const float frontY = speed > 0 ? shot.y + velocityY_ * r / speed : shot.y;
-        for (ESceneElement* element : barriers_->members) {
+        for (ESceneElement* element : heldPointers(barriers_->members)) {
             if (!element || !element->hitTest(frontX, frontY))
                 continue;
             const EValue* particle = particles_[kParticleBarrier];

@@ -10,7 +10,7 @@ void HoBoardPicture::swapIn(ESceneElement* element) {
     if (element_ == element && element->renderable == board_.get())
         return;
     giveBack();
-    saved_ = element->renderable;
+    saved_ = element->renderable.get();
     element_ = element;
     board_->setImage(saved_->name);
     // Both show one texture: taking the new reference first keeps it loaded.

@@ -21,7 +21,7 @@ void HoGunPlaces::show(int slot, ESceneElement* kind) {
         return;
     if (saved_[slot] != place) {
         saved_[slot] = place;
-        own_[slot] = place->renderable;
+        own_[slot] = place->renderable.get();
     }
     const HoSceneVariable* runtime = scene_ ? scene_->findVariable("#runtime_loading") : nullptr;
     const bool runtimeLoading = runtime && runtime->value && runtime->value->kind() == vtNumber &&

@@ -19,7 +19,7 @@ EFigure::~EFigure() {
 void EFigure::loadResources() {
     if (renderable && !heldImage_) {
         renderable->acquire();
-        heldImage_ = renderable;
+        heldImage_ = renderable.get();
     }
 }
 
@@ -31,7 +31,7 @@ void EFigure::unloadResources() {
 }
 
 void EFigure::showImageOf(ESceneElement* faceTemplate) {
-    HoRenderable* image = faceTemplate ? faceTemplate->renderable : nullptr;
+    HoRenderable* image = faceTemplate ? faceTemplate->renderable.get() : nullptr;
     if (heldImage_ && heldImage_ != image) {
         // Keep holding a reference while loaded on demand: on the new image.
         if (image)

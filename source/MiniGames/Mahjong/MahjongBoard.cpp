@@ -93,7 +93,7 @@ void MahjongBoard::readGeometry() {
 }
 
 void MahjongBoard::collectTemplates() {
-    for (ESceneElement* element : scene_.elements()) {
+    for (ESceneElement* element : heldPointers(scene_.elements())) {
         const char* name = element && element->name ? element->name : "";
         if (std::strncmp(name, "mj_normal_", 10) == 0)
             normal_.push_back(element);
@@ -124,7 +124,7 @@ void MahjongBoard::prepareSelection() {
     // The selection and every element below it, parents first.
     selectionTree_.push_back(selection_);
     for (size_t i = 0; i < selectionTree_.size() && selectionTree_.size() < 1000; ++i)
-        for (ESceneElement* element : scene_.elements())
+        for (ESceneElement* element : heldPointers(scene_.elements()))
             if (element && element->parent == selectionTree_[i] &&
                 std::find(selectionTree_.begin(), selectionTree_.end(), element) == selectionTree_.end())
                 selectionTree_.push_back(element);

@@ -59,7 +59,7 @@ MahjongLayer::MahjongLayer(MahjongBoard& owner, MahjongLayer* under) : below(und
     node.baseWidth = board.boardWidth();
     node.baseHeight = board.boardHeight();
     node.z.setNumber(mahjongNumber(table.z) - float(index) - 1);
-    node.parentCell.setElement(node.parent);
+    node.parentCell.setElement(node.parent.get());
 
     const int columns = board.columns(), rows = board.rows();
     cells.resize(size_t(columns) * size_t(rows));
@@ -174,7 +174,7 @@ bool MahjongLayer::placeTile(int cellIndex) {
         tile->y = y;
         tile->visible = true;
         tile->parent = layer->element();
-        tile->parentCell.setElement(tile->parent);
+        tile->parentCell.setElement(tile->parent.get());
         for (int flag : {kInheritX, kInheritY, kInheritAngle, kInheritScaleX, kInheritScaleY})
             tile->inherit[flag] = 1;
         tile->inherit[kInheritZ] = 0;

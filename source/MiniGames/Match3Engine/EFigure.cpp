@@ -112,7 +112,7 @@ void EFigure::setupFromElement(ESceneElement* templateElement, ETable& owner, bo
     if (templateElement) {
         const ESceneMembers& all = e.scene->elements();
         for (int i = 0; i < all.count(); ++i) {
-            ESceneElement* child = all[i];
+            ESceneElement* child = all[i].get();
             if (!child || child->parent != templateElement)
                 continue;
             EFigure* sub = takeSubFigure();

@@ -78,7 +78,7 @@ void EMatch3::applySettings() {
     templates_.fill(nullptr);
     const ESceneMembers& list = elements();
     for (int i = 0; i < list.count(); ++i) {
-        ESceneElement* element = list[i];
+        ESceneElement* element = list[i].get();
         if (!element || !element->name)
             continue;
         if (startsWith(element->name, "match3_")) {

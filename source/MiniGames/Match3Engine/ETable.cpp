@@ -33,7 +33,7 @@ ETable::ETable(HoScene& scene, ESceneElement& element, const Templates& slots)
     if (HoScriptContext* context = scene.scriptContext())
         HoScriptFunction::init(context, element.name);
     events.lookUp(scene);
-    previousImage_ = element.renderable;
+    previousImage_ = element.renderable.get();
     renderer_ = std::make_unique<ERenderer>(*this, previousImage_);
     element.renderable = renderer_.get();
     // Room for the longest lines, so that searches never grow the lists during play.
@@ -295,7 +295,7 @@ void ETable::releaseValueLists() {
     for (EValueArray* list : valueLists_) {
         // Emptied from the end so that the list keeps its storage for the next use.
         while (list->count() > 0)
-            itemPool_.give(list->removeAt(list->count() - 1));
+            itemPool_.give(list->removeAt(list->count() - 1).get());
         listPool_.give(list);
     }
     valueLists_.clear();

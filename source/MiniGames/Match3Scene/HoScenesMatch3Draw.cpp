@@ -54,7 +54,7 @@ void HoScenesMatch3::drawFigures() {
 }
 
 bool HoScenesMatch3::updateImageFrame(Match3Image& slot) {
-    HoRenderable* image = slot.element ? slot.element->renderable : nullptr;
+    HoRenderable* image = slot.element ? slot.element->renderable.get() : nullptr;
     int frames = 1, columns = 1;
     float framesPerSecond = 0;
     if (image && image->kind == kRenderableSceneImage) {

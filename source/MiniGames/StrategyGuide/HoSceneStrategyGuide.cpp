@@ -190,7 +190,7 @@ void HoSceneStrategyGuide::onContentInit() {
 void HoSceneStrategyGuide::takeImages() {
     for (int i = 0; i < kImageCount; ++i) {
         ESceneElement* element = imageElements_[i];
-        HoRenderable* shown = element->renderable;
+        HoRenderable* shown = element->renderable.get();
         if (!shown) {
             images_[i] = pools().images.allocate(); // shows nothing until a page names a screenshot
         } else if (shown->kind == kRenderableSceneImage) {

@@ -52,7 +52,7 @@ void HoSceneUntangle::dropStrings() {
 void HoSceneUntangle::prepare() {
     dropStrings();
     pins_.clear();
-    for (ESceneElement* element : elements())
+    for (ESceneElement* element : heldPointers(elements()))
         if (element && element->name && std::strncmp(element->name, kPinPrefix, sizeof kPinPrefix - 1) == 0)
             pins_.push_back(element);
     if (pins_.empty()) {

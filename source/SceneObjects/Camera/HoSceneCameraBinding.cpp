@@ -106,7 +106,7 @@ void HoSceneCamera::reparentIgnoredElements() {
     const ESceneMembers& elements = scene->elements();
     const int count = elements.count();
     for (int i = 0; i < count; ++i) {
-        ESceneElement* element = elements[i];
+        ESceneElement* element = elements[i].get();
         if (element == ignoreAnchor || element->ignoreCamera.kind() != vtNumber || element->ignoreCamera.number() != 1)
             continue;
         // The topmost ancestor below the anchor (or the root); a parent cycle ends the walk
@@ -114,7 +114,7 @@ void HoSceneCamera::reparentIgnoredElements() {
         ESceneElement* top = element;
         int steps = 0;
         while (top->parent && top->parent != ignoreAnchor && steps <= count) {
-            top = top->parent;
+            top = top->parent.get();
             ++steps;
         }
         if (steps > count) {

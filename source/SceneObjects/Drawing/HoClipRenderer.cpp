@@ -77,7 +77,7 @@ void HoClipRenderer::setMask(ESceneElement* mask) {
         clearMask();
         return;
     }
-    HoRenderable* image = mask->renderable;
+    HoRenderable* image = mask->renderable.get();
     if (!image) {
         setMaskWithoutImage();
         return;

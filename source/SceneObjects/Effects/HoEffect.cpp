@@ -82,7 +82,7 @@ void HoEffect::cancelSame(HoEffect* other) {
 
 bool HoEffect::beginClip(ESceneElement* cropElement) {
     if (!cropElement && element)
-        cropElement = element->cropElement;
+        cropElement = element->cropElement.get();
     if (!cropElement)
         return false;
     float quad[8];

@@ -109,10 +109,10 @@ void ESceneElement::markDirty() {
     int limit = scene ? scene->elements().count() : 0;
     if (limit < 1000)
         limit = 1000;
-    ESceneElement* ancestor = parent;
+    ESceneElement* ancestor = parent.get();
     for (int steps = 0; ancestor && ancestor != this && steps < limit; ++steps) {
         ancestor->dirty = true;
-        ancestor = ancestor->parent;
+        ancestor = ancestor->parent.get();
     }
 }
 
@@ -229,7 +229,7 @@ EValue* ESceneElement::getMember(const char* member) {
     if (member == EName::a)
         return &a;
     if (member == EName::parent) {
-        parentCell.setElement(parent);
+        parentCell.setElement(parent.get());
         return &parentCell;
     }
     if (member == ignore_camera) {

@@ -178,7 +178,7 @@ public:
     // HoParticleOwner
     void readParticleState(HoParticleOwnerState& state) const override;
     HoParticleSystem* particleDefinition() const override { return particleSystem; }
-    HoRenderable* particleOwnerImage() const override { return renderable; }
+    HoRenderable* particleOwnerImage() const override { return renderable.get(); }
     HoParticlePools* particlePools() const override;
     uint32_t particleOwnerLifetime() const override { return sceneLifetimeOf(this); }
     void emitStarted() override;

@@ -164,7 +164,7 @@ void ESceneElement::draw(float sceneAlpha, bool loadOnDemand, int mode) {
     if (maskElement && !cropElement && spine && spineLoaded && !(drawOverride && scene) && !video && !hasParticles &&
         !renderable)
         cropElement = maskElement;
-    if (cropElement != drawState().cropElement)
+    if (cropElement.get() != drawState().cropElement)
         setCrop();
     if (drawOverride && scene)
         (scene->*drawOverride)(this);
@@ -216,7 +216,7 @@ void ESceneElement::drawImageQuad(float sceneAlpha) {
     KGraphic* graphic = renderable->getGraphic();
     if (maskGraphic && graphic) {
         HoClipRenderer& clipper = HoClipRenderer::instance();
-        clipper.setMask(maskElement);
+        clipper.setMask(maskElement.get());
         HoTexture* texture = renderable->getTexture();
         if (!texture || texture->mapSourceRect(source, quad)) {
             graphic->setBlendMode(renderable->blendMode);
@@ -225,7 +225,7 @@ void ESceneElement::drawImageQuad(float sceneAlpha) {
             graphic->setColor(1, 1, 1, 1);
         }
     } else {
-        drawImage(renderable, alphaNow, quad, source);
+        drawImage(renderable.get(), alphaNow, quad, source);
     }
     if (hoInfo && hoInfo->disappearing)
         HoQuadBatch::instance().flushBatch();
@@ -312,7 +312,7 @@ void ESceneElement::drawVideoFrame(float sceneAlpha) {
     const float source[4] = {0, 0, width, height};
     if (maskElement) {
         HoClipRenderer& clipper = HoClipRenderer::instance();
-        clipper.setMask(maskElement);
+        clipper.setMask(maskElement.get());
         clipper.drawClipped(graphic, source, quad);
     } else {
         float corners[8];
@@ -324,7 +324,7 @@ void ESceneElement::drawVideoFrame(float sceneAlpha) {
 
 void ESceneElement::setCrop() {
     DrawState& state = drawState();
-    state.cropElement = cropElement;
+    state.cropElement = cropElement.get();
     HoClipRenderer& clipper = HoClipRenderer::instance();
     if (cropElement) {
         clipper.beginStencilMaskForElement(*cropElement);
@@ -355,7 +355,7 @@ bool ESceneElement::hasCameraAncestor() const {
         return false;
     // Bounded: a parent cycle must not hang the drawing.
     int steps = scene->elements().count();
-    for (const ESceneElement* p = parent; p && steps-- >= 0; p = p->parent)
+    for (const ESceneElement* p = parent.get(); p && steps-- >= 0; p = p->parent.get())
         if (p == camera)
             return true;
     return false;

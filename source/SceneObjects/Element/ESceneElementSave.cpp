@@ -91,12 +91,12 @@ template <class Fields>
 bool ESceneElement::transferState(Fields& f) {
     touched = true;
     const bool reading = f.reading();
-    ESceneElement* parentBefore = parent;
+    ESceneElement* parentBefore = parent.get();
     ESceneElement* shownParticles = reading ? nullptr : particlesOwner();
     ESceneElement* shownImage = reading ? nullptr : imageElement.get();
     // A link to an element of a cleared scene is written as none.
     auto link = [&f](ESceneElementLink& field, const char* key, int32_t since) {
-        ESceneElement* element = field;
+        ESceneElement* element = field.get();
         const bool moved = f.element(element, key, since);
         field = element;
         return moved;

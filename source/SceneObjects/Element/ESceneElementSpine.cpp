@@ -77,6 +77,6 @@ void ESceneElement::updateSkeleton() {
 }
 
 void ESceneElement::drawSpine(float sceneAlpha) {
-    spine->maskElement = maskElement;
+    spine->maskElement = maskElement.get();
     spine->render(sceneAlpha * numberIn(alpha));
 }

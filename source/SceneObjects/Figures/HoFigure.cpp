@@ -30,7 +30,7 @@ void HoFigure::bind(ESceneElement* e) {
         return;
     // Only this figure's own references: the element's load state belongs to the scene.
     if (e->renderable) {
-        heldImage_ = e->renderable;
+        heldImage_ = e->renderable.get();
         heldImage_->acquire();
         if (e->hasParticles) {
             particles = std::make_unique<HoParticleSystemInstance>(nullptr);
@@ -53,7 +53,7 @@ void HoFigure::bind(ESceneElement* e) {
     scaleY = std::max(0.0f, EValue::readNumber(&e->transform.scaleY));
 
     if (scene) {
-        for (ESceneElement* c : scene->mainGroup.members) {
+        for (ESceneElement* c : heldPointers(scene->mainGroup.members)) {
             if (!c || c->parent != e)
                 continue;
             auto child = std::make_unique<HoFigure>(scene, c, this);
@@ -240,7 +240,7 @@ void HoFigure::drawSelf(float drawAlpha) {
         return;
     float source[4];
     element->renderable->getFrameRect(roundToInt(frameTime), source);
-    element->drawImage(element->renderable, alpha * drawAlpha, quad, source);
+    element->drawImage(element->renderable.get(), alpha * drawAlpha, quad, source);
 }
 
 void HoFigure::render(float drawAlpha) {

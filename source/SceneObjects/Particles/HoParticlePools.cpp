@@ -38,7 +38,7 @@ void HoParticlePools::stopEffects(const HoParticleOwner* owner) {
     if (!owner)
         return;
     for (size_t i = running_.size(); i-- > 0;)
-        if (running_[i]->owner == owner)
+        if (running_[i]->owner.get() == owner)
             removeEffect(i);
 }
 

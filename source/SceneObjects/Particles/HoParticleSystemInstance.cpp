@@ -105,7 +105,7 @@ void HoParticleSystemInstance::start(HoParticleOwner* newOwner, bool loop, HoSce
         for (HoParticleSystem* sub : system->subSystems) {
             auto child = std::make_unique<HoParticleSystemInstance>(sub);
             child->pools_ = pools_;
-            child->start(owner, looping, scene, anchor, offsetX, offsetY, -1);
+            child->start(owner.get(), looping, scene, anchor.get(), offsetX, offsetY, -1);
             children.push_back(std::move(child));
         }
     }

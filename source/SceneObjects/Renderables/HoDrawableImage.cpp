@@ -59,7 +59,7 @@ void HoDrawableImage::capture(ESceneElement* element) {
     if (!element || !element->renderable)
         return;
     source = element;
-    HoRenderable* shown = element->renderable;
+    HoRenderable* shown = element->renderable.get();
     if (shown->kind != kRenderableDrawableImage) {
         if (HoTexture* texture = shown->getTexture()) {
             sourceType = texture->typeId;

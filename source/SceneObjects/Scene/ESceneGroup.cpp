@@ -7,7 +7,7 @@
 #include <cstring>
 
 ESceneElement* ESceneMembers::find(const char* name) const {
-    for (ESceneElement* member : *this)
+    for (ESceneElement* member : heldPointers(*this))
         if (member && member->name == name)
             return member;
     return nullptr;
@@ -28,7 +28,7 @@ bool cropsMembers(const char* name) { return name && std::strncmp(name, "crop_",
 
 void ESceneGroup::beginRestore() {
     if (cropsMembers(name))
-        for (ESceneElement* member : members)
+        for (ESceneElement* member : heldPointers(members))
             if (member)
                 member->cropElement = nullptr;
     members.clear();
@@ -54,7 +54,7 @@ void ESceneGroup::linkCropAndMask() {
     if (!link)
         return;
     if (crop) {
-        for (ESceneElement* member : members)
+        for (ESceneElement* member : heldPointers(members))
             if (member)
                 member->cropElement = link;
         return;
@@ -62,7 +62,7 @@ void ESceneGroup::linkCropAndMask() {
     if (!link->renderable)
         return;
     link->isMask = true;
-    for (ESceneElement* member : members)
+    for (ESceneElement* member : heldPointers(members))
         if (member)
             member->maskElement = link;
 }

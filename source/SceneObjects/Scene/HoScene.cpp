@@ -80,7 +80,7 @@ HoScene::~HoScene() {
 }
 
 void HoScene::dropElementClosures() {
-    for (ESceneElement* element : mainGroup.members) {
+    for (ESceneElement* element : heldPointers(mainGroup.members)) {
         for (HoScriptClosure** slot : {&element->completionClosure, &element->afterAnimateClosure, &element->fadeClosure}) {
             HoScriptClosure* closure = *slot;
             *slot = nullptr;
@@ -155,7 +155,7 @@ void HoScene::shiftBeforeMerge(int elementCount, int trackCount) {
     float dx = EValue::readNumber(&root->x), dy = EValue::readNumber(&root->y), dz = EValue::readNumber(&root->z);
     auto shift = [](EValue& cell, float by) { cell.setNumber(EValue::readNumber(&cell) + by); };
     for (int i = 0; i < elementCount; ++i) {
-        ESceneElement* element = mainGroup.members[i];
+        ESceneElement* element = mainGroup.members[i].get();
         if (!element->parent) {
             shift(element->x, dx);
             shift(element->y, dy);
@@ -181,12 +181,12 @@ void HoScene::shiftBeforeMerge(int elementCount, int trackCount) {
 
 void HoScene::buildUpdateList() {
     updateList_.clear();
-    for (ESceneElement* element : mainGroup.members) {
+    for (ESceneElement* element : heldPointers(mainGroup.members)) {
         ESceneElement* named = findElement(element->parentName);
         element->parent = named == element ? nullptr : named;
         element->listed = false;
     }
-    for (ESceneElement* element : mainGroup.members) {
+    for (ESceneElement* element : heldPointers(mainGroup.members)) {
         if (!element->parent) {
             updateList_.append(element);
             element->listed = true;
@@ -194,7 +194,7 @@ void HoScene::buildUpdateList() {
     }
     for (bool appended = true; appended;) {
         appended = false;
-        for (ESceneElement* element : mainGroup.members) {
+        for (ESceneElement* element : heldPointers(mainGroup.members)) {
             if (!element->listed && element->parent->listed) {
                 updateList_.append(element);
                 element->listed = true;
@@ -202,7 +202,7 @@ void HoScene::buildUpdateList() {
             }
         }
     }
-    for (ESceneElement* element : mainGroup.members) {
+    for (ESceneElement* element : heldPointers(mainGroup.members)) {
         if (!element->listed) {
             updateList_.append(element);
             element->listed = true;
@@ -214,7 +214,7 @@ void HoScene::destroyEffects() {
     // Effects reach other elements of the scene (companions) and the script context as they
     // go: all of them go while both still exist. A copy of the list: removals change it.
     const ESceneMembers elements = mainGroup.members;
-    for (ESceneElement* element : elements)
+    for (ESceneElement* element : heldPointers(elements))
         if (element)
             element->effects.removeAll();
 }
@@ -259,7 +259,7 @@ void HoScene::clear() {
 
 void HoScene::clearForReload() {
     const bool runtime = runtimeLoadingOn();
-    for (ESceneElement* element : mainGroup.members)
+    for (ESceneElement* element : heldPointers(mainGroup.members))
         if ((resourcesLoaded && !runtime) || element->loadedOnDemand)
             element->unloadResources();
     if (resourcesLoaded || runtime)
@@ -288,7 +288,7 @@ void HoScene::reportClearedReferences(HoClearedReferenceReport& report) const {
     const std::string prefix = context_->game() == context_.get() ? std::string() : scene + ":";
     context_->reportClearedReferences(report, prefix);
     report.reportProperties(properties, scene);
-    for (ESceneElement* element : mainGroup.members)
+    for (ESceneElement* element : heldPointers(mainGroup.members))
         if (element && element->properties().count() > 0)
             report.reportProperties(element->properties(), prefix + "$" + (element->name ? element->name : ""));
 }
@@ -325,7 +325,7 @@ void HoScene::applySettings() {
 }
 
 void HoScene::setupElements() {
-    for (ESceneElement* element : mainGroup.members)
+    for (ESceneElement* element : heldPointers(mainGroup.members))
         element->setup();
     for (ESceneGroup* group : groups_)
         group->linkCropAndMask();
@@ -476,7 +476,7 @@ void HoScene::appendTree(ESceneElement* element, EArray<ESceneElement*, 0>& seen
     updateList_.removeOrdered(element);
     updateList_.append(element);
     EArray<ESceneElement*, 0> children;
-    for (ESceneElement* candidate : mainGroup.members)
+    for (ESceneElement* candidate : heldPointers(mainGroup.members))
         if (candidate->parent == element)
             children.append(candidate);
     for (ESceneElement* child : children)

@@ -46,7 +46,7 @@ void HoScene::draw(float alpha, ESceneGroup* group, bool setView) {
 void HoScene::buildDrawList(ESceneGroup* group) {
     drawRecords_.clear();
     for (int i = group->members.count() - 1; i >= 0; --i) {
-        ESceneElement* element = group->members[i];
+        ESceneElement* element = group->members[i].get();
         if (element)
             drawRecords_.push_back({0, element, int32_t(std::trunc(element->z.number())), i});
     }
@@ -76,9 +76,9 @@ void insertionSort(ESceneMembers& list, Key key) {
     const int count = list.count();
     for (int i = 1; i < count; ++i) {
         const ESceneElementLink item = items[i];
-        const float k = key(item);
+        const float k = key(item.get());
         int j = i - 1;
-        while (j >= 0 && key(items[j]) > k) {
+        while (j >= 0 && key(items[j].get()) > k) {
             items[j + 1] = items[j];
             --j;
         }

@@ -37,7 +37,7 @@ void HoScene::markInteractions() {
 }
 
 void HoScene::resetInteractionMarks() {
-    for (ESceneElement* element : mainGroup.members) {
+    for (ESceneElement* element : heldPointers(mainGroup.members)) {
         element->lookable = element->pickable = element->usable = false;
         element->movable = element->rotatable = element->clickable = false;
         element->slidable = element->gotoable = false;
@@ -57,7 +57,7 @@ void HoScene::markUsableElements() {
         }
     if (!host_)
         return;
-    for (ESceneElement* element : mainGroup.members) {
+    for (ESceneElement* element : heldPointers(mainGroup.members)) {
         const HoSceneElementHoInfo* record = element->hoInfo;
         // A target is usable while the object it takes is not complete.
         const HoSceneElementHoInfo* taken = record && record->source ? record->source->hoInfo : nullptr;
@@ -68,7 +68,7 @@ void HoScene::markUsableElements() {
         if (host_->isItemUsed(item))
             continue;
         if (const EArray<ESceneElementLink, 0>* targets = host_->itemTargets(item))
-            for (ESceneElement* target : *targets)
+            for (ESceneElement* target : heldPointers(*targets))
                 if (target)
                     target->usable = true;
     }
@@ -87,7 +87,7 @@ bool HoScene::findUseTarget() {
             return false;
         if (const EArray<ESceneElementLink, 0>* targets = host_->itemTargets(input->heldItem)) {
             // The last target hit in the item's order wins.
-            for (ESceneElement* target : *targets) {
+            for (ESceneElement* target : heldPointers(*targets)) {
                 if (!target || target->scene != this || !target->hitTest(x, y))
                     continue;
                 input->useTargetElement = target;
@@ -218,7 +218,7 @@ void HoScene::pickElement(bool useTargetFound) {
     bool hoverFound = false, classified = useTargetFound;
     // By index: taking or picking may run script code.
     for (int i = 0; i < mainGroup.members.count() && !(hoverFound && classified); ++i) {
-        ESceneElement* element = mainGroup.members[i];
+        ESceneElement* element = mainGroup.members[i].get();
         if (!(element->visible || element->isProActive()) || !element->hitTest(x, y))
             continue;
         if (!hoverFound && element->hoverSound) {
@@ -238,7 +238,7 @@ ESceneElement* HoScene::restingHover() {
     float x = 0, y = 0;
     host_->pointerPosition(x, y);
     // The nearest element with a mark decides, as in pickElement.
-    for (ESceneElement* element : mainGroup.members) {
+    for (ESceneElement* element : heldPointers(mainGroup.members)) {
         if (!(element->visible || element->isProActive()) || !element->hitTest(x, y))
             continue;
         const MarkEffect effect = firstMarkEffect(*element);

@@ -139,7 +139,7 @@ void HoScene::loadResources() {
     }
     resourcesLoaded = true;
     if (!runtime || (host_ && host_->pointersScene() == this))
-        for (ESceneElement* element : mainGroup.members)
+        for (ESceneElement* element : heldPointers(mainGroup.members))
             element->loadResources();
     context_->preload();
     forEachChild([](HoScene& child) {
@@ -151,7 +151,7 @@ void HoScene::loadResources() {
 void HoScene::unloadResources() {
     bool runtime = runtimeLoadingOn();
     if (resourcesLoaded || runtime) {
-        for (ESceneElement* element : mainGroup.members) {
+        for (ESceneElement* element : heldPointers(mainGroup.members)) {
             if (!runtime) {
                 element->unloadResources();
             } else if (element->loadedOnDemand) {
@@ -182,7 +182,7 @@ void HoScene::settleElementClosures(bool run) {
     context_->flushDelayedClosures();
     // By index: a closure that runs may add elements.
     for (int i = 0; i < mainGroup.members.count(); ++i) {
-        ESceneElement* element = mainGroup.members[i];
+        ESceneElement* element = mainGroup.members[i].get();
         for (HoScriptClosure** slot : {&element->completionClosure, &element->afterAnimateClosure, &element->fadeClosure}) {
             HoScriptClosure* closure = *slot;
             *slot = nullptr;
@@ -196,7 +196,7 @@ void HoScene::settleElementClosures(bool run) {
 }
 
 void HoScene::clearHighlights() {
-    for (ESceneElement* element : mainGroup.members)
+    for (ESceneElement* element : heldPointers(mainGroup.members))
         if (element->renderable)
             element->highlightLevel = 0;
 }
@@ -205,7 +205,7 @@ void HoScene::onEnter() {
     activate();
     camera.reset();
     fireSignal("enter");
-    for (ESceneElement* element : mainGroup.members) {
+    for (ESceneElement* element : heldPointers(mainGroup.members)) {
         // Negative times mark frames the scripts hold; only a running animation goes back.
         if (element->currentTime > 0) {
             element->currentTime = 0;

@@ -445,7 +445,7 @@ void HoScene::walkRecords(ESceneLoader& loader, const char* fileFolder, const ch
             break;
         }
         if (element && record.opcode && std::strchr("fsdwh", record.opcode))
-            walk.sheet.applyTo(element->renderable);
+            walk.sheet.applyTo(element->renderable.get());
     }
     if (loader.truncated())
         KLog::print("Scene file %s ends inside a record; the rest is skipped",

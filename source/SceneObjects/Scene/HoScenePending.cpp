@@ -32,7 +32,7 @@ struct PendingAction {
 } // namespace
 
 bool HoScene::hasPendingActions() const {
-    for (const ESceneElement* element : elements())
+    for (const ESceneElement* element : heldPointers(elements()))
         if (element && (element->completionClosure || element->afterAnimateClosure || element->fadeClosure))
             return true;
     return false;
@@ -52,7 +52,7 @@ int HoScene::finishPendingActions() {
         for (int i = delayed.count() - 1; i >= 0; --i)
             if (delayed[i])
                 next.offer(delayed[i]->delay, i, nullptr, nullptr);
-        for (ESceneElement* element : elements()) {
+        for (ESceneElement* element : heldPointers(elements())) {
             if (!element)
                 continue;
             if (element->completionClosure)

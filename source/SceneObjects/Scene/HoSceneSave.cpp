@@ -69,7 +69,7 @@ bool HoScene::writeBinary(HoBinaryArchive& archive) {
     const char* name = fullName;
     if (!transferTag(archive, 'S') || !archive.transferString(name))
         return false;
-    for (ESceneElement* element : elements()) {
+    for (ESceneElement* element : heldPointers(elements())) {
         if (!element || !savesElement(*element))
             continue;
         const char* elementName = element->name;
@@ -105,7 +105,7 @@ bool HoScene::writeBinary(HoBinaryArchive& archive) {
         int32_t count = group->members.count();
         if (!transferTag(archive, 'G') || !archive.transferString(groupName) || !archive.transferInt(count))
             return false;
-        for (ESceneElement* member : group->members) {
+        for (ESceneElement* member : heldPointers(group->members)) {
             const char* memberName = member ? member->name : nullptr;
             if (!archive.transferString(memberName))
                 return false;
@@ -203,7 +203,7 @@ void HoScene::writeXml(HoXmlArchive& archive) {
     pugi::xml_node node = archive.currentNode();
     {
         HoXmlCurrentNode list(archive, node.append_child("ELEMENTS"));
-        for (ESceneElement* element : elements())
+        for (ESceneElement* element : heldPointers(elements()))
             if (element && savesElement(*element))
                 archive.serializeElement(*element, element->name);
     }
@@ -237,7 +237,7 @@ void HoScene::writeXml(HoXmlArchive& archive) {
         pugi::xml_node entry = groupList.append_child("Group");
         entry.append_attribute("Name") = group->name ? group->name : "";
         HoXmlCurrentNode current(archive, entry);
-        for (ESceneElement* member : group->members)
+        for (ESceneElement* member : heldPointers(group->members))
             archive.transferElementRef(member);
     }
 }

@@ -69,7 +69,7 @@ void HoScene::touchElement(ESceneElement* element) {
 void HoScene::touchGroup(ESceneGroup* group) {
     if (!group)
         return;
-    for (ESceneElement* member : group->members)
+    for (ESceneElement* member : heldPointers(group->members))
         if (member)
             member->touched = true;
 }

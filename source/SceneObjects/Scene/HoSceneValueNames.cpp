@@ -20,13 +20,12 @@ const char* sceneNameOf(const void* object) {
     return scene ? scene->fullName : nullptr;
 }
 
-// The scene's main group is a member of the scene itself and outlives its clears.
-uint32_t groupLifetime(const void* object) {
-    const auto* group = static_cast<const ESceneGroup*>(object);
-    return group->scene && group != &group->scene->mainGroup ? group->scene->lifetime() : ELifetimes::kForever;
-}
-
 } // namespace
+
+// The scene's main group is a member of the scene itself and outlives its clears.
+uint32_t groupLifetimeOf(const ESceneGroup* group) {
+    return group && group->scene && group != &group->scene->mainGroup ? group->scene->lifetime() : ELifetimes::kForever;
+}
 
 void installSceneValueNames() {
     static std::once_flag once;
@@ -35,14 +34,13 @@ void installSceneValueNames() {
         element.name = nameOf<ESceneElement>;
         element.sceneName = sceneNameOf<ESceneElement>;
         element.lifetime = [](const void* object) {
-            const HoScene* scene = static_cast<const ESceneElement*>(object)->scene;
-            return scene ? scene->lifetime() : ELifetimes::kForever;
+            return sceneLifetimeOf(static_cast<const ESceneElement*>(object));
         };
         EValue::setObjectNames(vtElement, element);
         EValueObjectNames group;
         group.name = nameOf<ESceneGroup>;
         group.sceneName = sceneNameOf<ESceneGroup>;
-        group.lifetime = groupLifetime;
+        group.lifetime = [](const void* object) { return groupLifetimeOf(static_cast<const ESceneGroup*>(object)); };
         EValue::setObjectNames(vtGroup, group);
         EValueObjectNames scene;
         scene.name = [](const void* object) { return static_cast<const HoScene*>(object)->fullName; };

@@ -84,13 +84,13 @@ void makeSubTasks(HoScriptContext& context, HoScriptTask* task, const EValueArra
         sub->parent = task;
         task->subTasks.append(sub);
     };
-    for (const EValue* item : *elements) {
+    for (const EValue* item : heldPointers(*elements)) {
         if (!item)
             continue;
         if (ESceneElement* element = item->asElement())
             add(element);
         else if (const EValueArray* inner = item->asArray())
-            for (const EValue* innerItem : *inner)
+            for (const EValue* innerItem : heldPointers(*inner))
                 if (ESceneElement* element = innerItem ? innerItem->asElement() : nullptr)
                     add(element);
     }

@@ -37,7 +37,7 @@ void HoScriptObject::resetTree(Path& path) {
         if (HoScriptObject* nested = property->value.asObject(); nested && !entered(nested, path))
             nested->resetTree(path);
         if (EValueArray* array = property->value.asArray())
-            for (EValue* item : *array) {
+            for (EValue* item : heldPointers(*array)) {
                 if (!item)
                     continue;
                 if (HoScriptObject* nested = item->asObject(); nested && !entered(nested, path))
@@ -88,7 +88,7 @@ void HoScriptObject::dumpArray(std::vector<std::string>& lines, std::string pref
     path.push_back(nullptr);
     prefix += "- ";
     for (int i = 0; i < array.count(); ++i) {
-        const EValue* item = array[i];
+        const EValue* item = array[i].get();
         if (!item || item->isNone())
             continue;
         std::string line = prefix + " [" + std::to_string(i) + "]";

@@ -37,7 +37,7 @@ void HoScriptObject::writeTree(XMLDataStore& store, Path& path) const {
             nested->writeTree(child, path);
         } else if (const EValueArray* array = value.asArray()) {
             for (int i = 0; i < array->count(); ++i) {
-                const EValue* item = (*array)[i];
+                const EValue* item = (*array)[i].get();
                 if (!item)
                     continue;
                 std::string key = std::string(property->name) + "." + std::to_string(i);

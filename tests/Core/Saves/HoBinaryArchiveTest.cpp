@@ -186,7 +186,7 @@ TEST_F(BinaryArchive, arrayWithAnEmptySlotIsCountFlagsAndValues) {
     ASSERT_TRUE(reads(bytes, &resolver, [&](HoBinaryArchive& a) { return a.transferValueArray(read); }));
     ASSERT_EQ(read.count(), 3);
     EXPECT_EQ(read[0]->number(), 1.0f);
-    EXPECT_EQ(read[1], nullptr);
+    EXPECT_EQ(read[1].get(), nullptr);
     EXPECT_STREQ(read[2]->text(), "three");
 }
 

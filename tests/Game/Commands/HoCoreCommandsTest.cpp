@@ -67,7 +67,7 @@ EValueArray* numberedArray(Room& room, const char* name, int count) {
 
 std::vector<int> numbers(const EValueArray& array) {
     std::vector<int> out;
-    for (const EValue* cell : array)
+    for (const EValue* cell : heldPointers(array))
         out.push_back(static_cast<int>(cell->number()));
     return out;
 }

@@ -101,7 +101,7 @@ protected:
 
 TEST_F(DrawRoom, drawInitMakesOnePaintableCopyThatErasesAndRestores) {
     ESceneElement& box = stage->element("box");
-    HoRenderable* own = box.renderable;
+    HoRenderable* own = box.renderable.get();
     // Without draw_init neither the eraser nor the total does anything.
     stage->run(init("set $total 7\ndraw_eraser $box 32 32 5\ndraw_total_alpha $total $box\ndraw_restore $box"));
     EXPECT_EQ(number("$total"), 7);
@@ -109,7 +109,7 @@ TEST_F(DrawRoom, drawInitMakesOnePaintableCopyThatErasesAndRestores) {
 
     stage->runAlone(init("draw_init $box\ndraw_total_alpha $total $box"));
     ASSERT_EQ(box.renderable->kind, kRenderableDrawableImage);
-    HoRenderable* copy = box.renderable;
+    HoRenderable* copy = box.renderable.get();
     EXPECT_EQ(box.savedRenderable, own);
     EXPECT_EQ(number("$total"), kOpaqueWhole);
     stage->runAlone(init("draw_init $box\ndraw_init $cup"));

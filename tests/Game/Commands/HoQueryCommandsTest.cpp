@@ -27,7 +27,7 @@ const char* text(const char* value) {
 std::vector<std::string> texts(const EValue* value) {
     std::vector<std::string> out;
     if (const EValueArray* array = value ? value->asArray() : nullptr)
-        for (const EValue* cell : *array)
+        for (const EValue* cell : heldPointers(*array))
             out.push_back(cell && cell->text() ? cell->text() : "<null>");
     return out;
 }
@@ -35,7 +35,7 @@ std::vector<std::string> texts(const EValue* value) {
 std::vector<std::string> names(const EValue* value) {
     std::vector<std::string> out;
     if (const EValueArray* array = value ? value->asArray() : nullptr)
-        for (const EValue* cell : *array)
+        for (const EValue* cell : heldPointers(*array))
             out.push_back(cell->asElement()->name);
     return out;
 }
@@ -112,12 +112,12 @@ TEST(HoArrayCommands, sortKeepsTiesAndMapSharesCells) {
               "fun big %v %k {\n set %k 0\n if %v > 1 { set %k 1 }\n}\n"
               "init {\n set $a[0] 3\n set $a[1] 1\n set $a[2] 2\n set $a[3] 1\n}\n");
     EValueArray& a = *stage.variable("$a")->asArray();
-    EValue* firstOne = a[1];
-    EValue* secondOne = a[3];
+    EValue* firstOne = a[1].get();
+    EValue* secondOne = a[3].get();
     stage.run(init("sort_array $a &less\nmap_array $m $a &big\nset $m[0] 42"));
     ASSERT_EQ(a.count(), 4);
-    EXPECT_EQ(a[0], firstOne);
-    EXPECT_EQ(a[1], secondOne);
+    EXPECT_EQ(a[0].get(), firstOne);
+    EXPECT_EQ(a[1].get(), secondOne);
     EXPECT_EQ(a[2]->number(), 42); // 2, written through the filtered array
     EXPECT_EQ(a[3]->number(), 3);
     EXPECT_EQ(stage.variable("$m")->asArray()->count(), 2);

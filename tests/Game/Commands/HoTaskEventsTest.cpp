@@ -81,7 +81,7 @@ public:
 
     // The scene's declaration pass, after the pointer pass cleared the marks.
     void declare() {
-        for (ESceneElement* element : scene->elements()) {
+        for (ESceneElement* element : heldPointers(scene->elements())) {
             element->lookable = element->pickable = element->movable = element->rotatable = false;
             element->clickable = element->slidable = element->gotoable = element->usable = false;
             element->pointerIndex = 255;

@@ -42,10 +42,10 @@ TEST(ProfileVariables, TwoDigitSuffixesAreItemsOfOneArray) {
     EValue* level = valueOf(store, "level");
     ASSERT_NE(level, nullptr);
     ASSERT_NE(level->asArray(), nullptr);
-    EXPECT_EQ((*level->asArray())[7], seven->value) << "the item is the variable's own cell";
+    EXPECT_EQ((*level->asArray())[7].get(), seven->value) << "the item is the variable's own cell";
     store.findOrCreate("level_12");
     EXPECT_EQ(valueOf(store, "level")->asArray(), level->asArray()) << "the same array";
-    EXPECT_NE((*level->asArray())[12], nullptr);
+    EXPECT_NE((*level->asArray())[12].get(), nullptr);
     EXPECT_EQ(store.findOrCreate("level_07"), seven);
 
     for (const char* name : {"a_1", "_07"}) {

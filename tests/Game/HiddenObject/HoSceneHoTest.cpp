@@ -362,7 +362,7 @@ std::vector<std::string> snapshot(HoSceneHo& scene) {
                         scene.labelText(*listed));
     // Records by element name: a found animation's depth change may reorder the scene's elements.
     const size_t itemLines = lines.size();
-    for (ESceneElement* element : scene.elements())
+    for (ESceneElement* element : heldPointers(scene.elements()))
         if (const HoSceneElementHoInfo* record = element->hoInfo)
             lines.push_back(std::string(element->name) + (record->found ? " found " : " ") +
                             std::to_string(record->foundIndex) + (record->strikingOut ? " striking " : " ") +

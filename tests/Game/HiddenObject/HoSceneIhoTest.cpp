@@ -100,7 +100,7 @@ protected:
     void complete(const char* name) {
         HoInventoryIhoItem* gathered = item(name);
         for (const HoInventoryIhoItem::Piece& piece : gathered->pieceList())
-            gathered->takePiece(piece.source);
+            gathered->takePiece(piece.source.get());
     }
     // The item is used on its target and its shrink runs out.
     void use(const char* name) {

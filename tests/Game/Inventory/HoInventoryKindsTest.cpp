@@ -550,7 +550,7 @@ TEST_F(ItemKindsTest, GroupItemsCheckTheirGroupsAndReportWhatIsWrong) {
     HoScene* layer = content->scenes().layers().inventory;
     ESceneElement* base = layer->findElement("lamp_base");
     ESceneElement* glass = layer->findElement("lamp_glass");
-    ESceneElement* oldParent = base->parent;
+    ESceneElement* oldParent = base->parent.get();
     base->parent = glass;
     lamp.refresh();
     base->parent = oldParent;

@@ -12,7 +12,7 @@ namespace {
 class ZumaSave : public ::testing::TestWithParam<bool> {};
 
 bool showsOwnPicture(HoSceneZuma& zuma) {
-    const HoRenderable* image = zuma.findElement("render")->renderable;
+    const HoRenderable* image = zuma.findElement("render")->renderable.get();
     return image && !dynamic_cast<const HoRenderImage*>(image) && image->name &&
            std::string(image->name).find("render.png") != std::string::npos;
 }

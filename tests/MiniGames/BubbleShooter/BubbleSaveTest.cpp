@@ -26,7 +26,7 @@ TEST_P(BubbleSave, AGameSavedWithAShotInFlightLoadsTheSceneAndSetsUpAfresh) {
     auto* bubbles = &game.game.sceneAs<HoSceneBubbleShooter>("bubbleshooter");
     bubbles->restoreSavedState();
     EXPECT_EQ(bubbles->findVariable("#visits")->value->number(), 3);
-    const HoRenderable* image = bubbles->findElement("render")->renderable;
+    const HoRenderable* image = bubbles->findElement("render")->renderable.get();
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(dynamic_cast<const HoRenderBubbleShuter*>(image), nullptr);
     EXPECT_NE(std::string(image->name ? image->name : "").find("render.png"), std::string::npos);
@@ -35,7 +35,7 @@ TEST_P(BubbleSave, AGameSavedWithAShotInFlightLoadsTheSceneAndSetsUpAfresh) {
     ASSERT_TRUE(bubbles->isSetUp());
     EXPECT_EQ(bubbles->shot(), nullptr);
     // A reset sets up again with the same board renderable.
-    const HoRenderable* board = bubbles->findElement("render")->renderable;
+    const HoRenderable* board = bubbles->findElement("render")->renderable.get();
     bubbles->clearGame();
     bubbles->resetGame();
     game.game.ticks(*bubbles, 1);

@@ -57,7 +57,7 @@ TEST(MahjongSearch, TilesFollowTheItemsLeftAndSpecialPairsFindThem) {
     // The trace goes to the main scene.
     EXPECT_EQ(traceCount(room), 3 + 4 * 16);
     int found = 0;
-    for (ESceneElement* element : room.elements())
+    for (ESceneElement* element : heldPointers(room.elements()))
         found += element->hoInfo && element->hoInfo->foundTriggered ? 1 : 0;
     EXPECT_EQ(found, 1);
 

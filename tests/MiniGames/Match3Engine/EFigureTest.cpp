@@ -161,7 +161,7 @@ TEST(ETable, collectedFiguresLiveUntilTheNextBoardTick) {
 TEST(ETable, clearingGivesEveryFigureBackAndTheElementItsImage) {
     BoardFixture fixture;
     ESceneElement& element = *fixture.scene->findElement(HoEngine::intern("match3"));
-    HoRenderable* own = element.renderable;
+    HoRenderable* own = element.renderable.get();
     ETable& board = fixture.build(BoardFixture::record({"s1", "2.", "#3"}));
     board.dropSpeed.setNumber(3);
     fixture.ticks(5);

@@ -125,7 +125,7 @@ TEST_F(PictureEffects, aPageTurnsItsStripsOverTheHinge) {
     ESceneElement& page = element("page", "white.png");
     ESceneElement& front = element("front", "red.png");
     ESceneElement& back = element("back", "blue.png");
-    auto* turn = new HoEffectChangePage(&page, front.renderable, back.renderable, 1);
+    auto* turn = new HoEffectChangePage(&page, front.renderable.get(), back.renderable.get(), 1);
     page.effects.append(turn);
     page.updateEffects();
     // Lying nearly flat right of the hinge (x 32), every strip shows its slice of the front.
@@ -148,8 +148,8 @@ TEST_F(PictureEffects, aPageTurnsItsStripsOverTheHinge) {
     EXPECT_EQ(page.r.number(), lastShade) << "the shade of the last strip drawn stays";
 
     // Without a graphic on one side nothing is drawn, but the turn still runs and ends.
-    HoRenderable* none = room_->add("none").renderable;
-    auto* blind = new HoEffectChangePage(&page, front.renderable, none, 0);
+    HoRenderable* none = room_->add("none").renderable.get();
+    auto* blind = new HoEffectChangePage(&page, front.renderable.get(), none, 0);
     page.effects.append(blind);
     page.updateEffects();
     shown = draw(page);

@@ -56,7 +56,7 @@ struct EffectScene : ::testing::Test {
     }
     void updates(int count) {
         for (int i = 0; i < count; ++i)
-            for (ESceneElement* element : scene.elements())
+            for (ESceneElement* element : heldPointers(scene.elements()))
                 element->updateEffects();
     }
 };

@@ -36,7 +36,7 @@ struct World {
 std::string nameOf(const ESceneElement* element) { return element ? element->name : "null"; }
 
 std::string particlesOf(const ESceneElement& element) {
-    const HoParticleOwner* owner = element.particleInstance ? element.particleInstance->owner : nullptr;
+    const HoParticleOwner* owner = element.particleInstance ? element.particleInstance->owner.get() : nullptr;
     return nameOf(dynamic_cast<const ESceneElement*>(owner));
 }
 
@@ -73,7 +73,7 @@ const std::vector<Field>& fields() {
         {"forced angle", 10, [](World& w) { w.lamp->forcedAngle = true, w.lamp->forcedAngleValue = 45; },
          [](auto& e) { return text(e.forcedAngle) + text(e.forcedAngleValue); }},
         {"custom alpha", 10, [](World& w) { w.lamp->customAlpha = 0.5f; }, [](auto& e) { return text(e.customAlpha); }},
-        {"parent", 29, [](World& w) { w.lamp->parent = w.shade; }, [](auto& e) { return nameOf(e.parent); }},
+        {"parent", 29, [](World& w) { w.lamp->parent = w.shade; }, [](auto& e) { return nameOf(e.parent.get()); }},
         {"visible", 10, [](World& w) { w.lamp->visible = false; }, [](auto& e) { return text(e.visible); }},
         {"active", 10, [](World& w) { w.lamp->active.setNumber(3); }, [](auto& e) { return e.active.toText(); }},
         {"pro_active", 10, [](World& w) { w.lamp->proActive.setText("yes"); },
@@ -81,7 +81,7 @@ const std::vector<Field>& fields() {
         {"look, pick, goto, move", 10,
          [](World& w) { w.lamp->lookable = w.lamp->pickable = w.lamp->gotoable = w.lamp->movable = true; },
          [](auto& e) { return text(e.lookable) + text(e.pickable) + text(e.gotoable) + text(e.movable); }},
-        {"bounder", 10, [](World& w) { w.lamp->bounder = w.sparks; }, [](auto& e) { return nameOf(e.bounder); }},
+        {"bounder", 10, [](World& w) { w.lamp->bounder = w.sparks; }, [](auto& e) { return nameOf(e.bounder.get()); }},
         {"moving type", 10, [](World& w) { w.lamp->movingType = 2; }, [](auto& e) { return text(e.movingType); }},
         {"rotate, click, slide", 10,
          [](World& w) { w.lamp->rotatable = w.lamp->clickable = w.lamp->slidable = true; },
@@ -90,7 +90,8 @@ const std::vector<Field>& fields() {
         {"pointer", 10, [](World& w) { w.lamp->pointerIndex = 4; }, [](auto& e) { return text(e.pointerIndex); }},
         {"no_hint", 23, [](World& w) { w.lamp->noHint.setNumber(1); }, [](auto& e) { return e.noHint.toText(); }},
         {"particles", 10, [](World& w) { w.lamp->showParticlesOf(w.sparks); }, particlesOf},
-        {"image", 10, [](World& w) { w.lamp->showImageOf(w.shade); }, [](auto& e) { return nameOf(e.imageElement); }},
+        {"image", 10, [](World& w) { w.lamp->showImageOf(w.shade); },
+         [](auto& e) { return nameOf(e.imageElement.get()); }},
         {"hover volume", 10, [](World& w) { w.lamp->hoverVolume = 0.75f; }, [](auto& e) { return text(e.hoverVolume); }},
         {"text", 10, [](World& w) { w.lamp->text.setText("hello"); }, [](auto& e) { return e.text.toText(); }},
         {"text key", 10, [](World& w) { w.lamp->textKey.setText("k_lamp"); }, [](auto& e) { return e.textKey.toText(); }},
@@ -194,7 +195,7 @@ TEST(ElementSave, ReadingShowsAnotherElementsParticlesAndMakesUnknownProperties)
 
 TEST(ElementSave, ReadingTheImageElementTwiceKeepsTheOwnImage) {
     World saved, loaded;
-    HoRenderable* own = loaded.lamp->renderable;
+    HoRenderable* own = loaded.lamp->renderable.get();
     saved.lamp->showImageOf(saved.shade);
     xmlTrip(saved, loaded);
     xmlTrip(saved, loaded); // a second load of the same save

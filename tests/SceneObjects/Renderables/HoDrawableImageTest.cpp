@@ -222,7 +222,7 @@ TEST_F(DrawableImage, anAtlasSpriteOnACompressedPageGivesItsRegionOfThePage) {
         // The shared reader gives the same pixels.
         int width = 0, height = 0;
         std::vector<uint32_t> pixels;
-        ASSERT_TRUE(readRenderablePixels(e.renderable, width, height, pixels));
+        ASSERT_TRUE(readRenderablePixels(e.renderable.get(), width, height, pixels));
         EXPECT_EQ(pixels, image.pixels);
 
         const std::string far = std::string("data/pics/far_") + page + ".png";
@@ -230,7 +230,7 @@ TEST_F(DrawableImage, anAtlasSpriteOnACompressedPageGivesItsRegionOfThePage) {
         HoDrawableImage refused;
         refused.capture(&outside);
         EXPECT_EQ(refused.graphic, nullptr);
-        EXPECT_FALSE(readRenderablePixels(outside.renderable, width, height, pixels));
+        EXPECT_FALSE(readRenderablePixels(outside.renderable.get(), width, height, pixels));
     }
 }
 

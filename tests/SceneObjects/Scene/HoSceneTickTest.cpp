@@ -80,7 +80,7 @@ TEST_F(SceneTick, aCameraFromTheFileIsSizedAndTheOldLogicMakesNone) {
     EXPECT_EQ(scene.camera.cameraElement, &own);
     EXPECT_EQ(own.baseWidth, 1024);
     int cameras = 0;
-    for (ESceneElement* element : scene.elements())
+    for (ESceneElement* element : heldPointers(scene.elements()))
         cameras += element->name == own.name;
     EXPECT_EQ(cameras, 1);
 

@@ -122,7 +122,7 @@ public:
     using HoScene::HoScene;
     // Its tests store stand-in closures that must never be deleted.
     ~RecordingScene() override {
-        for (ESceneElement* element : elements())
+        for (ESceneElement* element : heldPointers(elements()))
             element->completionClosure = element->afterAnimateClosure = element->fadeClosure = nullptr;
     }
     void runClosure(HoScriptClosure* closure) override { ran.push_back(closure); }

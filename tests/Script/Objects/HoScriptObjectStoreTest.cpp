@@ -110,7 +110,7 @@ TEST_F(ObjectStore, propertiesComeBackThroughAStore) {
     ASSERT_TRUE(items);
     ASSERT_EQ(items->count(), 3);
     EXPECT_EQ((*items)[0]->number(), 1);
-    EXPECT_EQ((*items)[1], nullptr);
+    EXPECT_EQ((*items)[1].get(), nullptr);
     EXPECT_STREQ((*items)[2]->text(), "x");
 }
 
@@ -199,7 +199,7 @@ TEST_F(ObjectStore, theDemoStoreLoads) {
     EValueArray* items = member(loaded, "a").asArray();
     ASSERT_TRUE(items);
     ASSERT_EQ(items->count(), 3);
-    EXPECT_EQ((*items)[1], nullptr);
+    EXPECT_EQ((*items)[1].get(), nullptr);
     ASSERT_TRUE((*items)[2] && (*items)[2]->asObject());
     EXPECT_STREQ(member((*items)[2]->asObject(), "k").text(), "x");
     EXPECT_EQ(loaded->getMember("save_version", false), nullptr);

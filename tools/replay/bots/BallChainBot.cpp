@@ -50,7 +50,7 @@ bool clearLine(HoSceneZuma& zuma, float fromX, float fromY, float x, float y, in
             return false;
     }
     for (float s = 0; barriers && s < length; s += 8)
-        for (ESceneElement* element : barriers->members)
+        for (ESceneElement* element : heldPointers(barriers->members))
             if (element && element->hitTest(fromX + dx * s / length, fromY + dy * s / length))
                 return false;
     return true;

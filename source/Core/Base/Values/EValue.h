@@ -2,6 +2,7 @@
 
 #include "Core/Base/Containers/EArray.h"
 #include "Core/Base/Values/ELifetimes.h"
+#include "Core/Base/Values/ESceneLink.h"
 #include "Core/Base/Values/EWeak.h"
 
 #include <cstdint>
@@ -23,15 +24,14 @@ class EValueProperty;
 class EValueSceneObject;
 class EValue;
 
-// A position of a script array: its cell held weakly, read like the pointer it holds (null once
-// the cell's lifetime has ended). Stored only with a lifetime: there is no conversion from a
-// bare pointer.
+// A position of a script array: its cell held weakly (get() is null once the cell's lifetime
+// has ended). Stored only with a lifetime, read only through get(): there is no conversion
+// from or to a bare pointer.
 class EValuePosition : public EWeak<EValue> {
 public:
     EValuePosition() = default;
     EValuePosition(const EWeak<EValue>& weak) : EWeak<EValue>(weak) {}
     EValuePosition(EValue* cell, uint32_t lifetime) : EWeak<EValue>(cell, lifetime) {}
-    operator EValue*() const { return get(); }
 };
 
 // A script array: item k is the cell at position k; positions may be empty. Both ends are weak

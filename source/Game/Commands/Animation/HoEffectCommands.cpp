@@ -67,7 +67,7 @@ HoEffect* findEffect(HoScriptContext& context, const HoScriptCommand& command) {
     const uint32_t id = static_cast<uint32_t>(raw);
     const auto& elements = scene->elements();
     for (int i = 0; i < elements.count(); ++i) {
-        ESceneElement* element = elements[i];
+        ESceneElement* element = elements[i].get();
         for (int j = 0; element && j < element->effects.count(); ++j)
             if (HoEffect* effect = element->effects.at(j); effect && effect->id == id)
                 return effect;
@@ -163,7 +163,7 @@ void cmdEffectTick(HoScriptContext& context, HoScriptCommand& command) {
     // The effect lives in the scene's first element; a scene without elements runs none.
     if (!cell || !scene || scene->elements().count() == 0 || !scene->elements()[0])
         return;
-    HoEffect::attach(new HoEffectTick(scene->elements()[0], cell, number(context, command, 1),
+    HoEffect::attach(new HoEffectTick(scene->elements()[0].get(), cell, number(context, command, 1),
                                       number(context, command, 2)),
                      3, context, command);
 }
@@ -278,8 +278,9 @@ void cmdEffectChangepage(HoScriptContext& context, HoScriptCommand& command) {
     if (!element || !hasGraphic(front) || !hasGraphic(back))
         return;
     const float direction = number(context, command, 3);
-    HoEffect::attach(new HoEffectChangePage(element, front->renderable, back->renderable, direction != 0 ? 1 : 0), 4,
-                     context, command);
+    HoEffect::attach(
+        new HoEffectChangePage(element, front->renderable.get(), back->renderable.get(), direction != 0 ? 1 : 0), 4,
+        context, command);
 }
 
 void cmdEffectGradient(HoScriptContext& context, HoScriptCommand& command) {

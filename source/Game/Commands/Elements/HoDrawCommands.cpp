@@ -64,7 +64,7 @@ void cmdRender(HoScriptContext& context, HoScriptCommand& command) {
     ESceneElement* element = elementArgument(context, command, 0);
     if (!element || !element->scene)
         return;
-    HoRenderable* shown = element->renderable;
+    HoRenderable* shown = element->renderable.get();
     if (shown && shown->kind != kRenderableCustomImage)
         return;
     // Render targets are GL objects: a set built on the loading thread must not make one.

@@ -91,7 +91,7 @@ namespace HoElementCommands {
 // A parent cycle ends the walk after as many steps as the scene has elements.
 bool isSelfOrDescendant(const ESceneElement* candidate, const ESceneElement* element) {
     int steps = element->scene ? element->scene->elements().count() + 1 : 1 << 16;
-    for (; candidate && steps > 0; candidate = candidate->parent, --steps)
+    for (; candidate && steps > 0; candidate = candidate->parent.get(), --steps)
         if (candidate == element)
             return true;
     return false;

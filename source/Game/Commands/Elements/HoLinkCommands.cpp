@@ -26,7 +26,7 @@ float ratio(float a, float b) {
 void tickWithAncestors(ESceneElement* element) {
     std::vector<ESceneElement*> chain;
     const size_t limit = element->scene ? size_t(element->scene->elements().count()) + 1 : 1 << 16;
-    for (ESceneElement* e = element; e && chain.size() < limit; e = e->parent)
+    for (ESceneElement* e = element; e && chain.size() < limit; e = e->parent.get())
         chain.push_back(e);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         (*it)->tick();

@@ -25,7 +25,7 @@ HoParticleOwner* particleSource(ESceneElement* source) {
         return nullptr;
     HoParticleSystemInstance* shown = source->particleInstance;
     if (source->scene != particlesLayer(*source) && shown && shown->owner)
-        return shown->owner;
+        return shown->owner.get();
     return source;
 }
 

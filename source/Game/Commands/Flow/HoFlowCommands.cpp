@@ -133,12 +133,12 @@ void cmdForEach(HoScriptContext& context, HoScriptCommand& command) {
     // By index, re-reading count and item each pass: the block may change the group or array.
     if (ESceneGroup* group = source ? source->asGroup() : nullptr) {
         for (int i = 0; i < group->members.count(); ++i) {
-            variable->setElement(group->members[i]);
+            variable->setElement(group->members[i].get());
             command.runBlockParameter(context, 2, false);
         }
     } else if (EValueArray* array = source ? source->asArray() : nullptr) {
         for (int i = 0; i < array->count(); ++i) {
-            variable->assign((*array)[i]);
+            variable->assign((*array)[i].get());
             command.runBlockParameter(context, 2, false);
         }
     }

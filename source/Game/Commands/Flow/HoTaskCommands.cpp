@@ -127,7 +127,7 @@ void cmdTaskAdd(HoScriptContext& context, HoScriptCommand& command) {
     const EValue* added = read(context, command, 1);
     if (ESceneGroup* group = added ? added->asGroup() : nullptr) {
         context.scene()->touchGroup(group);
-        for (ESceneElement* member : group->members)
+        for (ESceneElement* member : heldPointers(group->members))
             if (member)
                 task->findOrCreateSubTask(member);
         return;

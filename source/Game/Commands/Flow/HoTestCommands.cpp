@@ -160,7 +160,7 @@ void cmdIfParent(HoScriptContext& context, HoScriptCommand& command) {
     if (!target || !element || !holdsBlock(context, command, 2))
         return;
     if (element->parent) {
-        target->setElement(element->parent);
+        target->setElement(element->parent.get());
         command.runBlockParameter(context, 2, false);
     } else if (holdsBlock(context, command, 4)) {
         target->setNone();

@@ -113,7 +113,7 @@ void cmdGenerateContent(HoScriptContext& context, HoScriptCommand& command) {
     generated->folder = base->folder;
     generated->baseName = base->name;
     if (const EValueArray* list = scenes->asArray())
-        for (const EValue* item : *list)
+        for (const EValue* item : heldPointers(*list))
             if (item && item->text())
                 generated->scenes.append(HoEngine::intern(item->text()));
     // An empty list keeps a description made earlier under this name as it was.

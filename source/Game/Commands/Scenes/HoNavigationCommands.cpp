@@ -102,7 +102,7 @@ void cmdGotoClean(HoScriptContext& context, HoScriptCommand& command) {
         return;
     }
     HoParticlePools* particles = owner.particlePools();
-    for (ESceneElement* element : target->mainGroup.members)
+    for (ESceneElement* element : heldPointers(target->mainGroup.members))
         if (element->particleInstance) {
             particles->giveInstance(element->particleInstance);
             element->particleInstance = nullptr;

@@ -75,7 +75,7 @@ void cmdSortArray(HoScriptContext& context, HoScriptCommand& command) {
     for (int i = 1; i < array->count(); ++i) {
         const EValuePosition taken = (*array)[i];
         int j = i - 1;
-        while (j >= 0 && j < array->count() && askFunction(comparator, taken, (*array)[j], 3) &&
+        while (j >= 0 && j < array->count() && askFunction(comparator, taken.get(), (*array)[j].get(), 3) &&
                j + 1 < array->count()) {
             (*array)[j + 1] = (*array)[j];
             --j;
@@ -99,7 +99,7 @@ void cmdMapArray(HoScriptContext& context, HoScriptCommand& command) {
     EValueArray* kept = (context.ownsArray(source) ? &context : context.game())->newArray();
     for (int i = 0; i < source->count(); ++i) {
         const EValuePosition item = (*source)[i];
-        if (askFunction(filter, item, nullptr, 2))
+        if (askFunction(filter, item.get(), nullptr, 2))
             kept->append(item);
     }
     target->setArray(kept);
@@ -123,7 +123,7 @@ void cmdElementsByName(HoScriptContext& context, HoScriptCommand& command) {
         target->setArray(found);
     }
     const int length = roundedInt(numberOr(read(context, command, 2), 0));
-    for (ESceneElement* element : context.scene()->scriptScene()->elements()) {
+    for (ESceneElement* element : heldPointers(context.scene()->scriptScene()->elements())) {
         const char* name = element->name ? element->name : "";
         const bool matches =
             length > 0 ? std::strncmp(name, prefix, size_t(length)) == 0 : isNumberedName(name, prefix);

@@ -78,7 +78,7 @@ float optionalNumber(HoScriptContext& context, const HoScriptCommand& command, i
 
 void exchange(EValueArray& array, int a, int b) {
     if (array[a] && array[b])
-        std::swap(*array[a], *array[b]);
+        std::swap(*array[a].get(), *array[b].get());
     else
         std::swap(array[a], array[b]);
 }

@@ -35,7 +35,7 @@ bool skipSet(HoScene* scene) {
 }
 
 ESceneElement* firstElement(HoScene* scene) {
-    return scene && !scene->elements().isEmpty() ? scene->elements()[0] : nullptr;
+    return scene && !scene->elements().isEmpty() ? scene->elements()[0].get() : nullptr;
 }
 
 // The first record (in order, or with the last moved into its place).
@@ -122,7 +122,7 @@ void HoHints::collectHintTargets(HoScene* scene, bool glitter) {
             return;
         }
     }
-    for (ESceneElement* element : search->elements()) {
+    for (ESceneElement* element : heldPointers(search->elements())) {
         if (!element || !hoElementHintable(host_, *search, *element))
             continue;
         if (!glitter)

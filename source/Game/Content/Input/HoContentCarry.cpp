@@ -20,7 +20,7 @@ HoRenderable* carriedImage(const HoSceneInputRecord& input) {
         return nullptr;
     if (carried->scene && carried->scene->isHo && carried->hoInfo && carried->hoInfo->picked)
         carried = carried->hoInfo->picked;
-    return carried->renderable;
+    return carried->renderable.get();
 }
 
 } // namespace

@@ -247,14 +247,14 @@ void HoContentInput::forEachHoverScene(const std::function<void(HoScene&)>& oper
 
 void HoContentInput::updateHoverSounds() {
     forEachHoverScene([](HoScene& scene) {
-        for (ESceneElement* element : scene.elements())
+        for (ESceneElement* element : heldPointers(scene.elements()))
             element->updateHoverSound();
     });
 }
 
 void HoContentInput::resetHovers() {
     forEachHoverScene([](HoScene& scene) {
-        for (ESceneElement* element : scene.elements())
+        for (ESceneElement* element : heldPointers(scene.elements()))
             element->resetHover();
     });
 }

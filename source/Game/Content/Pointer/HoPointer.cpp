@@ -39,7 +39,7 @@ int32_t indexOr(const ESceneElement* element, int32_t fallback) {
 // The element's picture at its current frame over the rectangle whose hot spot is (x, y).
 void drawElementPicture(ESceneElement& element, float x, float y, float width, float height, float hotX, float hotY,
                         float alpha) {
-    HoRenderable* picture = element.renderable;
+    HoRenderable* picture = element.renderable.get();
     if (!picture)
         return;
     float rect[4];

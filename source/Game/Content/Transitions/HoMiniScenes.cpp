@@ -246,8 +246,8 @@ void HoMiniScenes::updateMiniScene(EMiniSceneInfo& record, bool firstBottom) {
         break;
     }
     case 2:
-        camera.zoomCenterX = 2 * ox + w - gx - propertyNumber(record.element, "scene_offset_x");
-        camera.zoomCenterY = 2 * oy + h - gy - propertyNumber(record.element, "scene_offset_y");
+        camera.zoomCenterX = 2 * ox + w - gx - propertyNumber(record.element.get(), "scene_offset_x");
+        camera.zoomCenterY = 2 * oy + h - gy - propertyNumber(record.element.get(), "scene_offset_y");
         break;
     case 3:
         if (record.element)
@@ -329,7 +329,7 @@ void HoMiniScenes::fadeInEnded(HoScene* mainScene) {
     const HoConfigurationValue* reopen =
         engine.gameConfig ? engine.gameConfig->find(gameNames().findName("scenes.zoom_zones.reopen")) : nullptr;
     if (!reopen || reopen->integer == 1)
-        openMiniScene(zoneToReopen_, zoneElementToReopen_, false);
+        openMiniScene(zoneToReopen_, zoneElementToReopen_.get(), false);
     zoneToReopen_ = nullptr;
     zoneElementToReopen_ = {};
 }

@@ -252,7 +252,7 @@ void HoSceneTransition::loadLazyLocation(HoScene* location) {
 void HoSceneTransition::setUpLinkedScenes(HoScene* scene) {
     if (!scene)
         return;
-    for (ESceneElement* element : scene->elements()) {
+    for (ESceneElement* element : heldPointers(scene->elements())) {
         for (HoScene* linked : {element->zoomScene, element->portalScene, element->hoScene})
             if (linked && !isMarkedForUnload(linked))
                 linked->setupTree();

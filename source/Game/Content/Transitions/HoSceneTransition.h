@@ -35,7 +35,7 @@ public:
     // A loaded save's scene, opened by the next switch.
     void restoreTarget(HoScene* scene) { target_ = scene; }
     // The element the transition started from; null when none.
-    ESceneElement* element() const { return element_; }
+    ESceneElement* element() const { return element_.get(); }
     // The element is going: the camera no longer zooms into it.
     void forgetElement() { element_ = {}; }
     // Ticks of the current fade so far, and its length.

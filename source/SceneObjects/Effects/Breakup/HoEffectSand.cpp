@@ -31,7 +31,7 @@ HoEffectSand::HoEffectSand(ESceneElement* target, int columnCount, int rowCount,
         finished = true;
         return;
     }
-    renderable = element->renderable;
+    renderable = element->renderable.get();
     renderable->getFrameRect(roundToInt(element->currentTime), frame);
     columns = std::max(columnCount, 1);
     rows = std::max(rowCount, 1);

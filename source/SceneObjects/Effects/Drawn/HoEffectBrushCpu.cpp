@@ -35,9 +35,9 @@ HoEffectBrushCpu::HoEffectBrushCpu(ESceneElement* target, ESceneElement* brushEl
     : HoEffect(target, kEffectBrushCpu), brush(brushElement) {
     if (!element || !brush || !element->renderable || !brush->renderable)
         return;
-    if (!readRenderablePixels(element->renderable, elementWidth, elementHeight, elementPixels))
+    if (!readRenderablePixels(element->renderable.get(), elementWidth, elementHeight, elementPixels))
         return;
-    if (!readRenderablePixels(brush->renderable, brushWidth, brushHeight, brushPixels)) {
+    if (!readRenderablePixels(brush->renderable.get(), brushWidth, brushHeight, brushPixels)) {
         duration = 0;
         finished = true;
         return;

@@ -33,8 +33,8 @@ void HoEffectStretch::render(float alpha) {
     if (!(rawNumber(element->sx) * element->baseWidth > 0) || !(tile > 0))
         return;
     const float drawAlpha = EValue::numberOr(&element->alpha, 0) * alpha;
-    const ESceneElement* first = firstEnd;
-    const ESceneElement* second = secondEnd;
+    const ESceneElement* first = firstEnd.get();
+    const ESceneElement* second = secondEnd.get();
     if (!first || !second) {
         finished = true;
         return;
@@ -58,7 +58,7 @@ void HoEffectStretch::render(float alpha) {
         placement.x.setNumber(cx);
         placement.y.setNumber(cy);
         placement.getQuad(quad);
-        element->drawImage(element->renderable, drawAlpha, quad, frame);
+        element->drawImage(element->renderable.get(), drawAlpha, quad, frame);
         cx += stepX;
         cy += stepY;
     }
@@ -75,7 +75,7 @@ void HoEffectStretch::render(float alpha) {
             quad[corner * 2 + 1] = quad[upper * 2 + 1] + (quad[corner * 2 + 1] - quad[upper * 2 + 1]) * f;
         }
         float cut[4] = {frame[0], frame[1], frame[2], frame[1] + (frame[3] - frame[1]) * f};
-        element->drawImage(element->renderable, drawAlpha, quad, cut);
+        element->drawImage(element->renderable.get(), drawAlpha, quad, cut);
     }
     HoQuadBatch::instance().flushBatch();
 }

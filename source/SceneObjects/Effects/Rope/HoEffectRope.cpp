@@ -133,7 +133,7 @@ void HoEffectRope::render(float alpha) {
         const float angle = std::atan2(q.y - p.y, q.x - p.x);
         const float ox = std::cos(angle + 1.57f) * w, oy = std::sin(angle + 1.57f) * w;
         const float quad[8] = {p.x + ox, p.y + oy, p.x - ox, p.y - oy, q.x - ox, q.y - oy, q.x + ox, q.y + oy};
-        element->drawImage(element->renderable, drawAlpha, quad, inset);
+        element->drawImage(element->renderable.get(), drawAlpha, quad, inset);
         if (joints && j >= 2) {
             float delta = previousAngle - angle;
             if (delta < 0)
@@ -149,7 +149,7 @@ void HoEffectRope::render(float alpha) {
                     along(p, turn + step, b);
                     const float leftQuad[8] = {a[0], a[1], p.x, p.y, p.x, p.y, b[0], b[1]};
                     const float rightQuad[8] = {p.x, p.y, a[0], a[1], b[0], b[1], p.x, p.y};
-                    element->drawImage(element->renderable, drawAlpha, left ? leftQuad : rightQuad,
+                    element->drawImage(element->renderable.get(), drawAlpha, left ? leftQuad : rightQuad,
                                        left ? leftHalf : rightHalf);
                     turn += step;
                 }

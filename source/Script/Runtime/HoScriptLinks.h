@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Core/Base/Values/ESceneLink.h"
+
+#include <cstdint>
+
+class EValueArray;
+class HoScriptFunction;
+class HoScriptSignal;
+class HoScriptTask;
+
+// The handles of a scene's script records and arrays (see Core/Base/Values/ESceneLink.h): a
+// record lives as long as the context that made it, which a scene's clear renews; an array as
+// long as the memory it lives in. Records of a context without a scene never end.
+uint32_t scriptLifetimeOf(const HoScriptFunction* function);
+uint32_t scriptLifetimeOf(const HoScriptTask* task);
+uint32_t scriptLifetimeOf(const HoScriptSignal* signal);
+uint32_t arrayLifetimeOf(const EValueArray* array);
+
+using HoScriptFunctionLink = ESceneLink<HoScriptFunction, scriptLifetimeOf>;
+using HoScriptTaskLink = ESceneLink<HoScriptTask, scriptLifetimeOf>;
+using HoScriptSignalLink = ESceneLink<HoScriptSignal, scriptLifetimeOf>;
+using EValueArrayLink = ESceneLink<EValueArray, arrayLifetimeOf>;
