@@ -258,9 +258,13 @@ bool ETextInput::handleEvent(const KEvent& event) {
         if (c == 127 || (c > 0xDFFF && c < 0xF900))
             break;
         const bool printable = c > 31;
-        if ((printable && !face->findGlyph(c)) || !filterCharacter(c)) {
+        if (!filterCharacter(c)) {
             if (printable)
                 refuse(c, kRefusedCharacter);
+            break;
+        }
+        if (printable && !face->findGlyph(c)) {
+            refuse(c, kRefusedNoGlyph);
             break;
         }
         if (c == 10 || c == 13) {

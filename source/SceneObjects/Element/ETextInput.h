@@ -12,17 +12,18 @@ struct KEvent;
 // scene's function "text_changed" (new text, old text, what was inserted or the negative change
 // in bytes) hears of every edit in the next tick, "text_validated" of the Enter key,
 // "text_refused" of a typed character the field did not take (the character, then
-// kRefusedCharacter or kRefusedFull), and the scene variable "#" + element name holds the text.
+// kRefusedCharacter, kRefusedNoGlyph or kRefusedFull), and the scene variable "#" + element name holds the text.
 //
 // Owned by its element and deleted with it; the element is borrowed. The text is UTF-8, at most
 // 254 bytes, counted in code points. Events, ticks and drawing come from the main thread.
 class ETextInput {
 public:
     static constexpr int kMaxBytes = 254;
-    // Why a typed character was not taken: the field (or its font) takes no such character, or
-    // the field is full.
+    // Why a typed character was not taken: the field takes no such character, the field is
+    // full, or the field would take it but its font cannot draw it (a letter the font lacks).
     static constexpr int kRefusedCharacter = 1;
     static constexpr int kRefusedFull = 2;
+    static constexpr int kRefusedNoGlyph = 3;
 
     explicit ETextInput(ESceneElement* owner);
     ~ETextInput();

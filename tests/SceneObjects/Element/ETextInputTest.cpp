@@ -139,8 +139,9 @@ TEST_F(TextFields, TypingEditingAndValidating) {
     EXPECT_NE(KLog::contents().find("RETURN KEY"), std::string::npos);
 }
 
-// A name field takes the letters its font has, digits and '-'; what it does not take, or takes
-// no more of once full, is told to the script in the next tick, one character at a time.
+// A name field takes the letters its font has, digits and '-'; what it does not take (no such
+// character, or a letter its font cannot draw), or takes no more of once full, is told to the
+// script in the next tick, one character at a time.
 TEST_F(TextFields, ANameFieldTakesTheFontsLettersAndTellsWhatItRefuses) {
     struct Case {
         const char32_t* typed;
@@ -154,7 +155,8 @@ TEST_F(TextFields, ANameFieldTakesTheFontsLettersAndTellsWhatItRefuses) {
         {U"@", nullptr, "refused|@|1"},
         {U" ", nullptr, "refused| |1"},
         {U"\u00D7", nullptr, "refused|\xC3\x97|1"},  // the multiplication sign is no letter
-        {U"\u4E2D", nullptr, "refused|\xE4\xB8\xAD|1"}, // a letter the font cannot draw
+        {U"\u4E2D", nullptr, "refused|\xE4\xB8\xAD|1"}, // no letter of the three alphabets
+        {U"\u0142", nullptr, "refused|\xC5\x82|3"},        // a Latin letter the font cannot draw
         {U"1234", "Zo\xC3\xAB-\xD0\x90\xD0\xBD\xD0\xBD\xD0\xB0" "1234", nullptr},
         {U"5", "Zo\xC3\xAB-\xD0\x90\xD0\xBD\xD0\xBD\xD0\xB0" "1234", "refused|5|2"},
     };
