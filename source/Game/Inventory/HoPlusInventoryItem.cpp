@@ -4,6 +4,7 @@
 #include "Core/Base/Text/ENumbers.h"
 #include "Core/Base/Names/HoNames.h"
 #include "Core/Graphics/HoTexture.h"
+#include "Core/Resources/HoAuthorReport.h"
 #include "Core/Resources/HoResourceManager.h"
 #include "Core/Saves/HoBinaryArchive.h"
 #include "Core/Saves/HoXmlArchive.h"
@@ -104,9 +105,16 @@ void HoPlusInventoryItem::load() {
     HoScene* frameScene = content->scenes().findScene("inventory_plus");
     ESceneElement* root = frameScene ? frameScene->findElement("ROOT") : nullptr;
     // Without the template nothing is referenced: the item stays unloaded and the next update
-    // asks again, so no reference is taken twice.
-    if (!root)
+    // asks again, so no reference is taken twice. Its close-up's pictures load with the item, so
+    // the author learns why both stay unseen (told once).
+    if (!root) {
+        HoAuthorReport::report(inventoryFolder(*content) + "inventory.cfg", 0,
+                               "item " + std::string(name ? name : "") +
+                                   " has a close-up, so it is framed by the scene inventory_plus, which the set's "
+                                   "scenes.cfg lacks or which has no element ROOT: the item is not drawn in the bar "
+                                   "and its close-up shows no pictures");
         return;
+    }
     HoEngine& engine = *content->engine();
     stateImages.clear();
     for (size_t i = 1; i <= stateNumbers.size(); ++i) {

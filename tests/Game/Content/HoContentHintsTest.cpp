@@ -3,6 +3,9 @@
 #include "Core/App/HoScreen.h"
 #include "Core/App/HoTrig.h"
 #include "Game/Content/HoContent.h"
+#include "Game/HiddenObject/HoSceneHo.h"
+#include "Script/Language/HoScriptFunction.h"
+#include "Script/Runtime/HoScriptContext.h"
 #include "Game/Inventory/HoInventoryItem.h"
 #include "Platform/System/KRandom.h"
 #include "SceneObjects/Element/ESceneElement.h"
@@ -10,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -223,3 +227,108 @@ TEST_F(Hints, TheHudAndJournalScriptsReachTheSearches) {
     fixture.runInScene(*content->scenes().layers().journal, "call &check_location_tasks");
     EXPECT_EQ(answer.number(), 0); // work left
 }
+
+namespace {
+
+enum class SearchState { None, Unstarted, Started, Finished };
+
+// One room: the desk close-up (with the drawer to take or not), the door to the room's list
+// search and the portal to a search with no parent, each search in the state given.
+struct WorkCase {
+    const char* what;
+    bool drawer;
+    SearchState shelf; // the list search behind the door ho_shelf
+    SearchState loft;  // the parentless search behind the portal portal_ho_loft
+    int shown;
+    const char* element; // "#hint_element"
+};
+
+void PrintTo(const WorkCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class HintsFindWork : public Hints, public ::testing::WithParamInterface<WorkCase> {
+protected:
+    void startRoom(const WorkCase& c) {
+        std::string hallScene = "O zz_desk\nW 40\nH 40\n";
+        std::vector<std::string> scenes = {"data/c/common/hud/hud", "data/c/scenes/hall/hall",
+                                           "data/c/scenes/hall/zz_desk/zz_desk"};
+        if (c.shelf != SearchState::None) {
+            hallScene += "O ho_shelf\nW 40\nH 40\n";
+            scenes.push_back("data/c/scenes/hall/ho_shelf/ho_shelf");
+        }
+        if (c.loft != SearchState::None) {
+            hallScene += "O portal_ho_loft\nW 40\nH 40\n";
+            scenes.push_back("data/c/scenes/ho_loft/ho_loft");
+        }
+        fixture.writeSet("startup=hall\nscenes.paths.gameplay=scenes/\n", scenes);
+        std::string objects, words;
+        for (const char* name : {"ho_a", "ho_b", "ho_c", "ho_d"}) {
+            objects += std::string("O ") + name + "\nW 20\nH 20\nX 1\nK 0 50\nY 1\nK 0 50\n";
+            for (const char* prefix : {"", "hall_"})
+                words += std::string("<TEXT><TEXT_KEY>") + prefix + name + "</TEXT_KEY><TEXT_VALUE>x</TEXT_VALUE></TEXT>";
+        }
+        fixture.write("data/texts/Localization.xml", "<LOCALIZATION>" + words + "</LOCALIZATION>");
+        fixture.write("data/c/common/hud/hud.scene", "");
+        fixture.write("data/c/scenes/hall/hall.scene", hallScene);
+        fixture.write("data/c/scenes/hall/zz_desk/zz_desk.scene", "O drawer\nW 20\nH 20\n");
+        fixture.write("data/c/scenes/hall/ho_shelf/ho_shelf.scene", objects);
+        fixture.write("data/c/scenes/ho_loft/ho_loft.scene", objects);
+        fixture.write("data/scripts/task_ho.script", "init {\n enable\n}\non_goto 4 {\n goto #@.ho_scene\n}\n");
+        fixture.write("data/scripts/task_portal.script", "init {\n enable\n}\non_goto 8 {\n goto #$.portal_scene\n}\n");
+        fixture.write("data/scripts/task_zz.script", "init {\n enable\n}\non_goto 4 {\n open #$.zz_scene\n}\n");
+        if (c.drawer)
+            fixture.write(kDesk, task("take_drawer", "drawer", "on_pick 0"));
+        fixture.startEngine();
+        content = &fixture.current();
+        settleContent(*content);
+        hall = content->scenes().findScene("hall");
+        ASSERT_EQ(content->scenes().activeScene(), hall);
+        setSearch("hall_ho_shelf", c.shelf);
+        setSearch("ho_loft", c.loft);
+    }
+
+    void setSearch(const char* name, SearchState state) {
+        auto* search = dynamic_cast<HoSceneHo*>(content->scenes().findScene(name));
+        if (!search || state == SearchState::Unstarted || state == SearchState::None)
+            return;
+        search->scriptContext()->findOrCreateFunction("ho_do_init")->call(false, nullptr);
+        ASSERT_EQ(search->countRemainingItems(), 4) << name;
+        if (state == SearchState::Finished) {
+            search->started = false;
+            search->finished = true;
+        }
+    }
+};
+
+} // namespace
+
+// The hint looks behind every door of the room: a search not yet finished is work there,
+// and a search behind a door never hides what the room's close-ups hold.
+TEST_P(HintsFindWork, TheHintNamesWorkWhereverItIs) {
+    const WorkCase& c = GetParam();
+    startRoom(c);
+    if (HasFatalFailure())
+        return;
+    content->hints().requestHint();
+    ESceneElement* shown = hud("#hint_element").asElement();
+    EXPECT_EQ(hud("#hint_shown").number(), c.shown);
+    EXPECT_STREQ(shown ? shown->name : "none", c.element);
+    if (c.shown == 2) {
+        EXPECT_EQ(hud("#hint_scene").asScene(), content->scenes().findScene("ho_loft"));
+    }
+}
+
+using S = SearchState;
+INSTANTIATE_TEST_SUITE_P(
+    Hints, HintsFindWork,
+    ::testing::Values(WorkCase{"desk_only", true, S::None, S::None, 1, "zz_desk"},
+                      WorkCase{"desk_shelf_loft", true, S::Unstarted, S::Unstarted, 1, "ho_shelf"},
+                      WorkCase{"desk_and_finished_shelf", true, S::Finished, S::None, 1, "zz_desk"},
+                      WorkCase{"desk_and_finished_loft", true, S::None, S::Finished, 1, "zz_desk"},
+                      WorkCase{"shelf_with_four_left", false, S::Started, S::None, 1, "ho_shelf"},
+                      WorkCase{"shelf_not_started", false, S::Unstarted, S::None, 1, "ho_shelf"},
+                      WorkCase{"loft_with_four_left", false, S::None, S::Started, 2, "portal_ho_loft"},
+                      WorkCase{"loft_not_started", false, S::None, S::Unstarted, 2, "portal_ho_loft"},
+                      WorkCase{"everything_done", false, S::Finished, S::Finished, 0, "none"}),
+    [](const ::testing::TestParamInfo<WorkCase>& info) { return std::string(info.param.what); });

@@ -13,6 +13,7 @@
 #include "Game/Inventory/HoGroupInventoryItem.h"
 #include "Game/Inventory/HoPlusInventoryItem.h"
 #include "Platform/Images/KPngWriter.h"
+#include "Platform/System/KLog.h"
 #include "Platform/Text/KTrueText.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Figures/HoFigure.h"
@@ -25,6 +26,7 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -97,7 +99,7 @@ protected:
                 "O _hud_inventory_left\nW 20\nH 20\nX 1\nK 0 20\nY 1\nK 0 150\n"
                 "O _hud_inventory_right\nW 20\nH 20\nX 1\nK 0 300\nY 1\nK 0 150\n");
         f.write("data/c/common/inventory_plus/inventory_plus.scene",
-                "O ROOT\nW 40\nH 40\nO frame_back:green.png\nI green.png\nW 60\nH 60\n"
+                std::string(plusTemplate ? "O ROOT\nW 40\nH 40\n" : "") + "O frame_back:green.png\nI green.png\nW 60\nH 60\n"
                 "O frame_active:white.png\nI white.png\nW 10\nH 10\nO frame_inactive:white.png\nI white.png\nW 10\nH 10\n"
                 "C back\nc frame_back\nC front_active\nc frame_active\nC front_inactive\nc frame_inactive\n");
         f.write("data/c/common/inventory_scene/inventory_scene.scene", inventoryScene);
@@ -183,6 +185,7 @@ protected:
     }
 
     PointerFixture pointer;
+    bool plusTemplate = true; // false: "inventory_plus" has no ROOT
     std::optional<ContentFixture> fixture;
     HoContent* content = nullptr;
 };
@@ -407,6 +410,27 @@ TEST_F(ItemKindsTest, TheTemplateFramesThePlusItemUnlessDisabled) {
         const std::vector<uint8_t> frame = drawAlone(plus);
         EXPECT_NEAR(extent(frame, row, 1), disabled ? 0 : int(plus.width * 0.5f), 3) << "green beside the picture";
     }
+}
+
+// Without its template a plus item stays unseen in the bar, and so do its close-up's pictures,
+// which load with it: the log says why, once.
+TEST_F(ItemKindsTest, APlusItemWithoutItsTemplateIsToldOnce) {
+    plusTemplate = false;
+    start();
+    KLog::clear();
+    HoPlusInventoryItem& plus = box();
+    pickIntoOpenBar(plus);
+    for (int i = 0; i < 20; ++i)
+        content->tick();
+    EXPECT_FALSE(plus.loaded);
+    std::istringstream log(KLog::contents());
+    Lines told;
+    for (std::string line; std::getline(log, line);)
+        if (line.find("Error") != std::string::npos)
+            told.push_back(line.substr(line.find("Error")));
+    EXPECT_EQ(told, (Lines{"Error in data/c/inventory/inventory.cfg: item box has a close-up, so it is framed by the "
+                           "scene inventory_plus, which the set's scenes.cfg lacks or which has no element ROOT: the "
+                           "item is not drawn in the bar and its close-up shows no pictures"}));
 }
 
 TEST_F(ItemKindsTest, AlwaysCheckRunsEveryTenthStep) {

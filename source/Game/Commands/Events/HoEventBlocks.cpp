@@ -6,6 +6,7 @@
 #include "Game/Commands/Events/HoEventHost.h"
 #include "Game/Commands/HoCommandArguments.h"
 #include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Scene/HoScene.h"
 #include "SceneObjects/Scene/HoSceneHost.h"
 #include "SceneObjects/Scene/HoSceneInputRecord.h"
 
@@ -89,12 +90,16 @@ void hintGoto(HoEventCall& call) {
         queue(call.host->zoomZoneQueue, recorded, element->zoomScene);
         return;
     }
-    if (!element->portalScene || call.glitter())
+    // A door into a hidden-object search leads to work as a portal does.
+    HoScene* behind = element->portalScene;
+    if (!behind && element->hoScene && element->hoScene->isHo)
+        behind = element->hoScene;
+    if (!behind || call.glitter())
         return;
     for (const auto& searched : call.host->searchedScenes)
-        if (searched->scene == element->portalScene)
+        if (searched->scene == behind)
             return;
-    queue(call.host->portalQueue, recorded, element->portalScene);
+    queue(call.host->portalQueue, recorded, behind);
 }
 
 void declare(HoEventCall& call, Mark mark, bool pointerIndex) {

@@ -115,12 +115,19 @@ void HoHints::collectHintTargets(HoScene* scene, bool glitter) {
             runHintPass(scene, glitter);
         return;
     }
+    // Reached through a door of another scene rather than searched from where the player is.
+    const bool behindDoor = host_.currentPortal && host_.currentPortal->element && search != scenes_.activeScene();
     if (search->isZoomZone && search != scenes_.activeScene()) {
         const bool running = search->started && !search->finished;
         if (glitter ? !running : running) {
             addHintTarget(firstElement(search), nullptr);
             return;
         }
+    } else if (behindDoor && !glitter && !search->finished && firstElement(search)) {
+        // A search behind a door is work until it is finished, started or not: its objects
+        // are marked only while it is shown, so the door stands for them.
+        addHintTarget(firstElement(search), nullptr);
+        return;
     }
     for (ESceneElement* element : heldPointers(search->elements())) {
         if (!element || !hoElementHintable(host_, *search, *element))
@@ -133,7 +140,9 @@ void HoHints::collectHintTargets(HoScene* scene, bool glitter) {
     if (!hintResults_.goThereElements.isEmpty())
         return;
     runHintPass(search, glitter);
-    if (!search->isZoomZone)
+    // Only the search the player is in drops the close-ups still to search; one behind a door
+    // leaves the starting place's close-ups to be searched.
+    if (!search->isZoomZone && !behindDoor)
         host_.zoomZoneQueue.clear();
 }
 
