@@ -112,6 +112,12 @@ struct PendingWork {
     const char* clear;
 };
 
+ClearedScenesScripts roomScript(const char* text) {
+    ClearedScenesScripts scripts;
+    scripts.room = text;
+    return scripts;
+}
+
 const char* const kLazy = "lazy_load=1\nsingle_scene=1\n";
 
 const PendingWork kPendingWork[] = {
@@ -142,14 +148,14 @@ const PendingWork kPendingWork[] = {
     {"an item in the bar is framed by inventory_plus", "HoItemFrame figures", "", {}, "room", "room", "pick ^box",
      "room", "goto_clean inventory_plus"},
     {"a task is bound to another scene's element", nullptr, "",
-     {.room = "task rt $lamp {\n on_click 0 {\n }\n}\n"}, "room", "room", "task_add @rt hall:chest", "room",
+     roomScript("task rt $lamp {\n on_click 0 {\n }\n}\n"), "room", "room", "task_add @rt hall:chest", "room",
      "goto_clean hall"},
     {"an untangle string hangs between another scene's pins", nullptr, "", {}, "room_zz_untangle",
      "room_zz_untangle", "new_untangle_string hall:chest hall:chest2", "room_zz_untangle", "goto_clean hall"},
     {"a keyframe raises another scene's signal", "EScriptEvent::signal", "", {}, "room", "room",
      "event hall:hs $wheel 0.2\nanimate $wheel 0 0", "room", "goto_clean hall"},
     {"the hud's keyframe raises a signal of a location left in a lazy walk", "EScriptEvent::signal", kLazy,
-     {.room = "on ping {\n}\n"}, "room", "hud", "event room:ping $spinner 0.2\nanimate $spinner 0 0", nullptr,
+     roomScript("on ping {\n}\n"), "room", "hud", "event room:ping $spinner 0.2\nanimate $spinner 0 0", nullptr,
      "hall"},
 };
 
