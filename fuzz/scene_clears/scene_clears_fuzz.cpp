@@ -123,7 +123,10 @@ private:
     std::string value(int scene, bool inFunction) {
         const SceneNames& s = other(scene);
         const std::string at = s.scene + std::string(":");
-        switch (pick(8)) {
+        switch (pick(11)) {
+        case 8: return "&" + at + "g" + std::to_string(pick(2)); // callbacks of effects and skeletons
+        case 9: return number();
+        case 10: return "$" + std::string(clearsScenes[scene].elements[pick(3)]);
         case 0: return "$" + at + "v0";
         case 1: return "$" + at + "lst[" + std::to_string(pick(4)) + "]";
         case 2: return "$" + at + "lst";
