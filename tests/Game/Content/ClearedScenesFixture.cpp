@@ -2,39 +2,16 @@
 
 #include "Game/Content/HoContent.h"
 #include "Game/Inventory/HoInventoryItem.h"
-#include "Platform/Images/KPngWriter.h"
 #include "SceneObjects/Scene/HoScene.h"
 
-#include <cstdint>
 #include <utility>
 
-void ClearedScenesStage::start(const std::string& settings) {
+void ClearedScenesStage::start(const std::string& settings, const ClearedScenesScripts& scripts) {
     set_ = nullptr;
     owned_.reset();
     owned_ = std::make_unique<ContentFixture>();
     ContentFixture& game = *owned_;
-    game.write("data/content.cfg", "main=c\n");
-    game.write("data/game.cfg", "startup=room\nscenes.paths.gameplay=scenes/\nscenes.paths.common=common/\n"
-                                "scenes.paths.inventory=inventory/\nscenes.transition.camera_zoom=0\n" +
-                                    settings);
-    game.write("data/c/scenes.cfg", "data/c/common/hud/hud\ndata/c/scenes/room/room\ndata/c/scenes/hall/hall\n");
-    game.write("data/c/inventory/inventory.cfg", "coin\n");
-    const std::string at = "\nI pic.png\nW 40\nH 40\nX 1\nK 0 ";
-    game.write("data/c/common/hud/hud.scene", "O inventory_background\nW 320\nH 40\nX 1\nK 0 160\nY 1\nK 0 220\nZ 1\nK 0 10\n"
-                                              "O face_icon:pic.png" + at + "20\nY 1\nK 0 20\n");
-    game.write("data/c/scenes/room/room.scene", "O lamp:pic.png" + at + "100\nY 1\nK 0 100\n"
-                                                "O coin:inventory" + at + "200\nY 1\nK 0 100\nC rg\nc lamp\n");
-    game.write("data/c/scenes/room/room.script", "fun hovered {\n print hovered\n}\ninit {\n}\n");
-    game.write("data/c/scenes/hall/hall.scene", "O chest:pic.png" + at + "60\nY 1\nK 0 60\n"
-                                                "O chest2:pic.png" + at + "260\nY 1\nK 0 60\n"
-                                                "O sparks:sparks.particles\nI spark.png\nW 8\nH 8\nC hg\nc chest\n");
-    game.write("data/c/scenes/hall/sparks.particles", "E 50\nL 1\nI spark.png 1 1 0 0 0\n");
-    game.write("data/c/scenes/hall/hall.script", "fun hf {\n print hf\n}\ntask ht $chest {\n}\non hs {\n}\n"
-                                                 "init {\n set $hv $chest\n}\n");
-    const std::vector<uint32_t> solid(8 * 8, 0xFFFF8000u);
-    for (const char* folder : {"data/c/common/hud/", "data/c/scenes/room/", "data/c/scenes/hall/"})
-        for (const char* name : {"pic.png", "spark.png"})
-            KPngWriter::writeFile((game.folder() / folder / name).string(), 8, 8, solid.data());
+    writeClearedScenesGame(game.folder(), settings, scripts);
     game.startEngine();
     set_ = &game.current();
     settle();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClearedScenesGameFixture.h"
 #include "ContentFixture.h"
 #include "PointerFixture.h"
 
@@ -10,16 +11,13 @@
 class HoContent;
 class HoScene;
 
-// A game of three scenes, started afresh for each case: a room with a pictured lamp and a coin
-// to pick (group "rg" holds the lamp; function "hovered" prints "hovered"), a hall with two
-// pictured chests, a spark source, the group "hg", the function "hf", the task "ht" on the
-// chest, the signal "hs" and the variable "hv" holding the chest, and a hud with a face icon over
-// the inventory bar; the item "coin". Lines run in a scene as its init code; frames are
-// ticked and drawn as a player gives them.
+// The game of ClearedScenesGameFixture.h, started afresh for each case. Lines run in a scene as
+// its init code; frames are ticked and drawn as a player gives them.
 class ClearedScenesStage {
 public:
-    // A new game folder and engine with the room shown; settings go to game.cfg.
-    void start(const std::string& settings);
+    // A new game folder and engine with the room shown; settings go to game.cfg, scripts end
+    // the scenes' scripts.
+    void start(const std::string& settings, const ClearedScenesScripts& scripts = {});
     HoContent& set() { return *set_; }
     HoScene* scene(const char* name);
     void walkTo(const char* name);

@@ -1,0 +1,364 @@
+// Scenes cleared under work that names their objects. Each input becomes the game of
+// ClearedScenesGameFixture.h with scripts written from the command table: every argument that
+// takes a scene object names one of another scene (elements, groups, functions, tasks, signals,
+// variables, list items, items), function bodies and the blocks of pending work go to or reload
+// scenes, and then the player's frames, clicks, drags, walks, calls, saves and loads follow. The
+// sanitizer is the oracle. Deterministic per input: the scripts come from a generator seeded by
+// the input's first bytes, the actions from the rest, each frame is one tick, and statements, blocks and actions are capped; "while" is never written (a loop whose
+// scene reloads itself inside its body does not end yet). HO_SCENE_CLEARS_STATS=1 prints the
+// generated statements run and the scene clears seen per input at exit.
+#include "ClearedScenesGameFixture.h"
+#include "FuzzGameFolder.h"
+#include "FuzzSupport.h"
+#include "PointerFixture.h"
+
+#include "Core/App/HoEngine.h"
+#include "Core/App/HoGame.h"
+#include "Core/App/HoTrig.h"
+#include "Game/Content/HoContent.h"
+#include "Game/Content/Saves/HoProfileFiles.h"
+#include "Game/Content/Saves/HoSaveGames.h"
+#include "SceneObjects/Scene/HoScene.h"
+#include "Script/Language/HoScriptCommandDescription.h"
+#include "Script/Language/HoScriptRegistry.h"
+#include "Script/Runtime/HoScriptContext.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kMaxStatements = 48; // written over all scripts of one input
+constexpr int kMaxActions = 24;
+constexpr int kMaxDepth = 2;
+
+struct ClearsTally {
+    uint64_t inputs = 0, statements = 0, clears = 0;
+};
+ClearsTally clearsTally;
+
+void printClearsTally() {
+    if (clearsTally.inputs)
+        std::fprintf(stderr, "scene_clears: %llu inputs, %.1f generated statements run and %.1f clears per input\n",
+                     static_cast<unsigned long long>(clearsTally.inputs),
+                     double(clearsTally.statements) / double(clearsTally.inputs),
+                     double(clearsTally.clears) / double(clearsTally.inputs));
+}
+
+// Follows every generated statement: counts the ones that ran.
+void cmdRan(HoScriptContext&, HoScriptCommand&) { ++clearsTally.statements; }
+
+HoScriptCommandDescription clearsRows[] = {
+    {kCommandPlain, "fuzz_ran", "", cmdRan},
+    {kCommandPlain, "", "", nullptr},
+};
+
+struct SceneNames {
+    const char* scene;
+    std::vector<const char*> elements;
+    const char* group;
+    const char* task;
+    const char* signal;
+};
+
+// What each scene offers another scene's script (hud signal "us" and room task "rt" and
+// signal "rs" are the generated scripts' own).
+const SceneNames clearsScenes[] = {
+    {"room", {"lamp", "coin", "wheel"}, "rg", "rt", "rs"},
+    {"hall", {"chest", "chest2", "sparks"}, "hg", "ht", "hs"},
+    {"hud", {"face_icon", "spinner", "inventory_background"}, nullptr, nullptr, "us"},
+};
+const char* const clearsPlaces[] = {"room", "hall", "hud", "box", "room_zz_untangle", "inventory_frame", "inventory_plus"};
+const char* const clearsCommandsLeft[] = {"quit", "exit", "restart", "close", "change_content", "open_url", "load",
+                                          "save", "while", "goto", "msg", "profile", "delete"};
+
+class ScriptWriter {
+public:
+    explicit ScriptWriter(uint32_t seed) : random_(seed) {
+        for (int t = 0; t < HoScriptRegistry::tableCount(); ++t)
+            for (const HoScriptCommandDescription* row = HoScriptRegistry::table(t); row && row->name[0]; ++row)
+                if (row->kind == kCommandPlain && usable(row->name))
+                    rows_.push_back(row);
+    }
+
+    // Lines of statements for a scene's block; gotos only where the block runs later.
+    std::string block(int scene, int depth, bool mayLeave, int count) {
+        std::string text;
+        for (int i = 0; i < count && written_ < kMaxStatements; ++i)
+            text += statement(scene, depth, mayLeave);
+        return text;
+    }
+
+    std::string script(int scene) {
+        const SceneNames& own = clearsScenes[scene];
+        std::string text = "on " + std::string(own.signal) + " {\n" + block(scene, 1, true, pick(3)) + "}\n";
+        if (scene == 0)
+            text += "task rt $lamp {\n on_click 0 {\n" + block(scene, 1, true, pick(3)) + " }\n}\n";
+        for (int f = 0; f < 2; ++f)
+            text += "fun g" + std::to_string(f) + " %a {\n" + block(scene, 1, true, pick(4)) + "}\n";
+        text += "init {\n set $v0 1\n set $lst[2] 3\n" + block(scene, 1, false, pick(5)) + "}\n";
+        return text;
+    }
+
+private:
+    static bool usable(const char* name) {
+        for (const char* prefix : clearsCommandsLeft)
+            if (std::strncmp(name, prefix, std::strlen(prefix)) == 0)
+                return false;
+        return std::strcmp(name, "fuzz_ran") != 0;
+    }
+
+    int pick(int count) { return count > 0 ? int(random_() % unsigned(count)) : 0; }
+
+    const SceneNames& other(int scene) { return clearsScenes[(scene + 1 + pick(2)) % 3]; }
+
+    std::string value(int scene, bool inFunction) {
+        const SceneNames& s = other(scene);
+        const std::string at = s.scene + std::string(":");
+        switch (pick(11)) {
+        case 8: return "&" + at + "g" + std::to_string(pick(2)); // callbacks of effects and skeletons
+        case 9: return number();
+        case 10: return "$" + std::string(clearsScenes[scene].elements[pick(3)]);
+        case 0: return "$" + at + "v0";
+        case 1: return "$" + at + "lst[" + std::to_string(pick(4)) + "]";
+        case 2: return "$" + at + "lst";
+        case 3: return "##g" + std::to_string(pick(2));
+        case 4: return inFunction ? "%a" : "$v1";
+        case 5: return "^" + std::string(pick(2) ? "coin" : "box");
+        case 6: return "$" + at + s.elements[pick(3)];
+        default: return number();
+        }
+    }
+
+    std::string number() {
+        static const char* const numbers[] = {"0", "1", "2", "0.5", "50", "-1", "3"};
+        return numbers[pick(7)];
+    }
+
+    std::string argument(char letter, int scene, int depth, bool mayLeave, bool deferred) {
+        const SceneNames& s = other(scene);
+        const std::string at = s.scene + std::string(":");
+        switch (letter) {
+        case 'e': return pick(4) ? at + s.elements[pick(3)] : "$" + std::string(clearsScenes[scene].elements[pick(3)]);
+        case 'g': return s.group ? "$$" + at + s.group : "$$room:rg";
+        case 'f': return "&" + at + "g" + std::to_string(pick(2));
+        case 't': return s.task ? "@" + at + s.task : "@hall:ht";
+        case 'a': return at + s.signal;
+        case 'c': return clearsPlaces[pick(7)];
+        case 'i': return pick(2) ? "^coin" : "^box";
+        case 'v':
+        case '*': return value(scene, mayLeave);
+        case 'b':
+        case 'B':
+            if (depth >= kMaxDepth)
+                return "{\n}";
+            return "{\n" + block(scene, depth + 1, mayLeave && deferred, 1 + pick(2)) + "}";
+        case 'x': return "n" + std::to_string(pick(3));
+        case 'X': return "copy";
+        case 's':
+        case 'm': return "none";
+        default: return number();
+        }
+    }
+
+    std::string statement(int scene, int depth, bool mayLeave) {
+        ++written_;
+        std::string line;
+        const int choice = pick(16);
+        if (mayLeave && choice == 0) {
+            line = std::string(pick(2) ? "goto_clean " : "goto ") + clearsPlaces[pick(7)];
+        } else if (choice == 1) {
+            line = "call " + argument('f', scene, depth, mayLeave, false) + " " + value(scene, mayLeave);
+        } else if (choice == 2) {
+            line = "set " + std::string(pick(2) ? "$" : "##") + "v" + std::to_string(pick(2)) + " " + value(scene, mayLeave);
+        } else if (!rows_.empty()) {
+            const HoScriptCommandDescription& row = *rows_[random_() % rows_.size()];
+            line = row.name;
+            // Callbacks of effects, skeletons and flights run after the statement.
+            const bool deferred = std::strncmp(row.name, "effect_", 7) == 0 || std::strncmp(row.name, "sp_", 3) == 0 ||
+                                  std::strcmp(row.name, "pick") == 0 || std::strncmp(row.name, "after", 5) == 0;
+            for (const char* letter = row.signature; *letter; ++letter)
+                line += " " + argument(*letter, scene, depth, mayLeave, deferred);
+        }
+        const std::string pad(depth, ' ');
+        return pad + line + "\n" + pad + "fuzz_ran\n";
+    }
+
+    std::mt19937 random_;
+    std::vector<const HoScriptCommandDescription*> rows_;
+    int written_ = 0;
+};
+
+struct ClearsStage {
+    HoGame* game = nullptr;
+    PointerFixture* pointer = nullptr;
+    std::filesystem::path folder;
+};
+
+ClearsStage& stage() {
+    static ClearsStage made = [] {
+        ClearsStage s;
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        buildTrigTables();
+        HoScriptRegistry::registerTable(clearsRows, 0);
+        s.game = &fuzz::stageGame("ClearsFuzz", {});
+        s.folder = std::filesystem::current_path();
+        writeClearedScenesGame(s.folder, "", {});
+        s.pointer = new PointerFixture; // one window for the process
+        if (std::getenv("HO_SCENE_CLEARS_STATS"))
+            std::atexit(printClearsTally);
+        return s;
+    }();
+    return made;
+}
+
+HoContent& content(ClearsStage& s) { return *static_cast<HoContent*>(s.game->engine->current()); }
+
+// Scene lifetimes seen so far: a change is a clear (or a lazy scene's teardown).
+void countClears(HoContent& set, std::map<HoScene*, uint32_t>& seen) {
+    for (const char* name : clearsPlaces)
+        if (HoScene* scene = set.scenes().findScene(name)) {
+            auto [at, added] = seen.try_emplace(scene, scene->lifetime());
+            if (!added && at->second != scene->lifetime()) {
+                at->second = scene->lifetime();
+                ++clearsTally.clears;
+            }
+        }
+}
+
+void settle(HoContent& set) {
+    for (int i = 0; i < 300 && (set.transitionState != kTransitionNone || !set.scenes().activeScene()); ++i)
+        set.tick();
+}
+
+void runIn(HoContent& set, const char* sceneName, const std::string& text) {
+    HoScene* scene = set.scenes().findScene(sceneName);
+    HoScriptContext* context = scene ? scene->scriptContext() : nullptr;
+    if (!context)
+        return;
+    context->topBlock()->commands.clear();
+    context->parseText(("init {\n" + text + "\n}\n").c_str(), context->topBlock(), "fuzz", false);
+    context->bind();
+    context->runInit();
+}
+
+void play(ClearsStage& s, fuzz::Bytes& in) {
+    HoContent& set = content(s);
+    std::map<HoScene*, uint32_t> seen;
+    countClears(set, seen);
+    HoInputState& input = set.engine()->input;
+    for (int action = 0; action < kMaxActions && !in.done(); ++action) {
+        const float x = float(in.next()) * 320.0f / 256.0f, y = float(in.next()) * 240.0f / 256.0f;
+        switch (in.next() % 10) {
+        case 0:
+        case 1:
+            s.pointer->moveTo(x, y);
+            for (int i = 1 + in.next() % 16; i > 0; --i) {
+                set.tick();
+                set.render();
+            }
+            break;
+        case 2: // a click
+            s.pointer->clickIn(set, x, y, 2);
+            break;
+        case 3: { // a drag
+            s.pointer->moveTo(x, y);
+            set.tick();
+            input.buttonPressed[0] = input.buttonHeld[0] = true;
+            set.tick();
+            input.buttonPressed[0] = false;
+            s.pointer->moveTo(float(in.next()) * 320.0f / 256.0f, float(in.next()) * 240.0f / 256.0f);
+            set.tick();
+            input.buttonHeld[0] = false;
+            set.tick();
+            break;
+        }
+        case 4:
+        case 5: { // a scene calls, goes or reloads
+            const char* from = clearsPlaces[in.next() % 3];
+            const char* to = clearsPlaces[in.next() % 7];
+            const char* what[] = {"goto_clean ", "goto ", "call &g0 ", "call &g1 "};
+            const unsigned which = in.next() % 4;
+            runIn(set, from, what[which] + std::string(which < 2 ? to : "1"));
+            break;
+        }
+        case 6: // the player walks
+            if (HoScene* scene = set.scenes().findScene(clearsPlaces[in.next() % 5]))
+                set.transition().gotoScene(scene, nullptr);
+            break;
+        case 7: // a signal fires
+            runIn(set, clearsScenes[in.next() % 3].scene,
+                  std::string("signal ") + clearsScenes[in.next() % 3].scene + ":" + clearsScenes[in.next() % 3].signal);
+            break;
+        case 8:
+            set.saveGames().saveProfile(true);
+            break;
+        default: {
+            const HoProfileFiles files = set.profiles().profileFiles();
+            const EValue* profile = set.profiles().profileName(set.profiles().profileSlot());
+            set.loadProfileFile(files.savePath(profile, set.name));
+            break;
+        }
+        }
+        settle(set);
+        countClears(set, seen);
+    }
+    // Every input ends with the clears of either location under its work, seen from the other.
+    const char* const finale[][2] = {{"room", "call &g0 1"}, {"room", "goto_clean hall"}, {"hud", "call &hall:g1 2"},
+                                     {"hall", "goto_clean room"}, {"hud", "call &room:g0 3"}};
+    for (const auto& [scene, line] : finale) {
+        runIn(set, scene, line);
+        for (int i = 0; i < 20; ++i) {
+            s.pointer->moveTo(float(40 * i % 320), 100);
+            set.tick();
+            set.render();
+        }
+        settle(set);
+        countClears(set, seen);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::quiet();
+    ClearsStage& s = stage();
+    fuzz::Bytes in(data, size);
+    const uint8_t mode = in.next();
+    std::string settings;
+    if (mode & 1)
+        settings += "lazy_load=1\n";
+    if (mode & 2)
+        settings += "single_scene=1\n";
+    uint32_t seed = 0;
+    for (int i = 0; i < 4; ++i)
+        seed = seed << 8 | in.next();
+    ScriptWriter writer(seed);
+    ClearedScenesScripts scripts;
+    scripts.room = writer.script(0);
+    scripts.hall = writer.script(1);
+    scripts.hud = writer.script(2);
+    writeClearedScenesScripts(s.folder, settings, scripts);
+    ++clearsTally.inputs;
+    s.game->engine.reset();
+    HoEngine::setRestartScene("");
+    s.game->createEngine();
+    HoContent& set = content(s);
+    // A named profile, so that saves and loads have a file.
+    if (EValue* name = const_cast<EValue*>(set.profiles().profileName(1)); name && set.scriptState().profileIndexCell) {
+        name->setText("Fuzz");
+        set.scriptState().profileIndexCell->setNumber(1);
+    }
+    settle(set);
+    play(s, in);
+    return 0;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// The game of the cleared-scene tests and of the scene-clearing fuzz target, written into a game
+// folder (game.xml is the caller's). Scenes: a hud (the bar's "inventory_background", a face
+// icon and the keyframed "spinner"), the frame and plus templates "inventory_frame" and
+// "inventory_plus", a room (a pictured lamp, the keyframed "wheel", a coin to pick, group "rg",
+// function "hovered") with the untangle close-up "zz_untangle", a hall (pictured chests "chest" and "chest2", a spark source, group "hg",
+// function "hf", task "ht" on the chest, signal "hs", variable "hv" holding the chest, the number "hn") and the
+// close-up "box" of the item "box" (its "always_check" does nothing). Items "coin" and "box";
+// the "puppet" skeleton under data/spine. Each scene's script ends with its text from scripts;
+// settings go to game.cfg.
+struct ClearedScenesScripts {
+    std::string hud, room, hall, box;
+};
+
+void writeClearedScenesGame(const std::filesystem::path& folder, const std::string& settings,
+                            const ClearedScenesScripts& scripts = {});
+
+// Rewrites only game.cfg and the scripts: the rest of a game folder written before stays.
+void writeClearedScenesScripts(const std::filesystem::path& folder, const std::string& settings,
+                               const ClearedScenesScripts& scripts);
