@@ -168,18 +168,14 @@ TEST(AuthorReports, OneCauseIsOneLine) {
     // The setting names a folder the set lacks: the first use of an item names it, and no use after.
     files.erase("data/c/inventory/inventory.cfg");
     files["data/game.cfg"] = "startup=room\nscenes.paths.gameplay=scenes/\nscenes.paths.inventory=things/\n";
-    EXPECT_EQ(errorsOf(files),
-              std::vector<std::string>{"Error in data/c/scenes/room/room.scene, line 4: element key of scene room "
-                                       "stands for item key, which the set's inventory.cfg does not list: no item of "
-                                       "the set loads, as data/c/things/inventory.cfg does not exist (the folder is "
-                                       "scenes.paths.inventory of data/game.cfg)"});
+    const std::vector<std::string> missingFolder = {
+        "Error in data/c/scenes/room/room.scene, line 4: element key of scene room stands for item key, which the "
+        "set's inventory.cfg does not list: no item of the set loads, as data/c/things/inventory.cfg does not exist "
+        "(the folder is scenes.paths.inventory of data/game.cfg)"};
+    EXPECT_EQ(errorsOf(files), missingFolder);
     // The item element's picture lies in that missing folder: the one cause is still one line.
     files[kScene] = "O BACKGROUND\nW 320\nH 240\nO key:inventory\nI data/c/things/key.png\nW 20\nH 20\n";
-    EXPECT_EQ(errorsOf(files),
-              std::vector<std::string>{"Error in data/c/scenes/room/room.scene, line 4: element key of scene room "
-                                       "stands for item key, which the set's inventory.cfg does not list: no item of "
-                                       "the set loads, as data/c/things/inventory.cfg does not exist (the folder is "
-                                       "scenes.paths.inventory of data/game.cfg)"});
+    EXPECT_EQ(errorsOf(files), missingFolder);
     // A set that names no item needs no folder.
     files[kScene] = "O BACKGROUND\nW 320\nH 240\n";
     files[kScript] = "init {\n}\n";
