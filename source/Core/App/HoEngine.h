@@ -83,6 +83,9 @@ public:
     // none left, or again after that rebuild: the next set goes and "corrupted_profile" is raised
     // (HoEngineProfiles.cpp).
     void loadProfile();
+    // Whether the set being loaded was built again for this save: what it reads there is the
+    // backup that took the damaged save's place.
+    bool rebuildingForSave(const std::string& path) const { return !path.empty() && rebuiltForSave_ == path; }
     // A content set made at run time; searched after the listed ones. The engine owns it. One
     // of a name already there takes that one's place (the old one is kept until the engine
     // goes, as a set may be building from it).

@@ -102,7 +102,7 @@ void runScriptPasses(const SceneList& scenes, const LoadingShare& loading) {
     }
     for (auto& scene : scenes)
         if (scene->setUp)
-            scene->scriptContext()->reportUndeclaredTasks();
+            scene->scriptContext()->reportUnboundNames();
 }
 
 void setLocalizationVariables(const HoEngine& engine, HoScene* gameScene) {

@@ -78,7 +78,7 @@ void HoScene::setupTree() {
                 scene->context_->relinkFunctionReferences(holder);
     for (int i = 0; HoScene* holder = host_->sceneAt(i); ++i)
         if (holder->setUp)
-            holder->context_->reportUndeclaredTasks();
+            holder->context_->reportUnboundNames();
 }
 
 void HoScene::teardown() {

@@ -10,6 +10,7 @@
 #include "SceneObjects/Scene/ESceneLoader.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "SceneObjects/Spine/SpineAnimation.h"
+#include "Script/HoScriptHost.h"
 
 #include <algorithm>
 #include <cctype>
@@ -123,6 +124,19 @@ bool pictureExists(const char* name) {
     HoEngine* engine = HoEngine::instance();
     KFileInfo info;
     return !engine || engine->findAtlasSprite(name) || KResource::fileInfo(name, info);
+}
+
+// An item element's picture in the item folder that the set lacks: the element's item line names
+// that folder, the one cause of both.
+bool pictureOfMissingItems(HoSceneHost* host, const ESceneElement& element, const std::string& picture) {
+    HoScriptHost* script = host && element.shortName && std::strcmp(element.shortName, "inventory") == 0
+                               ? host->scriptHost()
+                               : nullptr;
+    const size_t slash = picture.rfind('/');
+    if (!script || slash == std::string::npos)
+        return false;
+    const std::string cause = script->missingItemsCause();
+    return cause.find(" " + picture.substr(0, slash + 1) + "inventory.cfg ") != std::string::npos;
 }
 
 // "name_NN": NN; -1 for any other name.
@@ -248,7 +262,7 @@ void HoScene::walkRecords(ESceneLoader& loader, const char* fileFolder, const ch
                 const std::string picture = field.find('/') != std::string::npos ? field : std::string(fileFolder) + "/" + field;
                 image->setImage(picture.c_str());
                 // The element stays, clickable but unseen.
-                if (!pictureExists(picture.c_str()))
+                if (!pictureExists(picture.c_str()) && !pictureOfMissingItems(host_, *element, picture))
                     report("picture " + picture + " of element " + element->name + " does not exist");
                 element->renderable = image;
                 walk.sheet.applyTo(image);

@@ -10,6 +10,7 @@
 #include "Script/Language/HoScriptRegistry.h"
 #include "Script/Runtime/HoScriptContext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -83,16 +84,43 @@ void HoScriptContext::reportUnresolved(const std::string& message, const std::st
     HoAuthorReport::reportFollowing(cause, at && at->sourceName ? at->sourceName : "", at ? at->line : 0, message);
 }
 
-void HoScriptContext::reportUndeclaredTasks() {
+void HoScriptContext::reportUnboundNames() {
+    const std::string sceneName = scene_ && scene_->scriptName() ? scene_->scriptName() : "";
     for (HoScriptTask* task : tasks_) {
         if (!task || task->declaration || task->toldUndeclared || !task->firstUseSource ||
             task->linkedScene.kind() != vtNone)
             continue;
         task->toldUndeclared = 1;
         HoAuthorReport::report(task->firstUseSource, task->firstUseLine,
-                               std::string("task ") + (task->name ? task->name : "") + " is not in the scene " +
-                                   (scene_ ? scene_->scriptName() : ""));
+                               std::string("task ") + (task->name ? task->name : "") + " is not in the scene " + sceneName);
     }
+    const std::vector<const char*>& across = state_->variablesNamedAcross;
+    for (const ElementVariableUse& use : elementVariableUses_) {
+        const HoScriptVariable* variable = use.variable;
+        if (variable->valueNamed || !variable->value || variable->value->kind() != vtNone ||
+            state_->variableNamesBuilt || std::find(across.begin(), across.end(), variable->name) != across.end())
+            continue;
+        HoAuthorReport::report(use.source, use.line,
+                               std::string("element ") + (variable->name + 1) + " is not in the scene " + sceneName);
+    }
+    elementVariableUses_.clear();
+}
+
+bool HoScriptContext::ownStatement(const char* sourceName) {
+    // The game scene's folder holds every file of the game.
+    const char* folder = scene_ ? scene_->scriptFolder() : nullptr;
+    return sourceName && folder && folder[0] && host_ && game() != this && startsWith(sourceName, folder) &&
+           sourceName[std::strlen(folder)] == '/';
+}
+
+void HoScriptContext::noteElementVariable(char expected, const EValue* target) {
+    HoScriptVariable* variable = target->asVariable();
+    if (!variable || !variable->name || variable->name[0] != '$' || variable->owner != this)
+        return;
+    if (expected == 'e' && currentCommand && ownStatement(currentCommand->sourceName))
+        elementVariableUses_.push_back({variable, currentCommand->sourceName, currentCommand->line});
+    else
+        variable->valueNamed = 1;
 }
 
 HoScriptContext* HoScriptContext::qualified(std::string& name, size_t prefix, EValue* target) {
@@ -126,6 +154,7 @@ void HoScriptContext::compileParameter(char letter, const char* rawToken, EValue
     if (!rawToken || !rawToken[0] || rawToken[0] == '?')
         return;
     const std::string token(rawToken);
+    const char expected = letter;
     Prefix prefix = prefixOf(token, letter);
     std::string name = token.substr(prefix.skip);
     letter = prefix.letter;
@@ -241,6 +270,7 @@ void HoScriptContext::compileParameter(char letter, const char* rawToken, EValue
     }
     case 'v':
         compileVariable(name, target);
+        noteElementVariable(expected, target);
         return;
     default:
         target->setText(intern(name));
@@ -294,6 +324,8 @@ void HoScriptContext::compileVariable(const std::string& written, EValue* target
     }
     if (!compileByName(owner, vtVariable, name, target))
         target->set(vtVariable, owner->findOrCreateVariable(name.c_str()));
+    else if (name[0] == '$')
+        state_->variablesNamedAcross.push_back(intern(name));
 }
 
 bool HoScriptContext::compileByName(HoScriptContext* owner, EValueKind selected, const std::string& name,
@@ -404,6 +436,10 @@ void HoScriptContext::compileSceneObject(char letter, const std::string& token, 
         reference->scene.assign(&sceneValue);
     else
         compileReference('c', scenePart.c_str(), &reference->scene);
+    if (selected == vtVariable && !name.empty() && name[0] == '%')
+        state_->variableNamesBuilt = true;
+    else if (selected == vtVariable && !name.empty())
+        state_->variablesNamedAcross.push_back(intern(name));
     if (!name.empty() && name[0] == '%')
         compileParameter('v', name.c_str(), &reference->name);
     else

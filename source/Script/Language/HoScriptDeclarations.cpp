@@ -96,6 +96,20 @@ void makeSubTasks(HoScriptContext& context, HoScriptTask* task, const EValueArra
     }
 }
 
+// A task whose variable holds no element when the scene binds never gets one: its blocks stay
+// dead. Told for the scene's own files; a shared one may declare it for other scenes' elements.
+void reportElementlessTask(HoScriptContext& context, const HoScriptCommand& statement, const HoScriptTask& task,
+                           const HoScriptVariable* variable) {
+    if (!variable || !variable->name || !context.ownStatement(statement.sourceName))
+        return;
+    const char* sceneName = context.scene()->scriptName() ? context.scene()->scriptName() : "";
+    if (variable->name[0] == '$')
+        context.reportUnresolved(std::string("element ") + (variable->name + 1) + " is not in the scene " + sceneName);
+    else
+        context.reportUnresolved(std::string("variable ") + variable->name + " of task " + (task.name ? task.name : "") +
+                                 " holds no element of the scene " + sceneName);
+}
+
 void declareTask(HoScriptContext& context, HoScriptCommand* statement) {
     HoScriptParameter& head = statement->parameters[0];
     HoScriptTask* task = head.asTask();
@@ -129,6 +143,7 @@ void declareTask(HoScriptContext& context, HoScriptCommand* statement) {
                     block->bindDeclarations(context, sub);
             return;
         } else {
+            reportElementlessTask(context, *statement, *task, target.asVariable());
             return;
         }
     }

@@ -5,6 +5,7 @@
 #include "Script/Language/HoIncludePath.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace {
@@ -24,6 +25,32 @@ std::string_view gameVariableOf(std::string_view word) {
     return word.substr(0, std::min(word.find_first_of("[.]"), word.size()));
 }
 
+// Commands whose first parameter listens to a signal without raising it.
+bool isSignalListener(std::string_view command) {
+    for (std::string_view name : {"wait", "on", "abort", "if_signal"})
+        if (command == name)
+            return true;
+    return false;
+}
+
+// The signal a word would name, without its scene ("room:bell", "room::!bell") or prefix ("!",
+// "!!", "a'"); empty when the word cannot be a plain signal name.
+std::string_view signalOf(std::string_view word) {
+    if (const size_t colon = word.rfind(':'); colon != std::string_view::npos)
+        word.remove_prefix(colon + 1);
+    if (word.substr(0, 2) == "a'")
+        word.remove_prefix(2);
+    while (!word.empty() && word[0] == '!')
+        word.remove_prefix(1);
+    bool digitsOnly = true;
+    for (char c : word) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
+            return {};
+        digitsOnly = digitsOnly && std::isdigit(static_cast<unsigned char>(c));
+    }
+    return digitsOnly ? std::string_view() : word;
+}
+
 } // namespace
 
 std::vector<std::string> HoScriptVariableCheck::addScript(const std::string& path, std::string_view text) {
@@ -34,6 +61,8 @@ std::vector<std::string> HoScriptVariableCheck::addScript(const std::string& pat
     bool condition = false;
     bool comment = false;
     bool includeName = false; // the next word on this line names an included file
+    std::string_view command;  // the statement's first word
+    int argument = 0;          // the word's place in its statement (0: the command)
     std::vector<std::string> includes;
     size_t at = 0;
     while (at < text.size()) {
@@ -74,6 +103,22 @@ std::vector<std::string> HoScriptVariableCheck::addScript(const std::string& pat
             condition = isConditionCommand(word);
             includeName = word == "include";
             statementStart = false;
+            command = word;
+            argument = 0;
+        } else {
+            ++argument;
+        }
+        builtSignalNames_ = builtSignalNames_ || word.find("!%") != std::string_view::npos;
+        if (argument == 1 && isSignalListener(command)) {
+            // Only a plain name is known before the game runs; "wait %s" holds what it holds.
+            if (const std::string_view signal = signalOf(word);
+                command == "wait" && !signal.empty() && word.find_first_of("%#$[.&@^*~") == std::string_view::npos)
+                waits_.push_back({std::string(signal), path, line});
+        } else if (const std::string_view signal = signalOf(word); !signal.empty()) {
+            if (mentioned_.find(signal) == mentioned_.end())
+                mentioned_.emplace(signal);
+            if (argument == 1 && command == "signal" && signalled_.find(signal) == signalled_.end())
+                signalled_.emplace(signal);
         }
         const std::string_view name = gameVariableOf(word);
         if (name.empty())
@@ -92,19 +137,30 @@ void HoScriptVariableCheck::report(const std::function<bool(std::string_view)>& 
     for (const Reading& reading : readings_) {
         if (used.count(reading.name) || engineKnows(reading.name) || !told.insert(reading.name).second)
             continue;
-        const std::string* meant = nullptr;
-        int best = 0;
-        for (const std::string& candidate : used) {
-            if (!closeMisspelling(reading.name, candidate))
-                continue;
-            const int distance = textDistance(reading.name, candidate);
-            if (!meant || distance < best) {
-                meant = &candidate;
-                best = distance;
-            }
-        }
+        ENearestName meant(reading.name);
+        for (const std::string& candidate : used)
+            meant.offer(candidate);
         HoAuthorReport::report(reading.path, reading.line,
                                "variable " + reading.name + " is read, but no script sets it" +
-                                   (meant ? "; did you mean " + *meant + "?" : ""));
+                                   meant.suggestion());
+    }
+}
+
+void HoScriptVariableCheck::reportSignals(const std::vector<std::string_view>& engineSignals) const {
+    if (builtSignalNames_)
+        return;
+    std::set<std::string> told;
+    for (const Reading& wait : waits_) {
+        if (mentioned_.count(wait.name) ||
+            std::find(engineSignals.begin(), engineSignals.end(), wait.name) != engineSignals.end() ||
+            !told.insert(wait.name).second)
+            continue;
+        ENearestName meant(wait.name);
+        for (const std::string& candidate : signalled_)
+            meant.offer(candidate);
+        for (std::string_view candidate : engineSignals)
+            meant.offer(candidate);
+        HoAuthorReport::report(wait.path, wait.line,
+                               "signal " + wait.name + " is waited on, but no script raises it" + meant.suggestion());
     }
 }

@@ -104,8 +104,13 @@ public:
     // was written; with a cause (HoAuthorReport::reportFollowing), only the first of its kind.
     void reportUnresolved(const std::string& message, const std::string& cause = std::string());
     // After the bind passes: a task that a statement names and no script of its scene declares
-    // (nor the scene's own element links) is told at that statement, once.
-    void reportUndeclaredTasks();
+    // (nor the scene's own element links) is told at that statement, once; so is an element
+    // written as its variable ("hide $levr") where the scene has no such element and no
+    // statement could give the variable a value.
+    void reportUnboundNames();
+    // Whether a statement of that file is this scene's own (its folder's), not one that other
+    // scenes run too and that may name what only they have.
+    bool ownStatement(const char* sourceName);
 
     // --- Passes (bind and init once after loading; the tick every 10 ms while active) ---
     void bind();
@@ -217,6 +222,9 @@ private:
 
     // Compiler parts.
     void compileVariable(const std::string& name, EValue* target);
+    // Notes where a "$" variable was compiled: where an element is expected (expected 'e'), or
+    // anywhere else, where a statement may give it a value.
+    void noteElementVariable(char expected, const EValue* target);
     void compileSceneObject(char letter, const std::string& token, size_t colons, EValue* target);
     // The context of the scene named before ":" in name (name loses the qualifier); this
     // context without one; null when the scene does not exist. A missing scene is told now when
@@ -244,6 +252,15 @@ private:
     void runDue(std::vector<HoScriptClosure*>& due);
     // Points the state's pass scenes at this scene (or at none).
     void setPassScenes(bool on);
+
+    // "$name" compiled where an element is expected, in this scene's own files, until the
+    // report after the bind passes.
+    struct ElementVariableUse {
+        HoScriptVariable* variable;
+        const char* source;
+        int32_t line;
+    };
+    std::vector<ElementVariableUse> elementVariableUses_;
 
     HoScriptHost* host_ = nullptr;
     HoScriptScene* scene_ = nullptr;

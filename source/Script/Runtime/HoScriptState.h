@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class HoScriptBlock;
 class HoScriptTask;
@@ -43,4 +44,8 @@ struct HoScriptState {
     int32_t completedTasks = 0;
     // Set by every script error, whether or not anything was shown.
     bool scriptErrorFlag = false;
+    // Scene variables ("$name", interned) that a script names as another scene's, which may
+    // give them a value; any name when a script builds one at run time ("hall::#%name").
+    std::vector<const char*> variablesNamedAcross;
+    bool variableNamesBuilt = false;
 };

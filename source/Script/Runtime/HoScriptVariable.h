@@ -22,5 +22,7 @@ public:
     const char* name = nullptr; // interned
     EValue* value = nullptr;    // null only for a record not yet made by findOrCreateVariable
     uint8_t saved = 0;          // 1 from creation: the scene writes the variable into saves
+    // 1 once a statement names it other than where an element is expected: it may get a value.
+    uint8_t valueNamed = 0;
     HoScriptContext* owner = nullptr;
 };

@@ -82,6 +82,11 @@ TEST(AuthorReports, EachMistakeIsToldOnceWithItsFileAndLine) {
          "exist"},
         {kScript, "on enter {\n hide doorr\n}\n",
          "Error in data/c/scenes/room/room.script, line 2: element doorr is not in the scene room"},
+        // An element written as its variable, as the tutorial writes elements.
+        {kScript, "on enter {\n hide $doorr\n}\n",
+         "Error in data/c/scenes/room/room.script, line 2: element doorr is not in the scene room"},
+        {kScript, "init {\n}\naction pull $levr {\n on_click {\n  hide $door\n }\n}\n",
+         "Error in data/c/scenes/room/room.script, line 3: element levr is not in the scene room"},
         {kScript, "on enter {\n goto hall\n}\n", "Error in data/c/scenes/room/room.script, line 2: scene hall does not exist"},
         {kScript, "init {\n}\non enter {\n close hall\n}\n",
          "Error in data/c/scenes/room/room.script, line 4: scene hall does not exist"},
@@ -163,11 +168,14 @@ TEST(AuthorReports, OneCauseIsOneLine) {
     // The setting names a folder the set lacks: the first use of an item names it, and no use after.
     files.erase("data/c/inventory/inventory.cfg");
     files["data/game.cfg"] = "startup=room\nscenes.paths.gameplay=scenes/\nscenes.paths.inventory=things/\n";
-    EXPECT_EQ(errorsOf(files),
-              std::vector<std::string>{"Error in data/c/scenes/room/room.scene, line 4: element key of scene room "
-                                       "stands for item key, which the set's inventory.cfg does not list: no item of "
-                                       "the set loads, as data/c/things/inventory.cfg does not exist (the folder is "
-                                       "scenes.paths.inventory of data/game.cfg)"});
+    const std::vector<std::string> missingFolder = {
+        "Error in data/c/scenes/room/room.scene, line 4: element key of scene room stands for item key, which the "
+        "set's inventory.cfg does not list: no item of the set loads, as data/c/things/inventory.cfg does not exist "
+        "(the folder is scenes.paths.inventory of data/game.cfg)"};
+    EXPECT_EQ(errorsOf(files), missingFolder);
+    // The item element's picture lies in that missing folder: the one cause is still one line.
+    files[kScene] = "O BACKGROUND\nW 320\nH 240\nO key:inventory\nI data/c/things/key.png\nW 20\nH 20\n";
+    EXPECT_EQ(errorsOf(files), missingFolder);
     // A set that names no item needs no folder.
     files[kScene] = "O BACKGROUND\nW 320\nH 240\n";
     files[kScript] = "init {\n}\n";
@@ -231,6 +239,17 @@ TEST(AuthorReports, WellFormedButWrongDataIsTold) {
          "Error in data/c/scenes/room/room.script, line 2: task no_such_task is not in the scene room"},
         {{{kScript, "task open_door $door {\n}\non enter {\n enable @open_dor\n}\n"}},
          "Error in data/c/scenes/room/room.script, line 4: task open_dor is not in the scene room"},
+        // A wait on a signal no script raises, a call of a function no script defines: both dead.
+        {{{kScript, "on enter {\n signal lamp_lit\n wait lamp_lt {\n  print lit\n }\n}\n"}},
+         "Error in data/c/scenes/room/room.script, line 3: signal lamp_lt is waited on, but no script raises it; "
+         "did you mean lamp_lit?"},
+        {{{"data/game.script", "fun on_startup {\n print started\n}\nfun knock %times %who {\n print knocked\n}\n"},
+          {kScript, "on enter {\n call &&knok 2 Ada\n}\n"}},
+         "Error in data/c/scenes/room/room.script, line 2: function knok is not defined in the scene game; did you "
+         "mean knock?"},
+        {{{kScript, "fun knock {\n}\non enter {\n call knok\n}\n"}},
+         "Error in data/c/scenes/room/room.script, line 4: function knok is not defined in the scene room; did you "
+         "mean knock?"},
         // An animation element whose description or one of its frames is missing shows nothing.
         {{{kScene, "O BACKGROUND\nW 320\nH 240\nO fire.anim\nI fire.anim\n"}},
          "Error in data/c/scenes/room/room.scene, line 5: animation data/c/scenes/room/fire.anim of element fire "
@@ -266,6 +285,21 @@ TEST(AuthorReports, ACorrectGameLogsNoError) {
     tasks[kScript] = "on enter {\n enable @hall:take_book\n complete @open_door\n complete @portal_hall\n}\n"
                      "task open_door $door {\n}\n";
     EXPECT_EQ(errorsOf(tasks), std::vector<std::string>());
+    // Elements as variables, a variable a script makes an element, signals raised by the engine,
+    // by another scene or another set, and functions defined anywhere the call reaches.
+    std::map<std::string, std::string> named = tasks;
+    named["data/content.cfg"] = "main=c\nstory=s\n";
+    named["data/s/scenes.cfg"] = "data/s/scenes/yard/yard\n";
+    named["data/s/scenes/yard/yard.scene"] = "O BACKGROUND\nW 320\nH 240\n";
+    named["data/s/scenes/yard/yard.script"] = "on enter {\n signal gate_open\n}\n";
+    named["data/game.script"] = "fun on_startup {\n print started\n}\nfun knock {\n print knocked\n}\n";
+    named["data/c/scenes/hall/hall.script"] = "task take_book $shelf {\n}\non enter {\n signal room:bell 1\n}\n";
+    named[kScript] = "fun open_it {\n print opened\n}\ntask open_door $door {\n}\naction pull $door {\n}\n"
+                     "on enter {\n set $chosen $door\n hide $chosen\n show $door\n call &&knock\n call open_it\n"
+                     " wait entered {\n }\n wait bell {\n }\n wait gate_open {\n }\n}\n";
+    std::vector<std::string> printed;
+    EXPECT_EQ(errorsOf(named, &printed), std::vector<std::string>());
+    EXPECT_EQ(printed, (std::vector<std::string>{"started", "knocked", "opened"}));
 }
 
 // What docs/names.md and docs/scripts.md say a script sees, played in the room game: an unset

@@ -391,6 +391,44 @@ TEST_F(ProfilesTest, TheEngineLoadsTheProfileIntoTheNextSet) {
     EXPECT_EQ(signal("corrupted_profile"), 1);
 }
 
+// A damaged save whose backup is damaged too: neither is deleted, as a person may still mend
+// them; each is kept aside under its own name and told in its own line, and the player is told.
+TEST_F(ProfilesTest, ADamagedSaveAndItsDamagedBackupAreKeptAside) {
+    annSavedTwice();
+    mainInHall();
+    testsupport::writeFile(file("profile_Ann_chapter.sav"), "damaged save");
+    testsupport::writeFile(file("profile_Ann_chapter.bak"), "damaged backup");
+    KLog::clear();
+    engine->contentThreadMain("chapter");
+    engine->loadProfile();
+    ASSERT_NE(engine->next(), nullptr) << "the backup is read in a set built again";
+    engine->loadProfile();
+    EXPECT_EQ(engine->next(), nullptr);
+    EXPECT_EQ(mainSignal("corrupted_profile"), 1);
+    EXPECT_FALSE(exists("profile_Ann_chapter.sav"));
+    EXPECT_FALSE(exists("profile_Ann_chapter.bak"));
+    EXPECT_EQ(read("profile_Ann_chapter.damaged.sav"), "damaged save");
+    EXPECT_EQ(read("profile_Ann_chapter.damaged.bak"), "damaged backup");
+    const std::string log = KLog::contents();
+    EXPECT_NE(log.find("Profiles: the save '" + file("profile_Ann_chapter.sav") + "' could not be read; it is kept as '" +
+                       file("profile_Ann_chapter.damaged.sav") + "' and its backup '" + file("profile_Ann_chapter.bak") +
+                       "' is read in its place"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Profiles: the backup '" + file("profile_Ann_chapter.bak") + "' could not be read either; it is "
+                       "kept as '" + file("profile_Ann_chapter.damaged.bak") + "' and the game starts afresh"),
+              std::string::npos)
+        << log;
+
+    // Another damaged save, with no backup, is kept beside the first, never over it.
+    testsupport::writeFile(file("profile_Ann_chapter.sav"), "damaged again");
+    engine->contentThreadMain("chapter");
+    engine->loadProfile();
+    EXPECT_EQ(engine->next(), nullptr);
+    EXPECT_EQ(read("profile_Ann_chapter.damaged2.sav"), "damaged again");
+    EXPECT_EQ(read("profile_Ann_chapter.damaged.sav"), "damaged save");
+}
+
 // A save naming a scene the game no longer lists is not damaged: the game changed. It and its
 // backup are kept aside, the next set goes and the player is told; a new game saves afresh.
 TEST_F(ProfilesTest, ASaveNamingAnUnlistedSceneIsKeptAside) {

@@ -37,3 +37,17 @@ bool closeMisspelling(std::string_view typed, std::string_view candidate) {
     const int distance = textDistance(typed, candidate);
     return distance <= 2 && distance * 3 <= int(typed.size());
 }
+
+void ENearestName::offer(std::string_view candidate) {
+    if (!closeMisspelling(typed_, candidate))
+        return;
+    const int distance = textDistance(typed_, candidate);
+    if (best_.empty() || distance < distance_) {
+        best_ = candidate;
+        distance_ = distance;
+    }
+}
+
+std::string ENearestName::suggestion() const {
+    return best_.empty() ? std::string() : "; did you mean " + std::string(best_) + "?";
+}

@@ -1,5 +1,7 @@
 #include "Game/Commands/Flow/HoFlowCommands.h"
 
+#include "Core/Base/Text/ETextDistance.h"
+#include "Core/Resources/HoAuthorReport.h"
 #include "Game/Commands/HoCommandArguments.h"
 #include "SceneObjects/Scene/ESceneGroup.h"
 #include "SceneObjects/Scene/HoScene.h"
@@ -70,6 +72,22 @@ const EValue* setUpDetachedReference(HoScriptContext& context, const HoScriptCom
         return read(context, command, 0);
     }
     return nullptr;
+}
+
+// A call of a function no script of its scene defines does nothing: told at the call, once, with
+// the nearest name that scene does define.
+void reportUndefinedFunction(const HoScriptCommand& command, const HoScriptFunction& function) {
+    const HoScriptContext* owner = function.owner;
+    if (!function.name || !owner)
+        return;
+    ENearestName meant(function.name);
+    for (const HoScriptFunction* defined : owner->functions())
+        if (defined && defined->name && (defined->funStatement || defined->nativeCallback))
+            meant.offer(defined->name);
+    const char* scene = owner->scene() ? owner->scene()->scriptName() : nullptr;
+    HoAuthorReport::report(command.sourceName ? command.sourceName : "", command.line,
+                           std::string("function ") + function.name + " is not defined in the scene " +
+                               (scene ? scene : "") + meant.suggestion());
 }
 
 } // namespace
@@ -165,6 +183,8 @@ void cmdCall(HoScriptContext& context, HoScriptCommand& command) {
         function->call(false, &command);
     else if (function->funStatement)
         function->callWithArguments(context, command);
+    else
+        reportUndefinedFunction(command, *function);
 }
 
 void cmdExecuteImmediately(HoScriptContext& context, HoScriptCommand& command) {

@@ -164,6 +164,7 @@ bool HoSaveGames::loadProfileFile(const std::string& path) {
     const std::string backup = stem + ".bak";
     std::string bytes;
     bool loaded = false;
+    bool fromBackup = false; // what is read at the save's place is its backup
     if (set.options().xmlSaves) {
         const HoProfileFiles::Read read = HoProfileFiles::readFile(path + "/global.sav", bytes);
         if (read == HoProfileFiles::Read::OpenError) {
@@ -178,8 +179,10 @@ bool HoSaveGames::loadProfileFile(const std::string& path) {
     } else {
         HoProfileFiles::Read read = HoProfileFiles::readFile(path, bytes);
         if (read == HoProfileFiles::Read::Missing && ownSave && KFiles::exists(backup) &&
-            KFiles::renameFile(backup, path))
+            KFiles::renameFile(backup, path)) {
             read = HoProfileFiles::readFile(path, bytes);
+            fromBackup = true;
+        }
         if (read == HoProfileFiles::Read::Missing)
             return true; // a new game
         if (read == HoProfileFiles::Read::OpenError) {
@@ -203,29 +206,56 @@ bool HoSaveGames::loadProfileFile(const std::string& path) {
         }
         return true;
     }
-    KLog::print("Profiles: the save '%s' could not be read", path.c_str());
-    if (!ownSave)
+    if (!ownSave || set.options().xmlSaves) {
+        KLog::print("Profiles: the save '%s' could not be read", path.c_str());
+        if (ownSave && KFiles::exists(backup))
+            KFiles::renameFile(backup, path);
         return false;
+    }
     // A save naming a scene the game no longer lists is sound: the game changed. It and its
     // backup are kept aside, never deleted or written over, and the player starts afresh.
-    if (!set.options().xmlSaves && !set.contentState().unlistedScene().empty()) {
+    if (!set.contentState().unlistedScene().empty()) {
+        KLog::print("Profiles: the save '%s' could not be read", path.c_str());
         keepSaveAside(path, stem, set.contentState().unlistedScene());
         return false;
     }
-    if (!set.options().xmlSaves)
-        KFiles::removeFile(path);
-    if (KFiles::exists(backup))
-        KFiles::renameFile(backup, path);
+    // A damaged file may still be mended by hand: it is kept aside, never deleted. What stands
+    // at the save's place after a rebuild is its backup.
+    fromBackup = fromBackup || set.engine()->rebuildingForSave(path);
+    const std::string kept = asideName(stem, ".damaged", {fromBackup ? ".bak" : ".sav"});
+    const bool keptAside = !kept.empty() && KFiles::renameFile(path, kept + (fromBackup ? ".bak" : ".sav"));
+    const std::string keptText = keptAside ? "it is kept as '" + kept + (fromBackup ? ".bak'" : ".sav'")
+                                           : std::string("it stays as it is");
+    if (fromBackup) {
+        KLog::print("Profiles: the backup '%s' could not be read either; %s and the game starts afresh", backup.c_str(),
+                    keptText.c_str());
+        return false;
+    }
+    if (keptAside && KFiles::exists(backup) && KFiles::renameFile(backup, path)) {
+        KLog::print("Profiles: the save '%s' could not be read; %s and its backup '%s' is read in its place",
+                    path.c_str(), keptText.c_str(), backup.c_str());
+        return false;
+    }
+    KLog::print("Profiles: the save '%s' could not be read; %s and the game starts afresh", path.c_str(),
+                keptText.c_str());
     return false;
 }
 
-void HoSaveGames::keepSaveAside(const std::string& path, const std::string& stem, const std::string& scene) {
-    std::string kept;
-    for (int number = 1; number < 1000 && kept.empty(); ++number) {
-        const std::string suffix = number == 1 ? ".unlisted" : ".unlisted" + std::to_string(number);
-        if (!KFiles::exists(stem + suffix + ".sav") && !KFiles::exists(stem + suffix + ".bak"))
-            kept = stem + suffix;
+std::string HoSaveGames::asideName(const std::string& stem, const std::string& tag,
+                                   std::initializer_list<const char*> extensions) {
+    for (int number = 1; number < 1000; ++number) {
+        const std::string candidate = stem + tag + (number == 1 ? std::string() : std::to_string(number));
+        bool free = true;
+        for (const char* extension : extensions)
+            free = free && !KFiles::exists(candidate + extension);
+        if (free)
+            return candidate;
     }
+    return {};
+}
+
+void HoSaveGames::keepSaveAside(const std::string& path, const std::string& stem, const std::string& scene) {
+    const std::string kept = asideName(stem, ".unlisted", {".sav", ".bak"});
     if (kept.empty() || !KFiles::renameFile(path, kept + ".sav")) {
         KLog::print("Profiles: the save '%s' names the scene %s, which this set does not list; it stays as it is",
                     path.c_str(), scene.c_str());

@@ -4,6 +4,7 @@
 #include "Game/Content/Saves/HoSaveWriter.h"
 
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -62,6 +63,10 @@ private:
     bool saveGameXml(const std::string& folder);
     // The save and its backup under the first free "<stem>.unlisted[N]" name, told in the log.
     void keepSaveAside(const std::string& path, const std::string& stem, const std::string& scene);
+    // "<stem><tag>", or "<stem><tag>2" ... the first with no file of any of the extensions; empty
+    // when a thousand are taken.
+    static std::string asideName(const std::string& stem, const std::string& tag,
+                                 std::initializer_list<const char*> extensions);
     // The kept XML archive, made anew when it is bound to another folder.
     HoXmlArchive& xmlArchiveFor(const std::string& folder);
 

@@ -77,4 +77,9 @@ void checkGameScripts(HoEngine& engine) {
         }
     }
     check.report([&keys](std::string_view name) { return HoEngineNames::setsVariable(name) || keys.count(name.substr(2)); });
+    std::vector<std::string_view> engineSignals;
+    for (const HoEngineName& name : HoEngineNames::all())
+        if (name.kind == HoEngineNameKind::Signal)
+            engineSignals.push_back(name.name);
+    check.reportSignals(engineSignals);
 }
