@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <utility>
 
-void ClearedScenesStage::start(const std::string& settings) {
+void ClearedScenesStage::start(const std::string& settings, const std::string& roomInit) {
     set_ = nullptr;
     owned_.reset();
     owned_ = std::make_unique<ContentFixture>();
@@ -24,7 +24,7 @@ void ClearedScenesStage::start(const std::string& settings) {
                                               "O face_icon:pic.png" + at + "20\nY 1\nK 0 20\n");
     game.write("data/c/scenes/room/room.scene", "O lamp:pic.png" + at + "100\nY 1\nK 0 100\n"
                                                 "O coin:inventory" + at + "200\nY 1\nK 0 100\nC rg\nc lamp\n");
-    game.write("data/c/scenes/room/room.script", "fun hovered {\n print hovered\n}\ninit {\n}\n");
+    game.write("data/c/scenes/room/room.script", "fun hovered {\n print hovered\n}\ninit {\n" + roomInit + "\n}\n");
     game.write("data/c/scenes/hall/hall.scene", "O chest:pic.png" + at + "60\nY 1\nK 0 60\n"
                                                 "O chest2:pic.png" + at + "260\nY 1\nK 0 60\n"
                                                 "O sparks:sparks.particles\nI spark.png\nW 8\nH 8\nC hg\nc chest\n");

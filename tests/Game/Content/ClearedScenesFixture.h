@@ -18,8 +18,9 @@ class HoScene;
 // ticked and drawn as a player gives them.
 class ClearedScenesStage {
 public:
-    // A new game folder and engine with the room shown; settings go to game.cfg.
-    void start(const std::string& settings);
+    // A new game folder and engine with the room shown; settings go to game.cfg, roomInit is the
+    // room's own init code (in its script file).
+    void start(const std::string& settings, const std::string& roomInit = "");
     HoContent& set() { return *set_; }
     HoScene* scene(const char* name);
     void walkTo(const char* name);

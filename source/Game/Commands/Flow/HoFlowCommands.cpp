@@ -72,6 +72,12 @@ const EValue* setUpDetachedReference(HoScriptContext& context, const HoScriptCom
     return nullptr;
 }
 
+// A repeated block whose scene was cleared inside it (a clean reload) belongs to the code that
+// went: the loop ends there, as the rest of its block does.
+bool loopGoesOn(const HoScriptContext& context) {
+    return !context.retired();
+}
+
 } // namespace
 
 namespace HoFlowCommands {
@@ -97,7 +103,7 @@ void cmdIf4(HoScriptContext& context, HoScriptCommand& command) {
 }
 
 void cmdWhile(HoScriptContext& context, HoScriptCommand& command) {
-    while (comparison(context, command, 0))
+    while (loopGoesOn(context) && comparison(context, command, 0))
         command.runBlockParameter(context, 3, false);
 }
 
@@ -111,12 +117,12 @@ void cmdFor(HoScriptContext& context, HoScriptCommand& command) {
     const int64_t last = roundedInt(numberOr(read(context, command, 2), 0));
     const int64_t step = roundedInt(numberOr(read(context, command, 3), 1));
     if (step > 0) {
-        for (int64_t i = first; i <= last; i += step) {
+        for (int64_t i = first; i <= last && loopGoesOn(context); i += step) {
             variable->setNumber(static_cast<float>(i));
             command.runBlockParameter(context, 4, false);
         }
     } else if (step < 0) {
-        for (int64_t i = first; i >= last; i += step) {
+        for (int64_t i = first; i >= last && loopGoesOn(context); i += step) {
             variable->setNumber(static_cast<float>(i));
             command.runBlockParameter(context, 4, false);
         }
@@ -132,12 +138,12 @@ void cmdForEach(HoScriptContext& context, HoScriptCommand& command) {
     const EValue saved = *variable;
     // By index, re-reading count and item each pass: the block may change the group or array.
     if (ESceneGroup* group = source ? source->asGroup() : nullptr) {
-        for (int i = 0; i < group->members.count(); ++i) {
+        for (int i = 0; i < group->members.count() && loopGoesOn(context); ++i) {
             variable->setElement(group->members[i]);
             command.runBlockParameter(context, 2, false);
         }
     } else if (EValueArray* array = source ? source->asArray() : nullptr) {
-        for (int i = 0; i < array->count(); ++i) {
+        for (int i = 0; i < array->count() && loopGoesOn(context); ++i) {
             variable->assign((*array)[i]);
             command.runBlockParameter(context, 2, false);
         }
@@ -170,7 +176,7 @@ void cmdCall(HoScriptContext& context, HoScriptCommand& command) {
 void cmdExecuteImmediately(HoScriptContext& context, HoScriptCommand& command) {
     const int noted = context.delayedCount();
     command.runBlockParameter(context, 0, false);
-    while (context.delayedCount() > noted) {
+    while (loopGoesOn(context) && context.delayedCount() > noted) {
         context.setDelaysFrom(noted, 0);
         context.tickDelayedClosures();
     }
