@@ -94,7 +94,7 @@ HoScriptCommandDescription gRows[] = {
     {kCommandPlain, "if", "*x*bxb", HoFlowCommands::cmdIf, kFlow,
      "Compares two values with an operator and runs the first block when true, else the block after `else`.", 4},
     {kCommandPlain, "while", "*x*b", HoFlowCommands::cmdWhile, kFlow,
-     "Runs its block again and again while the comparison holds.", 4},
+     "Runs its block again and again while the comparison holds; a reload of its scene in the block ends it.", 4},
     {kCommandPlain, "for", "v***b", HoFlowCommands::cmdFor, kFlow,
      "Counts the variable from the first whole number to the last by the step (default 1), running the block each "
      "time; the variable gets its old value back afterwards.", 5},
@@ -420,7 +420,8 @@ HoScriptCommandDescription gRows[] = {
     {kCommandPlain, "goto", "c**", HoContentCommands::cmdGoto, kScenes,
      "Goes to a scene (or the scene an element leads to), optionally in another content set."},
     {kCommandPlain, "goto_clean", "c*", HoNavigationCommands::cmdGotoClean, kScenes,
-     "Reloads a scene and its close-ups from their files and goes there.", 1},
+     "Reloads a scene and its close-ups from their files and goes there; refused while one of their inits runs.",
+     1},
     {kCommandPlain, "open", "c", HoContentCommands::cmdOpen, kScenes,
      "Opens a close-up or other scene over the current one (an element opens its close-up).", 1},
     {kCommandPlain, "open_transparent", "c", HoContentCommands::cmdOpenTransparent, kScenes,

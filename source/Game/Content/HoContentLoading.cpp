@@ -97,7 +97,7 @@ void runScriptPasses(const SceneList& scenes, const LoadingShare& loading) {
     float initShare = loading.perScene("load_percentage_script_init", 10);
     for (auto& scene : scenes) {
         if (!scene->lazy)
-            scene->scriptContext()->runInit();
+            scene->runScriptInit();
         loading.add(initShare);
     }
     for (auto& scene : scenes)

@@ -118,6 +118,11 @@ public:
     // name>.sav" through the host's archive, then empties the document. Run at the end of
     // setupTree, so a lazy scene set up after a profile load gets its saved state.
     virtual void restoreSavedState();
+    // The init pass of the scene's scripts, as set-up, content start and a clean reload run it.
+    // While it runs, a clean reload of the scene is refused: its init would run again from the
+    // start, and so on without end.
+    void runScriptInit();
+    bool scriptInitRunning() const { return scriptInitDepth_ > 0; }
 
     // --- Save games (HoSceneSave.cpp) ---
     // What play changed: the touched elements whose "no_serialize" is the number 0, the saved
@@ -473,6 +478,7 @@ private:
     };
     std::vector<Retired> retired_;
     bool retiring_ = false;
+    int scriptInitDepth_ = 0; // runScriptInit calls under way
     std::unique_ptr<HoScenePools> pools_;
     // Made after the pools and deleted before them: its variables' cells are in the value pool.
     std::unique_ptr<HoScriptContext> context_;

@@ -97,8 +97,9 @@ public:
     // The scene a running transition goes to; null when none.
     virtual HoScene* transitionTargetScene() const { return nullptr; }
     // A scene is about to be cleared, its memory still there: what must act at once on losing
-    // its elements does (a drag ends, the carried picture's reference goes back). Every other
-    // holder keeps weak handles, which read null after the clear.
+    // its elements does (a drag ends, the carried picture's reference goes back, a record of it
+    // open over another scene closes). Every other holder keeps weak handles, which read null
+    // after the clear.
     virtual void sceneClearing(HoScene* scene) { (void)scene; }
     // The host's named cells (profile variables, items' properties) that named what the report's
     // scene lost, for the author's log.

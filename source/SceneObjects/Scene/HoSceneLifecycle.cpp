@@ -66,7 +66,7 @@ void HoScene::setupTree() {
     for (HoScene* scene : fresh)
         scene->context_->bind();
     for (HoScene* scene : fresh)
-        scene->context_->runInit();
+        scene->runScriptInit();
     for (HoScene* scene : fresh)
         scene->restoreSavedState();
     if (!host_)
@@ -97,6 +97,12 @@ void HoScene::teardown() {
     setUp = false;
     clear();
     backdropDone = false;
+}
+
+void HoScene::runScriptInit() {
+    ++scriptInitDepth_;
+    context_->runInit();
+    --scriptInitDepth_;
 }
 
 bool HoScene::runtimeLoadingOn() const {

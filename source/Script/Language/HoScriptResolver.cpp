@@ -89,10 +89,8 @@ EValue* HoScriptContext::resolveIndexing(const EValueIndexing* indexing, HoResol
         return nullptr;
     int item = number > HoScriptContext::kMaxArrayItem ? HoScriptContext::kMaxArrayItem + 1 : static_cast<int>(number);
 
-    if (EValue* cell = resolveValue(&indexing->base, kResolveRead)) {
-        HoScriptContext* owner = gameWideArrayOwner(indexing->base) ? game() : this;
-        return arrayCell(cell, item, mode, owner);
-    }
+    if (EValue* cell = resolveValue(&indexing->base, kResolveRead))
+        return arrayCell(cell, item, mode, mode == kResolveWrite ? arrayOwner(indexing->base) : this);
     // A script object's member that does not exist yet becomes an array when written.
     const EValueProperty* property = indexing->base.asProperty();
     if (mode != kResolveWrite || !property)
@@ -100,7 +98,25 @@ EValue* HoScriptContext::resolveIndexing(const EValueIndexing* indexing, HoResol
     EValue* ownerValue = resolveValue(&property->base, kResolveRead);
     HoScriptObject* object = ownerValue ? ownerValue->asObject() : nullptr;
     ENamedValue* member = object ? object->getMember(property->member, true) : nullptr;
-    return member ? arrayCell(&member->value, item, mode, this) : nullptr;
+    return member ? arrayCell(&member->value, item, mode, object->owner ? object->owner : this) : nullptr;
+}
+
+HoScriptContext* HoScriptContext::arrayOwner(const EValue& base) {
+    if (gameWideArrayOwner(base))
+        return game();
+    if (const HoScriptVariable* variable = base.asVariable())
+        return variable->owner ? variable->owner : this;
+    if (const EValueSceneObject* reference = base.asSceneObject()) {
+        HoScriptContext* owner = contextOf(resolveValue(&reference->scene, kResolveRead));
+        return owner ? owner : this;
+    }
+    if (const EValueProperty* property = base.asProperty()) {
+        const EValue* holder = resolveValue(&property->base, kResolveRead);
+        const HoScriptObject* object = holder ? holder->asObject() : nullptr;
+        if (object && object->owner)
+            return object->owner;
+    }
+    return this;
 }
 
 EValue* HoScriptContext::resolveProperty(const EValueProperty* property, HoResolveMode mode) {

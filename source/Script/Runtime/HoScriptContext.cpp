@@ -244,7 +244,7 @@ HoScriptLocals* HoScriptContext::newLocals() {
 
 EValueArray* HoScriptContext::newArray() {
     EValueArray* array = arrayPool_.allocate();
-    array->setLifetime(lifetime_);
+    array->setMemory(lifetime_, &scene_->scriptValuePool());
     return array;
 }
 
@@ -253,6 +253,8 @@ EValue* HoScriptContext::newValueCell() {
 }
 
 EValue* HoScriptContext::newItemCell(EValueArray& array, int item) {
+    if (EValue* own = array.newItemCell(item))
+        return own;
     EValue* cell = newValueCell();
     setArrayItem(array, item, cell, lifetime_);
     return cell;

@@ -199,7 +199,8 @@ public:
     EValueArray* newArray();
     // The array came from this context's pool.
     bool ownsArray(const EValueArray* array) const { return arrayPool_.owns(array); }
-    // A new cell of this context stored as item k of array (its position lives as long as this context).
+    // A new cell stored as item k of array: of the array's own memory, so it lives as long as
+    // the list whichever context writes it; of this context for an array without a pool.
     EValue* newItemCell(EValueArray& array, int item);
     EValue* newValueCell();
     // Room for count more value cells, made now so that they come without allocating later.
@@ -242,9 +243,12 @@ private:
     EValue* resolveSceneObject(const EValueSceneObject* reference);
     // The cell of owner's object of that kind and name (made when the kind allows); null when none.
     EValue* findSceneObject(HoScriptContext& owner, EValueKind selected, const char* name);
-    // Item `item` of the array in cell, growing it (new array and item cells from owner) for
-    // writing; null when unreachable.
+    // Item `item` of the array in cell, growing it for writing (a new array from owner, where
+    // the cell lives; new item cells from the array's memory); null when unreachable.
     EValue* arrayCell(EValue* cell, int item, HoResolveMode mode, HoScriptContext* owner);
+    // The context whose memory holds the cell that base names (a variable's, another scene's
+    // variable's, a script object's member's): a list a write makes there belongs to it.
+    HoScriptContext* arrayOwner(const EValue& base);
 
     // Tick parts: walks a closure list from its end, moving the due closures out; runs them.
     template <class Due>

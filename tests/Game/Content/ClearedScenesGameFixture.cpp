@@ -14,7 +14,8 @@ void writeClearedScenesScripts(const std::filesystem::path& folder, const std::s
                            "scenes.paths.inventory=inventory/\nscenes.transition.camera_zoom=0\n" +
                                settings);
     write("data/c/common/hud/hud.script", "init {\n}\n" + scripts.hud);
-    write("data/c/scenes/room/room.script", "fun hovered {\n print hovered\n}\ninit {\n}\n" + scripts.room);
+    write("data/c/scenes/room/room.script",
+          "fun hovered {\n print hovered\n}\ninit {\n" + scripts.roomInit + "\n}\n" + scripts.room);
     write("data/c/scenes/hall/hall.script",
           "fun hf {\n print hf\n}\ntask ht $chest {\n}\non hs {\n}\ninit {\n set $hv $chest\n set $hn 0\n}\n" + scripts.hall);
     write("data/c/inventory/box/box.script", "fun always_check {\n}\n" + scripts.box);

@@ -10,10 +10,11 @@
 // function "hovered") with the untangle close-up "zz_untangle", a hall (pictured chests "chest" and "chest2", a spark source, group "hg",
 // function "hf", task "ht" on the chest, signal "hs", variable "hv" holding the chest, the number "hn") and the
 // close-up "box" of the item "box" (its "always_check" does nothing). Items "coin" and "box";
-// the "puppet" skeleton under data/spine. Each scene's script ends with its text from scripts;
-// settings go to game.cfg.
+// the "puppet" skeleton under data/spine. Each scene's script ends with its text from scripts,
+// and roomInit is the room's own init code; settings go to game.cfg.
 struct ClearedScenesScripts {
     std::string hud, room, hall, box;
+    std::string roomInit;
 };
 
 void writeClearedScenesGame(const std::filesystem::path& folder, const std::string& settings,

@@ -15,14 +15,50 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 using Lines = std::vector<std::string>;
+
+// Ends the test program when a case runs past its time: a loop that never ends fails the test
+// instead of holding it up.
+class CaseTimeLimit {
+public:
+    explicit CaseTimeLimit(std::string name, std::chrono::seconds limit = std::chrono::seconds(120))
+        : watcher_([this, name = std::move(name), limit] {
+              std::unique_lock lock(mutex_);
+              if (!done_.wait_for(lock, limit, [this] { return finished_; })) {
+                  std::fprintf(stderr, "%s never ended\n", name.c_str());
+                  std::abort();
+              }
+          }) {}
+    ~CaseTimeLimit() {
+        {
+            std::lock_guard lock(mutex_);
+            finished_ = true;
+        }
+        done_.notify_one();
+        watcher_.join();
+    }
+    CaseTimeLimit(const CaseTimeLimit&) = delete;
+    CaseTimeLimit& operator=(const CaseTimeLimit&) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool finished_ = false;
+    std::thread watcher_; // last: it starts once the rest is there
+};
 
 class ClearedSceneHoldersTest : public ::testing::Test {
 protected:
@@ -45,6 +81,8 @@ TEST_F(ClearedSceneHoldersTest, NothingOutsideAClearedSceneReadsIt) {
         const char* then;      // run in the room after the frames
         Lines cleared, control; // what the frames and "then" print
         const char* where = "room"; // where "keep" and "clear" run and the frames look
+        const char* roomInit = "";  // the room's own init
+        const char* controlSettings = nullptr; // the control's, when it differs by them and not by the clear
     };
     const Case cases[] = {
         {"an element's parent in another scene", "", "set_parent $lamp hall:chest", "goto_clean hall",
@@ -74,12 +112,18 @@ TEST_F(ClearedSceneHoldersTest, NothingOutsideAClearedSceneReadsIt) {
          "goto_clean hall", "", {}, {}},
         {"an emitter following its own scene's elements as it reloads", "", "emit $sparks $chest 0 0 1 1",
          "goto_clean hall", "", {}, {}, "hall"},
+        // The room's own init opens the hall over it: walking back into the room tears the open
+        // hall down (one location kept), and nothing of it may tick afterwards.
+        {"a location open over the room as the walk tears it down", "lazy_load=1\nsingle_scene=1\n", "",
+         "goto hall", "print $hall:hv", {"?"}, {"$hall:chest"}, "room", "open hall", "lazy_load=1\n"},
     };
     for (const Case& c : cases)
         for (const bool clears : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (clears ? "" : " (control)"));
             ASSERT_TRUE(stage.ready());
-            stage.start(c.settings);
+            ClearedScenesScripts scripts;
+            scripts.roomInit = c.roomInit;
+            stage.start(clears || !c.controlSettings ? c.settings : c.controlSettings, scripts);
             stage.walkTo(c.where);
             stage.run(c.where, c.keep);
             std::string clear = c.clear;
@@ -113,30 +157,36 @@ class ClearedSceneReferencesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { buildTrigTables(); }
 
-    void start(const std::string& settings) {
+    // roomInit and hallInit: the scenes' own init code (in their script files).
+    void start(const std::string& settings, const std::string& roomInit = "", const std::string& hallInit = "") {
         set.reset();
         owned.reset();
         owned = std::make_unique<ContentFixture>();
         owned->write("data/content.cfg", "main=c\nchapter=c\n");
         owned->write("data/game.cfg", "scenes.paths.gameplay=scenes/\nscenes.transition.camera_zoom=0\n" + settings);
         owned->write("data/game.script", "fun later %e {\n after_fx 1 {\n  print game late %e\n }\n}\n"
-                                         "fun game_hides {\n hide hall:chest\n hide hall:nowhere\n}\n");
+                                         "fun game_hides {\n hide hall:chest\n hide hall:nowhere\n}\n"
+                                         "fun put %l %v {\n set %l[3] %v\n}\n"
+                                         "init {\n set ##ga[0] 100\n new_object ##o\n}\n");
         owned->write("data/c/scenes.cfg", "data/c/scenes/room/room\ndata/c/scenes/hall/hall\ndata/c/scenes/hud/hud\n");
         owned->write("data/c/scenes/hall/hall.scene", "O chest\nW 40\nH 40\nO chest2\nW 40\nH 40\nC g\nc chest2\n");
         owned->write("data/c/scenes/hall/hall.script", "task t $chest {\n on_click 0 {\n  print opened\n }\n}\n"
                                                        "fun report {\n print $count @t.is_enabled\n}\n"
-                                                       "init {\n set $count 1\n set $list[0] 4\n enable @t\n}\n");
+                                                       "init {\n set $count 1\n set $list[0] 4\n enable @t\n" + hallInit +
+                                                       "\n}\n");
         owned->write("data/c/scenes/room/room.scene", "O lamp\nW 40\nH 40\n");
         owned->write("data/c/scenes/room/room.script",
                       "fun poke {\n set $hall:count 7\n}\n"
                       "fun peek {\n print $hall:count\n}\n"
+                      "fun again {\n goto_clean room\n}\n"
                       "fun act {\n hide hall:chest\n disable @hall:t\n hide $$hall:g\n}\n"
                       "fun keep_late {\n set %e e'hall:chest\n wait !!gsig {\n  print late %e\n  hide %e\n }\n"
                       " call &&later %e\n}\n"
                       "fun wait_sig {\n get_scene %h hall\n set ##s %h::!sig\n wait ##s {\n  print heard\n }\n}\n"
                       "fun raise {\n signal hall:sig\n}\n"
                       "fun keep_list {\n set %l $hall:list\n set $mine[0] $hall:list\n set $mine[1] 2\n"
-                      " wait !!gsig {\n  print list %l[0] $mine[0][0] $mine[1]\n }\n}\n");
+                      " wait !!gsig {\n  print list %l[0] $mine[0][0] $mine[1]\n }\n}\n"
+                      "init {\n" + roomInit + "\n}\n");
         owned->write("data/c/scenes/hud/hud.script", "init {\n set ##hud_kept 5\n}\n");
         HoEngine& engine = owned->startEngine();
         KLog::clear();
@@ -207,6 +257,8 @@ TEST_F(ClearedSceneReferencesTest, WhatNamesAClearedSceneNeverReachesItsMemory) 
         int roomWaiting;    // blocks the room keeps waiting
         Lines toldOnce = {}; // log lines (a part of each) written exactly once
         Lines neverTold = {};
+        const char* roomInit = ""; // the scenes' own init code
+        const char* hallInit = "";
     };
     const char* const act = "call &peek\ncall &act\ncall &hall:report";
     const Case cases[] = {
@@ -247,10 +299,42 @@ TEST_F(ClearedSceneReferencesTest, WhatNamesAClearedSceneNeverReachesItsMemory) 
          "", 0, {"Error in script test, line 2: goto_clean cannot reload hud"}},
         {"reloading neither, control", "", "game", "set ##kept 3", HallGoes::no, "print ##kept ##hud_kept", {"3 5"},
          "", 0},
+        // A scene that reloads itself from its own init, directly or through another's: told
+        // once, and it is built again no more.
+        {"goto_clean of the room from its own init", "", "room", "", HallGoes::no, "print $hall:count", {"1"}, "", 0,
+         {"goto_clean cannot reload room while its init runs"}, {}, "goto_clean room"},
+        {"goto_clean of the room from its own init through a function", "", "room", "", HallGoes::no,
+         "print $hall:count", {"1"}, "", 0, {"goto_clean cannot reload room while its init runs"}, {},
+         "call &again"},
+        {"goto_clean of the room from the init of the hall it reloads", "", "room", "", HallGoes::no,
+         "print $hall:count", {"1"}, "", 0, {"goto_clean cannot reload room while its init runs"}, {},
+         "goto_clean hall", "goto_clean room"},
+        {"goto of the room from its own init, control", "", "room", "", HallGoes::no, "print $hall:count", {"1"}, "",
+         0, {}, {"cannot reload"}, "goto room"},
+        // A loop whose scene is reloaded in its body ends with the rest of the old code.
+        {"a while loop reloading its room", "", "room",
+         "set %i 0\nwhile %i < 3 {\n add %i 1\n add ##passes 1\n if %i == 2 {\n  goto_clean room\n }\n}",
+         HallGoes::no, "print ##passes", {"2"}, "", 0},
+        {"a while loop going to its room, control", "", "room",
+         "set %i 0\nwhile %i < 3 {\n add %i 1\n add ##passes 1\n if %i == 2 {\n  goto room\n }\n}",
+         HallGoes::no, "print ##passes", {"3"}, "", 0},
+        // Items the hall writes into lists of the game and of the room, by any name, live as
+        // long as the list.
+        {"list items written through other names, hall reloaded", "", "hall",
+         "set ##ga[1] 1\nset $r ##ga\nset $r[2] 2\ncall &&put ##ga 6\nset %a ##ga\nset %a[4] 7\n"
+         "set ##o.list[0] 5\nset $room:arr[2] 3",
+         HallGoes::cleanReload, "print ##ga[0] ##ga[1] ##ga[2] ##ga[3] ##ga[4] ##o.list[0] $arr[2]",
+         {"100 1 2 6 7 5 3"}, "", 0},
+        {"list items written through other names, control", "", "hall",
+         "set ##ga[1] 1\nset $r ##ga\nset $r[2] 2\ncall &&put ##ga 6\nset %a ##ga\nset %a[4] 7\n"
+         "set ##o.list[0] 5\nset $room:arr[2] 3",
+         HallGoes::no, "print ##ga[0] ##ga[1] ##ga[2] ##ga[3] ##ga[4] ##o.list[0] $arr[2]", {"100 1 2 6 7 5 3"},
+         "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        start(c.settings);
+        const CaseTimeLimit limit(c.name);
+        start(c.settings, c.roomInit, c.hallInit);
         run(c.firstScene, c.first);
         settle();
         owned->printed();

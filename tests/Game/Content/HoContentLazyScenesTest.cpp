@@ -1,6 +1,7 @@
 #include "ContentFixture.h"
 
 #include "Game/Content/HoContent.h"
+#include "Platform/System/KLog.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/Language/HoScriptBlock.h"
 #include "Script/Language/HoScriptCommand.h"
@@ -101,4 +102,21 @@ TEST_F(LazyScenes, ALocationIsSetUpAtItsFirstSwitchAndItsMarkedSceneGoesWhenTheM
     EXPECT_TRUE(garden->setUp);
     EXPECT_FALSE(attic->setUp) << "unload_helper.cfg marks it for the garden";
     EXPECT_TRUE(hall->setUp) << "not marked";
+}
+
+TEST_F(LazyScenes, ACleanReloadOfALocationNeverSetUpBuildsItOnce) {
+    fixture.write("data/c/scenes/office/office.script",
+                  "init {\n print office init\n}\ntask desk {\n}\non enter {\n print office entered\n}\n");
+    for (const char* how : {"goto_clean", "goto"}) {
+        SCOPED_TRACE(how);
+        walkToScene(*content, "hall");
+        office->teardown();
+        fixture.printed();
+        KLog::clear();
+        fixture.runInScene(*hall, std::string(how) + " office");
+        settleContent(*content);
+        EXPECT_EQ(fixture.printed(), (Lines{"office init", "office entered"}));
+        EXPECT_EQ(KLog::contents().find("Duplicate task"), std::string::npos) << KLog::contents();
+        EXPECT_EQ(KLog::contents().find("includes itself"), std::string::npos) << KLog::contents();
+    }
 }

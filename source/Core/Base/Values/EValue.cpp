@@ -1,5 +1,6 @@
 #include "Core/Base/Values/EValue.h"
 
+#include "Core/Base/Containers/EProducer.h"
 #include "Core/Base/Text/ENumbers.h"
 
 #include <cmath>
@@ -239,6 +240,14 @@ int arrayItemNumber(const EValue* first, const EValue* second) {
 }
 
 EValue* arrayItem(const EValueArray* array, int item) { return array ? array->get(item).get() : nullptr; }
+
+EValue* EValueArray::newItemCell(int item) {
+    if (!cells_ || item < 0)
+        return nullptr;
+    EValue* cell = cells_->allocate();
+    setArrayItem(*this, item, cell, lifetime_);
+    return cell;
+}
 
 void setArrayItem(EValueArray& array, int item, EValue* cell, uint32_t lifetime) {
     if (item < 0)

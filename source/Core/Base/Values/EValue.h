@@ -21,6 +21,8 @@ class HoScriptVariable;
 class HoScriptObject;
 class EValueIndexing;
 class EValueProperty;
+template <class T>
+class EProducer;
 class EValueSceneObject;
 class EValue;
 
@@ -38,6 +40,8 @@ public:
 // (EWeak's rule): a position holds its cell with the lifetime of the memory the cell lives in,
 // so a cell of a scene cleared since reads as an empty position whoever holds the array; and
 // the array has the lifetime of its own memory, which every cell naming it is stamped with.
+// A new item's cell comes from the array's own memory, whoever writes it, so what is written
+// into a list lives as long as the list.
 class EValueArray : public EArray<EValuePosition, 0> {
 public:
     EValueArray() = default;
@@ -46,9 +50,18 @@ public:
 
     uint32_t lifetime() const { return lifetime_; }
     void setLifetime(uint32_t lifetime) { lifetime_ = lifetime; }
+    // The memory the array lives in: its lifetime and the pool of value cells of that memory.
+    void setMemory(uint32_t lifetime, EProducer<EValue>* cells) {
+        lifetime_ = lifetime;
+        cells_ = cells;
+    }
+    // A new cell of the array's memory stored as item k (see setArrayItem); null when the array
+    // has no pool of its own, or for a negative k.
+    EValue* newItemCell(int item);
 
 private:
     uint32_t lifetime_ = ELifetimes::kForever;
+    EProducer<EValue>* cells_ = nullptr; // lives in the same memory as the array
 };
 
 // The kind codes are written into saves: never renumber them.

@@ -90,6 +90,12 @@ void reportUndefinedFunction(const HoScriptCommand& command, const HoScriptFunct
                                (scene ? scene : "") + meant.suggestion());
 }
 
+// A repeated block whose scene was cleared inside it (a clean reload) belongs to the code that
+// went: the loop ends there, as the rest of its block does.
+bool loopGoesOn(const HoScriptContext& context) {
+    return !context.retired();
+}
+
 } // namespace
 
 namespace HoFlowCommands {
@@ -115,7 +121,7 @@ void cmdIf4(HoScriptContext& context, HoScriptCommand& command) {
 }
 
 void cmdWhile(HoScriptContext& context, HoScriptCommand& command) {
-    while (comparison(context, command, 0))
+    while (loopGoesOn(context) && comparison(context, command, 0))
         command.runBlockParameter(context, 3, false);
 }
 
@@ -129,12 +135,12 @@ void cmdFor(HoScriptContext& context, HoScriptCommand& command) {
     const int64_t last = roundedInt(numberOr(read(context, command, 2), 0));
     const int64_t step = roundedInt(numberOr(read(context, command, 3), 1));
     if (step > 0) {
-        for (int64_t i = first; i <= last; i += step) {
+        for (int64_t i = first; i <= last && loopGoesOn(context); i += step) {
             variable->setNumber(static_cast<float>(i));
             command.runBlockParameter(context, 4, false);
         }
     } else if (step < 0) {
-        for (int64_t i = first; i >= last; i += step) {
+        for (int64_t i = first; i >= last && loopGoesOn(context); i += step) {
             variable->setNumber(static_cast<float>(i));
             command.runBlockParameter(context, 4, false);
         }
@@ -150,12 +156,12 @@ void cmdForEach(HoScriptContext& context, HoScriptCommand& command) {
     const EValue saved = *variable;
     // By index, re-reading count and item each pass: the block may change the group or array.
     if (ESceneGroup* group = source ? source->asGroup() : nullptr) {
-        for (int i = 0; i < group->members.count(); ++i) {
+        for (int i = 0; i < group->members.count() && loopGoesOn(context); ++i) {
             variable->setElement(group->members[i].get());
             command.runBlockParameter(context, 2, false);
         }
     } else if (EValueArray* array = source ? source->asArray() : nullptr) {
-        for (int i = 0; i < array->count(); ++i) {
+        for (int i = 0; i < array->count() && loopGoesOn(context); ++i) {
             variable->assign((*array)[i].get());
             command.runBlockParameter(context, 2, false);
         }
@@ -190,7 +196,7 @@ void cmdCall(HoScriptContext& context, HoScriptCommand& command) {
 void cmdExecuteImmediately(HoScriptContext& context, HoScriptCommand& command) {
     const int noted = context.delayedCount();
     command.runBlockParameter(context, 0, false);
-    while (context.delayedCount() > noted) {
+    while (loopGoesOn(context) && context.delayedCount() > noted) {
         context.setDelaysFrom(noted, 0);
         context.tickDelayedClosures();
     }

@@ -48,6 +48,10 @@ void rebuild(const std::vector<HoScene*>& scenes, HoScene& target, HoContent& ow
     for (const auto& other : owner.scenes())
         if (std::find(scenes.begin(), scenes.end(), other.get()) == scenes.end())
             target.scriptContext()->detachFunctionReferences(other->scriptContext()->topBlock(), other.get());
+    // A lazy scene never set up is built here, once: marked first, so that nothing the steps
+    // look up in it sets it up on the way.
+    for (HoScene* scene : scenes)
+        scene->setUp = true;
     for (HoScene* scene : scenes)
         scene->clearForReload();
     for (HoScene* scene : scenes)
@@ -60,8 +64,7 @@ void rebuild(const std::vector<HoScene*>& scenes, HoScene& target, HoContent& ow
         scene->scriptContext()->bind();
     for (HoScene* scene : scenes) {
         scene->findOrCreateVariable("#singleplay")->value->setNumber(1);
-        scene->scriptContext()->runInit();
-        scene->setUp = true; // a lazy scene is built now
+        scene->runScriptInit();
     }
     HoScene* root = target.findRootScene();
     for (const auto& scene : owner.scenes())
@@ -101,16 +104,22 @@ void cmdGotoClean(HoScriptContext& context, HoScriptCommand& command) {
                             ": the game scene and the interface scenes stay as they are for the whole set");
         return;
     }
+    std::vector<HoScene*> scenes{target};
+    for (const auto& scene : owner.scenes())
+        if (scene->parent == target)
+            scenes.push_back(scene.get());
+    for (HoScene* scene : scenes)
+        if (scene->scriptInitRunning()) {
+            context.reportError(std::string("goto_clean cannot reload ") + (target->fullName ? target->fullName : "") +
+                                " while its init runs: it would run again without end");
+            return;
+        }
     HoParticlePools* particles = owner.particlePools();
     for (ESceneElement* element : heldPointers(target->mainGroup.members))
         if (element->particleInstance) {
             particles->giveInstance(element->particleInstance);
             element->particleInstance = nullptr;
         }
-    std::vector<HoScene*> scenes{target};
-    for (const auto& scene : owner.scenes())
-        if (scene->parent == target)
-            scenes.push_back(scene.get());
     rebuild(scenes, *target, owner);
     if (next)
         content->transition().gotoScene(nullptr, nullptr);

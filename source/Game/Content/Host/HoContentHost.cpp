@@ -115,6 +115,7 @@ void HoContentHost::sceneClearing(HoScene* scene) {
     if (going(input.carriedElement))
         content_.input().releaseCarriedImage();
     input.forgetElements(going);
+    content_.miniScenes().sceneClearing(scene);
 }
 
 void HoContentHost::reportClearedReferences(HoClearedReferenceReport& report) const {

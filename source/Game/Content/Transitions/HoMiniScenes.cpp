@@ -137,6 +137,17 @@ void HoMiniScenes::closeEveryMiniScene() {
                 closeMiniScene(record->scene, 0);
 }
 
+void HoMiniScenes::sceneClearing(const HoScene* scene) {
+    // The records go with the next update; the lists may be walked right now.
+    for (MiniList* list : {&top_, &bottom_})
+        for (auto& record : *list)
+            if (record->scene == scene) {
+                record->scene = nullptr;
+                record->progress = 0;
+                record->state = EMiniSceneInfo::kSteady;
+            }
+}
+
 bool HoMiniScenes::isMainSceneCovered() const {
     for (const MiniList* list : {&bottom_, &top_})
         for (const auto& record : *list)

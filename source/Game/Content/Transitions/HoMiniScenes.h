@@ -30,6 +30,9 @@ public:
     void closeAllMiniScenes();
     // Closes every mini scene at once, top list first.
     void closeEveryMiniScene();
+    // The scene is being cleared (reloaded or torn down): its records close at once, with no
+    // event, as what would hear one goes; nothing of it ticks or draws afterwards.
+    void sceneClearing(const HoScene* scene);
     // Once a tick: opening and closing, the zoom and alpha of each; closed records go.
     void updateMiniScenes();
     // A fully open mini scene that is not "#non_blocking" hides the main scene from the tick.
