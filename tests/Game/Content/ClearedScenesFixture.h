@@ -14,8 +14,10 @@ class HoScene;
 // to pick (group "rg" holds the lamp; function "hovered" prints "hovered"), a hall with two
 // pictured chests, a spark source, the group "hg", the function "hf", the task "ht" on the
 // chest, the signal "hs" and the variable "hv" holding the chest, and a hud with a face icon over
-// the inventory bar; the item "coin". Lines run in a scene as its init code; frames are
-// ticked and drawn as a player gives them.
+// the inventory bar and the task "kt"; the item "coin" and the item "box" with its own close-up
+// (whose "always_check" sets ##checked), framed by "inventory_frame" and "inventory_plus"; the
+// iho scene "iho_shed" with the item "key"; the untangle scene "mg_untangle" with two pins. Lines
+// run in a scene as its init code; frames are ticked and drawn as a player gives them.
 class ClearedScenesStage {
 public:
     // A new game folder and engine with the room shown; settings go to game.cfg.

@@ -24,6 +24,15 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// The log's lines that hold text.
+int logged(const std::string& text) {
+    std::istringstream log(KLog::contents());
+    int count = 0;
+    for (std::string line; std::getline(log, line);)
+        count += line.find(text) != std::string::npos;
+    return count;
+}
+
 class ClearedSceneHoldersTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { buildTrigTables(); }
@@ -45,6 +54,7 @@ TEST_F(ClearedSceneHoldersTest, NothingOutsideAClearedSceneReadsIt) {
         const char* then;      // run in the room after the frames
         Lines cleared, control; // what the frames and "then" print
         const char* where = "room"; // where "keep" and "clear" run and the frames look
+        Lines toldOnce = {};        // log lines (a part of each) the clear writes exactly once
     };
     const Case cases[] = {
         {"an element's parent in another scene", "", "set_parent $lamp hall:chest", "goto_clean hall",
@@ -74,6 +84,20 @@ TEST_F(ClearedSceneHoldersTest, NothingOutsideAClearedSceneReadsIt) {
          "goto_clean hall", "", {}, {}},
         {"an emitter following its own scene's elements as it reloads", "", "emit $sparks $chest 0 0 1 1",
          "goto_clean hall", "", {}, {}, "hall"},
+        // The close-up's function is found again in the reloaded close-up.
+        {"an item's check function of its cleared close-up", "", "pick ^box", "after 0.3 {\n goto_clean box\n}",
+         "print ##checked",
+         {"1"}, {"1"}},
+        // The frames of the bar's items stay for the set: their reload is refused at its line.
+        {"the frame of the bar's items", "", "pick ^coin", "goto_clean inventory_frame", "", {}, {}, "room",
+         {"Error in script test, line 2: goto_clean cannot reload inventory_frame"}},
+        {"the frame of items with a close-up", "", "pick ^box", "goto_clean inventory_plus", "", {}, {}, "room",
+         {"Error in script test, line 2: goto_clean cannot reload inventory_plus"}},
+        {"a task given another scene's element", "", "task_add @hud:kt hall:chest", "goto_clean hall", "", {}, {}},
+        {"an iho item named by a game cell", "", "set ##kept ^key", "goto_clean iho_shed", "print ##kept.count",
+         {"null"}, {"0"}, "iho_shed"},
+        {"an untangle string between another scene's elements", "", "new_untangle_string $untangle_pin_01 $untangle_pin_02\nnew_untangle_string hall:chest hall:chest2",
+         "goto_clean hall", "", {}, {}, "mg_untangle"},
     };
     for (const Case& c : cases)
         for (const bool clears : {true, false}) {
@@ -91,6 +115,8 @@ TEST_F(ClearedSceneHoldersTest, NothingOutsideAClearedSceneReadsIt) {
             stage.frames();
             stage.run("room", c.then);
             EXPECT_EQ(stage.printed(), clears ? c.cleared : c.control);
+            for (const std::string& text : c.toldOnce)
+                EXPECT_EQ(logged(text), clears ? 1 : 0) << text << "\n" << KLog::contents();
         }
 }
 
@@ -177,15 +203,6 @@ protected:
             break;
         }
         settle();
-    }
-
-    // The log's lines that hold text.
-    static int logged(const std::string& text) {
-        std::istringstream log(KLog::contents());
-        int count = 0;
-        for (std::string line; std::getline(log, line);)
-            count += line.find(text) != std::string::npos;
-        return count;
     }
 
     void TearDown() override { set.reset(); }
