@@ -96,7 +96,9 @@ TEST_F(ClearedSceneHoldersTest, NothingOutsideAClearedSceneReadsIt) {
         {"a task given another scene's element", "", "task_add @hud:kt hall:chest", "goto_clean hall", "", {}, {}},
         {"an iho item named by a game cell", "", "set ##kept ^key", "goto_clean iho_shed", "print ##kept.count",
          {"null"}, {"0"}, "iho_shed"},
-        {"an untangle string between another scene's elements", "", "new_untangle_string $untangle_pin_01 $untangle_pin_02\nnew_untangle_string hall:chest hall:chest2",
+        // Tied on one line with a string of the scene's own, so the puzzle goes on reading them.
+        {"an untangle string between another scene's elements", "",
+         "new_untangle_string $untangle_pin_01 $untangle_pin_02\nnew_untangle_string hall:chest hall:chest2",
          "goto_clean hall", "", {}, {}, "mg_untangle"},
     };
     for (const Case& c : cases)
