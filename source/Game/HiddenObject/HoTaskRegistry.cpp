@@ -102,7 +102,7 @@ void writeTask(pugi::xml_node sceneNode, HoScene& scene, HoScriptTask& task) {
     bool elementSeen = false;
     auto addDigits = [&](const HoScriptTask& part) {
         states += char('0' + std::clamp<int32_t>(part.state, 0, 9));
-        noHint += noHintDigit(part.element);
+        noHint += noHintDigit(part.element.get());
         elementSeen = elementSeen || part.element;
     };
     addDigits(task);

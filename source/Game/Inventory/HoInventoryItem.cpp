@@ -12,6 +12,7 @@
 #include "Game/Content/HoContent.h"
 #include "Game/Content/HoQuadDrawing.h"
 #include "Game/Inventory/HoItemFrame.h"
+#include "Game/Inventory/HoInventoryItemLink.h"
 #include "Platform/Files/KResource.h"
 #include "Platform/System/KLog.h"
 #include "Platform/Text/KTrueText.h"
@@ -57,6 +58,7 @@ void callMember(const EValue& member, HoInventoryItem* item) {
 
 HoInventoryItem::HoInventoryItem(HoContent* owner, const char* itemName, int32_t itemKind)
     : content(owner), kind(itemKind), name(gameNames().intern(itemName ? itemName : "")) {
+    installInventoryValueNames();
     nameValue.setText(name);
     indexValue.setNumber(-1);
     for (EValue* cell : {&xValue, &yValue, &pickedValue, &usedValue, &countValue, &maxCountValue, &totalCountValue})

@@ -187,8 +187,8 @@ void HoPlusInventoryItem::update() {
     if (steps % 10 == 0 && itemScene) {
         if (!alwaysCheck && itemScene->scriptContext())
             alwaysCheck = itemScene->scriptContext()->findOrCreateFunction("always_check");
-        if (alwaysCheck)
-            alwaysCheck->call(false, nullptr);
+        if (HoScriptFunction* check = alwaysCheck.get())
+            check->call(false, nullptr);
     }
 }
 

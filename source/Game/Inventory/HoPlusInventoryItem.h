@@ -1,13 +1,13 @@
 #pragma once
 
 #include "Game/Inventory/HoInventoryItem.h"
+#include "Script/Runtime/HoScriptLinks.h"
 
 #include <memory>
 #include <vector>
 
 class HoFigure;
 class HoScene;
-class HoScriptFunction;
 
 // An item with a close-up scene of its own (a scene registered under the item's name in the
 // inventory folder): a click in the bar opens that scene instead of taking the item, unless
@@ -54,7 +54,9 @@ public:
     HoScene* templateScene = nullptr; // "inventory_plus" while loaded; null otherwise
     std::unique_ptr<HoFigure> templateBackFigure, frontActiveFigure, frontInactiveFigure; // null when no group
     uint32_t steps = 0;
-    HoScriptFunction* alwaysCheck = nullptr; // the close-up's "always_check"; null until first needed
+    // The close-up's "always_check": null until first needed and after the close-up's clear,
+    // which makes a new one.
+    HoScriptFunctionLink alwaysCheck;
     // The state numbers of the "_sNN" list lines, in list order.
     std::vector<int32_t> stateNumbers;
     // One picture per state, 1..N whatever the numbers say (references held while loaded).

@@ -113,10 +113,12 @@ bool HoSceneUntangle::tangle(const UntangleString& one, const UntangleString& ot
         return false;
     // Each way round, as rounding may tell a near miss differently from either side.
     for (const auto& [a, b] : {std::pair{&one, &other}, std::pair{&other, &one}}) {
-        if (UntangleGeometry::crosses(pinPlace(a->start), pinPlace(a->end), pinPlace(b->start), pinPlace(b->end)))
+        const ESceneElement *aStart = a->start.get(), *aEnd = a->end.get();
+        const ESceneElement *bStart = b->start.get(), *bEnd = b->end.get();
+        if (UntangleGeometry::crosses(pinPlace(aStart), pinPlace(aEnd), pinPlace(bStart), pinPlace(bEnd)))
             return true;
-        if (lowAngle_ > UntangleGeometry::sharedPinAngle(a->start, pinPlace(a->start), a->end, pinPlace(a->end),
-                                                          b->start, pinPlace(b->start), b->end, pinPlace(b->end)))
+        if (lowAngle_ > UntangleGeometry::sharedPinAngle(aStart, pinPlace(aStart), aEnd, pinPlace(aEnd), bStart,
+                                                          pinPlace(bStart), bEnd, pinPlace(bEnd)))
             return true;
     }
     return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SceneObjects/Element/ESceneLink.h"
 #include "SceneObjects/Figures/HoFigure.h"
 #include "SceneObjects/Scene/HoScene.h"
 
@@ -19,12 +20,14 @@ class HoContent;
 // draw, and are kept in saves by their pins' names.
 //
 // Ownership: the scene owns its strings and their figures; figures borrow the scene's elements,
-// so they go before the pools (clear, destructor). Pins are borrowed elements.
+// so they go before the pools (clear, destructor). Pins are borrowed elements, held weakly.
 class HoSceneUntangle : public HoScene {
 public:
     struct UntangleString {
-        ESceneElement* start = nullptr; // null when a loaded name matched no element
-        ESceneElement* end = nullptr;
+        // Null when a loaded name matched no element, and once the pin's scene is cleared (a
+        // script may tie a string to another scene's elements).
+        ESceneElementLink start;
+        ESceneElementLink end;
         std::unique_ptr<HoFigure> plain;
         std::unique_ptr<HoFigure> tangledFigure;
         bool tangled = false;

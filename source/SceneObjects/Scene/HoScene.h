@@ -325,6 +325,14 @@ public:
     uint32_t lifetime() const { return lifetime_.stamp(); }
     uint32_t scriptLifetime() const override { return lifetime_.stamp(); }
     bool scriptBuilt() const override { return !lazy || setUp; }
+    // A scene the content set keeps for its whole life (the game scene, the interface layers, the
+    // item frames): the set caches its objects (cells, the bar's frame figures), so goto_clean
+    // refuses it and a lazy game never tears it down. Set at registration.
+    void keepForTheSet() {
+        staysForTheSet_ = true;
+        lazy = false;
+    }
+    bool staysForTheSet() const { return staysForTheSet_; }
     HoSceneHost* host() const { return host_; }
     const ESceneMembers& elements() const { return mainGroup.members; }
     const ENamedArray<ESceneGroup*>& groups() const { return groups_; }
@@ -470,6 +478,7 @@ private:
     void adoptCopy(ESceneElement& copy, const ESceneElement& source);
 
     ELifetime lifetime_;
+    bool staysForTheSet_ = false;
     HoSceneHost* host_ = nullptr;
     // What clearForReload keeps until dropRetired (the context goes before its pools).
     struct Retired {

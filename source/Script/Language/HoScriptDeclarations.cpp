@@ -78,8 +78,7 @@ void makeSubTasks(HoScriptContext& context, HoScriptTask* task, const EValueArra
         sub->init(&context, gameNames().intern(""));
         sub->nameValue.setText(gameNames().intern(name.c_str()));
         sub->isTask = task->isTask;
-        sub->element = element;
-        sub->elementValue.setElement(element);
+        sub->bindElement(element);
         sub->state = kTaskDisabled;
         sub->parent = task;
         task->subTasks.append(sub);
@@ -134,8 +133,7 @@ void declareTask(HoScriptContext& context, HoScriptCommand* statement) {
     if (target.kind() == vtVariable) {
         const EValue* value = context.resolveValue(&target, kResolveRead);
         if (ESceneElement* element = value ? value->asElement() : nullptr) {
-            task->element = element;
-            task->elementValue.setElement(element);
+            task->bindElement(element);
         } else if (const EValueArray* elements = value ? value->asArray() : nullptr) {
             makeSubTasks(context, task, elements);
             if (block)

@@ -89,7 +89,7 @@ void HoScriptContext::setCurrentTask(HoScriptTask* task) {
     if (!state_->currentTaskCell)
         return;
     state_->currentTaskCell->setTask(task);
-    state_->currentTaskElementCell->setElement(task ? task->element : nullptr);
+    state_->currentTaskElementCell->setElement(task ? task->element.get() : nullptr);
 }
 
 HoScriptContext* HoScriptContext::game() {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Core/Base/Values/ESceneLink.h"
+#include "Core/Base/Values/EValueKindLifetime.h"
 
 #include <cstdint>
 
+class ESceneElement;
 class EValueArray;
 class HoScriptFunction;
 class HoScriptSignal;
@@ -21,3 +23,7 @@ using HoScriptFunctionLink = ESceneLink<HoScriptFunction, scriptLifetimeOf>;
 using HoScriptTaskLink = ESceneLink<HoScriptTask, scriptLifetimeOf>;
 using HoScriptSignalLink = ESceneLink<HoScriptSignal, scriptLifetimeOf>;
 using EValueArrayLink = ESceneLink<EValueArray, arrayLifetimeOf>;
+
+// An element the script layer keeps (a task's): stamped by the element kind's lifetime hook, as
+// a cell holding it is, since the element's class lives in a layer above.
+using HoScriptElementLink = ESceneLink<ESceneElement, lifetimeOfKind<ESceneElement, vtElement>>;

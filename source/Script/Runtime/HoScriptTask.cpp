@@ -81,7 +81,7 @@ HoScriptTask* HoScriptTask::findOrCreateSubTask(ESceneElement* wanted) {
         return sub;
     };
     if (element) {
-        ESceneElement* former = element;
+        ESceneElement* former = element.get();
         bindElement(nullptr);
         bool carried = false;
         for (HoScriptTask* sub : subTasks)

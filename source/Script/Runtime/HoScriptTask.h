@@ -5,6 +5,7 @@
 #include "Core/Base/Values/EValue.h"
 #include "Core/Saves/HoSaveObject.h"
 #include "Script/Runtime/ESlideState.h"
+#include "Script/Runtime/HoScriptLinks.h"
 
 #include <cstdint>
 #include <memory>
@@ -59,7 +60,9 @@ public:
     const char* name = nullptr;     // interned; "" for sub-tasks
     EValue nameValue;
     EValue selfValue;
-    ESceneElement* element = nullptr; // null when not bound to an element
+    // Null when not bound to an element, and once the element's scene is cleared (an element
+    // of another scene: task_add, a task written over a cell).
+    HoScriptElementLink element;
     EValue elementValue;
     uint8_t isTask = 0; // "task" rather than "action"
     int32_t state = kTaskFresh;
@@ -80,9 +83,10 @@ public:
     EPropertiesArray properties;
     ETaskInfo* taskInfo = nullptr; // null when the scene keeps no record of this name
     std::unique_ptr<ESlideState> slide; // null until an "on_slide" block first runs for it
+    // Binds the task to the element (null: none), its "element" cell too.
+    void bindElement(ESceneElement* bound);
 
 private:
-    void bindElement(ESceneElement* bound);
     // The state a save holds: enabled for one disabled only for a while.
     int32_t savedState() const;
 };

@@ -26,7 +26,7 @@ bool HoScriptTask::serializeBinary(HoBinaryArchive& archive) {
         return false;
     if (archive.isWriting()) {
         for (HoScriptTask* sub : subTasks) {
-            ESceneElement* bound = sub->element;
+            ESceneElement* bound = sub->element.get();
             int32_t subState = sub->savedState();
             if (!archive.transferElementRef(bound) || !archive.transferInt(subState))
                 return false;
@@ -61,7 +61,7 @@ bool HoScriptTask::serializeXml(HoXmlArchive& archive) {
         pugi::xml_node list = node.append_child("SUB_TASKS");
         for (HoScriptTask* sub : subTasks) {
             HoXmlCurrentNode entry(archive, list.append_child("SubTask"));
-            ESceneElement* bound = sub->element;
+            ESceneElement* bound = sub->element.get();
             int32_t subState = sub->savedState();
             archive.transferElementRef(bound, "Element");
             archive.transferInt(subState, "State");

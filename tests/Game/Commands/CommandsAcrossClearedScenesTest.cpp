@@ -121,7 +121,7 @@ ClearedScenesScripts roomScript(const char* text) {
 const char* const kLazy = "lazy_load=1\nsingle_scene=1\n";
 
 const PendingWork kPendingWork[] = {
-    {"an item's close-up calls always_check from the bar", "HoPlusInventoryItem::alwaysCheck", "", {}, "room",
+    {"an item's close-up calls always_check from the bar", nullptr, "", {}, "room",
      "room", "pick ^box", "room", "goto_clean box"},
     {"an effect's callbacks are another scene's function", "HoEffectCallback::function", "", {}, "room", "room",
      "effect_rotate $lamp 90 50 &hall:hf &hall:hf", "room", "goto_clean hall"},
@@ -143,9 +143,9 @@ const PendingWork kPendingWork[] = {
     {"a skeleton carries another scene's element on a slot", "SpineAnimation::attachedElements", "", {}, "room",
      "room", "sp_load $lamp puppet\nsp_animate $lamp wave 1\nsp_attach_element $lamp hall:chest arm", "room",
      "goto_clean hall"},
-    {"an item in the bar is framed by inventory_frame", "HoItemFrame figures", "", {}, "room", "room", "pick ^coin",
+    {"an item in the bar is framed by inventory_frame", nullptr, "", {}, "room", "room", "pick ^coin",
      "room", "goto_clean inventory_frame"},
-    {"an item in the bar is framed by inventory_plus", "HoItemFrame figures", "", {}, "room", "room", "pick ^box",
+    {"an item in the bar is framed by inventory_plus", nullptr, "", {}, "room", "room", "pick ^box",
      "room", "goto_clean inventory_plus"},
     {"a task is bound to another scene's element", nullptr, "",
      roomScript("task rt $lamp {\n on_click 0 {\n }\n}\n"), "room", "room", "task_add @rt hall:chest", "room",

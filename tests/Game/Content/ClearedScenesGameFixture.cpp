@@ -13,12 +13,12 @@ void writeClearedScenesScripts(const std::filesystem::path& folder, const std::s
     write("data/game.cfg", "startup=room\nscenes.paths.gameplay=scenes/\nscenes.paths.common=common/\n"
                            "scenes.paths.inventory=inventory/\nscenes.transition.camera_zoom=0\n" +
                                settings);
-    write("data/c/common/hud/hud.script", "init {\n}\n" + scripts.hud);
+    write("data/c/common/hud/hud.script", "task kt {\n}\ninit {\n}\n" + scripts.hud);
     write("data/c/scenes/room/room.script",
           "fun hovered {\n print hovered\n}\ninit {\n" + scripts.roomInit + "\n}\n" + scripts.room);
     write("data/c/scenes/hall/hall.script",
           "fun hf {\n print hf\n}\ntask ht $chest {\n}\non hs {\n}\ninit {\n set $hv $chest\n set $hn 0\n}\n" + scripts.hall);
-    write("data/c/inventory/box/box.script", "fun always_check {\n}\n" + scripts.box);
+    write("data/c/inventory/box/box.script", "fun always_check {\n set ##checked 1\n}\n" + scripts.box);
 }
 
 void writeClearedScenesGame(const std::filesystem::path& folder, const std::string& settings,
@@ -28,6 +28,7 @@ void writeClearedScenesGame(const std::filesystem::path& folder, const std::stri
     write("data/c/scenes.cfg", "data/c/common/hud/hud\ndata/c/common/inventory_frame/inventory_frame\n"
                                "data/c/common/inventory_plus/inventory_plus\ndata/c/scenes/room/room\n"
                                "data/c/scenes/room/zz_untangle/zz_untangle\ndata/c/scenes/hall/hall\n"
+                               "data/c/scenes/iho_shed/iho_shed\ndata/c/scenes/mg_untangle/mg_untangle\n"
                                "data/c/inventory/box/box\n");
     write("data/c/inventory/inventory.cfg", "coin\nbox\n");
     const std::string at = "\nI pic.png\nW 40\nH 40\nX 1\nK 0 ";
@@ -52,13 +53,19 @@ void writeClearedScenesGame(const std::filesystem::path& folder, const std::stri
     write("data/c/scenes/hall/sparks.particles", "E 50\nL 1\nI spark.png 1 1 0 0 0\n");
     write("data/c/scenes/room/zz_untangle/zz_untangle.scene",
           "O back:pic.png" + at + "160\nY 1\nK 0 120\nZ 1\nK 0 100\nO untangle_string:pic.png" + at + "200\nY 1\nK 0 230\n");
+    write("data/c/scenes/iho_shed/iho_shed.scene", "O sil_key:pic.png" + at + "60\nY 1\nK 0 60\n");
+    write("data/c/scenes/mg_untangle/mg_untangle.scene",
+          "O untangle_pin_01" + at + "60\nY 1\nK 0 60\nO untangle_pin_02" + at + "160\nY 1\nK 0 60\n"
+          "O untangle_string:pic.png" + at + "100\nY 1\nK 0 150\n"
+          "O untangle_string_tangled:pic.png" + at + "100\nY 1\nK 0 180\n");
     write("data/c/inventory/box/box.scene", "O lid:pic.png" + at + "160\nY 1\nK 0 120\n");
     writeClearedScenesScripts(folder, settings, scripts);
     const std::vector<uint32_t> solid(8 * 8, 0xFFFF8000u);
     for (const char* picture :
          {"data/c/common/hud/pic.png", "data/c/common/inventory_frame/pic.png", "data/c/common/inventory_plus/pic.png",
           "data/c/scenes/room/pic.png", "data/c/scenes/room/spark.png", "data/c/scenes/hall/pic.png", "data/c/scenes/room/zz_untangle/pic.png",
-          "data/c/scenes/hall/spark.png", "data/c/inventory/box/pic.png", "data/c/inventory/coin.png",
+          "data/c/scenes/hall/spark.png", "data/c/scenes/iho_shed/pic.png", "data/c/scenes/mg_untangle/pic.png",
+          "data/c/inventory/box/pic.png", "data/c/inventory/coin.png",
           "data/c/inventory/box.png"})
         KPngWriter::writeFile((folder / picture).string(), 8, 8, solid.data());
     testsupport::writeSpinePuppet(folder);

@@ -8,8 +8,9 @@
 // icon and the keyframed "spinner"), the frame and plus templates "inventory_frame" and
 // "inventory_plus", a room (a pictured lamp, the keyframed "wheel", a coin to pick, group "rg",
 // function "hovered") with the untangle close-up "zz_untangle", a hall (pictured chests "chest" and "chest2", a spark source, group "hg",
-// function "hf", task "ht" on the chest, signal "hs", variable "hv" holding the chest, the number "hn") and the
-// close-up "box" of the item "box" (its "always_check" does nothing). Items "coin" and "box";
+// function "hf", task "ht" on the chest, signal "hs", variable "hv" holding the chest, the number "hn"), the
+// iho scene "iho_shed" with the item "key", the untangle scene "mg_untangle" with two pins, and the
+// close-up "box" of the item "box" (its "always_check" sets ##checked). The hud has the task "kt". Items "coin" and "box";
 // the "puppet" skeleton under data/spine. Each scene's script ends with its text from scripts,
 // and roomInit is the room's own init code; settings go to game.cfg.
 struct ClearedScenesScripts {

@@ -60,6 +60,15 @@ private:
     std::thread watcher_; // last: it starts once the rest is there
 };
 
+// The log's lines that hold text.
+int logged(const std::string& text) {
+    std::istringstream log(KLog::contents());
+    int count = 0;
+    for (std::string line; std::getline(log, line);)
+        count += line.find(text) != std::string::npos;
+    return count;
+}
+
 class ClearedSceneHoldersTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { buildTrigTables(); }
@@ -81,6 +90,7 @@ TEST_F(ClearedSceneHoldersTest, NothingOutsideAClearedSceneReadsIt) {
         const char* then;      // run in the room after the frames
         Lines cleared, control; // what the frames and "then" print
         const char* where = "room"; // where "keep" and "clear" run and the frames look
+        Lines toldOnce = {};        // log lines (a part of each) the clear writes exactly once
         const char* roomInit = "";  // the room's own init
         const char* controlSettings = nullptr; // the control's, when it differs by them and not by the clear
     };
@@ -115,7 +125,23 @@ TEST_F(ClearedSceneHoldersTest, NothingOutsideAClearedSceneReadsIt) {
         // The room's own init opens the hall over it: walking back into the room tears the open
         // hall down (one location kept), and nothing of it may tick afterwards.
         {"a location open over the room as the walk tears it down", "lazy_load=1\nsingle_scene=1\n", "",
-         "goto hall", "print $hall:hv", {"?"}, {"$hall:chest"}, "room", "open hall", "lazy_load=1\n"},
+         "goto hall", "print $hall:hv", {"?"}, {"$hall:chest"}, "room", {}, "open hall", "lazy_load=1\n"},
+        // The close-up's function is found again in the reloaded close-up.
+        {"an item's check function of its cleared close-up", "", "pick ^box", "after 0.3 {\n goto_clean box\n}",
+         "print ##checked",
+         {"1"}, {"1"}},
+        // The frames of the bar's items stay for the set: their reload is refused at its line.
+        {"the frame of the bar's items", "", "pick ^coin", "goto_clean inventory_frame", "", {}, {}, "room",
+         {"Error in script test, line 2: goto_clean cannot reload inventory_frame"}},
+        {"the frame of items with a close-up", "", "pick ^box", "goto_clean inventory_plus", "", {}, {}, "room",
+         {"Error in script test, line 2: goto_clean cannot reload inventory_plus"}},
+        {"a task given another scene's element", "", "task_add @hud:kt hall:chest", "goto_clean hall", "", {}, {}},
+        {"an iho item named by a game cell", "", "set ##kept ^key", "goto_clean iho_shed", "print ##kept.count",
+         {"null"}, {"0"}, "iho_shed"},
+        // Tied on one line with a string of the scene's own, so the puzzle goes on reading them.
+        {"an untangle string between another scene's elements", "",
+         "new_untangle_string $untangle_pin_01 $untangle_pin_02\nnew_untangle_string hall:chest hall:chest2",
+         "goto_clean hall", "", {}, {}, "mg_untangle"},
     };
     for (const Case& c : cases)
         for (const bool clears : {true, false}) {
@@ -135,6 +161,8 @@ TEST_F(ClearedSceneHoldersTest, NothingOutsideAClearedSceneReadsIt) {
             stage.frames();
             stage.run("room", c.then);
             EXPECT_EQ(stage.printed(), clears ? c.cleared : c.control);
+            for (const std::string& text : c.toldOnce)
+                EXPECT_EQ(logged(text), clears ? 1 : 0) << text << "\n" << KLog::contents();
         }
 }
 
@@ -227,15 +255,6 @@ protected:
             break;
         }
         settle();
-    }
-
-    // The log's lines that hold text.
-    static int logged(const std::string& text) {
-        std::istringstream log(KLog::contents());
-        int count = 0;
-        for (std::string line; std::getline(log, line);)
-            count += line.find(text) != std::string::npos;
-        return count;
     }
 
     void TearDown() override { set.reset(); }

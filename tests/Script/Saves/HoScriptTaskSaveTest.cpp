@@ -68,7 +68,7 @@ struct SaveRoom {
     std::map<std::string, int> subStates() const {
         std::map<std::string, int> states;
         for (HoScriptTask* sub : task->subTasks)
-            states[FakeScene::fake(sub->element)->name] = sub->state;
+            states[FakeScene::fake(sub->element.get())->name] = sub->state;
         return states;
     }
 };

@@ -55,7 +55,7 @@ bool UntangleBot::nextAction(HoScene& scene, BotAction& action) {
         layout.places.push_back({EValue::readNumber(&pin->x), EValue::readNumber(&pin->y)});
     }
     for (const auto& string : untangle->strings()) {
-        const size_t start = pinIndex(layout, string->start), end = pinIndex(layout, string->end);
+        const size_t start = pinIndex(layout, string->start.get()), end = pinIndex(layout, string->end.get());
         if (start < layout.pins.size() && end < layout.pins.size())
             layout.ties.push_back({start, end});
     }

@@ -10,7 +10,7 @@ using namespace HoCommandArguments;
 
 HoEventCall::HoEventCall(HoScriptContext& context, HoScriptCommand& command)
     : context(context), command(command), state(context.state()), task(state.currentTask),
-      element(task ? task->element : nullptr), scene(context.scene()->scriptScene()),
+      element(task ? task->element.get() : nullptr), scene(context.scene()->scriptScene()),
       sceneHost(scene ? scene->host() : nullptr), input(sceneHost ? sceneHost->inputRecord() : nullptr),
       host(dynamic_cast<HoEventHost*>(sceneHost)), blockPosition(command.parameterCount() - 1) {}
 

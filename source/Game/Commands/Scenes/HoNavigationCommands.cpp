@@ -74,18 +74,6 @@ void rebuild(const std::vector<HoScene*>& scenes, HoScene& target, HoContent& ow
                     scene->scriptContext()->relinkFunctionReferences(holder.get());
 }
 
-// The game scene and the interface layers hold what the content set uses all the time (its
-// cells, the hud's pictures): they are made once per set and never reloaded.
-bool staysForTheSet(const HoScene* scene, const HoContent& content) {
-    const HoContentLayers& layers = content.scenes().layers();
-    for (const HoScene* kept : {content.scenes().gameScene(), layers.images, layers.hud, layers.overHud,
-                                layers.systemMessages, layers.journal, layers.particles, layers.inventory,
-                                layers.pointers})
-        if (scene == kept)
-            return true;
-    return false;
-}
-
 } // namespace
 
 namespace HoNavigationCommands {
@@ -99,7 +87,9 @@ void cmdGotoClean(HoScriptContext& context, HoScriptCommand& command) {
         return;
     auto* next = static_cast<HoContent*>(content->engine()->next());
     HoContent& owner = next ? *next : *content;
-    if (staysForTheSet(target, owner)) {
+    // The game scene, the interface layers and the items' frames hold what the content set uses
+    // all the time (its cells, the hud's pictures, the bar's frames): made once per set.
+    if (target->staysForTheSet()) {
         context.reportError(std::string("goto_clean cannot reload ") + (target->fullName ? target->fullName : "") +
                             ": the game scene and the interface scenes stay as they are for the whole set");
         return;

@@ -253,13 +253,14 @@ HoScene* HoContent::registerScene(const char* folderPath, HoScene* parent, const
         scene->properties.findOrCreate(HoEngine::intern(kind.property), true)->value.setNumber(kind.value ? 1 : 0);
 
     scene->lazy = options_.lazyLoad && !scene->isSystem && !scene->isPlus;
-    if (HoScene* plus = scenes_.findScene("inventory_plus"))
-        plus->lazy = false;
-    // Applied last: the list can make even a plus scene lazy.
+    // The list can make even a plus scene lazy.
     if (engine_->lazyLoadedScenesConfig)
         if (const HoConfigurationValue* listed = engine_->lazyLoadedScenesConfig->find(scene->fullName))
             if (listed->integer == 1)
                 scene->lazy = true;
+    // The items' frames: every item of the bar keeps figures of their elements.
+    if (std::strcmp(scene->fullName, "inventory_frame") == 0 || std::strcmp(scene->fullName, "inventory_plus") == 0)
+        scene->keepForTheSet();
 
     return scenes_.add(std::move(made));
 }

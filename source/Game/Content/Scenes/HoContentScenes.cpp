@@ -45,11 +45,16 @@ void HoContentScenes::bindLayers() {
     HoScene** slots[] = {&layers_.images,  &layers_.hud,       &layers_.overHud,   &layers_.systemMessages,
                          &layers_.journal, &layers_.particles, &layers_.inventory, &layers_.pointers};
     for (size_t i = 0; i < std::size(kLayerNames); ++i)
-        *slots[i] = findScene(kLayerNames[i]);
-    if (layers_.particles) {
-        layers_.particles->lazy = false;
+        if ((*slots[i] = findScene(kLayerNames[i])))
+            (*slots[i])->keepForTheSet();
+    if (layers_.particles)
         layers_.particles->isSystem = true;
-    }
+}
+
+void HoContentScenes::setGameScene(HoScene* scene) {
+    gameScene_ = scene;
+    if (scene)
+        scene->keepForTheSet();
 }
 
 void HoContentScenes::setMainScene(HoScene* scene) {

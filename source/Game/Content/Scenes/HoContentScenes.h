@@ -44,7 +44,8 @@ public:
 
     // Takes a registered scene, after those before it.
     HoScene* add(std::unique_ptr<HoScene> scene);
-    void setGameScene(HoScene* scene) { gameScene_ = scene; }
+    // The game scene stays for the set.
+    void setGameScene(HoScene* scene);
     // Finds the interface layers by their names; the particles layer stays loaded, as a system
     // scene, since effects start from it at any time.
     void bindLayers();
