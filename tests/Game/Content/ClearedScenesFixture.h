@@ -12,10 +12,12 @@ class HoScene;
 
 // A game of three scenes, started afresh for each case: a room with a pictured lamp and a coin
 // to pick (group "rg" holds the lamp; function "hovered" prints "hovered"), a hall with two
-// pictured chests, a spark source, the group "hg", the function "hf", the task "ht" on the
-// chest, the signal "hs" and the variable "hv" holding the chest, and a hud with a face icon over
-// the inventory bar; the item "coin". Lines run in a scene as its init code; frames are
-// ticked and drawn as a player gives them.
+// pictured chests, a spark source, the group "hg", the function "hf" (and "f", counting its calls in "count"), the
+// task "ht" on the chest, the signal "hs", the variable "hv" holding the chest and "count" (1),
+// and a hud with a keyframed face icon over the inventory bar, whose "spin %f" turns the icon
+// with %f as step and finish callbacks and "ramp" ticks $room:v toward 100; the item "coin"
+// and the "puppet" skeleton (support/SpinePuppet.h). Lines run in a scene as its init code;
+// frames are ticked and drawn as a player gives them.
 class ClearedScenesStage {
 public:
     // A new game folder and engine with the room shown; settings go to game.cfg.
@@ -23,7 +25,8 @@ public:
     HoContent& set() { return *set_; }
     HoScene* scene(const char* name);
     void walkTo(const char* name);
-    // Ticks until no transition runs and a scene is active, then one more.
+    // Ticks (each drawn, as a player sees the transition) until no transition runs and a scene
+    // is active, then one more.
     void settle();
     // Runs the lines as the scene's only init code (nothing for empty text).
     void run(const char* sceneName, const std::string& text);
