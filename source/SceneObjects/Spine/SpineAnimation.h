@@ -35,8 +35,8 @@ enum class EventType;
 // Ownership: the element owns it. The attached elements and the script functions may be another
 // scene's ("sp_attach_element $lamp hall:chest arm", "sp_after_loop $lamp &hall:f"): they are
 // held by handles and left alone once their scene is cleared. The mask element is set before
-// each draw; the after-animate closures are owned. Operations answer false, changing nothing, for names the data lacks; the
-// queued kinds answer true while not ready. Main thread only.
+// each draw; the after-animate closures are owned. Operations answer false, changing nothing,
+// for names the data lacks; the queued kinds answer true while not ready. Main thread only.
 class SpineAnimation : public SpineSkeleton {
 public:
     // What a request made before the skeleton was ready replays.

@@ -34,7 +34,8 @@ void ClearedScenesStage::start(const std::string& settings) {
                                                 "O chest2:pic.png" + at + "260\nY 1\nK 0 60\n"
                                                 "O sparks:sparks.particles\nI spark.png\nW 8\nH 8\nC hg\nc chest\n");
     game.write("data/c/scenes/hall/sparks.particles", "E 50\nL 1\nI spark.png 1 1 0 0 0\n");
-    game.write("data/c/scenes/hall/hall.script", "fun hf {\n print hf\n}\nfun f {\n add $count 1\n}\ntask ht $chest {\n}\non hs {\n}\n"
+    game.write("data/c/scenes/hall/hall.script", "fun hf {\n print hf\n}\nfun f {\n add $count 1\n}\n"
+                                                 "task ht $chest {\n}\non hs {\n}\n"
                                                  "init {\n set $hv $chest\n set $count 1\n}\n");
     // The hud's functions act in its own context on what they are given or name.
     game.write("data/c/common/hud/hud.script", "fun spin %f {\n effect_rotate $face_icon 90 5 %f %f\n}\n"

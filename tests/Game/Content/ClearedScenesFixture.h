@@ -10,14 +10,15 @@
 class HoContent;
 class HoScene;
 
-// A game of three scenes, started afresh for each case: a room with a pictured lamp and a coin
-// to pick (group "rg" holds the lamp; function "hovered" prints "hovered"), a hall with two
-// pictured chests, a spark source, the group "hg", the function "hf" (and "f", counting its calls in "count"), the
-// task "ht" on the chest, the signal "hs", the variable "hv" holding the chest and "count" (1),
-// and a hud with a keyframed face icon over the inventory bar, whose "spin %f" turns the icon
-// with %f as step and finish callbacks and "ramp" ticks $room:v toward 100; the item "coin"
-// and the "puppet" skeleton (support/SpinePuppet.h). Lines run in a scene as its init code;
-// frames are ticked and drawn as a player gives them.
+// A game of three scenes, started afresh for each case: a room with a pictured lamp, a coin to
+// pick and the dial, keyed over 20 frames (group "rg" holds the lamp; function "hovered" prints
+// "hovered"), a hall with two pictured chests, a spark source, the group "hg", the function
+// "hf" and "f" (which counts its calls in "count"), the task "ht" on the chest, the signal
+// "hs", the variable "hv" holding the chest and "count" (1), and a hud with a face icon over
+// the inventory bar and a spinner keyed as the dial, whose "spin %f" turns the icon with %f as
+// step and finish callbacks and "ramp" ticks $room:v toward 100; the item "coin" and the
+// "puppet" skeleton (support/SpinePuppet.h). Lines run in a scene as its init code; frames are
+// ticked and drawn as a player gives them.
 class ClearedScenesStage {
 public:
     // A new game folder and engine with the room shown; settings go to game.cfg.
