@@ -48,6 +48,7 @@ public:
     EProducer<EValue>& scriptValuePool() override { return pool_; }
     HoScene* scriptScene() override { return reinterpret_cast<HoScene*>(this); }
     HoScriptContext* scriptContext() override { return context; }
+    uint32_t scriptLifetime() const override { return lifetime; }
     ESceneElement* findScriptElement(const char* name) override;
     ESceneGroup* findScriptGroup(const char* name) override;
     EValue* sceneMember(const char* name, bool create) override;
@@ -73,6 +74,7 @@ public:
     EPropertiesArray properties;
 
     HoScriptContext* context = nullptr; // set by the host that made the context
+    uint32_t lifetime = 0; // the stamp a context made from here on takes (ELifetimes; 0: for ever)
 
     uint32_t kinds_ = 0;
 

@@ -129,8 +129,8 @@ void ESceneElement::advanceFrame() {
         if (frame >= 0 && animationLength > 0)
             frame %= animationLength;
         for (const EScriptEvent& event : frameEvents)
-            if (event.frame == frame)
-                event.signal->pending = 1;
+            if (HoScriptSignal* signal = event.frame == frame ? event.signal.get() : nullptr)
+                signal->pending = 1;
     }
     if (animating)
         return;
@@ -162,8 +162,10 @@ void ESceneElement::advanceFrame() {
 void ESceneElement::setFrameEvent(HoScriptSignal* signal, int32_t frame) {
     if (!signal)
         return;
+    // Events of scenes cleared since raise nothing: they go.
+    std::erase_if(frameEvents, [](const EScriptEvent& event) { return event.signal.lost(); });
     auto found = std::find_if(frameEvents.begin(), frameEvents.end(),
-                              [signal](const EScriptEvent& event) { return event.signal == signal; });
+                              [signal](const EScriptEvent& event) { return event.signal.names(signal); });
     if (frame >= 0) {
         if (found == frameEvents.end())
             frameEvents.push_back({frame, signal});

@@ -20,8 +20,8 @@ class HoScene;
 // a visible CAMERA element are combined into the view. The game flow drives zoom, zoom centre
 // and bounce (scene transitions); the scripts steer the camera variables and CAMERA.
 //
-// The scene owns its camera; the scene, the elements and the variable cells are borrowed from
-// it and stay valid while the scene lives. Main thread only.
+// The scene owns its camera; the elements and the variable cells are borrowed from it, and its
+// clear unbinds them before they go (they come back with the next bind). Main thread only.
 class HoSceneCamera {
 public:
     // Zoom 1 about the screen centre, everything else 0 or null; takes the screen size of the
@@ -34,6 +34,9 @@ public:
     // taken off the update list, and a CAMERA_IGNORE anchor under it whose children stay fixed
     // on the screen; "$CAMERA" and "$CAMERA_IGNORE" hold them. Nothing without a scene.
     void bind();
+    // Lets go of CAMERA, CAMERA_IGNORE and the variables: the scene's clear, before they go.
+    // The view stays as it is until the next bind.
+    void unbind();
 
     // Computes the view from the CAMERA element and the camera variables; under the new logic
     // CAMERA is first brought up to date (update, tick, effects), its absolute position and

@@ -58,6 +58,13 @@ void HoSceneCamera::bind() {
     scene->removeFromUpdateList(cameraElement);
 }
 
+void HoSceneCamera::unbind() {
+    cameraElement = nullptr;
+    ignoreAnchor = nullptr;
+    cameraX = cameraY = cameraScale = nullptr;
+    reparentPending = false;
+}
+
 void HoSceneCamera::update() {
     ESceneElement* element = cameraElement;
     if (!element && !oldLogic)

@@ -34,19 +34,20 @@ void HoEffectCallback::run(HoEffect& effect) {
         }
         break;
     case kFunction: {
-        if (!function || !effect.liveContext() || !function->owner)
+        HoScriptFunction* called = function.get();
+        if (!called || !effect.liveContext() || !called->owner)
             break;
-        if (HoScriptCommand* declaration = function->funStatement) {
+        if (HoScriptCommand* declaration = called->funStatement) {
             const EValue* formals[2] = {declaration->parameter(1), declaration->parameter(2)};
             const EValue* values[2] = {&elementValue, &idValue};
             for (int i = 0; i < 2; ++i) {
                 if (!formals[i] || formals[i]->isNone())
                     break;
-                if (EValue* cell = function->owner->resolveValue(formals[i], kResolveWrite))
+                if (EValue* cell = called->owner->resolveValue(formals[i], kResolveWrite))
                     *cell = *values[i];
             }
         }
-        function->call(false, nullptr);
+        called->call(false, nullptr);
         break;
     }
     case kNative:

@@ -1,16 +1,18 @@
 #pragma once
 
+#include "Script/Runtime/HoScriptLinks.h"
+
 class HoEffect;
 class HoScene;
 class HoScriptClosure;
-class HoScriptFunction;
 
 // How an effect tells its steps and its end. Script commands fill the record through
 // HoEffect::attach; native code sets form 3 (a plain function) or form 4 (an operation of the
 // element's scene, for scene kinds that watch their own effects).
 //
 // Ownership: the closure of form 1 belongs to the record that holds it (HoEffect::onFinish);
-// the effect destroys it with itself. The function of form 2 belongs to its script context.
+// the effect destroys it with itself. The function of form 2 may be another scene's (an effect
+// of the hud given "&hall:f"): it is held by its handle and does nothing once that scene is cleared.
 struct HoEffectCallback {
     enum Form : int {
         kNone = 0,
@@ -24,7 +26,7 @@ struct HoEffectCallback {
 
     Form form = kNone;
     HoScriptClosure* closure = nullptr;     // form 1; null runs nothing
-    HoScriptFunction* function = nullptr;   // form 2
+    HoScriptFunctionLink function;          // form 2
     Native native = nullptr;                // form 3
     SceneOperation sceneOperation = nullptr; // form 4
 

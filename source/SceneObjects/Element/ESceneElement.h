@@ -10,6 +10,7 @@
 #include "SceneObjects/Element/HoHitMask.h"
 #include "SceneObjects/Particles/HoParticleOwner.h"
 #include "SceneObjects/Scene/ERenderable.h"
+#include "Script/Runtime/HoScriptLinks.h"
 
 #include <memory>
 #include <string>
@@ -30,10 +31,12 @@ class SpineAnimation;
 // record come from the scene's pools and are only pointed at (a copy shares them). What an
 // element owns (its named properties and the objects later kinds add: motion, text field,
 // particle instance, skeleton, shader) is its own, and a copy gets its own of each.
-// A frame event: the signal raised when the element's frame animation shows frame.
+// A frame event: the signal raised when the element's frame animation shows frame. The signal
+// may be another scene's ("event hall:sig $lamp 4", the hud's spinner raising a location's):
+// once that scene is cleared the event raises nothing.
 struct EScriptEvent {
     int32_t frame = 0;
-    HoScriptSignal* signal = nullptr; // the scene context's; null never listed
+    HoScriptSignalLink signal;
 };
 
 class ESceneElement : public ERenderable, public ESceneElementFields, public HoParticleOwner, public HoSaveObject {

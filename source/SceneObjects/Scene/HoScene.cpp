@@ -70,6 +70,11 @@ HoScene::~HoScene() {
     retired_.clear();
     destroyEffects();
     dropElementClosures();
+    // The lifetime ends before anything goes, as in a clear: whatever of the scene's objects is
+    // reached while the context and the pools are deleted (from another scene's handles, or
+    // from one of its own objects going) reads as gone.
+    lifetime_.renew();
+    camera.unbind();
     // The script context's variables point into the value pool: it goes first, then the pools
     // (members in reverse order), then the lists. Its delayed closures are deleted unrun: other
     // scenes of the set may be gone already.
@@ -234,6 +239,7 @@ void HoScene::clear() {
     const uint32_t ended = lifetime_.stamp();
     lifetime_.renew();
     reportClearedReferences(ended);
+    camera.unbind();
     updateList_.clear();
     tracks_.clear();
     mainGroup.members.clear();

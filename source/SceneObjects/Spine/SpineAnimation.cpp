@@ -158,7 +158,7 @@ void SpineAnimation::poseSkeleton() {
 void SpineAnimation::moveAttachedElements() {
     const auto& order = skeleton->drawOrder();
     for (int i = 0; i < attachedElements.count(); ++i) {
-        ESceneElement* element = attachedElements[i];
+        ESceneElement* element = attachedElements[i].get();
         const int32_t position = attachedSlots[i];
         if (!element || position < 0 || position >= int32_t(order.size()))
             continue;
@@ -197,17 +197,16 @@ void SpineAnimation::onStateEvent(spine::AnimationState&, int, spine::EventType 
             }
         break;
     case spine::EventType::Complete:
-        if (afterLoopEnabled && afterLoopFunction) {
+        if (HoScriptFunction* function = afterLoopEnabled ? afterLoopFunction.get() : nullptr) {
             EValue count;
             count.setNumber(float(loopCount));
-            afterLoopFunction->callWith(&count);
+            function->callWith(&count);
         }
         break;
     case spine::EventType::Event: {
         if (!event || !event->data)
             break;
-        HoScriptFunction*& function = eventFunctions[event->data->name];
-        if (function) {
+        if (HoScriptFunction* function = eventFunctions[event->data->name].get()) {
             EValue value;
             value.setNumber(event->floatValue);
             function->callWith(&value);
@@ -227,7 +226,7 @@ bool SpineAnimation::animate(const std::string& name, bool loop, float selfMix) 
     if (!animation || !state)
         return false;
     afterLoopEnabled = loop;
-    afterLoopFunction = nullptr;
+    afterLoopFunction.reset();
     skeleton->setBonesToSetupPose();
     skeleton->setSlotsToSetupPose();
     if (selfMix != -1)
@@ -359,12 +358,12 @@ bool SpineAnimation::setAfterEvent(const std::string& name, HoScriptFunction* fu
 
 void SpineAnimation::clearCallbacks() {
     dropAfterAnimateClosures();
-    afterLoopFunction = nullptr;
+    afterLoopFunction.reset();
 }
 
 void SpineAnimation::removeAttachments(ESceneElement* element) {
     for (int i = attachedElements.count() - 1; i >= 0; --i)
-        if (attachedElements[i] == element) {
+        if (attachedElements[i].names(element) || attachedElements[i].lost()) {
             attachedElements.removeAt(i);
             attachedSlots.removeAt(i);
         }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Core/Base/Containers/EArray.h"
+#include "SceneObjects/Element/ESceneLink.h"
 #include "SceneObjects/Spine/SpineSkeleton.h"
+#include "Script/Runtime/HoScriptLinks.h"
 
 #include <cstdint>
 #include <deque>
@@ -30,10 +32,11 @@ enum class EventType;
 // loaded and its page textures are held), script code after an animation, after each loop and
 // at keyed events, hidden slots, elements riding on slots, a short fade-in and the drawing.
 //
-// Ownership: the element owns it. The attached elements, the mask element and the script
-// functions are borrowed (an element is detached before it is destroyed); the after-animate
-// closures are owned. Operations answer false, changing nothing, for names the data lacks; the
-// queued kinds answer true while not ready. Main thread only.
+// Ownership: the element owns it. The attached elements and the script functions may be another
+// scene's ("sp_attach_element $lamp hall:chest arm", "sp_after_loop $lamp &hall:f"): they are
+// held by handles and left alone once their scene is cleared. The mask element is set before
+// each draw; the after-animate closures are owned. Operations answer false, changing nothing,
+// for names the data lacks; the queued kinds answer true while not ready. Main thread only.
 class SpineAnimation : public SpineSkeleton {
 public:
     // What a request made before the skeleton was ready replays.
@@ -101,16 +104,16 @@ public:
     uint8_t blendMode = 0;
     bool fading = false;
     float fade = 0;
-    EArray<ESceneElement*> attachedElements; // borrowed
+    EArray<ESceneElementLink> attachedElements;
     EArray<int32_t> attachedSlots;           // draw-order positions, parallel to the elements
     ESceneElement* maskElement = nullptr;    // null when drawn unmasked; set before each draw
     const spine::Animation* currentAnimation = nullptr;
     std::unique_ptr<spine::AnimationState> state;
     std::unique_ptr<spine::AnimationStateData> stateData;
     bool afterLoopEnabled = false;
-    HoScriptFunction* afterLoopFunction = nullptr; // null for none
+    HoScriptFunctionLink afterLoopFunction; // null for none
     EArray<HoScriptClosure*> afterAnimateClosures; // owned
-    std::map<std::string, HoScriptFunction*> eventFunctions; // null entries for names heard
+    std::map<std::string, HoScriptFunctionLink> eventFunctions; // null entries for names heard
     std::map<std::string, uint8_t> hiddenSlots;               // 1 hides
     float baseScale = 1;
     std::vector<float> vertexScratch; // made at the first mesh draw

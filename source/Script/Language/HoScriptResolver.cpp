@@ -60,6 +60,50 @@ EValue* HoScriptContext::resolveValue(const EValue* parameter, HoResolveMode mod
     }
 }
 
+EValuePosition HoScriptContext::resolveCell(const EValue* parameter, HoResolveMode mode) {
+    EValue* cell = resolveValue(parameter, mode);
+    return cell ? EValuePosition(cell, cellLifetime(*parameter, cell)) : EValuePosition();
+}
+
+uint32_t HoScriptContext::cellLifetime(const EValue& parameter, const EValue* cell) {
+    switch (parameter.kind()) {
+    case vtVariable: {
+        const HoScriptVariable* variable = parameter.asVariable();
+        return variable && variable->owner ? variable->owner->lifetime() : lifetime_;
+    }
+    case vtSceneObject: {
+        const EValueSceneObject* reference = parameter.asSceneObject();
+        if (reference->found.names(cell))
+            return reference->found.stamp();
+        HoScriptContext* owner = contextOf(resolveValue(&reference->scene, kResolveRead));
+        return owner ? owner->lifetime() : lifetime_;
+    }
+    case vtIndexing: {
+        // The position that holds the cell knows how long the cell's memory lives.
+        const EValue* base = resolveValue(&parameter.asIndexing()->base, kResolveRead);
+        if (const EValueArray* array = base ? base->asArray() : nullptr)
+            for (const EValuePosition& position : *array)
+                if (position.names(cell))
+                    return position.stamp();
+        return lifetime_;
+    }
+    case vtProperty: {
+        // A member lives in its holder: a scene's (its camera's cells) as long as its context,
+        // any other's (an element, a record, an object, an item) as long as the holder.
+        const EValue* holder = resolveValue(&parameter.asProperty()->base, kResolveRead);
+        if (HoScriptContext* sceneContext = contextOf(holder))
+            return sceneContext->lifetime();
+        return holder ? holder->lifetime() : lifetime_;
+    }
+    case vtObject: {
+        const HoScriptObject* object = parameter.asObject();
+        return object && object->owner ? object->owner->lifetime() : lifetime_;
+    }
+    default:
+        return ELifetimes::kForever;
+    }
+}
+
 EValue* HoScriptContext::arrayCell(EValue* cell, int item, HoResolveMode mode, HoScriptContext* owner) {
     if (item < 0)
         return nullptr;

@@ -178,6 +178,10 @@ public:
     // The cell a compiled parameter denotes, or null when nothing can be reached. Writing
     // creates what the rules allow; constants are never writable.
     EValue* resolveValue(const EValue* parameter, HoResolveMode mode);
+    // The same cell held with the lifetime of the memory it lives in (the variable's scene, the
+    // list position's, the member's holder's), for whoever keeps it past the statement: it
+    // reads null once that memory's scene is cleared.
+    EValuePosition resolveCell(const EValue* parameter, HoResolveMode mode);
 
     // Sounds the scene's scripts hold a reference on (released when the scene unloads).
     bool runtimeLoading();
@@ -241,6 +245,8 @@ private:
     EValue* resolveIndexing(const EValueIndexing* indexing, HoResolveMode mode);
     EValue* resolveProperty(const EValueProperty* property, HoResolveMode mode);
     EValue* resolveSceneObject(const EValueSceneObject* reference);
+    // How long the memory of cell, which parameter resolved to, lives (ELifetimes).
+    uint32_t cellLifetime(const EValue& parameter, const EValue* cell);
     // The cell of owner's object of that kind and name (made when the kind allows); null when none.
     EValue* findSceneObject(HoScriptContext& owner, EValueKind selected, const char* name);
     // Item `item` of the array in cell, growing it for writing (a new array from owner, where

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -100,9 +99,6 @@ protected:
 // then frames draw, hover and tick in every scene shown, and the player asks for hints.
 struct PendingWork {
     const char* name;
-    // The bare holder a row still finds: the row is skipped, naming it, until that holder is
-    // mended (HO_RUN_KNOWN_BARE=1 runs it anyway). Null: the row runs.
-    const char* knownBare;
     const char* settings;
     ClearedScenesScripts scripts;
     const char* shown; // the scene the player walks to first
@@ -121,40 +117,40 @@ ClearedScenesScripts roomScript(const char* text) {
 const char* const kLazy = "lazy_load=1\nsingle_scene=1\n";
 
 const PendingWork kPendingWork[] = {
-    {"an item's close-up calls always_check from the bar", nullptr, "", {}, "room",
+    {"an item's close-up calls always_check from the bar", "", {}, "room",
      "room", "pick ^box", "room", "goto_clean box"},
-    {"an effect's callbacks are another scene's function", "HoEffectCallback::function", "", {}, "room", "room",
+    {"an effect's callbacks are another scene's function", "", {}, "room", "room",
      "effect_rotate $lamp 90 50 &hall:hf &hall:hf", "room", "goto_clean hall"},
-    {"a hud effect calls a function of a location left in a lazy walk", "HoEffectCallback::function", kLazy, {},
+    {"a hud effect calls a function of a location left in a lazy walk", kLazy, {},
      "hall", "hud", "effect_rotate $face_icon 90 50 &hall:hf &hall:hf", nullptr, "room"},
-    {"a number ramp drives another scene's cell", "HoEffectValueRamp::cell", "", {}, "room", "room",
+    {"a number ramp drives another scene's cell", "", {}, "room", "room",
      "effect_tick $hall:hn 100 50", "room", "goto_clean hall"},
-    {"the hud ramps a cell of a location left in a lazy walk", "HoEffectValueRamp::cell", kLazy, {}, "room", "hud",
+    {"the hud ramps a cell of a location left in a lazy walk", kLazy, {}, "room", "hud",
      "set $room:rn 0\neffect_tick $room:rn 100 50", nullptr, "hall"},
-    {"a page turn shows the pictures of a cleared scene", nullptr, "", {}, "room", "hud",
+    {"a page turn shows the pictures of a cleared scene", "", {}, "room", "hud",
      "effect_changepage $face_icon room:lamp room:lamp 50", "hud", "goto_clean room"},
-    {"sand runs over a picture of a cleared scene", "HoEffectSand::renderable", "", {}, "room", "room",
+    {"sand runs over a picture of a cleared scene", "", {}, "room", "room",
      "set_image hud:face_icon $lamp\neffect_sand hud:face_icon 50 4 4", "hud", "goto_clean room"},
-    {"a looping skeleton calls another scene's function after each loop", "SpineAnimation::afterLoopFunction", "",
+    {"a looping skeleton calls another scene's function after each loop", "",
      {}, "room", "room", "sp_load $lamp puppet\nsp_animate $lamp idle 1\nsp_after_loop $lamp &hall:hf", "room",
      "goto_clean hall"},
-    {"a skeleton's event calls another scene's function", "SpineAnimation::eventFunctions", "", {}, "room", "room",
+    {"a skeleton's event calls another scene's function", "", {}, "room", "room",
      "sp_load $lamp puppet\nsp_animate $lamp wave 1\nsp_after_event $lamp beat &hall:hf", "room", "goto_clean hall"},
-    {"a skeleton carries another scene's element on a slot", "SpineAnimation::attachedElements", "", {}, "room",
+    {"a skeleton carries another scene's element on a slot", "", {}, "room",
      "room", "sp_load $lamp puppet\nsp_animate $lamp wave 1\nsp_attach_element $lamp hall:chest arm", "room",
      "goto_clean hall"},
-    {"an item in the bar is framed by inventory_frame", nullptr, "", {}, "room", "room", "pick ^coin",
+    {"an item in the bar is framed by inventory_frame", "", {}, "room", "room", "pick ^coin",
      "room", "goto_clean inventory_frame"},
-    {"an item in the bar is framed by inventory_plus", nullptr, "", {}, "room", "room", "pick ^box",
+    {"an item in the bar is framed by inventory_plus", "", {}, "room", "room", "pick ^box",
      "room", "goto_clean inventory_plus"},
-    {"a task is bound to another scene's element", nullptr, "",
+    {"a task is bound to another scene's element", "",
      roomScript("task rt $lamp {\n on_click 0 {\n }\n}\n"), "room", "room", "task_add @rt hall:chest", "room",
      "goto_clean hall"},
-    {"an untangle string hangs between another scene's pins", nullptr, "", {}, "room_zz_untangle",
+    {"an untangle string hangs between another scene's pins", "", {}, "room_zz_untangle",
      "room_zz_untangle", "new_untangle_string hall:chest hall:chest2", "room_zz_untangle", "goto_clean hall"},
-    {"a keyframe raises another scene's signal", "EScriptEvent::signal", "", {}, "room", "room",
+    {"a keyframe raises another scene's signal", "", {}, "room", "room",
      "event hall:hs $wheel 0.2\nanimate $wheel 0 0", "room", "goto_clean hall"},
-    {"the hud's keyframe raises a signal of a location left in a lazy walk", "EScriptEvent::signal", kLazy,
+    {"the hud's keyframe raises a signal of a location left in a lazy walk", kLazy,
      roomScript("on ping {\n}\n"), "room", "hud", "event room:ping $spinner 0.2\nanimate $spinner 0 0", nullptr,
      "hall"},
 };
@@ -195,9 +191,6 @@ TEST_F(CommandsAcrossClearedScenesTest, EveryNativeLetsGoOfAClearedScenesObjects
 // sanitizer build), whether the work's scene or the named one goes.
 TEST_P(PendingWorkAcrossAClear, LetsGoOfTheClearedScene) {
     const PendingWork& c = GetParam();
-    const char* runAnyway = std::getenv("HO_RUN_KNOWN_BARE");
-    if (c.knownBare && !(runAnyway && *runAnyway == '1'))
-        GTEST_SKIP() << "known bare holder: " << c.knownBare;
     ASSERT_TRUE(stage.ready());
     stage.start(c.settings, c.scripts);
     if (std::strcmp(c.shown, "room") != 0)

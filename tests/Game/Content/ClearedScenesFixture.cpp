@@ -26,8 +26,10 @@ void ClearedScenesStage::walkTo(const char* name) {
 }
 
 void ClearedScenesStage::settle() {
-    for (int i = 0; i < 1000 && (set_->transitionState != kTransitionNone || !set_->scenes().activeScene()); ++i)
+    for (int i = 0; i < 1000 && (set_->transitionState != kTransitionNone || !set_->scenes().activeScene()); ++i) {
         set_->tick();
+        set_->render();
+    }
     set_->tick();
 }
 

@@ -13,11 +13,14 @@ void writeClearedScenesScripts(const std::filesystem::path& folder, const std::s
     write("data/game.cfg", "startup=room\nscenes.paths.gameplay=scenes/\nscenes.paths.common=common/\n"
                            "scenes.paths.inventory=inventory/\nscenes.transition.camera_zoom=0\n" +
                                settings);
-    write("data/c/common/hud/hud.script", "task kt {\n}\ninit {\n}\n" + scripts.hud);
+    // The hud's functions act in its own context on what they are given or name.
+    write("data/c/common/hud/hud.script", "task kt {\n}\nfun spin %f {\n effect_rotate $face_icon 90 5 %f %f\n}\n"
+                                          "fun ramp {\n effect_tick $room:v 100 20\n}\ninit {\n}\n" + scripts.hud);
     write("data/c/scenes/room/room.script",
           "fun hovered {\n print hovered\n}\ninit {\n" + scripts.roomInit + "\n}\n" + scripts.room);
     write("data/c/scenes/hall/hall.script",
-          "fun hf {\n print hf\n}\ntask ht $chest {\n}\non hs {\n}\ninit {\n set $hv $chest\n set $hn 0\n}\n" + scripts.hall);
+          "fun hf {\n print hf\n}\nfun f {\n add $count 1\n}\ntask ht $chest {\n}\non hs {\n}\n"
+          "init {\n set $hv $chest\n set $hn 0\n set $count 1\n}\n" + scripts.hall);
     write("data/c/inventory/box/box.script", "fun always_check {\n set ##checked 1\n}\n" + scripts.box);
 }
 
@@ -34,9 +37,12 @@ void writeClearedScenesGame(const std::filesystem::path& folder, const std::stri
     const std::string at = "\nI pic.png\nW 40\nH 40\nX 1\nK 0 ";
     // Two keys 50 hundredths apart: an animation a frame event can sit in.
     const std::string turning = "\nI pic.png\nW 20\nH 20\nY 1\nK 0 20\nX 2\nK 0 ";
+    // Keyed over 20 frames, so that its frame animation loops: frame 0 comes every 20 ticks.
+    const std::string dial = "\nI pic.png\nW 20\nH 20\nX 2\nK 0 300\nK 20 310\nY 1\nK 0 ";
     write("data/c/common/hud/hud.scene", "O inventory_background\nW 320\nH 40\nX 1\nK 0 160\nY 1\nK 0 220\nZ 1\nK 0 10\n"
                                          "O face_icon:pic.png" + at + "20\nY 1\nK 0 20\n"
-                                         "O spinner:pic.png" + turning + "300\nK 50 280\n");
+                                         "O spinner:pic.png" + turning + "300\nK 50 280\n"
+                                         "O dial:pic.png" + dial + "40\n");
     write("data/c/common/inventory_frame/inventory_frame.scene",
           "O ROOT\nW 40\nH 40\nO frame_b:pic.png\nI pic.png\nW 60\nH 60\nO frame_c:pic.png\nI pic.png\nW 20\nH 20\n"
           "C back\nc frame_b\nC count\nc frame_c\n");
@@ -46,7 +52,8 @@ void writeClearedScenesGame(const std::filesystem::path& folder, const std::stri
           "C front_inactive\nc frame_inactive\n");
     write("data/c/scenes/room/room.scene", "O lamp:pic.png" + at + "100\nY 1\nK 0 100\n"
                                            "O coin:inventory" + at + "200\nY 1\nK 0 100\n"
-                                           "O wheel:pic.png" + turning + "20\nK 50 40\nC rg\nc lamp\n");
+                                           "O wheel:pic.png" + turning + "20\nK 50 40\n"
+                                           "O dial:pic.png" + dial + "100\nC rg\nc lamp\n");
     write("data/c/scenes/hall/hall.scene", "O chest:pic.png" + at + "60\nY 1\nK 0 60\n"
                                            "O chest2:pic.png" + at + "260\nY 1\nK 0 60\n"
                                            "O sparks:sparks.particles\nI spark.png\nW 8\nH 8\nC hg\nc chest\n");

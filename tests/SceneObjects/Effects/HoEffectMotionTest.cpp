@@ -129,20 +129,29 @@ TEST_F(Motion, ARotateAroundEndsOnItsEndPoint) {
 TEST_F(Motion, RampsReachTheirTargetsExactly) {
     EValue cell;
     cell.setNumber(2);
-    EXPECT_EQ(run(new HoEffectTick(&element, &cell, 7, 0.3f)), 31);
+    EXPECT_EQ(run(new HoEffectTick(&element, {&cell, ELifetimes::kForever}, 7, 0.3f)), 31);
     EXPECT_EQ(cell.number(), 7);
     // Shorter than one step, or no time: one step to the target.
     for (float time : {0.005f, 0.0f, -1.0f}) {
         SCOPED_TRACE(time);
-        EXPECT_EQ(run(new HoEffectTick(&element, &cell, -3, time)), 2);
+        EXPECT_EQ(run(new HoEffectTick(&element, {&cell, ELifetimes::kForever}, -3, time)), 2);
         EXPECT_EQ(cell.number(), -3);
         cell.setNumber(7);
     }
     // A cell that is not a number: finished at once, untouched.
     cell.setText("seven");
-    auto* text = new HoEffectTick(&element, &cell, 1, 1);
+    auto* text = new HoEffectTick(&element, {&cell, ELifetimes::kForever}, 1, 1);
     EXPECT_TRUE(text->finished);
     delete text;
+    // A cell of another scene cleared since: left alone, and the ramp ends.
+    ELifetime hall;
+    cell.setNumber(2);
+    auto* late = new HoEffectTick(&element, {&cell, hall.stamp()}, 9, 1);
+    hall.renew();
+    late->step();
+    EXPECT_TRUE(late->finished);
+    EXPECT_EQ(cell.number(), 2);
+    delete late;
 
     // Hover: in to 1.5 targets 1; already there finishes at once; out goes to 0.
     element.highlight.setNumber(0);

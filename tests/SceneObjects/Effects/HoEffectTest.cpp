@@ -115,10 +115,10 @@ TEST_F(EffectScene, NewerEffectsOfTheSameKindCancelOlderOnes) {
          [&] { return new HoEffectRotate(&first, 45, 1); }, true},
         {"hovers on two elements", [&] { return new HoEffectHover(&first, true, false, 1, 1); },
          [&] { return new HoEffectHover(&second, true, false, 1, 1); }, false},
-        {"two ticks on one cell", [&] { return new HoEffectTick(&first, &cell, 5, 1); },
-         [&] { return new HoEffectTick(&second, &cell, 9, 1); }, true},
-        {"ticks on two cells", [&] { return new HoEffectTick(&first, &cell, 5, 1); },
-         [&] { return new HoEffectTick(&first, &other, 9, 1); }, false},
+        {"two ticks on one cell", [&] { return new HoEffectTick(&first, {&cell, ELifetimes::kForever}, 5, 1); },
+         [&] { return new HoEffectTick(&second, {&cell, ELifetimes::kForever}, 9, 1); }, true},
+        {"ticks on two cells", [&] { return new HoEffectTick(&first, {&cell, ELifetimes::kForever}, 5, 1); },
+         [&] { return new HoEffectTick(&first, {&other, ELifetimes::kForever}, 9, 1); }, false},
     };
     for (Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -171,10 +171,11 @@ TEST_F(SpineTest, animateSetsTheSelfMixAndClearsTheAfterLoopFunction) {
     animation->stateData->setMix(wave, wave, 0.7f);
     ASSERT_TRUE(animation->animate("wave", true, -1));
     EXPECT_FLOAT_EQ(animation->stateData->getMix(wave, wave), 0.7f);
-    animation->afterLoopFunction = reinterpret_cast<HoScriptFunction*>(animation.get()); // never called here
+    // Never called here.
+    animation->afterLoopFunction = HoScriptFunctionLink(reinterpret_cast<HoScriptFunction*>(animation.get()), 0);
     ASSERT_TRUE(animation->animate("wave", false, 0.2f));
     EXPECT_FLOAT_EQ(animation->stateData->getMix(wave, wave), 0.2f);
-    EXPECT_EQ(animation->afterLoopFunction, nullptr);
+    EXPECT_EQ(animation->afterLoopFunction.get(), nullptr);
     EXPECT_FALSE(animation->afterLoopEnabled);
     EXPECT_EQ(animation->currentAnimation, wave);
 }

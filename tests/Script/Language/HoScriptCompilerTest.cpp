@@ -13,6 +13,8 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace scripttest;
 using Lines = std::vector<std::string>;
@@ -195,6 +197,44 @@ TEST(HoScriptCompiler, gameWideArraysOutliveTheSceneContext) {
     host.removeScene("room"); // its context, value pool and compiled records go
     EValue* list = host.game->findOrCreateVariable("##inventory")->value;
     EXPECT_EQ(EValue::readNumber(arrayItem(list->asArray(), 2)), 42);
+}
+
+// A cell kept past its statement (the cell an effect ticks) is held with the lifetime of the
+// memory it lives in, whichever scene's statement names it: it reads null once that memory's
+// scene is cleared.
+TEST(HoScriptCompiler, keptCellsLiveAsLongAsTheirMemory) {
+    FakeHost host;
+    ELifetime hallLife, roomLife;
+    for (auto [name, life] : {std::pair{"hall", &hallLife}, std::pair{"room", &roomLife}}) {
+        host.addScene(name, (std::string("data/scenes/") + name).c_str());
+        host.scene(name)->lifetime = life->stamp();
+        host.rebuildContext(name);
+    }
+    HoScriptContext* hall = host.context("hall");
+    HoScriptContext* room = host.context("room");
+    const auto cell = [](HoScriptContext* context, const char* token) {
+        EValue* reference = context->newValueCell();
+        context->compileReference('v', token, reference);
+        return context->resolveCell(reference, kResolveWrite);
+    };
+    cell(hall, "$list[2]")->setNumber(4);
+    struct Row {
+        const char* token; // written in the room
+        uint32_t lifetime;
+    };
+    const Row rows[] = {{"$hall:count", hallLife.stamp()}, {"$count", roomLife.stamp()},
+                        {"$hall:list[2]", hallLife.stamp()}, {"$list[1]", roomLife.stamp()},
+                        {"##score", ELifetimes::kForever}};
+    std::vector<EValuePosition> kept;
+    for (const Row& row : rows) {
+        kept.push_back(cell(room, row.token));
+        EXPECT_TRUE(kept.back().get()) << row.token;
+        EXPECT_EQ(kept.back().stamp(), row.lifetime) << row.token;
+    }
+    const uint32_t hallBefore = hallLife.stamp();
+    hallLife.renew(); // the hall is cleared
+    for (size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(kept[i].get() == nullptr, rows[i].lifetime == hallBefore) << rows[i].token;
 }
 
 TEST(HoScriptCompiler, profileVariablesFollowTheSelectedProfile) {

@@ -158,7 +158,8 @@ void cmdEffectRotateAround(HoScriptContext& context, HoScriptCommand& command) {
 }
 
 void cmdEffectTick(HoScriptContext& context, HoScriptCommand& command) {
-    EValue* cell = write(context, command, 0);
+    // The cell may be another scene's ("$hall:count"): the effect holds it weakly.
+    const EValuePosition cell = context.resolveCell(command.parameter(0), kResolveWrite);
     HoScene* scene = context.scene()->scriptScene();
     // The effect lives in the scene's first element; a scene without elements runs none.
     if (!cell || !scene || scene->elements().count() == 0 || !scene->elements()[0])
@@ -279,8 +280,8 @@ void cmdEffectChangepage(HoScriptContext& context, HoScriptCommand& command) {
         return;
     const float direction = number(context, command, 3);
     HoEffect::attach(
-        new HoEffectChangePage(element, front->renderable.get(), back->renderable.get(), direction != 0 ? 1 : 0), 4,
-        context, command);
+        new HoEffectChangePage(element, front->lentImage(), back->lentImage(), direction != 0 ? 1 : 0), 4, context,
+        command);
 }
 
 void cmdEffectGradient(HoScriptContext& context, HoScriptCommand& command) {

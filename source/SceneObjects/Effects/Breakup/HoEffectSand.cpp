@@ -31,7 +31,7 @@ HoEffectSand::HoEffectSand(ESceneElement* target, int columnCount, int rowCount,
         finished = true;
         return;
     }
-    renderable = element->renderable.get();
+    renderable = element->renderable;
     renderable->getFrameRect(roundToInt(element->currentTime), frame);
     columns = std::max(columnCount, 1);
     rows = std::max(rowCount, 1);
@@ -74,7 +74,8 @@ void HoEffectSand::step() {
 }
 
 void HoEffectSand::render(float alpha) {
-    HoTexture* texture = renderable ? renderable->getTexture() : nullptr;
+    HoRenderable* picture = renderable.get();
+    HoTexture* texture = picture ? picture->getTexture() : nullptr;
     if (!texture || !element)
         return;
     HoQuadBatch& batch = HoQuadBatch::instance();

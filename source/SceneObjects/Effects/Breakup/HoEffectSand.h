@@ -1,10 +1,9 @@
 #pragma once
 
 #include "SceneObjects/Effects/HoEffect.h"
+#include "SceneObjects/Element/ESceneLink.h"
 
 #include <vector>
-
-class HoRenderable;
 
 // Crumbles the element's image into grains row by row: every fifth step one more row of cells
 // lets go, its grains falling ever faster with a sideways jitter, while the rows not yet
@@ -25,7 +24,7 @@ public:
     int columns = 0, rows = 0;
     std::vector<Grain> grains; // row by row
     int releasedRows = 0;
-    HoRenderable* renderable = nullptr; // the element's at construction (the scene's)
+    HoRenderableLink renderable; // the element's at construction, with its stamp (it may be lent)
     float cellWidth = 0, cellHeight = 0;             // on screen
     float sourceCellWidth = 0, sourceCellHeight = 0; // in the texture
     float frame[4] = {};

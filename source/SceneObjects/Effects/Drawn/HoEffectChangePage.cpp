@@ -26,13 +26,13 @@ void frameOf(HoRenderable* image, int32_t time, float rect[4], float& width, flo
 
 } // namespace
 
-HoEffectChangePage::HoEffectChangePage(ESceneElement* target, HoRenderable* frontImage, HoRenderable* backImage,
-                                       int turnDirection)
+HoEffectChangePage::HoEffectChangePage(ESceneElement* target, HoRenderableLink frontImage,
+                                       HoRenderableLink backImage, int turnDirection)
     : HoEffect(target, kEffectChangePage), front(frontImage), back(backImage), direction(turnDirection) {
     rendersElement = true;
-    frameOf(front, 0, frontRect, frontWidth, frontHeight);
+    frameOf(front.get(), 0, frontRect, frontWidth, frontHeight);
     frontStripWidth = frontWidth / kStrips;
-    frameOf(back, 0, backRect, backWidth, backHeight);
+    frameOf(back.get(), 0, backRect, backWidth, backHeight);
     backStripWidth = backWidth / kStrips;
     const float width = stripWidth();
     for (int i = 0; i < kStrips; ++i) {
@@ -138,12 +138,14 @@ void HoEffectChangePage::updateStrips(float width) {
 }
 
 void HoEffectChangePage::render(float alpha) {
-    if (!element || !front || !back || !front->getGraphic() || !back->getGraphic())
+    HoRenderable* frontImage = front.get();
+    HoRenderable* backImage = back.get();
+    if (!element || !frontImage || !backImage || !frontImage->getGraphic() || !backImage->getGraphic())
         return;
     HoSceneHost* host = element->scene ? element->scene->host() : nullptr;
     const int32_t time = host ? roundToInt(host->animationClock()) : 0;
-    front->getFrameRect(time, frontRect);
-    back->getFrameRect(time, backRect);
+    frontImage->getFrameRect(time, frontRect);
+    backImage->getFrameRect(time, backRect);
     const float height = element->baseHeight;
     const float top = EValue::readNumber(&element->transform.y) - height / 2, bottom = top + height;
     const float x = EValue::readNumber(&element->transform.x);
@@ -160,7 +162,7 @@ void HoEffectChangePage::render(float alpha) {
         const float xs = sign * strip.startX + x, xe = sign * strip.endX + x;
         // Past upright a strip shows its slice of the back image.
         const bool showsBack = strip.angle >= 1.57f;
-        HoRenderable* image = showsBack ? back : front;
+        HoRenderable* image = showsBack ? backImage : frontImage;
         const float* rect = showsBack ? backRect : frontRect;
         const float sliceWidth = showsBack ? backStripWidth : frontStripWidth;
         const float imageWidth = showsBack ? backWidth : frontWidth;

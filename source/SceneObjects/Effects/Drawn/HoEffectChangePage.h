@@ -1,17 +1,18 @@
 #pragma once
 
 #include "SceneObjects/Effects/HoEffect.h"
+#include "SceneObjects/Element/ESceneLink.h"
 
 #include <memory>
 
-class HoRenderable;
 class KGraphic;
 
 // A page that turns over a vertical hinge at the element's centre: the element is drawn as 270
 // strips that lift one after another, each showing its slice of the front image until it passes
 // upright, then of the back image, shaded by how far it leans, over a translucent white band.
 // Direction 1 turns the page on the hinge's right, 0 on its left (mirrored). The images are
-// borrowed from two other elements (the scene's pools own them). It ends once every strip lies
+// lent by two other elements, of any scene (ESceneElement::lentImage): once the lender's scene is
+// cleared they read null and nothing is drawn. It ends once every strip lies
 // flat on the other side, after at most 270 steps; the element keeps the last strip's shade in
 // "r", "g", "b".
 class HoEffectChangePage : public HoEffect {
@@ -26,15 +27,15 @@ public:
     };
 
     // front and back: null draws nothing (the turn still runs).
-    HoEffectChangePage(ESceneElement* element, HoRenderable* front, HoRenderable* back, int direction);
+    HoEffectChangePage(ESceneElement* element, HoRenderableLink front, HoRenderableLink back, int direction);
     ~HoEffectChangePage() override;
 
     void step() override;
     // Nothing unless both images have a graphic.
     void render(float alpha) override;
 
-    HoRenderable* front = nullptr; // borrowed; null for none
-    HoRenderable* back = nullptr;  // borrowed; null for none
+    HoRenderableLink front; // null for none
+    HoRenderableLink back;  // null for none
     float quad[8] = {};
     float frontRect[4] = {}, backRect[4] = {};
     float frontWidth = 0, frontHeight = 0, backWidth = 0, backHeight = 0;

@@ -15,9 +15,12 @@ float hoverTarget(bool hoverIn, float value) {
 } // namespace
 
 HoEffectHover::HoEffectHover(ESceneElement* target, bool hoverIn, bool counting, float value, float time)
-    : HoEffectValueRamp(target, kEffectHover, target ? &target->highlight : nullptr, hoverTarget(hoverIn, value), time),
+    // The element owns the effect and its highlight cell: they go together.
+    : HoEffectValueRamp(target, kEffectHover,
+                        target ? EValuePosition(&target->highlight, ELifetimes::kForever) : EValuePosition(),
+                        hoverTarget(hoverIn, value), time),
       countsActivity(counting) {
-    if (!cell || EValue::readNumber(cell) == this->target)
+    if (!cell || EValue::readNumber(cell.get()) == this->target)
         finished = true;
 }
 

@@ -2,7 +2,8 @@
 
 #include "Core/Base/Values/EValue.h"
 
-HoEffectValueRamp::HoEffectValueRamp(ESceneElement* target, int rampKind, EValue* animated, float goal, float time)
+HoEffectValueRamp::HoEffectValueRamp(ESceneElement* target, int rampKind, EValuePosition animated, float goal,
+                                     float time)
     : HoEffect(target, rampKind), cell(animated), target(goal) {
     duration = effectSteps(time <= 0 ? 0.01f : time);
     // Below one step the division by the steps left would be by 0.
@@ -11,11 +12,12 @@ HoEffectValueRamp::HoEffectValueRamp(ESceneElement* target, int rampKind, EValue
 }
 
 void HoEffectValueRamp::step() {
-    if (!cell || cell->kind() != vtNumber)
+    EValue* value = cell.get();
+    if (!value || value->kind() != vtNumber)
         finished = true;
     if (!finished) {
-        const float v = cell->number();
-        cell->setNumber(v + (target - v) / float(duration - stepCount));
+        const float v = value->number();
+        value->setNumber(v + (target - v) / float(duration - stepCount));
     }
     beforeCount();
     HoEffect::step();
@@ -23,6 +25,7 @@ void HoEffectValueRamp::step() {
 
 void HoEffectValueRamp::cancelSame(HoEffect* other) {
     auto* ramp = dynamic_cast<HoEffectValueRamp*>(other);
-    if (ramp && ramp->kind == kind && ramp->cell == cell)
+    EValue* value = cell.get();
+    if (ramp && ramp->kind == kind && value && ramp->cell.names(value))
         ramp->finished = true;
 }
