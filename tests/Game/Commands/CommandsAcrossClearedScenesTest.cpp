@@ -29,7 +29,8 @@ const char* hallArgument(char letter) {
     }
 }
 
-// What stands in the other positions: the room, the coin, a name, a number.
+// What stands in the other positions: the room, the coin, a name, a number (5: an effect's or a
+// wait's time, long enough that its work still runs when the hall is cleared).
 const char* otherArgument(char letter) {
     switch (letter) {
     case 'c': return "room";
@@ -37,7 +38,7 @@ const char* otherArgument(char letter) {
     case 'X': return "copy";
     case 's':
     case 'm': return "none";
-    default: return "1";
+    default: return "5";
     }
 }
 
