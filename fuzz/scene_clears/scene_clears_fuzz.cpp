@@ -4,9 +4,10 @@
 // variables, list items, items), function bodies and the blocks of pending work go to or reload
 // scenes, and then the player's frames, clicks, drags, walks, calls, saves and loads follow. The
 // sanitizer is the oracle. Deterministic per input: the scripts come from a generator seeded by
-// the input's first bytes, the actions from the rest, each frame is one tick, and statements, blocks and actions are capped; "while" is never written (a loop whose
-// scene reloads itself inside its body does not end yet). HO_SCENE_CLEARS_STATS=1 prints the
-// generated statements run and the scene clears seen per input at exit.
+// the input's first bytes, the actions from the rest, each frame is one tick, and statements,
+// blocks and actions are capped; "while" is never written (a condition that never changes runs
+// for ever, as its author wrote it). HO_SCENE_CLEARS_STATS=1 prints the generated statements run
+// and the scene clears seen per input at exit; HO_SCENE_CLEARS_SCRIPTS=1 prints each input's scripts.
 #include "ClearedScenesGameFixture.h"
 #include "FuzzGameFolder.h"
 #include "FuzzSupport.h"
@@ -347,6 +348,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scripts.room = writer.script(0);
     scripts.hall = writer.script(1);
     scripts.hud = writer.script(2);
+    if (std::getenv("HO_SCENE_CLEARS_SCRIPTS"))
+        std::fprintf(stderr, "settings:\n%s\nroom:\n%s\nhall:\n%s\nhud:\n%s\n", settings.c_str(), scripts.room.c_str(),
+                     scripts.hall.c_str(), scripts.hud.c_str());
     writeClearedScenesScripts(s.folder, settings, scripts);
     ++clearsTally.inputs;
     s.game->engine.reset();

@@ -48,11 +48,16 @@ void HoEffectList::update() {
     if (walking_)
         return;
     walking_ = true;
+    const int present = effects_.count();
     for (int i = 0; i < effects_.count(); ++i) {
         HoEffect* effect = effects_[i];
         if (!effect)
             continue;
         if (effect->finished) {
+            // One that a callback of this walk started and that ended at once (a newer one of its
+            // kind cancelled it) ends in the next update: its callback may start it again.
+            if (i >= present)
+                continue;
             // Out of the list before its callback runs, so the callback cannot remove it twice.
             effects_[i] = nullptr;
             effect->onFinished();

@@ -97,6 +97,23 @@ TEST_F(EffectScene, TheFinishCallbackRunsOnceInTheStepAfterFinishing) {
     EXPECT_FALSE(first.effects.remove(removed));
 }
 
+// A finish callback that starts the same effect again, which a newer one of its kind cancels at
+// once (a ghost-out followed by a ghost-in): one end per update, not a loop within one update.
+TEST_F(EffectScene, AnEffectEndedWhileTheListIsWalkedEndsInTheNextUpdate) {
+    int restarts = 0;
+    duringFinish = [&](HoEffect*) {
+        if (++restarts > 50) // without the rule the walk would never end
+            return;
+        HoEffectMove* again = add(new HoEffectMove(0, &first, 5, 6, 1));
+        again->finished = true;
+    };
+    add(new HoEffectMove(0, &first, 5, 6, 0));
+    updates(2);
+    EXPECT_EQ(events.size(), 1u) << "the first end";
+    updates(3);
+    EXPECT_EQ(events.size(), 4u) << "one end in each update";
+}
+
 TEST_F(EffectScene, NewerEffectsOfTheSameKindCancelOlderOnes) {
     // Each row: the older effect, the newer one, whether the newer cancels the older.
     EValue cell, other;
