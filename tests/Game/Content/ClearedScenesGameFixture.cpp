@@ -32,6 +32,7 @@ void writeClearedScenesGame(const std::filesystem::path& folder, const std::stri
                                "data/c/common/inventory_plus/inventory_plus\ndata/c/scenes/room/room\n"
                                "data/c/scenes/room/zz_untangle/zz_untangle\ndata/c/scenes/hall/hall\n"
                                "data/c/scenes/iho_shed/iho_shed\ndata/c/scenes/mg_untangle/mg_untangle\n"
+                               "data/c/scenes/ho_den/ho_den\n"
                                "data/c/inventory/box/box\n");
     write("data/c/inventory/inventory.cfg", "coin\nbox\n");
     const std::string at = "\nI pic.png\nW 40\nH 40\nX 1\nK 0 ";
@@ -61,6 +62,8 @@ void writeClearedScenesGame(const std::filesystem::path& folder, const std::stri
     write("data/c/scenes/room/zz_untangle/zz_untangle.scene",
           "O back:pic.png" + at + "160\nY 1\nK 0 120\nZ 1\nK 0 100\nO untangle_string:pic.png" + at + "200\nY 1\nK 0 230\n");
     write("data/c/scenes/iho_shed/iho_shed.scene", "O sil_key:pic.png" + at + "60\nY 1\nK 0 60\n");
+    write("data/c/scenes/ho_den/ho_den.scene", "O ho_key:pic.png" + at + "60\nY 1\nK 0 60\n");
+    write("data/c/scenes/ho_den/ho_den.script", "init {\n call ho_do_init\n}\n");
     write("data/c/scenes/mg_untangle/mg_untangle.scene",
           "O untangle_pin_01" + at + "60\nY 1\nK 0 60\nO untangle_pin_02" + at + "160\nY 1\nK 0 60\n"
           "O untangle_string:pic.png" + at + "100\nY 1\nK 0 150\n"
@@ -71,7 +74,7 @@ void writeClearedScenesGame(const std::filesystem::path& folder, const std::stri
     for (const char* picture :
          {"data/c/common/hud/pic.png", "data/c/common/inventory_frame/pic.png", "data/c/common/inventory_plus/pic.png",
           "data/c/scenes/room/pic.png", "data/c/scenes/room/spark.png", "data/c/scenes/hall/pic.png", "data/c/scenes/room/zz_untangle/pic.png",
-          "data/c/scenes/hall/spark.png", "data/c/scenes/iho_shed/pic.png", "data/c/scenes/mg_untangle/pic.png",
+          "data/c/scenes/hall/spark.png", "data/c/scenes/iho_shed/pic.png", "data/c/scenes/mg_untangle/pic.png", "data/c/scenes/ho_den/pic.png",
           "data/c/inventory/box/pic.png", "data/c/inventory/coin.png",
           "data/c/inventory/box.png"})
         KPngWriter::writeFile((folder / picture).string(), 8, 8, solid.data());

@@ -167,6 +167,10 @@ TEST_F(ClearedSceneHoldersTest, NothingOutsideAClearedSceneReadsIt) {
         {"a keyframe raising another scene's signal", "", "event hall:hs $dial 0", "goto_clean hall", "", {}, {}},
         {"the hud's keyframe raising a torn-down location's signal", "lazy_load=1\nsingle_scene=1\n",
          "event ping hud:dial 0", "goto hall", "", {}, {}},
+        // A search lists only its own scene's elements: the room's lamp standing in for the den's
+        // key would keep the key's item, which goes with the den. Refused, with or without the clear.
+        {"an element picked in place of another scene's hidden object", "", "pick $lamp $ho_den:ho_key",
+         "goto_clean ho_den", "print $lamp.ho_text_x", {"null"}, {"null"}},
         {"the camera of a torn-down location", "lazy_load=1\nsingle_scene=1\n", "", "goto hall",
          "get_scene %h hall\nset %h.x 5\nprint %h.x", {"5"}, {"5"}},
     };

@@ -92,8 +92,15 @@ void cmdPick(HoScriptContext& context, HoScriptCommand& command) {
         return;
     }
     ESceneElement* target = elementArgument(context, command, 1);
-    if (target && target->hoInfo)
-        pickInPlaceOf(*element, *target);
+    if (!target || !target->hoInfo)
+        return;
+    // A search lists and clears only its own scene's elements: another scene's cannot stand in.
+    if (target->scene != element->scene) {
+        context.reportError(std::string("pick: ") + (element->name ? element->name : "") +
+                            " cannot stand in for a hidden object of another scene");
+        return;
+    }
+    pickInPlaceOf(*element, *target);
 }
 
 void cmdUse(HoScriptContext& context, HoScriptCommand& command) {
