@@ -142,7 +142,9 @@ void HoGroupInventoryItem::update() {
             centreY = content->input().pointerY() - screenTop + content->pointer().carriedOffsetY();
         }
         for (size_t i = 0; i < roots.size(); ++i) {
-            ESceneElement* root = roots[i];
+            ESceneElement* root = roots[i].get();
+            if (!root)
+                continue;
             root->x.setNumber(centreX);
             root->y.setNumber(centreY);
             // A root of no size keeps its scale and is left out of the drawing.

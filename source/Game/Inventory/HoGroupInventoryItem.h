@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Game/Inventory/HoInventoryItem.h"
+#include "SceneObjects/Element/ESceneLink.h"
 
 #include <vector>
 
@@ -28,7 +29,8 @@ public:
 
     // The main group first, then the part groups 1, 2, ... up to the first missing one.
     std::vector<ESceneGroup*> groups;
-    std::vector<ESceneElement*> roots; // the root of each group, same order
+    // The root of each group, same order; a script may add another scene's element to the group.
+    std::vector<ESceneElementLink> roots;
     // A root of no width or height cannot be scaled into the slot: its group is not drawn.
     std::vector<bool> drawable;
 

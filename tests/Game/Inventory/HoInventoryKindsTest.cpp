@@ -587,7 +587,7 @@ TEST_F(ItemKindsTest, AGroupItemIsScaledIntoItsSlotAndDrawn) {
     auto& lamp = static_cast<HoGroupInventoryItem&>(item("lamp"));
     pickIntoOpenBar(lamp);
     ASSERT_EQ(lamp.roots.size(), 1u);
-    ESceneElement* root = lamp.roots[0];
+    ESceneElement* root = lamp.roots[0].get();
     lamp.zoom = 0;
     lamp.update();
     EXPECT_FLOAT_EQ(root->x.number(), lamp.x + lamp.width / 2);
