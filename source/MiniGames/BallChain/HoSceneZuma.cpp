@@ -168,6 +168,7 @@ void HoSceneZuma::resetGame() {
     directions_.clear();
     pathLength_ = 0;
     shortPathLogged_ = false;
+    foreignKindLogged_ = false;
     stillShotLogged_ = false;
     unusablePoints_.clear();
     startIndex_ = 100;
@@ -278,8 +279,18 @@ int HoSceneZuma::ballKindCount() const {
 }
 
 ESceneElement* HoSceneZuma::ballElement(int colour) const {
-    const EValue* item = ballKinds_ ? arrayItem(ballKinds_, colour) : nullptr;
-    return item ? item->asElement() : nullptr;
+    return ownElement(ballKinds_ ? arrayItem(ballKinds_, colour) : nullptr);
+}
+
+ESceneElement* HoSceneZuma::ownElement(const EValue* value) const {
+    ESceneElement* element = value ? value->asElement() : nullptr;
+    if (!element || element->scene == this)
+        return element;
+    if (!foreignKindLogged_)
+        KLog::print("zuma: %s of another scene cannot be a ball or a particle here; it is left out",
+                    element->name ? element->name : "an element");
+    foreignKindLogged_ = true;
+    return nullptr;
 }
 
 void HoSceneZuma::bindBallKinds() {

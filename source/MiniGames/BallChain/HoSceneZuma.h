@@ -140,6 +140,9 @@ public:
     FigurePtr makeFigure(ESceneElement* element, int kind, int colour);
     // The ball kind's element; null outside the kinds.
     ESceneElement* ballElement(int colour) const;
+    // The element a kind or particle cell names, when it is one of this scene's: figures borrow
+    // it, and another scene's would go with that scene's clear under the balls (told once).
+    ESceneElement* ownElement(const EValue* value) const;
     // An option's number now (its default when it holds none).
     float option(int which) const;
     enum Option {
@@ -206,6 +209,7 @@ private:
     std::vector<float> directions_;
     float pathLength_ = 0;
     bool shortPathLogged_ = false;
+    mutable bool foreignKindLogged_ = false; // a kind or particle of another scene
     bool stillShotLogged_ = false; // a bullet speed that would leave the shot standing
     // The control points of the last path that came out unusable (refused or of no length).
     std::vector<PathPoint> unusablePoints_;

@@ -69,8 +69,7 @@ void HoSceneZuma::spawn() {
         const float specialChance = option(kSpecialChance), bombChance = option(kBombChance);
         if (specialChance != 0 && specials > 0 && KRandom::rand() % 100 < whole(specialChance)) {
             const int k = KRandom::rand() % specials;
-            const EValue* item = arrayItem(specialKinds_, k);
-            ball = makeFigure(item ? item->asElement() : nullptr, Figure::kSpecial, k);
+            ball = makeFigure(ownElement(arrayItem(specialKinds_, k)), Figure::kSpecial, k);
             addParticle(*ball, kParticleSpecial);
         } else if (bombElement_ && bombChance != 0 && KRandom::rand() % 100 < whole(bombChance)) {
             ball = makeFigure(bombElement_, Figure::kBomb, -1);
@@ -223,8 +222,7 @@ void HoSceneZuma::updateShot() {
         for (ESceneElement* element : heldPointers(barriers_->members)) {
             if (!element || !element->hitTest(frontX, frontY))
                 continue;
-            const EValue* particle = particles_[kParticleBarrier];
-            if (ESceneElement* source = particle ? particle->asElement() : nullptr) {
+            if (ESceneElement* source = ownElement(particles_[kParticleBarrier])) {
                 FigurePtr figure = makeFigure(source, Figure::kBall, 0);
                 figure->setX(shot.x);
                 figure->setY(shot.y);
@@ -359,8 +357,7 @@ void HoSceneZuma::matchAt(int i) {
 }
 
 void HoSceneZuma::addParticle(Figure& figure, int particle) {
-    const EValue* value = particles_[particle];
-    ESceneElement* source = value ? value->asElement() : nullptr;
+    ESceneElement* source = ownElement(particles_[particle]);
     if (!source)
         return;
     auto child = std::make_unique<HoFigure>(this, source, nullptr);

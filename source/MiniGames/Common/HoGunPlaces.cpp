@@ -28,7 +28,8 @@ void HoGunPlaces::show(int slot, ESceneElement* kind) {
                                 runtime->value->number() == 1;
     if (runtimeLoading && kind->renderable)
         kind->renderable->acquire();
-    place->renderable = kind->renderable;
+    // Lent with the kind's lifetime: a kind of another scene reads as no picture once it is cleared.
+    place->renderable = kind->lentImage();
     shown_[slot] = kind;
 }
 

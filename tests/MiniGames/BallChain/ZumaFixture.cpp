@@ -48,7 +48,9 @@ void ZumaFixture::start(const std::string& scriptInit, const std::string& functi
             script += std::string("fun ") + name + event + name + " %kind %colour %x %y\n}\n";
     script += functions;
     game.writeScene("zuma", scene, script);
-    game.start({"zuma"}, gameConfig);
+    std::vector<std::string> names{"zuma"};
+    names.insert(names.end(), otherScenes.begin(), otherScenes.end());
+    game.start(names, gameConfig);
     zuma_ = &game.sceneAs<HoSceneZuma>("zuma");
     game.pointTo(160, 0);
     for (int i = 0; i < 3 && !zuma_->isSetUp(); ++i)

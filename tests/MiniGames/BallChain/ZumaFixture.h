@@ -33,6 +33,8 @@ public:
 
     MiniGameFixture game;
     std::string gameConfig; // data/game.cfg
+    // More scenes of the set, written by the test before start: listed after "zuma".
+    std::vector<std::string> otherScenes;
 
 private:
     HoSceneZuma* zuma_ = nullptr;

@@ -3,6 +3,7 @@
 #include "Core/App/HoEngine.h"
 #include "Platform/System/KLog.h"
 #include "SceneObjects/Element/ESceneElement.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include <gtest/gtest.h>
 
@@ -136,5 +137,37 @@ TEST(ZumaScene, ABulletSpeedThatLeavesTheShotStandingTakesItsDefaultWithOneLogLi
         if (first != std::string::npos) {
             EXPECT_EQ(log.find(line, first + 1), std::string::npos) << c.speed;
         }
+    }
+}
+
+// Ball kinds are the script's list, which may name another scene's elements: the balls of
+// such a kind go with that scene's clear, and nothing reads its memory afterwards. The control
+// names only the zuma scene's own kinds and reloads the neighbour the same way.
+TEST(ZumaScene, AKindOfAnotherSceneGoesWithItsClear) {
+    const std::string kLeftOut = "zuma: chest of another scene cannot be a ball or a particle here";
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "named" : "control");
+        ZumaFixture game;
+        game.game.writePicture("hall", "chest.png", 20, 20, 0xFFFFFFFFu);
+        game.game.writeScene("hall", "O chest:chest.png\nI chest.png\nW 20\nH 20\n", "");
+        game.otherScenes = {"hall"};
+        game.start(named ? " set $ball[1] $hall:chest\n" : "");
+        HoSceneZuma& zuma = game.zuma();
+        zuma.resamplePath({{0, 100}, {999, 100}}, 999);
+        game.inject("1010", 230);
+        game.ticks(5);
+        HoScriptContext* context = zuma.scriptContext();
+        context->topBlock()->commands.clear();
+        context->parseText("init {\n goto_clean hall\n}\n", context->topBlock(), "test", false);
+        context->bind();
+        context->runInit();
+        // What the content set's tick does after a clean reload: the old pools go.
+        game.game.scene("hall").dropRetired();
+        game.ticks(20);
+        const std::string log = KLog::contents();
+        size_t told = 0;
+        for (size_t at = log.find(kLeftOut); at != std::string::npos; at = log.find(kLeftOut, at + 1))
+            ++told;
+        EXPECT_EQ(told, named ? 1u : 0u) << log;
     }
 }
