@@ -94,11 +94,11 @@ void HoScriptContext::reportUnboundNames() {
         HoAuthorReport::report(task->firstUseSource, task->firstUseLine,
                                std::string("task ") + (task->name ? task->name : "") + " is not in the scene " + sceneName);
     }
-    const std::vector<const char*>& across = state_->variablesNamedAcross;
+    const std::unordered_set<const char*>& across = state_->variablesNamedAcross;
     for (const ElementVariableUse& use : elementVariableUses_) {
         const HoScriptVariable* variable = use.variable;
         if (variable->valueNamed || !variable->value || variable->value->kind() != vtNone ||
-            state_->variableNamesBuilt || std::find(across.begin(), across.end(), variable->name) != across.end())
+            state_->variableNamesBuilt || across.count(variable->name))
             continue;
         HoAuthorReport::report(use.source, use.line,
                                std::string("element ") + (variable->name + 1) + " is not in the scene " + sceneName);
@@ -325,7 +325,7 @@ void HoScriptContext::compileVariable(const std::string& written, EValue* target
     if (!compileByName(owner, vtVariable, name, target))
         target->set(vtVariable, owner->findOrCreateVariable(name.c_str()));
     else if (name[0] == '$')
-        state_->variablesNamedAcross.push_back(intern(name));
+        state_->variablesNamedAcross.insert(intern(name));
 }
 
 bool HoScriptContext::compileByName(HoScriptContext* owner, EValueKind selected, const std::string& name,
@@ -439,7 +439,7 @@ void HoScriptContext::compileSceneObject(char letter, const std::string& token, 
     if (selected == vtVariable && !name.empty() && name[0] == '%')
         state_->variableNamesBuilt = true;
     else if (selected == vtVariable && !name.empty())
-        state_->variablesNamedAcross.push_back(intern(name));
+        state_->variablesNamedAcross.insert(intern(name));
     if (!name.empty() && name[0] == '%')
         compileParameter('v', name.c_str(), &reference->name);
     else

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <unordered_set>
 
 class HoScriptBlock;
 class HoScriptTask;
@@ -45,7 +45,8 @@ struct HoScriptState {
     // Set by every script error, whether or not anything was shown.
     bool scriptErrorFlag = false;
     // Scene variables ("$name", interned) that a script names as another scene's, which may
-    // give them a value; any name when a script builds one at run time ("hall::#%name").
-    std::vector<const char*> variablesNamedAcross;
+    // give them a value; any name when a script builds one at run time ("hall::#%name"). A set:
+    // every reload compiles its names again.
+    std::unordered_set<const char*> variablesNamedAcross;
     bool variableNamesBuilt = false;
 };

@@ -222,10 +222,10 @@ bool HoSaveGames::loadProfileFile(const std::string& path) {
     // A damaged file may still be mended by hand: it is kept aside, never deleted. What stands
     // at the save's place after a rebuild is its backup.
     fromBackup = fromBackup || set.engine()->rebuildingForSave(path);
-    const std::string kept = asideName(stem, ".damaged", {fromBackup ? ".bak" : ".sav"});
-    const bool keptAside = !kept.empty() && KFiles::renameFile(path, kept + (fromBackup ? ".bak" : ".sav"));
-    const std::string keptText = keptAside ? "it is kept as '" + kept + (fromBackup ? ".bak'" : ".sav'")
-                                           : std::string("it stays as it is");
+    const char* extension = fromBackup ? ".bak" : ".sav";
+    const std::string kept = asideName(stem, ".damaged", {extension});
+    const bool keptAside = !kept.empty() && KFiles::renameFile(path, kept + extension);
+    const std::string keptText = keptAside ? "it is kept as '" + kept + extension + "'" : std::string("it stays as it is");
     if (fromBackup) {
         KLog::print("Profiles: the backup '%s' could not be read either; %s and the game starts afresh", backup.c_str(),
                     keptText.c_str());
