@@ -70,6 +70,7 @@ function(ho_tests folder)
     string(REPLACE "/" "_" program ${topic}_tests)
     if(NOT TARGET ${program})
       add_executable(${program})
+      ho_started_by_tests(${program})
       ho_test_code(${program})
       # GCC 12 takes std::string's inlined copies from a precompiled header for out-of-bounds
       # writes at -O2 (a known false positive of that release); product code keeps the warning.
@@ -108,4 +109,44 @@ function(ho_tests folder)
       ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null;LIBGL_ALWAYS_SOFTWARE=1;HO_SOURCE_DIR=${PROJECT_SOURCE_DIR};HO_BUILD_DIR=${PROJECT_BINARY_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0:intercept_tls_get_addr=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp"
       TIMEOUT 300)
   endforeach()
+endfunction()
+
+# Every program the build links has a test that starts it: a link fault (a layout the loader
+# refuses, "cannot apply additional memory protection after relocation") then fails the tests at
+# once instead of the first person who runs that program. Test programs, benchmarks and fuzz
+# replays are started by their own tests (ho_started_by_tests); the game and the tools get a test
+# that runs them with a quick path that exits (ho_program_starts).
+function(ho_started_by_tests target)
+  set_property(TARGET ${target} PROPERTY HO_STARTED ON)
+endfunction()
+
+function(ho_program_starts target)
+  add_test(NAME ${target}_starts COMMAND ${target} ${ARGN})
+  set_tests_properties(${target}_starts PROPERTIES LABELS starts TIMEOUT 60)
+  ho_started_by_tests(${target})
+endfunction()
+
+# Run once the whole tree is configured: a program no test starts fails the configure, naming it.
+function(ho_check_every_program_starts)
+  set(folders ${PROJECT_SOURCE_DIR})
+  set(missing)
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(type ${target} TYPE)
+      get_target_property(started ${target} HO_STARTED)
+      if(type STREQUAL "EXECUTABLE" AND NOT started)
+        list(APPEND missing ${target})
+      endif()
+    endforeach()
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${subfolders})
+  endwhile()
+  if(missing)
+    list(JOIN missing ", " names)
+    message(FATAL_ERROR "No test starts these programs: ${names}. A test program, benchmark or fuzz "
+                        "replay calls ho_started_by_tests; any other program ho_program_starts with "
+                        "arguments that make it exit at once (cmake/Layers.cmake).")
+  endif()
 endfunction()

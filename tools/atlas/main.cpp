@@ -10,6 +10,7 @@
 // Each sprite's border pixels are repeated into a one-pixel ring around it, so that smooth
 // filtering never pulls in a neighbour.
 
+#include "Platform/System/KUsage.h"
 #include "Platform/Images/KImage.h"
 #include "Platform/System/KLog.h"
 #include "Platform/Images/KPngWriter.h"
@@ -113,14 +114,12 @@ bool writePage(const fs::path& file, const std::vector<uint32_t>& argb, int size
     return KPngWriter::writeFile(file.string(), size, size, argb.data());
 }
 
-int usage() {
-    std::fprintf(stderr, "usage: atlas [--size N] ROOT NAME FOLDER...\n");
-    return 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
+    const KUsage usage{"usage: atlas [--size N] ROOT NAME FOLDER..."};
+    if (usage.asked(argc, argv))
+        return 0;
     KLog::setEcho(true);
     int size = 1024;
     std::vector<std::string> args;
@@ -131,7 +130,7 @@ int main(int argc, char** argv) {
             args.push_back(argv[i]);
     }
     if (args.size() < 3 || size < 4 || size > 8192)
-        return usage();
+        return usage.fail();
     const fs::path root = args[0];
     const std::string name = args[1];
     if (name.empty() || name.find_first_of("/\\.") != std::string::npos) {

@@ -5,6 +5,7 @@
 //
 //   commandref FILE            writes the reference to FILE
 //   commandref --check FILE    exits 1 when FILE differs from what it would write
+#include "Platform/System/KUsage.h"
 #include "Game/Commands/HoMainCommandTable.h"
 #include "MiniGames/MiniGamesLayer.h"
 #include "Script/Language/HoScriptCommandDescription.h"
@@ -98,11 +99,12 @@ std::string reference() {
 } // namespace
 
 int main(int argc, char** argv) {
+    const KUsage usage{"usage: commandref [--check] FILE"};
+    if (usage.asked(argc, argv))
+        return 0;
     const bool check = argc == 3 && std::strcmp(argv[1], "--check") == 0;
-    if (argc != 2 && !check) {
-        std::fprintf(stderr, "usage: commandref [--check] FILE\n");
-        return 2;
-    }
+    if (argc != 2 && !check)
+        return usage.fail();
     const char* path = argv[argc - 1];
     const std::string text = reference();
     if (check) {

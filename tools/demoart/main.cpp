@@ -3,6 +3,7 @@
 // shadows, grain and darker edges, plates, objects made from font glyphs with their "picked_" and
 // black "sil_" twins, and pointer sheets.
 // The same recipe always gives the same files.
+#include "Platform/System/KUsage.h"
 #include "Platform/Images/KImage.h"
 #include "Platform/Images/KPngWriter.h"
 #include "Platform/System/KUtf8.h"
@@ -645,10 +646,11 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: demoart <recipe> [repository root]\n");
-        return 2;
-    }
+    const KUsage usage{"usage: demoart <recipe> [repository root]"};
+    if (usage.asked(argc, argv))
+        return 0;
+    if (argc < 2 || argc > 3)
+        return usage.fail();
     std::ifstream in(argv[1]);
     if (!in) {
         std::fprintf(stderr, "demoart: cannot read %s\n", argv[1]);

@@ -1,5 +1,6 @@
 // demosplash <game folder>: writes the demo game's "game.xml" and its splash picture, drawn
 // here from simple shapes (a night sky with a magnifying glass).
+#include "Platform/System/KUsage.h"
 #include "Platform/Images/KPngWriter.h"
 
 #include <algorithm>
@@ -134,10 +135,11 @@ const char* const kGameXml = R"(<?xml version="1.0" encoding="utf-8"?>
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: demosplash <game folder>\n");
-        return 2;
-    }
+    const KUsage usage{"usage: demosplash <game folder>"};
+    if (usage.asked(argc, argv))
+        return 0;
+    if (argc != 2)
+        return usage.fail();
     fs::path root = argv[1];
     std::ofstream xml(root / "game.xml", std::ios::binary | std::ios::trunc);
     xml << kGameXml;

@@ -6,6 +6,7 @@
 // Writes <out>.ktext and <out>_0.<ext>, <out>_1.<ext>, ... Glyphs are white with the coverage in
 // alpha, so the text face can colour them. Printable ASCII is always included.
 
+#include "Platform/System/KUsage.h"
 #include "Platform/System/KUtf8.h"
 
 #include <ft2build.h>
@@ -105,12 +106,13 @@ bool writePage(const std::string& path, const std::string& ext, int size, const 
 } // namespace
 
 int main(int argc, char** argv) {
+    const KUsage usage{"usage: fontgen --font file.ttf --size px --out base [--ext png|tga] "
+                          "[--chars text] [--chars-file file] [--page px] [--padding px]"};
+    if (usage.asked(argc, argv))
+        return 0;
     Options o;
-    if (!parseArgs(argc, argv, o) || (o.ext != "png" && o.ext != "tga")) {
-        std::fprintf(stderr, "usage: fontgen --font file.ttf --size px --out base [--ext png|tga] "
-                             "[--chars text] [--chars-file file] [--page px] [--padding px]\n");
-        return 2;
-    }
+    if (!parseArgs(argc, argv, o) || (o.ext != "png" && o.ext != "tga"))
+        return usage.fail();
     std::set<uint32_t> codePoints;
     for (uint32_t c = 32; c < 127; ++c)
         codePoints.insert(c);

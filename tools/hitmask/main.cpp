@@ -7,6 +7,7 @@
 // little-endian 32-bit sizes, then the bits row-major, first pixel in the most significant bit,
 // width x height / 8 + 1 bytes.
 
+#include "Platform/System/KUsage.h"
 #include "Platform/Images/KImage.h"
 #include "Platform/System/KLog.h"
 
@@ -44,10 +45,11 @@ std::vector<unsigned char> encode(const KImage& image) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: hitmask IMAGE [MASK]\n");
-        return 2;
-    }
+    const KUsage usage{"usage: hitmask IMAGE [MASK]"};
+    if (usage.asked(argc, argv))
+        return 0;
+    if (argc < 2 || argc > 3)
+        return usage.fail();
     const std::filesystem::path input = argv[1];
     std::filesystem::path output = argc == 3 ? std::filesystem::path(argv[2]) : input;
     if (argc == 2)

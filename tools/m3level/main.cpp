@@ -17,6 +17,7 @@
 //
 // Options that make damaged files for tests: --count N writes N as the record count,
 // --size-delta D adds D to the size field, --columns N writes N as every record's columns.
+#include "Platform/System/KUsage.h"
 #include "MiniGames/Match3Engine/Level/EInfoFile.h"
 
 #include <cmath>
@@ -255,14 +256,12 @@ void writeRecord(Writer& out, size_t at, const EInfoTable& table, std::optional<
     }
 }
 
-int usage() {
-    std::fprintf(stderr, "usage: m3level [--count N] [--size-delta D] [--columns N] <output.m3bin> <recipe>...\n");
-    return 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
+    const KUsage usage{"usage: m3level [--count N] [--size-delta D] [--columns N] <output.m3bin> <recipe>..."};
+    if (usage.asked(argc, argv))
+        return 0;
     std::optional<int32_t> count, columns;
     int32_t sizeDelta = 0;
     std::vector<std::string> paths;
@@ -274,7 +273,7 @@ int main(int argc, char** argv) {
         }
         int32_t value = 0;
         if (i + 1 >= argc || !parseInt(argv[i + 1], INT32_MIN, INT32_MAX, value))
-            return usage();
+            return usage.fail();
         ++i;
         if (arg == "--count")
             count = value;
@@ -283,10 +282,10 @@ int main(int argc, char** argv) {
         else if (arg == "--columns")
             columns = value;
         else
-            return usage();
+            return usage.fail();
     }
     if (paths.empty())
-        return usage();
+        return usage.fail();
 
     std::vector<EInfoTable> tables(paths.size() - 1);
     for (size_t i = 1; i < paths.size(); ++i)

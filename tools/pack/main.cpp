@@ -4,6 +4,7 @@
 //
 //   pack [--store] [--password-env NAME | --password-file FILE] FOLDER ARCHIVE
 
+#include "Platform/System/KUsage.h"
 #include "Platform/Files/KSafeFile.h"
 #include "Platform/Files/KZipWriter.h"
 
@@ -26,11 +27,6 @@ struct Options {
     std::string password;
     bool store = false;
 };
-
-int usage() {
-    std::fprintf(stderr, "usage: pack [--store] [--password-env NAME | --password-file FILE] FOLDER ARCHIVE\n");
-    return 2;
-}
 
 std::time_t modifiedTime(const fs::path& path) {
     std::error_code error;
@@ -90,9 +86,12 @@ bool parse(int argc, char** argv, Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const KUsage usage{"usage: pack [--store] [--password-env NAME | --password-file FILE] FOLDER ARCHIVE"};
+    if (usage.asked(argc, argv))
+        return 0;
     Options options;
     if (!parse(argc, argv, options))
-        return usage();
+        return usage.fail();
     std::error_code error;
     if (!fs::is_directory(options.folder, error)) {
         std::fprintf(stderr, "pack: %s is not a folder\n", options.folder.c_str());

@@ -1,6 +1,7 @@
 // particlepics <game folder>: draws the demo's particle pictures into data/particles/: a 4 x 2
 // sheet of sparks (a star that flares and fades over eight cells) and four soft smoke puffs
 // for smoke.anim.
+#include "Platform/System/KUsage.h"
 #include "Platform/Images/KPngWriter.h"
 
 #include <algorithm>
@@ -92,10 +93,11 @@ Painter puff(int frame) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: particlepics <game folder>\n");
-        return 2;
-    }
+    const KUsage usage{"usage: particlepics <game folder>"};
+    if (usage.asked(argc, argv))
+        return 0;
+    if (argc != 2)
+        return usage.fail();
     const fs::path folder = fs::path(argv[1]) / "data" / "particles";
     bool ok = writeSheet(folder / "spark.png", 16, 4, 2, [](int cell) {
         const float t = cell / 7.0f;

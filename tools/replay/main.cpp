@@ -1,3 +1,4 @@
+#include "Platform/System/KUsage.h"
 #include "ReplayDriver.h"
 
 #include <cstdio>
@@ -9,10 +10,11 @@
 // replay <script> [data folder]: runs the game headless from the data folder (default: the
 // current folder) and exits non-zero when a checkpoint fails.
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: replay <script> [data folder]\n");
-        return 2;
-    }
+    const KUsage usage{"usage: replay <script> [data folder]"};
+    if (usage.asked(argc, argv))
+        return 0;
+    if (argc < 2 || argc > 3)
+        return usage.fail();
     std::ifstream in(argv[1], std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "replay: cannot read %s\n", argv[1]);

@@ -1,5 +1,6 @@
 // scenec: compiles a ".scene" text into the ".sceneb" record stream the engine reads first.
 //   scenec SCENE [OUTPUT]   (OUTPUT defaults to SCENE with "b" appended)
+#include "Platform/System/KUsage.h"
 #include "SceneObjects/Scene/ESceneLoader.h"
 
 #include <cstdio>
@@ -8,10 +9,11 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: scenec SCENE [OUTPUT]\n");
-        return 2;
-    }
+    const KUsage usage{"usage: scenec SCENE [OUTPUT]"};
+    if (usage.asked(argc, argv))
+        return 0;
+    if (argc < 2 || argc > 3)
+        return usage.fail();
     std::ifstream input(argv[1], std::ios::binary);
     if (!input) {
         std::fprintf(stderr, "scenec: cannot read %s\n", argv[1]);

@@ -3,6 +3,7 @@
 // the plus items' frame and the decorations of the item kinds, and the garden's hidden-object
 // scenes (GardenPictures.cpp). tools/demoart paints the chapter's inventory items, the lamp
 // group, the close-ups and the hud's inventory bar with its arrows and item frame.
+#include "Platform/System/KUsage.h"
 #include "Picture.h"
 
 #include <algorithm>
@@ -108,10 +109,11 @@ bool drawItemKinds(const fs::path& game) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: scenepics GAME_FOLDER\n");
-        return 2;
-    }
+    const KUsage usage{"usage: scenepics GAME_FOLDER"};
+    if (usage.asked(argc, argv))
+        return 0;
+    if (argc != 2)
+        return usage.fail();
     fs::path hall = fs::path(argv[1]) / "data/scenes/hall";
     bool ok = draw(hall / "hall.png", 1024, 768, room) &&
               draw(hall / "door.png", 160, 300, [](float x, float y) { return door(x, y, false); }) &&

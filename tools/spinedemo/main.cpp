@@ -4,6 +4,7 @@
 // The flower: a stem with a leaf and a head; a crown bone on the head (three bones deep) carries
 // two petals; a frond weighted between the stem and the head bends with the head; the "night"
 // skin gives the head a picture of its own.
+#include "Platform/System/KUsage.h"
 #include "Platform/Images/KPngWriter.h"
 
 #include <cmath>
@@ -192,10 +193,11 @@ const char* const kSkeleton = R"({
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: spinedemo <output folder>\n");
-        return 2;
-    }
+    const KUsage usage{"usage: spinedemo <output folder>"};
+    if (usage.asked(argc, argv))
+        return 0;
+    if (argc != 2)
+        return usage.fail();
     const std::string folder = argv[1];
     const int pageWidth = 256, pageHeight = 128;
     std::vector<Rgba> page(size_t(pageWidth) * size_t(pageHeight), Rgba{0, 0, 0, 0});
