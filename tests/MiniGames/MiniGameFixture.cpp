@@ -12,9 +12,11 @@
 #include "Platform/Graphics/KGraphic.h"
 #include "Platform/Graphics/KRenderer.h"
 #include "Platform/Images/KPngWriter.h"
+#include "Platform/System/KLog.h"
 #include "Platform/System/KRandom.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "SceneObjects/Scene/HoSceneInputRecord.h"
+#include "Script/Runtime/HoScriptContext.h"
 #include "support/RenderTest.h"
 #include "support/TestEnvironment.h"
 
@@ -68,6 +70,30 @@ HoScene& MiniGameFixture::scene(const std::string& name) {
     if (found && !found->setUp)
         found->setupTree(); // a lazy scene, as the game sets it up when it opens
     return *found;
+}
+
+void MiniGameFixture::writeHall(int size) {
+    writePicture("hall", "chest.png", size, size, 0xFFFFFFFFu);
+    const std::string side = std::to_string(size);
+    writeScene("hall", "O chest:chest.png\nI chest.png\nW " + side + "\nH " + side + "\nC hg\nc chest\n", "");
+}
+
+size_t MiniGameFixture::logCount(const std::string& text) {
+    const std::string log = KLog::contents();
+    size_t count = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+        ++count;
+    return count;
+}
+
+void MiniGameFixture::cleanFrom(HoScene& from, const std::string& name) {
+    HoScriptContext* context = from.scriptContext();
+    context->topBlock()->commands.clear();
+    const std::string script = "init {\n goto_clean " + name + "\n}\n";
+    context->parseText(script.c_str(), context->topBlock(), "test", false);
+    context->bind();
+    context->runInit();
+    scene(name).dropRetired();
 }
 
 void MiniGameFixture::ticks(HoScene& scene, int count) {

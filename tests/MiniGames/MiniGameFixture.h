@@ -17,6 +17,15 @@ class MiniGameBot;
 // where the scene reads them, and the generators are seeded. Scene scripts report through "print".
 class MiniGameFixture {
 public:
+    // What another scene lends a game, as a table's row: the init lines naming it, whether the
+    // game tells it is left out, and the game's kind count after that scene's clear.
+    struct LentCase {
+        const char* trace;
+        std::string init;
+        bool told;
+        int kindsAfter;
+    };
+
     MiniGameFixture();
 
     // data/c/scenes/<name>/<name>.scene and .script.
@@ -38,6 +47,13 @@ public:
         return *dynamic_cast<T*>(&scene(name));
     }
 
+    // The scene "hall": a white element "chest", size x size, in its group "hg". List it in start.
+    void writeHall(int size);
+    // How many times the log holds text.
+    static size_t logCount(const std::string& text);
+    // Runs "goto_clean name" from scene's script, then lets the old pools go as the set's tick
+    // does after a clean reload.
+    void cleanFrom(HoScene& scene, const std::string& name);
     // Ticks then draws the scene count times; the content clock moves 10 ms a tick.
     void ticks(HoScene& scene, int count);
     // The pointer in game units and the left button as the scene's next tick reads them.

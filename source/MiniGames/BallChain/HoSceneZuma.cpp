@@ -158,17 +158,19 @@ void HoSceneZuma::clear() {
 
 void HoSceneZuma::resetGame() {
     setUp_ = false;
-    controlPoints_ = ballKinds_ = specialKinds_ = nullptr;
+    controlPoints_.reset();
+    ballKinds_.reset();
+    specialKinds_.reset();
     gun_ = renderElement_ = bombElement_ = slowElement_ = nullptr;
     found_ = {};
     places_.forget();
     shot_.reset();
-    barriers_ = nullptr;
+    barriers_.reset();
     path_.clear();
     directions_.clear();
     pathLength_ = 0;
     shortPathLogged_ = false;
-    foreignKindLogged_ = false;
+    own_.forget();
     stillShotLogged_ = false;
     unusablePoints_.clear();
     startIndex_ = 100;
@@ -275,22 +277,16 @@ void HoSceneZuma::showBall(int slot, ESceneElement* ball) {
 // --- Set-up ---
 
 int HoSceneZuma::ballKindCount() const {
-    return ballKinds_ ? ballKinds_->count() : 0;
+    const EValueArray* kinds = ballKinds_.get();
+    return kinds ? kinds->count() : 0;
 }
 
 ESceneElement* HoSceneZuma::ballElement(int colour) const {
-    return ownElement(ballKinds_ ? arrayItem(ballKinds_, colour) : nullptr);
+    return ownElement(arrayItem(ballKinds_.get(), colour));
 }
 
 ESceneElement* HoSceneZuma::ownElement(const EValue* value) const {
-    ESceneElement* element = value ? value->asElement() : nullptr;
-    if (!element || element->scene == this)
-        return element;
-    if (!foreignKindLogged_)
-        KLog::print("zuma: %s of another scene cannot be a ball or a particle here; it is left out",
-                    element->name ? element->name : "an element");
-    foreignKindLogged_ = true;
-    return nullptr;
+    return own_.take(*this, value);
 }
 
 void HoSceneZuma::bindBallKinds() {
@@ -306,7 +302,7 @@ void HoSceneZuma::bindBallKinds() {
     } else {
         ballKinds_ = specialKinds_ = outer;
     }
-    if (ballKinds_->count() == 0)
+    if (ballKindCount() == 0)
         ballKinds_ = specialKinds_ = nullptr;
 }
 
@@ -316,7 +312,7 @@ float HoSceneZuma::largestDiameter() const {
         if (element)
             largest = std::max(largest, element->baseWidth * std::max(0.0f, EValue::readNumber(&element->transform.scaleX)));
     };
-    for (EValueArray* kinds : {ballKinds_, specialKinds_})
+    for (const EValueArray* kinds : {ballKinds_.get(), specialKinds_.get()})
         for (int i = 0; kinds && i < kinds->count(); ++i)
             if (const EValue* item = arrayItem(kinds, i))
                 consider(item->asElement());

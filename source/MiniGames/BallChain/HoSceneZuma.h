@@ -2,9 +2,12 @@
 
 #include "MiniGames/Common/HoBoardPicture.h"
 #include "MiniGames/Common/HoGunPlaces.h"
+#include "MiniGames/Common/HoOwnElements.h"
+#include "SceneObjects/Element/ESceneLink.h"
 #include "SceneObjects/Figures/HoFigure.h"
 #include "SceneObjects/Renderables/HoSceneImage.h"
 #include "SceneObjects/Scene/HoScene.h"
+#include "Script/Runtime/HoScriptLinks.h"
 
 #include <memory>
 #include <vector>
@@ -30,8 +33,10 @@ class HoScriptFunction;
 //
 // Ownership: the scene owns every figure (chain, dying list, markers, shot, placeholder, the
 // spare figures kept for reuse) and the board renderable; figures borrow the scene's elements,
-// so they go before the scene's pools (clear, destructor). Script values (options, arrays) are
-// borrowed cells of the scene's context, bound again after a clear.
+// so they go before the scene's pools (clear, destructor). Script values (options, particles)
+// are borrowed cells of the scene's context, bound again after a clear; the lists of kinds and
+// points and the barriers' group are held by handles, as the script may set another scene's
+// there.
 class HoSceneZuma : public HoScene {
 public:
     // A ball, the placeholder, a marker or a particle figure.
@@ -140,8 +145,8 @@ public:
     FigurePtr makeFigure(ESceneElement* element, int kind, int colour);
     // The ball kind's element; null outside the kinds.
     ESceneElement* ballElement(int colour) const;
-    // The element a kind or particle cell names, when it is one of this scene's: figures borrow
-    // it, and another scene's would go with that scene's clear under the balls (told once).
+    // The element a kind, particle or path point cell names, when it is one of this scene's:
+    // figures borrow it, and another scene's would go with that scene's clear (told once).
     ESceneElement* ownElement(const EValue* value) const;
     // An option's number now (its default when it holds none).
     float option(int which) const;
@@ -209,13 +214,13 @@ private:
     std::vector<float> directions_;
     float pathLength_ = 0;
     bool shortPathLogged_ = false;
-    mutable bool foreignKindLogged_ = false; // a kind or particle of another scene
+    HoOwnElements own_{"zuma", "a ball, a particle or a path point"};
     bool stillShotLogged_ = false; // a bullet speed that would leave the shot standing
     // The control points of the last path that came out unusable (refused or of no length).
     std::vector<PathPoint> unusablePoints_;
-    EValueArray* controlPoints_ = nullptr;
-    EValueArray* ballKinds_ = nullptr;
-    EValueArray* specialKinds_ = nullptr;
+    EValueArrayLink controlPoints_;
+    EValueArrayLink ballKinds_;
+    EValueArrayLink specialKinds_;
     std::vector<FigurePtr> chain_;
     std::vector<FigurePtr> dying_;
     ESceneElement* gun_ = nullptr;
@@ -241,7 +246,7 @@ private:
     EValue* particles_[5] = {};
     float slowTimer_ = 0;
     std::vector<FigurePtr> markers_;
-    ESceneGroup* barriers_ = nullptr;
+    ESceneGroupLink barriers_; // may be another scene's group
     bool destroyed_ = false, special_ = false;
     EValue* clickIgnore_ = nullptr;
     HoBoardPicture picture_;

@@ -48,14 +48,15 @@ std::vector<HoSceneZuma::PathPoint> HoSceneZuma::sampleSpline(const std::vector<
 }
 
 void HoSceneZuma::buildPath() {
-    if (!controlPoints_ || controlPoints_->count() < 2)
+    const EValueArray* controlPoints = controlPoints_.get();
+    if (!controlPoints || controlPoints->count() < 2)
         return;
-    const int n = controlPoints_->count();
+    const int n = controlPoints->count();
     std::vector<PathPoint> points;
     points.reserve(size_t(n));
     for (int i = 0; i < n; ++i) {
-        const EValue* item = arrayItem(controlPoints_, i);
-        const ESceneElement* element = item ? item->asElement() : nullptr;
+        // Its marker borrows the point: another scene's is refused as not ready.
+        const ESceneElement* element = ownElement(arrayItem(controlPoints, i));
         if (!element)
             return; // not ready: set-up tries again
         points.push_back({EValue::readNumber(&element->x), EValue::readNumber(&element->y)});
@@ -127,8 +128,7 @@ bool HoSceneZuma::resamplePath(const std::vector<PathPoint>& samples, float leng
     directions_.push_back(directions_.empty() ? 0 : directions_.back());
 
     auto controlPoint = [this](int i) -> ESceneElement* {
-        const EValue* item = controlPoints_ ? arrayItem(controlPoints_, i) : nullptr;
-        return item ? item->asElement() : nullptr;
+        return ownElement(arrayItem(controlPoints_.get(), i));
     };
     auto addMarker = [this](ESceneElement* element, int index) {
         FigurePtr marker = makeFigure(element, Figure::kPlaceholder, 0);

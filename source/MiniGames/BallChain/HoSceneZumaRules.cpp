@@ -65,11 +65,12 @@ void HoSceneZuma::spawn() {
     if (chain_.empty()) {
         ball = makeBall(KRandom::rand() % kinds);
     } else if (chain_[0]->pathIndex > startIndex_ + whole(chain_[0]->diameter())) {
-        const int specials = specialKinds_ ? specialKinds_->count() : 0;
+        const EValueArray* specialKinds = specialKinds_.get();
+        const int specials = specialKinds ? specialKinds->count() : 0;
         const float specialChance = option(kSpecialChance), bombChance = option(kBombChance);
         if (specialChance != 0 && specials > 0 && KRandom::rand() % 100 < whole(specialChance)) {
             const int k = KRandom::rand() % specials;
-            ball = makeFigure(ownElement(arrayItem(specialKinds_, k)), Figure::kSpecial, k);
+            ball = makeFigure(ownElement(arrayItem(specialKinds, k)), Figure::kSpecial, k);
             addParticle(*ball, kParticleSpecial);
         } else if (bombElement_ && bombChance != 0 && KRandom::rand() % 100 < whole(bombChance)) {
             ball = makeFigure(bombElement_, Figure::kBomb, -1);
@@ -215,11 +216,11 @@ void HoSceneZuma::updateShot() {
         dropShot();
         return;
     }
-    if (barriers_) {
+    if (const ESceneGroup* barriers = barriers_.get()) {
         const float speed = std::hypot(velocityX_, velocityY_);
         const float frontX = speed > 0 ? shot.x + velocityX_ * r / speed : shot.x;
         const float frontY = speed > 0 ? shot.y + velocityY_ * r / speed : shot.y;
-        for (ESceneElement* element : heldPointers(barriers_->members)) {
+        for (ESceneElement* element : heldPointers(barriers->members)) {
             if (!element || !element->hitTest(frontX, frontY))
                 continue;
             if (ESceneElement* source = ownElement(particles_[kParticleBarrier])) {

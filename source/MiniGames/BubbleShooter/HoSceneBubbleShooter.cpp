@@ -91,7 +91,7 @@ void HoSceneBubbleShooter::resetGame() {
     columns_ = rows_ = 0;
     renderElement_ = gun_ = nullptr;
     places_.forget();
-    kinds_ = nullptr;
+    kinds_.reset();
     shot_.reset();
     radius_ = 1;
     diameter_ = 2;
@@ -108,6 +108,7 @@ void HoSceneBubbleShooter::resetGame() {
     fireCooldown_ = 0;
     popDelay_ = 0;
     noKindLogged_ = smallGridLogged_ = stillShotLogged_ = false;
+    own_.forget();
     cells_ = {};
     bindOptions();
     installNatives();
@@ -231,14 +232,18 @@ void HoSceneBubbleShooter::runPending() {
 // --- Set-up ---
 
 int HoSceneBubbleShooter::kindCount() const {
-    return kinds_ ? kinds_->count() : 0;
+    const EValueArray* kinds = kinds_.get();
+    return kinds ? kinds->count() : 0;
 }
 
 ESceneElement* HoSceneBubbleShooter::kindElement(int colour) const {
     if (colour < 0 || colour >= kindCount())
         return nullptr;
-    const EValue* item = arrayItem(kinds_, colour);
-    return item ? item->asElement() : nullptr;
+    return own_.take(*this, arrayItem(kinds_.get(), colour));
+}
+
+ESceneElement* HoSceneBubbleShooter::destroyingElement() const {
+    return own_.take(*this, destroying_);
 }
 
 ESceneElement* HoSceneBubbleShooter::table() const {
@@ -253,8 +258,8 @@ void HoSceneBubbleShooter::bindKinds() {
     const EValue* first = arrayItem(outer, 0);
     EValueArray* inner = first ? first->asArray() : nullptr;
     kinds_ = inner ? inner : outer;
-    if (kinds_->count() == 0)
-        kinds_ = nullptr;
+    if (kindCount() == 0)
+        kinds_.reset();
 }
 
 int HoSceneBubbleShooter::drawGunColour() const {
@@ -322,7 +327,7 @@ void HoSceneBubbleShooter::keepRoomForBubbles() const {
     constexpr int kMostKept = 1024;
     const int most = std::min(columns_ * rows_ + 1, kMostKept);
     EKeptStorage::reserveFor<Figure>(most);
-    HoFigure::keepRoomForChildren(most, destroying_ ? destroying_->asElement() : nullptr);
+    HoFigure::keepRoomForChildren(most, destroyingElement());
 }
 
 // --- The tick ---
@@ -503,7 +508,7 @@ void HoSceneBubbleShooter::checkGameOver(bool force) {
         over = fields_[i]->bubble != nullptr;
     if (over) {
         raise("onStartReset", nullptr);
-        ESceneElement* destroying = destroying_ ? destroying_->asElement() : nullptr;
+        ESceneElement* destroying = destroyingElement();
         for (size_t i = fields_.size(); i-- > 0;) {
             Figure* bubble = fields_[i]->bubble;
             if (!bubble)

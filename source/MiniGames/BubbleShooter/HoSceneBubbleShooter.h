@@ -2,9 +2,11 @@
 
 #include "MiniGames/Common/HoBoardPicture.h"
 #include "MiniGames/Common/HoGunPlaces.h"
+#include "MiniGames/Common/HoOwnElements.h"
 #include "SceneObjects/Figures/HoFigure.h"
 #include "SceneObjects/Renderables/HoSceneImage.h"
 #include "SceneObjects/Scene/HoScene.h"
+#include "Script/Runtime/HoScriptLinks.h"
 
 #include <array>
 #include <cstdint>
@@ -30,7 +32,9 @@ class HoScriptFunction;
 //
 // Ownership: the scene owns every bubble (board, popping, falling, shot), the fields, the
 // layouts and the board renderable; bubbles borrow the scene's elements, so they go before the
-// scene's pools (clear, destructor). Option cells are borrowed from the scene's context.
+// scene's pools (clear, destructor), and take only the scene's own as kinds and particles. Option
+// cells are borrowed from the scene's context; the kinds' list is held by a handle, as the script
+// may set another scene's list there.
 class HoSceneBubbleShooter : public HoScene {
 public:
     struct Field;
@@ -164,7 +168,10 @@ public:
     float tableRight() const { return corners_[2]; }
     float tableBottom() const { return corners_[5]; }
     int kindCount() const;
+    // The kind's element, null outside the kinds or when it is another scene's (told once).
     ESceneElement* kindElement(int colour) const;
+    // The pop's particle ("#_destroying_element"), null when it is another scene's (told once).
+    ESceneElement* destroyingElement() const;
     // A kind property as a number (created with 0 when missing).
     static float kindNumber(ESceneElement* kind, const char* property);
     // A bubble of that kind in the field, on the board; null for no such kind.
@@ -225,7 +232,7 @@ private:
     bool layoutsLoaded_ = false;
     EValue* combination_ = nullptr;
     int busy_ = 0;
-    EValueArray* kinds_ = nullptr;
+    EValueArrayLink kinds_;
     FigurePtr shot_;
     float directionX_ = 0, directionY_ = 1;
     EValue* options_[kOptionCount] = {};
@@ -258,6 +265,7 @@ private:
     int lastContactTick_ = -10;
     int popDelay_ = 0;
     bool noKindLogged_ = false, smallGridLogged_ = false;
+    HoOwnElements own_{"bubbleshooter", "a bubble or a particle"};
     bool stillShotLogged_ = false; // a bullet speed that would leave the shot standing
     HoBoardPicture picture_;
     // Scratch for the fills (kept to allocate nothing per shot).

@@ -271,7 +271,7 @@ void HoSceneBubbleShooter::updatePopping() {
         --popDelay_;
         return;
     }
-    ESceneElement* destroying = destroying_ ? destroying_->asElement() : nullptr;
+    ESceneElement* destroying = destroyingElement();
     for (const FigurePtr& bubble : popping_) {
         if (bubble->started)
             continue;

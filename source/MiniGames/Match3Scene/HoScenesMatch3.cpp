@@ -41,7 +41,7 @@ void HoScenesMatch3::init() {
     idleCounter_ = 0;
     destroyedCount_ = 0;
     runningTableShake_ = nullptr;
-    properties_ = nullptr;
+    properties_.reset();
 }
 
 void HoScenesMatch3::freeBoard() {
@@ -69,6 +69,7 @@ void HoScenesMatch3::reset(const EValue* properties) {
     }
     freeBoard();
     init();
+    own_.forget();
     if (properties && !properties->isNone())
         buildBoard(properties);
 }
@@ -85,6 +86,7 @@ void HoScenesMatch3::runPendingReset() {
 void HoScenesMatch3::clear() {
     freeBoard();
     init();
+    own_.forget();
     HoScene::clear();
 }
 
@@ -286,9 +288,10 @@ void HoScenesMatch3::stepBoardEffects() {
 // --- Settings the board reads live ---
 
 float HoScenesMatch3::propertyNumber(const char* internedName, float fallback) const {
-    if (!properties_)
+    HoScriptFunction* properties = properties_.get();
+    if (!properties)
         return fallback;
-    ENamedValue* value = properties_->properties.findOrCreate(internedName, false);
+    ENamedValue* value = properties->properties.findOrCreate(internedName, false);
     return value && value->value.kind() == vtNumber ? value->value.number() : fallback;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Core/Base/Values/EValue.h"
+#include "MiniGames/Common/HoOwnElements.h"
 #include "SceneObjects/Scene/HoScene.h"
+#include "Script/Runtime/HoScriptLinks.h"
 
 #include <cstdint>
 #include <memory>
@@ -29,7 +31,9 @@ struct Match3Image;
 //
 // Ownership: the scene owns the board frame, cells, kinds, figure pool (never grown while the
 // board exists, so figure and cell pointers stay valid until a reset) and the board effects;
-// each figure owns its effects. Kinds and cells borrow the scene's elements.
+// each figure owns its effects. Kinds, cells and the board borrow the scene's elements: the table
+// and the kinds' pictures are taken only from the scene's own. The description is held by a
+// handle, as the script may name another scene's function there.
 class HoScenesMatch3 : public HoScene {
 public:
     class Effect;
@@ -291,7 +295,8 @@ private:
     float idleCounter_ = 0;
     int destroyedCount_ = 0;
     EffectShakeTable* runningTableShake_ = nullptr;
-    HoScriptFunction* properties_ = nullptr; // the built board's properties; null before
+    HoScriptFunctionLink properties_; // the built board's properties; null before
+    HoOwnElements own_{"match3", "the table or a figure's picture"};
     // Figure and board effects run script callbacks; a reset asked meanwhile waits for the walk.
     int walking_ = 0;
     float drawAlpha_ = 1; // the scene's alpha while it draws

@@ -44,9 +44,8 @@ const Match3Names& match3Names() {
 
 namespace {
 
-// The element when the value holds one with a picture; null otherwise.
-ESceneElement* match3PictureElement(const EValue* value) {
-    ESceneElement* element = value ? value->asElement() : nullptr;
+// The element when it has a picture; null otherwise.
+ESceneElement* match3PictureElement(ESceneElement* element) {
     return element && element->renderable ? element : nullptr;
 }
 
@@ -84,7 +83,7 @@ bool HoScenesMatch3::buildBoard(const EValue* properties) {
     const EValue* created = property(properties, names.created);
     if (!created || created->kind() != vtNumber || created->number() != 1.0f)
         return false;
-    ESceneElement* table = property(properties, names.table) ? property(properties, names.table)->asElement() : nullptr;
+    ESceneElement* table = own_.take(*this, property(properties, names.table));
     if (!table) {
         context->reportError("#mg_match3Properties.table je nepostojeci element");
         return false;
@@ -199,8 +198,8 @@ bool HoScenesMatch3::readKinds(const EValue* figures) {
             return false;
         }
         Match3FigureKind& kind = kinds_[size_t(i)];
-        kind.background = match3PictureElement(background);
-        kind.foreground = match3PictureElement(foreground);
+        kind.background = match3PictureElement(own_.take(*this, background));
+        kind.foreground = match3PictureElement(own_.take(*this, foreground));
         kind.color = match3Unsigned(color);
         kind.type = match3Unsigned(type);
         const float number = chance->kind() == vtNumber && std::isfinite(chance->number()) ? chance->number() : 0;

@@ -140,34 +140,40 @@ TEST(ZumaScene, ABulletSpeedThatLeavesTheShotStandingTakesItsDefaultWithOneLogLi
     }
 }
 
-// Ball kinds are the script's list, which may name another scene's elements: the balls of
-// such a kind go with that scene's clear, and nothing reads its memory afterwards. The control
-// names only the zuma scene's own kinds and reloads the neighbour the same way.
-TEST(ZumaScene, AKindOfAnotherSceneGoesWithItsClear) {
-    const std::string kLeftOut = "zuma: chest of another scene cannot be a ball or a particle here";
-    for (const bool named : {true, false}) {
-        SCOPED_TRACE(named ? "named" : "control");
+// Kinds, particles, path points and the lists holding them are the script's, which may name
+// another scene's: nothing reads that scene's memory after its clear. A kind, particle or path
+// point of another scene is left out with one log line (balls and markers would borrow it); a
+// list or the barriers' group of another scene reads as empty once it is cleared. The control
+// names only the zuma scene's own and reloads the neighbour the same way.
+TEST(ZumaScene, WhatAnotherSceneLendsGoesWithItsClear) {
+    const MiniGameFixture::LentCase rows[] = {
+        {"control", "", false, 3},
+        {"a kind", " set $ball[1] $hall:chest\n", true, 3},
+        {"a path point", " set #zuma_main_points[0] $hall:chest\n", true, 3},
+        {"the kinds' list", " set $hall:kinds[0] $b0\n set $hall:kinds[1] $b1\n set $ball $hall:kinds\n", false, 0},
+        {"the specials' list",
+         " set $own[0] $b0\n set $own[1] $b1\n set $hall:kinds[0] $b2\n set $ball 0\n set $ball[0] $own\n"
+         " set $ball[1] $hall:kinds\n set #zuma_special_chance 100\n",
+         false, 2},
+        // One point: the set-up waits for more and asks the list again every tick.
+        {"the points' list", " set $hall:points[0] $p0\n set #zuma_main_points $hall:points\n", false, 3},
+        {"the barriers' group", " set #zuma_barriers $$hall:hg\n", false, 3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.trace);
         ZumaFixture game;
-        game.game.writePicture("hall", "chest.png", 20, 20, 0xFFFFFFFFu);
-        game.game.writeScene("hall", "O chest:chest.png\nI chest.png\nW 20\nH 20\n", "");
+        game.game.writeHall(20);
         game.otherScenes = {"hall"};
-        game.start(named ? " set $ball[1] $hall:chest\n" : "");
+        game.start(row.init);
         HoSceneZuma& zuma = game.zuma();
         zuma.resamplePath({{0, 100}, {999, 100}}, 999);
         game.inject("1010", 230);
         game.ticks(5);
-        HoScriptContext* context = zuma.scriptContext();
-        context->topBlock()->commands.clear();
-        context->parseText("init {\n goto_clean hall\n}\n", context->topBlock(), "test", false);
-        context->bind();
-        context->runInit();
-        // What the content set's tick does after a clean reload: the old pools go.
-        game.game.scene("hall").dropRetired();
+        game.game.cleanFrom(zuma, "hall");
+        game.click(160, 0); // a shot flies past the barriers
         game.ticks(20);
-        const std::string log = KLog::contents();
-        size_t told = 0;
-        for (size_t at = log.find(kLeftOut); at != std::string::npos; at = log.find(kLeftOut, at + 1))
-            ++told;
-        EXPECT_EQ(told, named ? 1u : 0u) << log;
+        EXPECT_EQ(zuma.ballKindCount(), row.kindsAfter);
+        EXPECT_EQ(MiniGameFixture::logCount("zuma: chest of another scene cannot be"), row.told ? 1u : 0u)
+            << KLog::contents();
     }
 }

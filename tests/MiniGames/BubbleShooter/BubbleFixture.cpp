@@ -49,7 +49,9 @@ void BubbleFixture::start(const std::string& scriptInit, const std::string& func
             script += std::string("fun ") + name + " {\n print " + name + "\n}\n";
     script += functions;
     game.writeScene("bubbleshooter", scene, script);
-    game.start({"bubbleshooter"}, gameConfig);
+    std::vector<std::string> names{"bubbleshooter"};
+    names.insert(names.end(), otherScenes.begin(), otherScenes.end());
+    game.start(names, gameConfig);
     screenWidth = 1024;
     screenHeight = 768;
     bubbles_ = &game.sceneAs<HoSceneBubbleShooter>("bubbleshooter");

@@ -36,6 +36,8 @@ public:
 
     MiniGameFixture game;
     std::string gameConfig; // data/game.cfg
+    // More scenes of the set, written by the test before start: listed after "bubbleshooter".
+    std::vector<std::string> otherScenes;
 
 private:
     HoSceneBubbleShooter* bubbles_ = nullptr;

@@ -198,3 +198,39 @@ TEST(BubbleScene, AResetANewRowAndAGameOverAskedFromAnEventWaitForTheTicksEnd) {
         EXPECT_TRUE(bubbles.isSetUp()) << c.native;
     }
 }
+
+// Kinds, the pop's particle and the kinds' list are the script's, which may name another scene's:
+// nothing reads that scene's memory after its clear. A kind or particle of another scene is left
+// out with one log line (bubbles would borrow it); a list of another scene reads as empty once it
+// is cleared. The game is over when the hall goes, so every bubble pops with its particle. The
+// control names only the shooter's own and reloads the neighbour the same way.
+TEST(BubbleScene, WhatAnotherSceneLendsGoesWithItsClear) {
+    const MiniGameFixture::LentCase rows[] = {
+        {"control", "", false, 5},
+        {"a kind", " set $bubble[1] $hall:chest\n", true, 5},
+        {"the particle", " set #_destroying_element $hall:chest\n", true, 5},
+        {"the kinds' list",
+         " set $hall:kinds[0] $b0\n set $hall:kinds[1] $b1\n set $hall:kinds[2] $b2\n set $bubble $hall:kinds\n",
+         false, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.trace);
+        BubbleFixture game;
+        game.game.writeHall(40);
+        game.otherScenes = {"hall"};
+        game.start(" set #_destroying_element $b4\n" + row.init);
+        HoSceneBubbleShooter& bubbles = game.bubbles();
+        ASSERT_TRUE(bubbles.isSetUp());
+        for (int column = 0; column < 4; ++column)
+            bubbles.placeBubble(bubbles.field(column, 0), column % 3);
+        bubbles.placeBubble(bubbles.field(0, 16), 0);
+        game.ticks(2);
+        ASSERT_FALSE(bubbles.popping().empty());
+        game.game.cleanFrom(bubbles, "hall");
+        callNative(bubbles, "e_switch_bubble"); // shows the kinds on the places again
+        game.ticks(20);
+        EXPECT_EQ(bubbles.kindCount(), row.kindsAfter);
+        EXPECT_EQ(MiniGameFixture::logCount("bubbleshooter: chest of another scene cannot be"), row.told ? 1u : 0u)
+            << KLog::contents();
+    }
+}

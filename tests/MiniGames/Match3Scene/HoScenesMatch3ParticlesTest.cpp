@@ -14,9 +14,9 @@
 
 namespace {
 
-// Boards whose kind 3 shows a particle element of another scene: "glow" (looping, its "play"
-// at 1) or "flash" (an effect that is over at once). The content set's pools lend the
-// instances.
+// Boards whose kind 3 shows a particle element that the board's scene reads from the file
+// "sparks": "glow" (looping, its "play" at 1 unless given) or "flash" (an effect that is over at
+// once). The content set's pools lend the instances.
 class Match3ParticleSlots : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -26,15 +26,18 @@ protected:
         game.writeScene("sparks",
                         "O glow:glow.particles\nI dot.png\nW 8\nH 8\nO flash:flash.particles\nI dot.png\nW 8\nH 8\n", "");
         game.start({"sparks"});
-        HoScene& sparks = game.scene("sparks");
-        glow = sparks.findElement("glow");
-        flash = sparks.findElement("flash");
-        ASSERT_TRUE(glow && glow->particleSystem && glow->renderable);
-        glow->play.setNumber(1);
     }
-    // A board of kinds 0-2 with kind 3 ('3' in the layout) showing element.
-    std::unique_ptr<Match3Setup> board(const std::vector<std::string>& layout, ESceneElement* element) {
+    // A board of kinds 0-2 with kind 3 ('3' in the layout) showing the element of that name.
+    std::unique_ptr<Match3Setup> board(const std::vector<std::string>& layout, const char* name, float play = 1) {
+        freeBefore = freeInstances();
         auto setup = std::make_unique<Match3Setup>(layout, 3, 10.0f, &game.content());
+        setup->scene->load("data/c/scenes/sparks", "sparks");
+        ESceneElement* element = setup->scene->findElement(name);
+        if (element)
+            element->setup(); // as the content set sets up its scenes' elements
+        EXPECT_TRUE(element && element->particleSystem && element->renderable);
+        if (element)
+            element->play.setNumber(play);
         setup->board->setKindBackground(setup->board->addKind(4, 0, 0), element);
         std::vector<int> kinds;
         for (const std::string& row : layout)
@@ -47,8 +50,7 @@ protected:
     int freeInstances() { return game.content().particlePools()->freeInstances(); }
 
     MiniGameFixture game;
-    ESceneElement* glow = nullptr;
-    ESceneElement* flash = nullptr;
+    int freeBefore = 0; // the pools' free instances before the last board's scene took any
 };
 
 } // namespace
@@ -56,7 +58,7 @@ protected:
 // Each instance goes back to the pools exactly once: lent and free always add up to the same
 // number, whatever ends a slot's particles, and all are free once the scene is gone.
 TEST_F(Match3ParticleSlots, EveryInstanceGoesBackOnce) {
-    auto setup = board({"301", "312", "023"}, glow);
+    auto setup = board({"301", "312", "023"}, "glow");
     HoScenesMatch3& scene = *setup->scene;
     ASSERT_EQ(lentParticleInstances(scene), 3);
     const int total = freeInstances() + lentParticleInstances(scene);
@@ -79,12 +81,12 @@ TEST_F(Match3ParticleSlots, EveryInstanceGoesBackOnce) {
     setup->settle();
     EXPECT_EQ(freeInstances() + lentParticleInstances(scene), total);
 
-    setup.reset();
-    EXPECT_EQ(freeInstances(), total);
+    setup.reset(); // the scene goes, with the element's own instance
+    EXPECT_EQ(freeInstances(), freeBefore);
 }
 
 TEST_F(Match3ParticleSlots, AFinishedEffectGoesBackAndItsFigureStaysWithoutParticles) {
-    auto setup = board({"301", "120"}, flash);
+    auto setup = board({"301", "120"}, "flash");
     HoScenesMatch3& scene = *setup->scene;
     const int total = freeInstances() + lentParticleInstances(scene);
     scene.tick();
@@ -94,8 +96,7 @@ TEST_F(Match3ParticleSlots, AFinishedEffectGoesBackAndItsFigureStaysWithoutParti
 }
 
 TEST_F(Match3ParticleSlots, PlayBelowAHalfStartsEmptyAndZeroEmitsNothing) {
-    glow->play.setNumber(0);
-    auto setup = board({"30", "12"}, glow);
+    auto setup = board({"30", "12"}, "glow", 0);
     HoScenesMatch3& scene = *setup->scene;
     HoParticleSystemInstance* instance = scene.cellAt(0, 0)->figure->main.particles.get();
     ASSERT_NE(instance, nullptr);

@@ -1,9 +1,13 @@
+#include "Match3BoardFixture.h"
 #include "MiniGameFixture.h"
 
 #include "MiniGames/Match3Scene/HoScenesMatch3.h"
+#include "Platform/System/KLog.h"
 #include "SceneObjects/Scene/HoScene.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 TEST(HoScenesMatch3, FactoryBuildsItForItsNamesOnly) {
     MiniGameFixture game;
@@ -15,4 +19,47 @@ TEST(HoScenesMatch3, FactoryBuildsItForItsNamesOnly) {
     EXPECT_NE(dynamic_cast<HoScenesMatch3*>(&game.scene("match3_pond")), nullptr);
     EXPECT_EQ(dynamic_cast<HoScenesMatch3*>(&game.scene("match3")), nullptr);
     EXPECT_EQ(dynamic_cast<HoScenesMatch3*>(&game.scene("pond_match3")), nullptr);
+}
+
+// The description, its table and its kinds' pictures are the script's, which may name another
+// scene's: nothing reads that scene's memory after its clear. The table or a picture of another
+// scene is left out with one log line (the board and its figures would keep it); a description of
+// another scene reads as nothing once it is cleared, and the built board keeps its defaults. The
+// control names only the board scene's own and reloads the neighbour the same way.
+TEST(HoScenesMatch3, WhatAnotherSceneLendsGoesWithItsClear) {
+    enum Lent { kNothing, kDescription, kTable, kPicture };
+    const struct {
+        const char* trace;
+        Lent lent;
+        bool told;
+        bool builtAfter;
+    } rows[] = {
+        {"control", kNothing, false, true},
+        {"the description", kDescription, false, true},
+        {"the table", kTable, true, false},
+        {"a kind's picture", kPicture, true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.trace);
+        MiniGameFixture game;
+        game.writeHall(8);
+        game.writeScene("match3_t", "", "");
+        game.start({"match3_t", "hall"});
+        auto& board = game.sceneAs<HoScenesMatch3>("match3_t");
+        HoScene& hall = game.scene("hall");
+        Match3Properties properties(board, 3, 3, row.lent == kDescription ? &hall : nullptr);
+        properties.addPlainKinds(3);
+        properties.setFields({0, 1, 2, 1, 2, 0, 2, 0, 1});
+        if (row.lent == kTable)
+            properties.setElement("table", hall.findElement("chest"));
+        if (row.lent == kPicture)
+            properties.setKindBackground(1, hall.findElement("chest"));
+        properties.publish();
+        game.ticks(board, 2);
+        game.cleanFrom(board, "hall");
+        game.ticks(board, 260); // past a hint's time
+        EXPECT_EQ(board.built(), row.builtAfter);
+        EXPECT_EQ(MiniGameFixture::logCount("match3: chest of another scene cannot be"), row.told ? 1u : 0u)
+            << KLog::contents();
+    }
 }

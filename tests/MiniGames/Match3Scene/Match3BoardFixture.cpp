@@ -28,8 +28,8 @@ ESceneElement* makeElement(HoScene& scene, const std::string& name, float width,
 
 } // namespace
 
-Match3Properties::Match3Properties(HoScene& owner, int columnCount, int rowCount)
-    : scene(owner), columns(columnCount), rows(rowCount) {
+Match3Properties::Match3Properties(HoScene& owner, int columnCount, int rowCount, HoScene* records)
+    : scene(owner), columns(columnCount), rows(rowCount), records_(records ? *records : owner) {
     properties = record("props");
     table = makeElement(scene, "table", 10.0f * float(columns), 10.0f * float(rows), 100, 100);
     setNumber("created", 1);
@@ -39,7 +39,7 @@ Match3Properties::Match3Properties(HoScene& owner, int columnCount, int rowCount
 }
 
 HoScriptFunction* Match3Properties::record(const std::string& name) {
-    return scene.scriptContext()->findOrCreateFunction(HoEngine::intern(name.c_str()));
+    return records_.scriptContext()->findOrCreateFunction(HoEngine::intern(name.c_str()));
 }
 
 int Match3Properties::addKind(uint32_t color, uint32_t type, float dropChance) {
@@ -76,7 +76,7 @@ void Match3Properties::setFields(const std::vector<int>& kinds, const std::vecto
 }
 
 void Match3Properties::setItems(const char* name, const std::vector<HoScriptFunction*>& items) {
-    HoScriptContext* context = scene.scriptContext();
+    HoScriptContext* context = records_.scriptContext();
     EValueArray* array = context->newArray();
     for (size_t i = 0; i < items.size(); ++i) {
         context->newItemCell(*array, int(i))->setFunction(items[i]);

@@ -19,7 +19,8 @@ struct Match3Figure;
 // whose background elements "k<i>" measure 8 x 8, and the fields.
 class Match3Properties {
 public:
-    Match3Properties(HoScene& scene, int columns, int rows);
+    // records: the scene whose script keeps the functions and lists (null: scene's own).
+    Match3Properties(HoScene& scene, int columns, int rows, HoScene* records = nullptr);
 
     // A kind: its colour, type flags and drop chance; its index.
     int addKind(uint32_t color, uint32_t type = 0, float dropChance = 10);
@@ -45,6 +46,7 @@ public:
     int columns, rows;
 
 private:
+    HoScene& records_;
     HoScriptFunction* record(const std::string& name);
     void setItems(const char* name, const std::vector<HoScriptFunction*>& items);
 
