@@ -239,7 +239,7 @@ TEST_F(SceneFiles, LayoutsFallBackAndFailAsWritten) {
 
 TEST_F(SceneFiles, CompiledFileWinsOverText) {
     testsupport::TempDir folder;
-    testsupport::BaseFolder base(folder.path());
+    testsupport::BaseFolder inFolder(folder.path());
     testsupport::writeFile(folder.path() / "data/scenes/twin/twin.scene", "O from_text\n");
     ESceneWriter writer;
     writer.beginRecord('O', 0);
@@ -313,7 +313,7 @@ TEST_F(SceneFiles, PathsClimbFolders) {
 
 TEST_F(SceneFiles, ZoomZoneMergesItsBackdropAndShiftsBeforeIt) {
     testsupport::TempDir folder;
-    testsupport::BaseFolder base(folder.path());
+    testsupport::BaseFolder inFolder(folder.path());
     testsupport::writeFile(folder.path() / "data/scenes/zz/zoom.scene",
                            "O BACKGROUND\nW 300.4\nH 200.5\nO item\nX 2\nK 0 1\nK 10 2\nZ 2\nK 0 1\nK 10 2\n"
                            "O child\nP item\nX 3\nK 0 5\nK 10 6\nK 20 7\n");
@@ -351,7 +351,7 @@ TEST_F(SceneFiles, ZoomZoneMergesItsBackdropAndShiftsBeforeIt) {
 
 TEST_F(SceneFiles, GroupsHoldTheMembersThatExist) {
     testsupport::TempDir folder;
-    testsupport::BaseFolder base(folder.path());
+    testsupport::BaseFolder inFolder(folder.path());
     testsupport::writeFile(folder.path() / "data/scenes/g/g.scene",
                            "O a\nO mask_hole\nO b\nC crop_window\nc a\nC mask_hole\nc a\nC list\nc b\nc nobody\nc a\n");
     scene.folder = gameNames().intern("data/scenes/g");
