@@ -45,6 +45,10 @@ endfunction()
 # the folder's program with --test_file (tests/support/main/TestMain.cpp): a failure names its
 # file and test as before, while each build links a folder's tests once. The folder's *Fixture.cpp
 # helpers are compiled once into a library that its programs link.
+# The environment of every test program's run: no display, sound or GPU needed, the sources and
+# the build found, and the sanitizers' settings.
+set(HO_TEST_ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null;LIBGL_ALWAYS_SOFTWARE=1;HO_SOURCE_DIR=${PROJECT_SOURCE_DIR};HO_BUILD_DIR=${PROJECT_BINARY_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0:intercept_tls_get_addr=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp")
+
 function(ho_tests folder)
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*Test.cpp)
   file(GLOB_RECURSE helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*Fixture.cpp)
@@ -79,6 +83,13 @@ function(ho_tests folder)
       target_compile_options(${program} PRIVATE
         "$<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds;-Wno-stringop-overflow;-Wno-subobject-linkage>")
       target_link_libraries(${program} PRIVATE ${fixtures} ${ARGN} ho_testsupport ho_testmain GTest::gtest)
+      # A program of HO_WHOLE_PROGRAMS also runs whole, all its files in one process, as a
+      # developer runs it by hand: a test that counts on what another left behind fails there.
+      if(NOT HO_TSAN AND program IN_LIST HO_WHOLE_PROGRAMS)
+        add_test(NAME ${program}_whole COMMAND ${program})
+        set_tests_properties(${program}_whole PROPERTIES
+          WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${folder} ENVIRONMENT "${HO_TEST_ENVIRONMENT}" TIMEOUT 300)
+      endif()
     endif()
     target_sources(${program} PRIVATE ${test})
     # A program with listed cases (gtest filters) runs as one ctest test per case,
@@ -105,9 +116,7 @@ function(ho_tests folder)
     # its scan at exit then faults ("Tracer caught signal 11") depending on the layout and the
     # number of cores. Our thread_local data sits in static TLS, which is still scanned.
     set_tests_properties(${names} PROPERTIES
-      WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${folder}
-      ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null;LIBGL_ALWAYS_SOFTWARE=1;HO_SOURCE_DIR=${PROJECT_SOURCE_DIR};HO_BUILD_DIR=${PROJECT_BINARY_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0:intercept_tls_get_addr=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp"
-      TIMEOUT 300)
+      WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${folder} ENVIRONMENT "${HO_TEST_ENVIRONMENT}" TIMEOUT 300)
   endforeach()
 endfunction()
 

@@ -46,6 +46,7 @@ protected:
         return runReplay(script, data_.path().string());
     }
 
+    testsupport::BaseFolder keptBase_; // the game makes its folder the base
     testsupport::IsolatedHome home_;
     testsupport::TempDir data_;
 };

@@ -31,14 +31,12 @@ bool logHas(const std::string& text) { return KLog::contents().find(text) != std
 
 GameFolder::GameFolder() {
     KResource::dropArchives();
-    KResource::setBaseFolder(dir_.path().string());
     KLog::setEcho(false);
     KLog::setVerbose(false);
     KLog::clear();
 }
 
 GameFolder::~GameFolder() {
-    KResource::dropArchives();
     KLog::setVerbose(false);
     KLog::clear();
     KLog::setEcho(true);

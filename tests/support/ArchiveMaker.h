@@ -24,7 +24,7 @@ std::string loadData(const std::string& name);
 bool logHas(const std::string& text);
 
 // A temporary program folder for the file layer: made its base folder, with no archive mounted
-// before or after, and the log quiet and empty.
+// before or after, and the log quiet and empty; the base is put back after.
 class GameFolder {
 public:
     GameFolder();
@@ -36,6 +36,7 @@ public:
 
 private:
     TempDir dir_;
+    BaseFolder base_{dir_.path()};
 };
 
 } // namespace testsupport

@@ -1,5 +1,7 @@
 #include "support/TestEnvironment.h"
 
+#include "Platform/Files/KResource.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -46,6 +48,17 @@ CurrentFolder::CurrentFolder(const std::filesystem::path& folder) : old_(std::fi
 CurrentFolder::~CurrentFolder() {
     std::error_code ignored;
     std::filesystem::current_path(old_, ignored);
+}
+
+BaseFolder::BaseFolder() : old_(KResource::baseFolder()) {}
+
+BaseFolder::BaseFolder(const std::filesystem::path& folder) : BaseFolder() {
+    KResource::setBaseFolder(folder.string());
+}
+
+BaseFolder::~BaseFolder() {
+    KResource::dropArchives();
+    KResource::setBaseFolder(old_);
 }
 
 std::filesystem::path sourceDir() {

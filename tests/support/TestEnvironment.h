@@ -43,7 +43,24 @@ private:
     ScopedEnv home_, data_, documents_, config_;
 };
 
+
+// Makes a folder the file layer's base for the object's lifetime, or, without one, only keeps
+// the base as it is now: a game sets its own at start and drops it with the archives at
+// shut-down. The base, with its folder, and no mounted archive are what the object leaves.
+class BaseFolder {
+public:
+    BaseFolder();
+    explicit BaseFolder(const std::filesystem::path& folder);
+    ~BaseFolder();
+    BaseFolder(const BaseFolder&) = delete;
+    BaseFolder& operator=(const BaseFolder&) = delete;
+
+private:
+    std::string old_;
+};
+
 // Makes a folder the current directory for the object's lifetime (the game runs in its folder).
+// A game started there makes it the file layer's base: the base is put back too.
 class CurrentFolder {
 public:
     explicit CurrentFolder(const std::filesystem::path& folder);
@@ -52,6 +69,7 @@ public:
     CurrentFolder& operator=(const CurrentFolder&) = delete;
 
 private:
+    BaseFolder base_;
     std::filesystem::path old_;
 };
 

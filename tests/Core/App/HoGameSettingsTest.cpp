@@ -86,6 +86,7 @@ TEST(HoGameSettings, SizesNoScreenHasKeepTheDefaults) {
 TEST(HoGameSettings, SettingsFileAndItsLocalizationStandIn) {
     testsupport::TempDir dir;
     testsupport::CurrentFolder inside(dir.path());
+    testsupport::BaseFolder base(dir.path()); // the game's folder, as the game sets it at start
     HoGameSettings s;
     EXPECT_FALSE(s.load()) << "no file at all";
     EXPECT_EQ(s.ScreenWidth, 2048);

@@ -74,6 +74,7 @@ protected:
         return sound->kitSound ? sound->kitSound->getVolume() : -1;
     }
 
+    testsupport::BaseFolder keptBase_;
     testsupport::TempDir dir_;
     FakeHost host_;
     std::unique_ptr<HoResourceManager> manager_;
@@ -178,7 +179,7 @@ TEST_F(HoSoundTest, optionsComeFromTheApplication) {
     EXPECT_EQ(playedVolume(knock), 0); // no application, no options
     {
         HoGame game;
-        KResource::setBaseFolder(dir_.path().string()); // the application mounts its own data
+        testsupport::BaseFolder base(dir_.path()); // the application mounts its own data
         game.options.sfx.setNumber(0.5f);
         game.options.voice = EValue(); // not a number
         EXPECT_EQ(playedVolume(knock), 50);

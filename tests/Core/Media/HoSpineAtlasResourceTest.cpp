@@ -55,6 +55,7 @@ protected:
         return resource;
     }
 
+    testsupport::BaseFolder keptBase_;
     testsupport::TempDir dir_;
     std::vector<std::string> errors_;
     std::unique_ptr<HoResourceManager> manager_;

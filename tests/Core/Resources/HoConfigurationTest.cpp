@@ -133,7 +133,7 @@ protected:
     void write(const char* name, const std::string& contents) { writeFile(file(name), contents); }
 
     testsupport::TempDir dir_;
-    BaseFolderScope base_{dir_.path()};
+    testsupport::BaseFolder base_{dir_.path()};
     HoResourceManager manager{nullptr};
 };
 
@@ -212,7 +212,7 @@ namespace {
 TEST(SoundVolumes, volumesFileIsReadWhenTheManagerIsMade) {
     testsupport::TempDir dir;
     testsupport::writeFile(dir.path() / "data/sounds/volumes.cfg", "door.ogg=0.5\n");
-    BaseFolderScope base(dir.path());
+    testsupport::BaseFolder base(dir.path());
     HoResourceManager manager(nullptr);
     ASSERT_NE(manager.findVolume("door.ogg"), nullptr);
     EXPECT_FLOAT_EQ(manager.findVolume("door.ogg")->number, 0.5f);

@@ -122,7 +122,7 @@ TEST_F(ResourceManager, archiveSwitchUnloadsAndReloadsReferencedGraphicsByType) 
 
 TEST_F(ResourceManager, aReferencedResourceReloadsWhenItsFileStampChanged) {
     testsupport::TempDir dir;
-    BaseFolderScope base(dir.path());
+    testsupport::BaseFolder base(dir.path());
     const std::filesystem::path file = dir.path() / "data/pic.png";
     testsupport::writeFile(file, "one");
     TestResource* picture = manager.createResource<TestResource>("data/pic.png", kResourceTexture);

@@ -83,7 +83,7 @@ TEST(ConfigurationThreads, configurationsLoadAndUnloadOnTwoThreads) {
     for (int i = 0; i < kFiles; ++i)
         testsupport::writeFile(dir.path() / ("data/c" + std::to_string(i) + ".cfg"),
                                "index=" + std::to_string(i) + "\nkey" + std::to_string(i) + "=x\n");
-    BaseFolderScope base(dir.path());
+    testsupport::BaseFolder base(dir.path());
     HoResourceManager manager(nullptr);
     int wrong[2] = {0, 0};
     auto work = [&](int seed) {

@@ -1,7 +1,5 @@
 #include "Resources/TestResourceFixture.h"
 
-#include "Platform/Files/KResource.h"
-
 void TestResource::load(HoResourceManager&) {
     if (loaded)
         ++faults;
@@ -27,10 +25,3 @@ bool TestResource::takeFinishedPlay(bool) {
     return true;
 }
 
-BaseFolderScope::BaseFolderScope(const std::filesystem::path& folder) : old_(KResource::baseFolder()) {
-    KResource::setBaseFolder(folder.string());
-}
-
-BaseFolderScope::~BaseFolderScope() {
-    KResource::setBaseFolder(old_);
-}

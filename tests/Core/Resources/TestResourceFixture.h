@@ -43,14 +43,3 @@ public:
     void resumeWithGame() override { ++resumes; }
 };
 
-// Points the file layer at a folder for the scope's lifetime.
-class BaseFolderScope {
-public:
-    explicit BaseFolderScope(const std::filesystem::path& folder);
-    ~BaseFolderScope();
-    BaseFolderScope(const BaseFolderScope&) = delete;
-    BaseFolderScope& operator=(const BaseFolderScope&) = delete;
-
-private:
-    std::string old_;
-};

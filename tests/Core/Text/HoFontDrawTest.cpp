@@ -68,7 +68,7 @@ struct DemoFonts {
         fonts.useFont(1, true);
         localization.load();
     }
-    BaseFolderScope base;
+    testsupport::BaseFolder base;
     HoResourceManager manager{nullptr};
     HoFontList fonts;
     HoLocalization localization;

@@ -56,7 +56,7 @@ TEST(HoFontGenerator, fontListWords) {
 TEST(HoFontGenerator, generatesResourcesWithPageNamesByFormat) {
     TempDir dir;
     writeFile(dir.path() / "data/texts/fonts.cfg", "Arial=24 Title=40/6 =1/3");
-    BaseFolderScope base(dir.path());
+    testsupport::BaseFolder base(dir.path());
     struct Case {
         int format;
         const char* page;
@@ -97,7 +97,7 @@ TEST(HoFontGenerator, missingFontFilesAreTold) {
     // Font 1 has its description but not its page; font 2 has nothing.
     writeFile(dir.path() / "data/texts/font_1.ktext",
               testsupport::readFile(testsupport::sourceDir() / "data/texts/font_1.ktext"));
-    BaseFolderScope base(dir.path());
+    testsupport::BaseFolder base(dir.path());
     HoResourceManager manager(nullptr);
     HoFontList fonts(manager);
     KLog::clear();

@@ -36,7 +36,7 @@ const char* kPlain = R"(<LOCALIZATION>
 TEST(HoLocalization, spreadsheetRowsCommentsAndFirstEntryWins) {
     TempDir dir;
     writeFile(dir.path() / "data/texts/Localization.xml", kSpreadsheet);
-    BaseFolderScope base(dir.path());
+    testsupport::BaseFolder base(dir.path());
     HoLocalization localization;
     localization.load();
 
@@ -87,7 +87,7 @@ TEST(HoLocalization, spreadsheetWithNamespacePrefixesAndSkippedCells) {
 TEST(HoLocalization, plainFormAndFallbackOrder) {
     TempDir dir;
     writeFile(dir.path() / "Localization.loc", kPlain);
-    BaseFolderScope base(dir.path());
+    testsupport::BaseFolder base(dir.path());
     HoLocalization localization;
     localization.load();
     EXPECT_STREQ(localization.findText("loc_plain"), "Plain");
@@ -104,7 +104,7 @@ TEST(HoLocalization, plainFormAndFallbackOrder) {
 TEST(HoLocalization, garbageAndMissingFilesLeaveTheTableEmpty) {
     KLog::setEcho(false);
     TempDir dir;
-    BaseFolderScope base(dir.path());
+    testsupport::BaseFolder base(dir.path());
     HoLocalization localization;
     localization.load();
     EXPECT_EQ(localization.entries().count(), 0);
@@ -126,7 +126,7 @@ TEST(HoLocalization, garbageAndMissingFilesLeaveTheTableEmpty) {
 TEST(HoLocalization, characterSetsFeedTheDrawableTable) {
     KLog::setEcho(false);
     TempDir dir;
-    BaseFolderScope base(dir.path());
+    testsupport::BaseFolder base(dir.path());
     HoResourceManager manager(nullptr);
     HoLocalization localization;
 

@@ -2,6 +2,7 @@
 #include "Game/Commands/HoMainCommandTable.h"
 #include "Game/Commands/Values/HoTextCommands.h"
 #include "Platform/System/KRandom.h"
+#include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/ESceneGroup.h"
 #include "Script/Language/HoScriptFunction.h"
 #include "Script/Language/HoScriptRegistry.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <list>
 #include <set>
 #include <string>
 #include <vector>
@@ -171,10 +173,13 @@ TEST(HoCoreCommands, loopsRestoreTheirVariable) {
 
 TEST(HoCoreCommands, forEachWalksAGroupThatItsBlockShrinks) {
     Room room("fun walk {\n for_each $e $g { call &drop\n record seen }\n}\n");
-    FakeScene* scene = room.host.scene("room1");
+    // Real elements, of no scene: once a test of the program has installed the scene layer's
+    // value hooks, they read every element value as an ESceneElement.
+    std::list<ESceneElement> elements;
     ESceneGroup group;
-    for (const char* name : {"a", "b", "c"})
-        group.members.append({FakeScene::opaque(scene->addElement(name)), ELifetimes::kForever}); // no real element
+    const auto add = [&] { group.members.append({&elements.emplace_back(), ELifetimes::kForever}); };
+    for (int i = 0; i < 3; ++i)
+        add();
     room.variable("$g")->setGroup(&group);
     room.variable("$e")->setNumber(7);
 
@@ -190,8 +195,8 @@ TEST(HoCoreCommands, forEachWalksAGroupThatItsBlockShrinks) {
 
     // A function with neither body nor callback is ignored: every member is seen.
     drop->nativeCallback = nullptr;
-    for (const char* name : {"d", "e", "f"})
-        group.members.append({FakeScene::opaque(scene->addElement(name)), ELifetimes::kForever}); // no real element
+    for (int i = 0; i < 3; ++i)
+        add();
     room.context->findOrCreateFunction("walk")->call(true, nullptr);
     EXPECT_EQ(room.taken(), (Lines{"seen", "seen", "seen", "seen"}));
 }

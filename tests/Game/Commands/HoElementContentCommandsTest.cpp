@@ -105,6 +105,7 @@ protected:
     }
     int uses(int font) const { return engine->fonts->font(font)->useCount; }
 
+    testsupport::BaseFolder keptBase;
     testsupport::IsolatedHome home;
     std::unique_ptr<HoEngine> engine;
     std::unique_ptr<SceneStage> stage;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
 
 namespace {
@@ -22,19 +24,30 @@ HoScriptCommandDescription gOtherRows[] = {
 } // namespace
 
 TEST(HoMainCommandTable, everyRowIsFoundWithItsKindAndSignature) {
+    // Other tests of the program may have registered tables of their own before: the registry
+    // keeps every table for the whole run.
+    HoMainCommandTable::registerOnce();
+    const int tables = HoScriptRegistry::tableCount();
+    HoMainCommandTable::registerOnce();
+    EXPECT_EQ(HoScriptRegistry::tableCount(), tables) << "the main table registers once";
     // A name interned before its table registers is still found.
-    const char* early = gameNames().intern("nuv_tell_friend");
-    HoMainCommandTable::registerOnce();
-    HoMainCommandTable::registerOnce();
-    HoScriptRegistry::registerTable(gOtherRows, -1);
-    ASSERT_EQ(HoScriptRegistry::tableCount(), 2);
+    const char* early = gameNames().intern("only_in_other_table");
+    static std::once_flag once;
+    std::call_once(once, [] { HoScriptRegistry::registerTable(gOtherRows, -1); });
 
     ASSERT_EQ(HoMainCommandTable::rowCount(), 286);
     const HoScriptCommandDescription* rows = HoMainCommandTable::rows();
+    // A test's table put ahead of the main one (one that records "print") takes its names.
+    std::set<std::string> takenAhead;
+    for (int t = 0; t < HoScriptRegistry::tableCount() && HoScriptRegistry::table(t) != rows; ++t)
+        for (const HoScriptCommandDescription* row = HoScriptRegistry::table(t); row->name[0]; ++row)
+            takenAhead.insert(row->name);
     int nothing = 0;
     for (int i = 0; i < HoMainCommandTable::rowCount(); ++i) {
         const HoScriptCommandDescription& row = rows[i];
-        EXPECT_EQ(HoScriptRegistry::find(gameNames().findName(row.name)), &row) << row.name;
+        if (!takenAhead.contains(row.name)) {
+            EXPECT_EQ(HoScriptRegistry::find(gameNames().findName(row.name)), &row) << row.name;
+        }
         EXPECT_EQ(row.signatureLength, static_cast<int>(std::strlen(row.signature))) << row.name;
         bool declaration = row.kind == kCommandInit || row.kind == kCommandFun || row.kind == kCommandTask;
         EXPECT_EQ(row.handler == nullptr, declaration) << row.name;
@@ -43,7 +56,7 @@ TEST(HoMainCommandTable, everyRowIsFoundWithItsKindAndSignature) {
     }
     // The accepted no-ops share the include row's empty handler.
     EXPECT_EQ(nothing, 36);
-    EXPECT_EQ(HoScriptRegistry::find(early)->name, early);
+    EXPECT_EQ(HoScriptRegistry::find(early), &gOtherRows[0]);
 
     struct Expected {
         const char* name;

@@ -77,8 +77,10 @@ TEST(HoObjectCommands, hashGivesFreshDictionaries) {
     HoScriptFunction* first = room.variable("$h1")->asFunction();
     HoScriptFunction* second = room.variable("$h2")->asFunction();
     ASSERT_TRUE(first && second);
-    EXPECT_STREQ(first->name, "__hash__0");
-    EXPECT_STREQ(second->name, "__hash__1");
+    // Numbered for the whole run, whatever scene or test made the ones before.
+    EXPECT_STRNE(first->name, second->name);
+    for (const HoScriptFunction* made : {first, second})
+        EXPECT_EQ(std::string(made->name).rfind("__hash__", 0), 0u) << made->name;
     EXPECT_EQ(first->properties.count(), 1);
     EXPECT_EQ(second->properties.count(), 0);
 }

@@ -2,7 +2,6 @@
 
 #include "Core/Base/Names/HoNames.h"
 #include "Game/Commands/HoMainCommandTable.h"
-#include "Platform/Files/KResource.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "Script/Runtime/HoScriptContext.h"
 #include "ScriptHostFixture.h"
@@ -16,7 +15,6 @@ SceneStage::SceneStage(const char* sceneName) {
     HoMainCommandTable::registerOnce();
     scripttest::registerTestCommands();
     scripttest::recorded.clear();
-    KResource::setBaseFolder(testsupport::sourceDir().string());
     scene = makeScene(sceneName);
 }
 

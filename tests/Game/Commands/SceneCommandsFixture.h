@@ -7,6 +7,7 @@
 #include "SceneObjects/Scene/HoSceneHost.h"
 #include "Script/HoScriptHost.h"
 #include "Script/Runtime/HoScriptState.h"
+#include "support/TestEnvironment.h"
 
 #include <memory>
 #include <string>
@@ -75,6 +76,7 @@ public:
     HoResourceManager* scriptResources() override { return nullptr; }
     const char* configText(const char*) override { return nullptr; }
 
+    testsupport::BaseFolder base{testsupport::sourceDir()}; // the fixtures' folder, put back after
     HoScriptState state;
     int elementActivity = 0; // raised by the elements' own ticks
     EProducer<EValue> values;

@@ -1,6 +1,5 @@
 #include "Platform/System/KLog.h"
 #include "Platform/System/KRandom.h"
-#include "Platform/Files/KResource.h"
 #include "Platform/Audio/KSound.h"
 #include "Platform/Audio/KSoundDevice.h"
 
@@ -333,7 +332,7 @@ TEST_F(KSoundLoopback, soundsFromFilesAndAClosedDevice) {
     testsupport::writeFile(dir.path() / "tone.wav", std::string(bytes.begin(), bytes.end()));
     bytes = fixture("tone.ogg");
     testsupport::writeFile(dir.path() / "music/tone.ogg", std::string(bytes.begin(), bytes.end()));
-    KResource::setBaseFolder(dir.path().string());
+    testsupport::BaseFolder base(dir.path());
 
     KSound sample, stream, missing;
     EXPECT_TRUE(sample.loadSample("tone.wav", false));
@@ -370,7 +369,7 @@ TEST(KSoundNoDevice, loadsAndPlaysNothingQuietly) {
     KLog::clear();
     EXPECT_FALSE(KSoundDevice::open());
     EXPECT_FALSE(KSoundDevice::isOpen());
-    KResource::setBaseFolder(testsupport::sourceDir().string());
+    testsupport::BaseFolder base(testsupport::sourceDir());
     KSound sound;
     EXPECT_FALSE(sound.loadStream("tests/Platform/fixtures/sound/tone.ogg"));
     EXPECT_FALSE(sound.loadSample(memory(makeWav({})), "tone", false));

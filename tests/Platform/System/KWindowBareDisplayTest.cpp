@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
@@ -68,7 +70,33 @@ bool greenAt(const std::vector<uint8_t>& rgba, int width, int x, int y) {
     return rgba[at] < 20 && rgba[at + 1] > 230 && rgba[at + 2] < 20;
 }
 
+// SDL's video starts once for the process, with the driver of that moment, and stays (KWindow):
+// after any window of the other tests of the program it is the offscreen one. So the test runs
+// again in a process of its own, and the program's run only reads how that one went.
+constexpr const char* kOwnProcessMark = "HO_BARE_DISPLAY_PROCESS";
+
+void runInAProcessOfItsOwn() {
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string command = "'" + std::filesystem::read_symlink("/proc/self/exe").string() +
+                                "' --gtest_filter=" + test->test_suite_name() + "." + test->name() + " 2>&1";
+    testsupport::ScopedEnv mark(kOwnProcessMark, "1");
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, got);
+    const int status = pclose(pipe);
+    if (output.find("[  SKIPPED ]") != std::string::npos)
+        GTEST_SKIP() << "no Xvfb on this machine";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+}
+
 TEST(KWindowBareDisplay, EveryModeChangeShowsTheWholePicture) {
+    if (!std::getenv(kOwnProcessMark)) {
+        runInAProcessOfItsOwn();
+        return;
+    }
     // Kept to the end of the program: SDL stays connected to it until then.
     static BareDisplay display;
     if (display.name().empty())

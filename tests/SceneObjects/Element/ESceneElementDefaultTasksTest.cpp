@@ -33,6 +33,7 @@ HoScriptCommandDescription gRows[] = {
 };
 
 struct DefaultTasks : ::testing::Test {
+    testsupport::BaseFolder keptBase;
     FakeSceneHost host;
     HoScene& office = host.addScene("office");
     HoScene& street = host.addScene("street");

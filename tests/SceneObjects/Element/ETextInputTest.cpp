@@ -41,6 +41,7 @@ HoScriptCommandDescription gTextInputRows[] = {
 };
 
 struct TextFields : ::testing::Test {
+    testsupport::BaseFolder keptBase;
     std::unique_ptr<HoEngine> engine;
     FakeSceneHost host;
     HoScene* scene = nullptr;

@@ -1,6 +1,5 @@
 #include "Core/App/HoEngine.h"
 #include "Core/Base/Names/HoNames.h"
-#include "Platform/Files/KResource.h"
 #include "SceneHostFixture.h"
 #include "SceneObjects/Particles/HoParticleSystem.h"
 #include "SceneObjects/Particles/HoParticleSystemInstance.h"
@@ -11,7 +10,7 @@
 
 // The demo's first location loads from the repository's data folder.
 TEST(DemoHall, LoadsWithItsImagesGroupsAndMotion) {
-    KResource::setBaseFolder(testsupport::sourceDir().string());
+    testsupport::BaseFolder base(testsupport::sourceDir());
     FakeSceneHost host;
     HoScene& hall = host.addScene("hall");
     hall.folder = gameNames().intern("data/scenes/hall");
@@ -45,7 +44,7 @@ TEST(DemoHall, LoadsWithItsImagesGroupsAndMotion) {
 
 // The lamp's sparks: an element named "sparks.particles" emits the demo's definition.
 TEST(DemoHall, TheSparksElementEmits) {
-    KResource::setBaseFolder(testsupport::sourceDir().string());
+    testsupport::BaseFolder base(testsupport::sourceDir());
     HoEngine engine(nullptr);
     FakeSceneHost host;
     HoScene& hall = host.addScene("hall");

@@ -1,5 +1,4 @@
 #include "Core/Base/Names/HoNames.h"
-#include "Platform/Files/KResource.h"
 #include "Platform/System/KLog.h"
 #include "SceneHostFixture.h"
 #include "SceneObjects/Element/ESceneElementHotspot.h"
@@ -93,10 +92,8 @@ std::vector<uint8_t> allRecordsStream() {
 // A folder of scene files; the file layer reads relative to the test's folder.
 class SceneFiles : public ::testing::Test {
 protected:
-    SceneFiles() {
-        KResource::setBaseFolder(std::filesystem::current_path().string());
-        KLog::clear();
-    }
+    SceneFiles() { KLog::clear(); }
+    testsupport::BaseFolder base{std::filesystem::current_path()};
     FakeSceneHost host;
     HoScene& scene = host.addScene("all_records");
 };
@@ -242,7 +239,7 @@ TEST_F(SceneFiles, LayoutsFallBackAndFailAsWritten) {
 
 TEST_F(SceneFiles, CompiledFileWinsOverText) {
     testsupport::TempDir folder;
-    KResource::setBaseFolder(folder.path().string());
+    testsupport::BaseFolder inFolder(folder.path());
     testsupport::writeFile(folder.path() / "data/scenes/twin/twin.scene", "O from_text\n");
     ESceneWriter writer;
     writer.beginRecord('O', 0);
@@ -316,7 +313,7 @@ TEST_F(SceneFiles, PathsClimbFolders) {
 
 TEST_F(SceneFiles, ZoomZoneMergesItsBackdropAndShiftsBeforeIt) {
     testsupport::TempDir folder;
-    KResource::setBaseFolder(folder.path().string());
+    testsupport::BaseFolder inFolder(folder.path());
     testsupport::writeFile(folder.path() / "data/scenes/zz/zoom.scene",
                            "O BACKGROUND\nW 300.4\nH 200.5\nO item\nX 2\nK 0 1\nK 10 2\nZ 2\nK 0 1\nK 10 2\n"
                            "O child\nP item\nX 3\nK 0 5\nK 10 6\nK 20 7\n");
@@ -354,7 +351,7 @@ TEST_F(SceneFiles, ZoomZoneMergesItsBackdropAndShiftsBeforeIt) {
 
 TEST_F(SceneFiles, GroupsHoldTheMembersThatExist) {
     testsupport::TempDir folder;
-    KResource::setBaseFolder(folder.path().string());
+    testsupport::BaseFolder inFolder(folder.path());
     testsupport::writeFile(folder.path() / "data/scenes/g/g.scene",
                            "O a\nO mask_hole\nO b\nC crop_window\nc a\nC mask_hole\nc a\nC list\nc b\nc nobody\nc a\n");
     scene.folder = gameNames().intern("data/scenes/g");

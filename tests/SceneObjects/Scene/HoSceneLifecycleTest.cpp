@@ -60,6 +60,7 @@ HoScriptCommandDescription gRows[] = {
 };
 
 struct SceneLifecycle : ::testing::Test {
+    testsupport::BaseFolder keptBase;
     FakeSceneHost host;
 
     void SetUp() override {

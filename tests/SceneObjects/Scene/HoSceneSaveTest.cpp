@@ -4,7 +4,6 @@
 #include "Core/Saves/HoBinaryArchive.h"
 #include "Core/Saves/HoSaveDocument.h"
 #include "Core/Saves/HoXmlArchive.h"
-#include "Platform/Files/KResource.h"
 #include "Platform/System/KLog.h"
 #include "SceneSaveFixture.h"
 #include "Script/Runtime/HoScriptClosure.h"
@@ -21,8 +20,8 @@
 
 namespace {
 
+// Relative to the repository, the file layer's base while a test reads the fixtures.
 const char* fixtureFolder() {
-    KResource::setBaseFolder(testsupport::sourceDir().string());
     return gameNames().intern("tests/SceneObjects/fixtures/saves");
 }
 
@@ -42,6 +41,7 @@ struct World {
         return found ? found->value : nullptr;
     }
 
+    testsupport::BaseFolder base{testsupport::sourceDir()};
     FakeSceneHost host;
     SceneSaveResolver resolver{host};
     HoScene& hall;
@@ -310,6 +310,7 @@ TEST(SceneSave, ALazySceneRestoresItselfFromItsDocumentWhenSetUp) {
         EXPECT_TRUE(archive.save());
         EXPECT_EQ(saved.resolver.written, (std::vector<bool>{true, true}));
     }
+    testsupport::BaseFolder base(testsupport::sourceDir());
     FakeSceneHost host;
     host.lazy = true;
     HoScene& hall = host.addScene("hall");

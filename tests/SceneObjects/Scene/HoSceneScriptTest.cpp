@@ -1,5 +1,4 @@
 #include "Core/Base/Names/HoNames.h"
-#include "Platform/Files/KResource.h"
 #include "SceneHostFixture.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "Script/Runtime/HoScriptContext.h"
@@ -9,7 +8,7 @@
 
 // The scene is what its script context sees: variables, elements and members go through it.
 TEST(HoSceneScript, TheScriptContextReachesTheSceneItsVariablesAndElements) {
-    KResource::setBaseFolder(testsupport::sourceDir().string());
+    testsupport::BaseFolder base(testsupport::sourceDir());
     FakeSceneHost host;
     HoScene& hall = host.addScene("hall");
     hall.folder = gameNames().intern("data/scenes/hall");

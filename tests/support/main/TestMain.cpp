@@ -1,7 +1,11 @@
 // The main of every test program. A program holds the tests of one test folder; ctest runs it
 // once per test file with --test_file=<path under tests/>, which keeps only the tests that file
 // defines, so each file stays a ctest test of its own. A run that selects no test fails: a
-// mistyped file or filter never passes by running nothing.
+// mistyped file or filter never passes by running nothing. A test that leaves the process's
+// shared state changed fails (SharedStateCheck.h), so the tests of a program pass whole, in any
+// order, as they do file by file.
+#include "SharedStateCheck.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -51,6 +55,9 @@ int main(int argc, char** argv) {
         }
         GTEST_FLAG_SET(filter, filter);
     }
+    // After the printer: the ends of tests reach the listeners last first, so a test that the
+    // check fails is shown as failed.
+    testing::UnitTest::GetInstance()->listeners().Append(new SharedStateCheck);
     const int result = RUN_ALL_TESTS();
     if (testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
         std::fprintf(stderr, "no test matches the filter\n");
