@@ -143,6 +143,11 @@ HoScriptVariable* HoScriptContext::findVariable(const char* name) const {
     return interned ? variables_.find(interned) : nullptr;
 }
 
+HoScriptFunction* HoScriptContext::findFunction(const char* name) const {
+    const char* interned = name ? gameNames().findName(name) : nullptr;
+    return interned ? functions_.find(interned) : nullptr;
+}
+
 namespace {
 
 // The record of that name in table, or a new one from pool set up by init and appended.

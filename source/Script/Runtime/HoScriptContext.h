@@ -73,6 +73,9 @@ public:
     HoScriptVariable* findVariable(const char* name) const;
     // A null name makes a new unnamed record every time.
     HoScriptFunction* findOrCreateFunction(const char* name);
+    // The function of that name in the context's own table, looked up without interning; null
+    // when absent.
+    HoScriptFunction* findFunction(const char* name) const;
     HoScriptTask* findOrCreateTask(const char* name);
     HoScriptSignal* findOrCreateSignal(const char* name);
     // An empty or null name makes an anonymous object ("o_" and 8 random characters, never

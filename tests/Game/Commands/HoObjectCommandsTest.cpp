@@ -84,3 +84,22 @@ TEST(HoObjectCommands, hashGivesFreshDictionaries) {
     EXPECT_EQ(first->properties.count(), 1);
     EXPECT_EQ(second->properties.count(), 0);
 }
+
+// A loaded save makes its dictionaries again under their names, in a run whose numbering starts
+// over: a new one never takes such a name, which would join it to the loaded one.
+TEST(HoObjectCommands, hashNeverTakesTheNameOfALoadedDictionary) {
+    ObjectRoom room("init {\n hash $h1\n}\nfun later {\n hash $h2\n set $h2.k 2\n}\n");
+    const std::string first = room.variable("$h1")->asFunction()->name;
+    const unsigned long long next = std::stoull(first.substr(8)) + 1;
+    std::vector<HoScriptFunction*> loaded;
+    for (unsigned long long n = next; n < next + 3; ++n)
+        loaded.push_back(room.context->findOrCreateFunction(("__hash__" + std::to_string(n)).c_str()));
+    room.call("later");
+    HoScriptFunction* made = room.variable("$h2")->asFunction();
+    ASSERT_TRUE(made);
+    for (HoScriptFunction* old : loaded) {
+        EXPECT_NE(made, old) << old->name;
+        EXPECT_EQ(old->properties.count(), 0) << old->name;
+    }
+    EXPECT_EQ(made->properties.count(), 1);
+}

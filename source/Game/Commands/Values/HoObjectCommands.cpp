@@ -74,7 +74,12 @@ void cmdHash(HoScriptContext& context, HoScriptCommand& command) {
     EValue* target = write(context, command, 0);
     if (!target)
         return;
-    std::string name = "__hash__" + std::to_string(counter++);
+    // The count starts over with each run, while a loaded save makes its dictionaries again
+    // under their old names: a name already taken would join the new one to a loaded one.
+    std::string name;
+    do
+        name = "__hash__" + std::to_string(counter++);
+    while (context.findFunction(name.c_str()));
     if (HoScriptFunction* function = context.findOrCreateFunction(name.c_str()))
         target->setFunction(function);
 }
