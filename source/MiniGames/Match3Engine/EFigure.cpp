@@ -280,6 +280,10 @@ void EFigure::render(float alpha) {
         clipper.endStencilMask();
 }
 
+uint32_t EFigure::memoryLifetime() const {
+    return board ? board->figuresLifetime() : ESceneElement::memoryLifetime();
+}
+
 EValue* EFigure::getMember(const char* member) {
     if (!member)
         return ESceneElement::getMember(member);

@@ -46,6 +46,9 @@ public:
     void tick() override;
     void render(float alpha) override;
     EValue* getMember(const char* member) override;
+    // The board's figures' lifetime: a figure kept by a script or another scene reads as
+    // nothing once its board is deleted (its scene's clear, a second settings pass).
+    uint32_t memoryLifetime() const override;
 
     // Pushes the board's other figures away from this one's cell (needs a board and a cell).
     void pulse(float strength);

@@ -55,6 +55,8 @@ public:
 
 private:
     void deleteBoards();
+    // The log lines for the variables of any scene that hold a figure of the boards about to go.
+    void reportKeptFigures() const;
     void startBoards();
 
     std::vector<std::unique_ptr<ETable>> boards_;

@@ -287,11 +287,16 @@ void ETable::detachFigure(EFigure* figure, float sleepSeconds) {
 
 EValueArray* ETable::newValueList() {
     EValueArray* list = listPool_.take();
+    // An item a script adds comes from the item pool too, whichever scene writes it: the board
+    // takes every item back into that pool.
+    list->setMemory(listsLifetime_.stamp(), &itemPool_);
     valueLists_.push_back(list);
     return list;
 }
 
 void ETable::releaseValueLists() {
+    if (valueLists_.empty())
+        return;
     for (EValueArray* list : valueLists_) {
         // Emptied from the end so that the list keeps its storage for the next use.
         while (list->count() > 0)
@@ -299,12 +304,14 @@ void ETable::releaseValueLists() {
         listPool_.give(list);
     }
     valueLists_.clear();
+    // After taking the items back: a position reads as empty once its lifetime has ended.
+    listsLifetime_.renew();
 }
 
 EValuePosition ETable::listItem(ESceneElement& element) {
     EValue* item = itemPool_.take();
     item->setElement(&element);
-    return {item, ELifetimes::kForever}; // the table's own cells
+    return {item, listsLifetime_.stamp()};
 }
 
 EValueArray* ETable::collectFigures(int32_t index) {

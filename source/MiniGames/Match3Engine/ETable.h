@@ -30,8 +30,11 @@ struct EInfoTable;
 // board goes.
 //
 // Ownership: cells are one array; figures, detached records and value-list items come from the
-// board's pools and are recycled, never freed one by one. Value lists handed to scripts stay
-// valid until the start of the next board tick. The board lives no longer than its scene.
+// board's pools and are recycled, never freed one by one. Value lists handed to scripts, their
+// items and what a script writes into them live in the board's memory until the start of the
+// next board tick: a list or an item cell kept longer (in a variable of any scene, or copied
+// into another list) reads as nothing from then on, as after the board goes. The board lives no
+// longer than its scene.
 class ETable : public EElement, public HoScriptFunction, public EFieldBoard {
 public:
     using Templates = std::array<ESceneElement*, layout::kSlots>;
@@ -171,6 +174,8 @@ public:
     void removeLive(EFigure* figure);
     // Figures taken from the pool and not given back.
     int figuresInUse() const { return figuresInUse_; }
+    // The lifetime of the board's figures: it ends when the board goes.
+    uint32_t figuresLifetime() const { return figuresLifetime_.stamp(); }
     // The board element's picture before the board took its place (null: none), and the board's.
     HoRenderable* previousImage() const { return previousImage_; }
     const ERenderer* renderer() const { return renderer_.get(); }
@@ -230,10 +235,14 @@ private:
     std::unique_ptr<ERenderer> renderer_;
     HoRenderable* previousImage_ = nullptr;
     ERecycler<EFigure> figurePool_;
+    ELifetime figuresLifetime_; // after the pool: it ends before the figures go
     ERecycler<EDetachedFigure> detachedPool_;
     ERecycler<EValue> itemPool_;
     ERecycler<EValueArray> listPool_;
     std::vector<EValueArray*> valueLists_;
+    // The lifetime of the lists handed out and their item cells: renewed when the board takes
+    // them back; declared after the pools, so that it ends before they go.
+    ELifetime listsLifetime_;
     // isFed per cell for this board tick: 0 not asked, 1 false, 2 true.
     std::vector<uint8_t> fedMemo_;
     int figuresInUse_ = 0;

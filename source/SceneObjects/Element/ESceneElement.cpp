@@ -30,7 +30,11 @@ ESceneElementFields::ESceneElementFields() {
 }
 
 uint32_t sceneLifetimeOf(const ESceneElement* element) {
-    return element && element->scene ? element->scene->lifetime() : ELifetimes::kForever;
+    return element ? element->memoryLifetime() : ELifetimes::kForever;
+}
+
+uint32_t ESceneElement::memoryLifetime() const {
+    return scene ? scene->lifetime() : ELifetimes::kForever;
 }
 
 ESceneElement::ESceneElement() = default;

@@ -184,6 +184,11 @@ public:
     HoRenderable* particleOwnerImage() const override { return renderable.get(); }
     HoParticlePools* particlePools() const override;
     uint32_t particleOwnerLifetime() const override { return sceneLifetimeOf(this); }
+
+    // The lifetime of the memory the element lives in (sceneLifetimeOf): its scene's; an element
+    // that another owner of the scene makes in its own pool (a board's figures) answers with
+    // that owner's, which may end before the scene is cleared.
+    virtual uint32_t memoryLifetime() const;
     void emitStarted() override;
 
     // Whether the screen point hits the element: through the scene's camera, then its hotspot

@@ -13,7 +13,8 @@ class HoRenderable;
 // an element's parent, crop, mask or lent picture, a group's member, an effect's, a flight's
 // or an emitter's element, a group another scene keeps.
 
-// The lifetime of the element's scene; kForever for an element of no scene.
+// The lifetime of the element's memory (ESceneElement::memoryLifetime): its scene's, or its
+// maker's for an element made outside the scene's pools; kForever for an element of no scene.
 uint32_t sceneLifetimeOf(const ESceneElement* element);
 // The lifetime of the group's scene; kForever for a scene's own main group or a group of no scene.
 uint32_t groupLifetimeOf(const ESceneGroup* group);

@@ -442,6 +442,10 @@ protected:
     void setupElements();
     // Binds the settings variables and stores their defaults.
     void bindSettings();
+    // The log line for each named cell outside the scene that named something of the lifetime
+    // that ended (the scene's, or of what a scene kind made in its own memory; other scenes',
+    // the host's); they read as empty already.
+    void reportClearedReferences(uint32_t ended) const;
 
 private:
     // Save parts (HoSceneSave.cpp).
@@ -461,9 +465,6 @@ private:
     void clearHighlights();
     // Hands every element's pending closures to discardClosure (before their context goes).
     void dropElementClosures();
-    // The log line for each named cell outside the scene that named something of the lifetime
-    // that ended (other scenes', the host's); they read as empty already.
-    void reportClearedReferences(uint32_t ended) const;
     // Builds the scene's objects from the records of one file; includes load from includeFolder.
     void walkRecords(ESceneLoader& loader, const char* fileFolder, const char* includeFolder);
     // Deletes every element's effects (before the pools and the context go).

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace NSMatch3;
 
@@ -31,8 +32,9 @@ std::string levelFixture() {
 // second's slot 31 is no slot) and the markers; its script prints the events it is given.
 class Match3Scene {
 public:
+    // withHall: the set also lists the scene "hall" (MiniGameFixture::writeHall).
     explicit Match3Scene(const std::string& script = "", const std::string& gameConfig = "",
-                         const std::string& moreElements = "") {
+                         const std::string& moreElements = "", bool withHall = false) {
         game.base.write("data/templates.cfg", "m3t=NSMatch3::EMatch3\n");
         game.writePicture("m3t", "board.png", 4, 4, 0xFF204060u);
         game.writePicture("m3t", "f0.png", 8, 8, 0xFFFF0000u);
@@ -43,7 +45,12 @@ public:
         for (const char* name : {"figure_00", "figure_31", "selected_figure", "hint_figure"})
             text += std::string("O ") + name + ":f0.png\nI f0.png\nW 8\nH 8\n";
         game.writeScene("m3t", text + moreElements, script);
-        game.start({"m3t"}, gameConfig);
+        std::vector<std::string> scenes{"m3t"};
+        if (withHall) {
+            game.writeHall(10);
+            scenes.push_back("hall");
+        }
+        game.start(scenes, gameConfig);
     }
     EMatch3& scene() { return game.sceneAs<EMatch3>("m3t"); }
     // Runs script text in the scene with #board set to board i and #figure to its first figure.
@@ -183,6 +190,60 @@ TEST(EMatch3, theCommandsReachBoardsAndFigures) {
     EXPECT_EQ(board.cellAt(0, 0)->figure, nullptr);
     ASSERT_EQ(board.detached.size(), 1u);
     EXPECT_EQ(board.detached[0]->figure, figure);
+}
+
+// A list of figures the board hands out, the cells of its items (kept in another list) and a
+// figure taken from it, kept in game variables: each reads as nothing once the board lets go of
+// its memory, whether the scene is cleared, a second settings pass builds the boards again or,
+// for the list and its cells, the board's next tick takes its lists back. A figure that goes
+// with its board is told in the log. The control lets go of nothing.
+TEST(EMatch3, whatABoardHandsToScriptsReadsAsNothingOnceTheBoardLetsItGo) {
+    const struct {
+        const char* trace;
+        void (*letGo)(Match3Scene&);
+        bool listKept;
+        bool figureKept;
+    } rows[] = {
+        {"control", [](Match3Scene&) {}, true, true},
+        {"the scene's clear", [](Match3Scene& m) { m.game.cleanFrom(m.game.scene("hall"), "m3t"); }, false, false},
+        {"a second settings pass", [](Match3Scene& m) { m.scene().applySettings(); }, false, false},
+        {"the board's next tick", [](Match3Scene& m) { m.game.ticks(m.scene(), 1); }, false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.trace);
+        KLog::clear();
+        Match3Scene m("fun all %v %k {\n set %k 1\n}\n", "", "", true);
+        m.game.ticks(m.scene(), 1);
+        m.run(0, "get_figures ##kept #board 0\nset ##item ##kept[0]\nmap_array ##copy ##kept &all\n"
+                 "count_array #before ##kept\n");
+        ASSERT_GT(m.number("#before"), 0);
+        row.letGo(m);
+        m.run(0, "set #n -1\ncount_array #n ##kept\nset #walked 0\nfor_each %f ##kept {\n add #walked 1\n}\n"
+                 "get_type #list ##kept\nset #cell 0\nget_type #cell ##copy[0]\nget_type #figure ##item\n"
+                 "print kept ##kept[0] ##copy[0] ##item\n");
+        const float items = row.listKept ? m.number("#before") : 0;
+        EXPECT_EQ(m.number("#list"), row.listKept ? float(vtArray) : float(vtNone));
+        EXPECT_EQ(m.number("#n"), row.listKept ? items : -1) << "a list that is gone has no count";
+        EXPECT_EQ(m.number("#walked"), items);
+        EXPECT_EQ(m.number("#cell"), row.listKept ? float(vtElement) : float(vtNone));
+        EXPECT_EQ(m.number("#figure"), row.figureKept ? float(vtElement) : float(vtNone));
+        EXPECT_EQ(MiniGameFixture::logCount("##item named something of scene m3t"), row.figureKept ? 0u : 1u);
+    }
+}
+
+// An item that another scene's script adds to a board's list is made in the board's memory: the
+// board takes it back with the list and hands it out again after that scene has been cleared.
+TEST(EMatch3, anItemWrittenIntoABoardsListIsTheBoards) {
+    Match3Scene m("", "", "", true);
+    m.game.ticks(m.scene(), 1);
+    m.run(0, "get_figures $hall:kept #board 0\nset $hall:kept[20] 5\n");
+    m.game.ticks(m.scene(), 1);
+    m.game.cleanFrom(m.scene(), "hall");
+    // The lists take their items back last first: the second list reaches the one written.
+    m.run(0, "get_figures #again #board 0\nget_figures #again #board 0\ncount_array #n #again\n"
+             "get_type #t #again[0]\n");
+    EXPECT_GT(m.number("#n"), 0);
+    EXPECT_EQ(m.number("#t"), float(vtElement));
 }
 
 // The table goes in once at start-up, after the game's; docs/commands.md lists it.

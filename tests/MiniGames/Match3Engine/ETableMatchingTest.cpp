@@ -33,6 +33,7 @@ fun e_m3_on_mix %b %f %g {
  print mix
 }
 fun e_m3_on_match %b %x %y %n {
+ set ##line %x
  count_array %i %x
  count_array %j %y
  print match %i %j %n
@@ -261,6 +262,23 @@ TEST(ETableMatching, aLandingLineIsReportedAndLeft) {
     const std::vector<std::string> log = b.printed();
     EXPECT_TRUE(has(log, "match 3 0 0"));
     EXPECT_EQ(b.fixture.layout(), (std::vector<std::string>{"...", "000", "112"}));
+}
+
+// An event's list lives until the board's next tick: kept in a game variable (##line), it reads
+// as nothing once the board has taken it back, and once the board is deleted.
+TEST(ETableMatching, aKeptLineListReadsAsNothingOnceTheBoardTakesItBack) {
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "deleted" : "ticked");
+        Board b(BoardFixture::record({"..0", "00.", "112"}));
+        b.fixture.ticks(40);
+        ASSERT_TRUE(has(b.printed(), "match 3 0 0"));
+        if (deleted)
+            b.fixture.board.reset();
+        b.fixture.game.base.runInScene(*b.fixture.scene, "set #t -1\nget_type #t ##line\nset #w 0\n"
+                                                         "for_each %f ##line {\n add #w 1\n}\n");
+        EXPECT_EQ(b.fixture.number("#t"), float(vtNone));
+        EXPECT_EQ(b.fixture.number("#w"), 0);
+    }
 }
 
 TEST(ETableMatching, findMatchesListsTheCellThenEachLongEnoughAxisNearestFirst) {
