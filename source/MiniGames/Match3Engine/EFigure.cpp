@@ -281,7 +281,7 @@ void EFigure::render(float alpha) {
 }
 
 uint32_t EFigure::memoryLifetime() const {
-    return board ? board->figuresLifetime() : ESceneElement::memoryLifetime();
+    return board ? board->memoryLifetime() : ESceneElement::memoryLifetime();
 }
 
 EValue* EFigure::getMember(const char* member) {

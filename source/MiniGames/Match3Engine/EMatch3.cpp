@@ -57,15 +57,15 @@ void EMatch3::deleteBoards() {
     level_.reset();
 }
 
-void EMatch3::reportKeptFigures() const {
-    // A figure kept in a variable reads as nothing once its board goes: its author hears of it
-    // as of anything of a cleared scene.
+void EMatch3::reportKeptBoards() const {
+    // A board or figure kept in a variable reads as nothing once the board goes: its author
+    // hears of it as of anything of a cleared scene.
     for (const std::unique_ptr<ETable>& board : boards_)
-        reportClearedReferences(board->figuresLifetime());
+        reportClearedReferences(board->memoryLifetime());
 }
 
 void EMatch3::clear() {
-    reportKeptFigures();
+    reportKeptBoards();
     deleteBoards();
     initRun_ = false;
     selectedFigure_ = hintFigure_ = nullptr;
@@ -75,7 +75,7 @@ void EMatch3::clear() {
 
 void EMatch3::applySettings() {
     // A second pass builds the boards again, not beside the old ones.
-    reportKeptFigures();
+    reportKeptBoards();
     deleteBoards();
     HoScene::applySettings();
     selectedFigure_ = findElement(HoEngine::intern("selected_figure"));

@@ -55,8 +55,8 @@ public:
 
 private:
     void deleteBoards();
-    // The log lines for the variables of any scene that hold a figure of the boards about to go.
-    void reportKeptFigures() const;
+    // The log lines for the variables of any scene that hold a board about to go or its figure.
+    void reportKeptBoards() const;
     void startBoards();
 
     std::vector<std::unique_ptr<ETable>> boards_;

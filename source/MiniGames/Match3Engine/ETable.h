@@ -25,9 +25,9 @@ struct EInfoTable;
 
 // A board: a grid of cells laid over one scene element (the board element), whose figures fall
 // toward the drop side and enter from the cells' spawners. To scripts it is a function value
-// named after the board element. It draws through a renderer that takes the board element's
-// image place (the element's own image still draws first) and gives the image back when the
-// board goes.
+// named after the board element, which reads as nothing once the board goes. It draws through a
+// renderer that takes the board element's image place (the element's own image still draws
+// first) and gives the image back when the board goes.
 //
 // Ownership: cells are one array; figures, detached records and value-list items come from the
 // board's pools and are recycled, never freed one by one. Value lists handed to scripts, their
@@ -174,8 +174,9 @@ public:
     void removeLive(EFigure* figure);
     // Figures taken from the pool and not given back.
     int figuresInUse() const { return figuresInUse_; }
-    // The lifetime of the board's figures: it ends when the board goes.
-    uint32_t figuresLifetime() const { return figuresLifetime_.stamp(); }
+    // The board's own lifetime, which its function value and its figures carry: it ends when the
+    // board goes, so that a board kept by a script reads as nothing after a second settings pass.
+    uint32_t memoryLifetime() const override { return lifetime_.stamp(); }
     // The board element's picture before the board took its place (null: none), and the board's.
     HoRenderable* previousImage() const { return previousImage_; }
     const ERenderer* renderer() const { return renderer_.get(); }
@@ -235,7 +236,7 @@ private:
     std::unique_ptr<ERenderer> renderer_;
     HoRenderable* previousImage_ = nullptr;
     ERecycler<EFigure> figurePool_;
-    ELifetime figuresLifetime_; // after the pool: it ends before the figures go
+    ELifetime lifetime_; // after the figure pool: it ends before the figures go
     ERecycler<EDetachedFigure> detachedPool_;
     ERecycler<EValue> itemPool_;
     ERecycler<EValueArray> listPool_;

@@ -26,6 +26,10 @@ EValue* HoScriptFunction::getMember(const char* internedName) {
     return nullptr;
 }
 
+uint32_t HoScriptFunction::memoryLifetime() const {
+    return owner ? owner->lifetime() : ELifetimes::kForever;
+}
+
 namespace {
 
 constexpr int kBodyPosition = 9;

@@ -23,6 +23,10 @@ public:
 
     // The cell of "name", "scene" or "is_defined"; null for other names.
     virtual EValue* getMember(const char* internedName);
+    // The lifetime of the memory the function lives in (what a value or handle naming it is
+    // stamped with): its context's; a function another owner makes in its own memory (a
+    // mini-game's board) answers with that owner's, which may end before the context's.
+    virtual uint32_t memoryLifetime() const;
 
     // Runs the function once under its task: the body (its locals reset when asked), else the
     // native callback with statement; nothing without either. Past the call depth limit it

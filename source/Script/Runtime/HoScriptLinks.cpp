@@ -15,7 +15,9 @@ uint32_t ownerLifetimeOf(const T* record) {
 
 } // namespace
 
-uint32_t scriptLifetimeOf(const HoScriptFunction* function) { return ownerLifetimeOf(function); }
+uint32_t scriptLifetimeOf(const HoScriptFunction* function) {
+    return function ? function->memoryLifetime() : ELifetimes::kForever;
+}
 uint32_t scriptLifetimeOf(const HoScriptTask* task) { return ownerLifetimeOf(task); }
 uint32_t scriptLifetimeOf(const HoScriptSignal* signal) { return ownerLifetimeOf(signal); }
 uint32_t arrayLifetimeOf(const EValueArray* array) { return array ? array->lifetime() : ELifetimes::kForever; }

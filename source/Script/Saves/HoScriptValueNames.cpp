@@ -26,6 +26,11 @@ uint32_t lifetimeOf(const void* object) {
     return owner ? owner->lifetime() : ELifetimes::kForever;
 }
 
+// A function made in another owner's memory (a mini-game's board) lives as long as that memory.
+template <> uint32_t lifetimeOf<HoScriptFunction>(const void* object) {
+    return static_cast<const HoScriptFunction*>(object)->memoryLifetime();
+}
+
 template <class T>
 void install(EValueKind kind) {
     EValueObjectNames names;

@@ -192,17 +192,18 @@ TEST(EMatch3, theCommandsReachBoardsAndFigures) {
     EXPECT_EQ(board.detached[0]->figure, figure);
 }
 
-// A list of figures the board hands out, the cells of its items (kept in another list) and a
-// figure taken from it, kept in game variables: each reads as nothing once the board lets go of
-// its memory, whether the scene is cleared, a second settings pass builds the boards again or,
-// for the list and its cells, the board's next tick takes its lists back. A figure that goes
-// with its board is told in the log. The control lets go of nothing.
+// A list of figures the board hands out, the cells of its items (kept in another list), a
+// figure taken from it and the board itself, kept in game variables: each reads as nothing once
+// the board lets go of its memory, whether the scene is cleared, a second settings pass builds
+// the boards again or, for the list and its cells, the board's next tick takes its lists back.
+// A figure or board that goes is told in the log; the kept table names the boards of the day.
+// The control lets go of nothing.
 TEST(EMatch3, whatABoardHandsToScriptsReadsAsNothingOnceTheBoardLetsItGo) {
     const struct {
         const char* trace;
         void (*letGo)(Match3Scene&);
         bool listKept;
-        bool figureKept;
+        bool boardKept; // the board and its figures
     } rows[] = {
         {"control", [](Match3Scene&) {}, true, true},
         {"the scene's clear", [](Match3Scene& m) { m.game.cleanFrom(m.game.scene("hall"), "m3t"); }, false, false},
@@ -215,19 +216,36 @@ TEST(EMatch3, whatABoardHandsToScriptsReadsAsNothingOnceTheBoardLetsItGo) {
         Match3Scene m("fun all %v %k {\n set %k 1\n}\n", "", "", true);
         m.game.ticks(m.scene(), 1);
         m.run(0, "get_figures ##kept #board 0\nset ##item ##kept[0]\nmap_array ##copy ##kept &all\n"
-                 "count_array #before ##kept\n");
+                 "count_array #before ##kept\n"
+                 "set ##table #scene.table\nset ##board ##table[0]\nset ##boards[0] ##board\n");
         ASSERT_GT(m.number("#before"), 0);
         row.letGo(m);
         m.run(0, "set #n -1\ncount_array #n ##kept\nset #walked 0\nfor_each %f ##kept {\n add #walked 1\n}\n"
                  "get_type #list ##kept\nset #cell 0\nget_type #cell ##copy[0]\nget_type #figure ##item\n"
-                 "print kept ##kept[0] ##copy[0] ##item\n");
+                 "print kept ##kept[0] ##copy[0] ##item\n"
+                 "get_type #board ##board\nget_type #listed ##boards[0]\nget_type #fresh ##table[0]\n"
+                 "set #columns -1\nset #columns ##board.columns_count\n"
+                 "set #sevens -1\ncount_by_index #sevens ##board 7\nprint board ##board\n");
         const float items = row.listKept ? m.number("#before") : 0;
         EXPECT_EQ(m.number("#list"), row.listKept ? float(vtArray) : float(vtNone));
         EXPECT_EQ(m.number("#n"), row.listKept ? items : -1) << "a list that is gone has no count";
         EXPECT_EQ(m.number("#walked"), items);
         EXPECT_EQ(m.number("#cell"), row.listKept ? float(vtElement) : float(vtNone));
-        EXPECT_EQ(m.number("#figure"), row.figureKept ? float(vtElement) : float(vtNone));
-        EXPECT_EQ(MiniGameFixture::logCount("##item named something of scene m3t"), row.figureKept ? 0u : 1u);
+        EXPECT_EQ(m.number("#figure"), row.boardKept ? float(vtElement) : float(vtNone));
+        EXPECT_EQ(MiniGameFixture::logCount("##item named something of scene m3t"), row.boardKept ? 0u : 1u);
+
+        EXPECT_EQ(m.number("#board"), row.boardKept ? float(vtFunction) : float(vtNone));
+        EXPECT_EQ(m.number("#listed"), row.boardKept ? float(vtFunction) : float(vtNone));
+        EXPECT_EQ(m.number("#fresh"), float(vtFunction)) << "the table names the boards built since";
+        EXPECT_EQ(m.number("#columns"), row.boardKept ? 4 : -1);
+        if (row.boardKept)
+            EXPECT_GT(m.number("#sevens"), 0);
+        else
+            EXPECT_EQ(m.number("#sevens"), 0) << "no board";
+        const std::vector<std::string> printed = m.game.printed();
+        ASSERT_FALSE(printed.empty());
+        EXPECT_EQ(printed.back(), row.boardKept ? "board &m3t:match3" : "board ?");
+        EXPECT_EQ(MiniGameFixture::logCount("##board named something of scene m3t"), row.boardKept ? 0u : 1u);
     }
 }
 
