@@ -61,6 +61,9 @@ int main(int argc, char** argv) {
             files.emplace_back(argv[i]);
         }
     }
+    // Absolute before the first input: a target may move into its own game folder.
+    for (auto& file : files)
+        file = std::filesystem::absolute(file);
     std::sort(files.begin(), files.end());
     int failed = 0;
     for (const auto& file : files)
