@@ -43,7 +43,6 @@ private:
     ScopedEnv home_, data_, documents_, config_;
 };
 
-
 // Makes a folder the file layer's base for the object's lifetime, or, without one, only keeps
 // the base as it is now: a game sets its own at start and drops it with the archives at
 // shut-down. The base, with its folder, and no mounted archive are what the object leaves.

@@ -3,6 +3,7 @@
 #include "Core/Base/Values/EValue.h"
 #include "Script/HoScriptScene.h"
 #include "Script/Runtime/HoScriptContext.h"
+#include "Script/Runtime/HoScriptLinks.h"
 
 #include <mutex>
 
@@ -19,16 +20,18 @@ const char* sceneNameOf(const void* object) {
     return owner ? owner->scene()->scriptName() : nullptr;
 }
 
-// Records live as long as the context that made them.
+// Variables and objects live as long as the context that made them.
 template <class T>
 uint32_t lifetimeOf(const void* object) {
     const HoScriptContext* owner = static_cast<const T*>(object)->owner;
     return owner ? owner->lifetime() : ELifetimes::kForever;
 }
 
-// A function made in another owner's memory (a mini-game's board) lives as long as that memory.
-template <> uint32_t lifetimeOf<HoScriptFunction>(const void* object) {
-    return static_cast<const HoScriptFunction*>(object)->memoryLifetime();
+// Functions, tasks and signals live as their handles read them (a board's function, as long as
+// the board).
+template <class T>
+uint32_t recordLifetimeOf(const void* object) {
+    return scriptLifetimeOf(static_cast<const T*>(object));
 }
 
 template <class T>
@@ -36,7 +39,7 @@ void install(EValueKind kind) {
     EValueObjectNames names;
     names.name = nameOf<T>;
     names.sceneName = sceneNameOf<T>;
-    names.lifetime = lifetimeOf<T>;
+    names.lifetime = recordLifetimeOf<T>;
     EValue::setObjectNames(kind, names);
 }
 
