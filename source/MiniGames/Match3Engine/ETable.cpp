@@ -10,6 +10,7 @@
 #include "MiniGames/Match3Engine/EScriptCells.h"
 #include "MiniGames/Match3Engine/ESpawner.h"
 #include "SceneObjects/Scene/HoScene.h"
+#include "Script/HoSceneCode.h"
 #include "Script/Runtime/HoScriptContext.h"
 
 #include <algorithm>
@@ -426,17 +427,23 @@ void ETable::runDeferred() {
 }
 
 void ETable::requestRemix() {
-    if (passDepth_ > 0)
+    if (passDepth_ > 0) {
         remixPending_ = true;
-    else
-        remix();
+        return;
+    }
+    // Asked from outside the board's pass, it runs now as the scene's own code: a clear its
+    // events ask waits until it is done.
+    HoSceneCode running(&boardScene);
+    remix();
 }
 
 void ETable::requestDeal(const EInfoTable& record) {
-    if (passDepth_ > 0)
+    if (passDepth_ > 0) {
         dealPending_ = &record;
-    else
-        deal(record);
+        return;
+    }
+    HoSceneCode running(&boardScene);
+    deal(record);
 }
 
 void ETable::deal(const EInfoTable& record) {

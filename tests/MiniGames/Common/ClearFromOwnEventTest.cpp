@@ -177,6 +177,8 @@ private:
 // down completes the bottom row, and spawners over every column refill it.
 class BoardsGame : public BoardGame {
 public:
+    // dealt: the event comes from deal_board run by a block of the scene's script, not a drag.
+    explicit BoardsGame(bool dealt = false) : dealt_(dealt) {}
     void start(const std::string& handlers) override {
         game_.base.write("data/templates.cfg", "m3own=NSMatch3::EMatch3\n");
         game_.base.write("data/c/scenes/m3own/board.recipe", "size 3 3\nrow 3 2 4\nrow 2 0 3\nrow 0 1 0\n"
@@ -199,6 +201,11 @@ public:
         game_.sceneAs<NSMatch3::EMatch3>("m3own").boards()[0]->dropSpeed.setNumber(5);
     }
     void raise(const std::string& event) override {
+        if (dealt_) {
+            game_.base.runInScene(scene(), "deal_board match3\n");
+            ticksUntil(event, 1);
+            return;
+        }
         // The middle cell's centre, then a quarter of the board down.
         game_.pointTo(100, 100);
         game_.hold(true);
@@ -214,6 +221,7 @@ public:
 
 private:
     MiniGameFixture game_;
+    bool dealt_;
 };
 
 class MahjongGame : public BoardGame {
@@ -256,6 +264,8 @@ std::unique_ptr<BoardGame> makeGame(const std::string& name) {
         return std::make_unique<Match3SceneGame>();
     if (name == "boards")
         return std::make_unique<BoardsGame>();
+    if (name == "boards_dealt")
+        return std::make_unique<BoardsGame>(true);
     return std::make_unique<MahjongGame>();
 }
 
@@ -309,7 +319,8 @@ INSTANTIATE_TEST_SUITE_P(
                       OwnEvent{"boards", "e_m3_on_select", ""}, OwnEvent{"boards", "e_m3_on_match", ""},
                       OwnEvent{"boards", "e_m3_on_spawn", ""}, OwnEvent{"boards", "e_m3_on_mix", ""},
                       OwnEvent{"boards", "e_m3_on_drag", ""}, OwnEvent{"boards", "e_m3_on_diselect", ""},
-                      OwnEvent{"boards", "e_m3_on_drop", ""}, OwnEvent{"mahjong", "e_mj_on_select", ""},
+                      OwnEvent{"boards", "e_m3_on_drop", ""}, OwnEvent{"boards_dealt", "e_m3_on_spawn", ""},
+                      OwnEvent{"mahjong", "e_mj_on_select", ""},
                       OwnEvent{"mahjong", "e_mj_on_match_normal", ""},
                       OwnEvent{"mahjong", "e_mj_on_match_special", ""}),
     [](const ::testing::TestParamInfo<OwnEvent>& info) { return std::string(info.param.game) + "_" + info.param.event; });
