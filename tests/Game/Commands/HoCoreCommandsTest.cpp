@@ -177,7 +177,7 @@ TEST(HoCoreCommands, forEachWalksAGroupThatItsBlockShrinks) {
     // value hooks, they read every element value as an ESceneElement.
     std::list<ESceneElement> elements;
     ESceneGroup group;
-    const auto add = [&] { group.members.append({&elements.emplace_back(), ELifetimes::kForever}); };
+    const auto add = [&] { group.members.append(ESceneElementLink(&elements.emplace_back())); };
     for (int i = 0; i < 3; ++i)
         add();
     room.variable("$g")->setGroup(&group);

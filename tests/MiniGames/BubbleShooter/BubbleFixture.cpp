@@ -33,11 +33,13 @@ void BubbleFixture::start(const std::string& scriptInit, const std::string& func
     scene += bubbleElement("table", "", 400, 600, 200, 300);
     scene += bubbleElement("table_small", "", 400, 200, 200, 100); // 5 rows
     scene += bubbleElement("table_narrow", "", 50, 600, 200, 300); // 1 column
-    scene += bubbleElement("render", "render.png", 4, 4, 100, 100) + "Z 1\nK 0 50\n";
+    if (madeByScript != "render")
+        scene += bubbleElement("render", "render.png", 4, 4, 100, 100) + "Z 1\nK 0 50\n";
     scene += bubbleElement("gun", "", 40, 40, 200, 560);
     // On the gun: its y adds to the gun's for the danger line.
     scene += bubbleElement("place_00", "", 40, 40, 0, 0) + "P gun\nF 110000000\n";
-    scene += bubbleElement("place_01", "", 40, 40, 260, 580);
+    if (madeByScript != "place_01")
+        scene += bubbleElement("place_01", "", 40, 40, 260, 580);
     init += " set #_table $table\n" + scriptInit + "}\n";
     std::string script = layoutLines + init;
     for (const char* name : {"onGunFired", "onGunAddFigure", "onBulletHit", "onBulletWallHit", "onDestroyed",

@@ -38,6 +38,9 @@ public:
     std::string gameConfig; // data/game.cfg
     // More scenes of the set, written by the test before start: listed after "bubbleshooter".
     std::vector<std::string> otherScenes;
+    // An element of the fixture's ("render", "place_01") that the scene's file leaves for the
+    // script to make; empty: none.
+    std::string madeByScript;
 
 private:
     HoSceneBubbleShooter* bubbles_ = nullptr;

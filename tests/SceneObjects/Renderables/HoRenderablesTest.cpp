@@ -6,7 +6,9 @@
 #include "Platform/Images/KPngWriter.h"
 #include "Platform/System/KLog.h"
 #include "Scene/SceneHostFixture.h"
+#include "SceneObjects/Element/ESceneLink.h"
 #include "SceneObjects/Renderables/HoAnimatedImage.h"
+#include "SceneObjects/Renderables/HoOwnedPicture.h"
 #include "SceneObjects/Renderables/HoSceneImage.h"
 #include "support/TestEnvironment.h"
 
@@ -294,6 +296,30 @@ TEST_F(RenderableFolder, ElementSelectsSpriteAnimations) {
     EXPECT_EQ(image->current->name, "default");
     value.setNone();
     EXPECT_TRUE(element.setSpriteAnimation(value));
+}
+
+// A picture carries the lifetime of the memory it lives in, so a handle made from the bare
+// pointer, by anyone, reads null once its owner lets it go: a scene's pools at its clear, an
+// owner outside them when it drops or replaces the picture.
+TEST(PictureLifetime, AHandleMadeFromAPictureReadsNullOnceItsOwnerLetsItGo) {
+    FakeSceneHost host;
+    HoScene& scene = host.addScene("pictures");
+    HoSceneImage* pooled = scene.pools().images.allocate();
+    const HoRenderableLink ofPooled = pooled;
+    EXPECT_EQ(ofPooled.get(), pooled);
+    scene.clear();
+    EXPECT_TRUE(ofPooled.lost());
+
+    HoOwnedPicture<HoSceneImage> owned;
+    owned.reset(std::make_unique<HoSceneImage>());
+    const HoRenderableLink ofFirst = owned.get();
+    EXPECT_EQ(ofFirst.get(), owned.get());
+    owned.reset(std::make_unique<HoSceneImage>());
+    EXPECT_TRUE(ofFirst.lost()) << "replaced";
+    const HoRenderableLink ofSecond = owned.get();
+    EXPECT_EQ(ofSecond.get(), owned.get());
+    owned.reset();
+    EXPECT_TRUE(ofSecond.lost()) << "dropped";
 }
 
 } // namespace

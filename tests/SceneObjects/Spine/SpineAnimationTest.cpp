@@ -17,6 +17,7 @@
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Renderables/HoSceneImage.h"
 #include "SceneObjects/Spine/SpineAnimation.h"
+#include "Script/Runtime/HoScriptContext.h"
 #include "support/RenderTest.h"
 #include "support/SpinePuppet.h"
 #include "support/TestEnvironment.h"
@@ -171,8 +172,9 @@ TEST_F(SpineTest, animateSetsTheSelfMixAndClearsTheAfterLoopFunction) {
     animation->stateData->setMix(wave, wave, 0.7f);
     ASSERT_TRUE(animation->animate("wave", true, -1));
     EXPECT_FLOAT_EQ(animation->stateData->getMix(wave, wave), 0.7f);
+    FakeSceneHost host;
     // Never called here.
-    animation->afterLoopFunction = HoScriptFunctionLink(reinterpret_cast<HoScriptFunction*>(animation.get()), 0);
+    animation->afterLoopFunction = host.addScene("caller").scriptContext()->findOrCreateFunction("never");
     ASSERT_TRUE(animation->animate("wave", false, 0.2f));
     EXPECT_FLOAT_EQ(animation->stateData->getMix(wave, wave), 0.2f);
     EXPECT_EQ(animation->afterLoopFunction.get(), nullptr);
