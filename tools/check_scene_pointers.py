@@ -14,7 +14,9 @@ tools/scene_pointers_known.txt lists the known bare holders still to convert, in
 form: they print as warnings, and fail only with --strict.
 
 Holders are named Class::member, Class::function[capture] for a lambda capture and
-Namespace::name (the file's name for the global namespace) for a namespace-scope static. The
+Namespace::name (the file's name for the global namespace) for a namespace-scope static; a
+class or function in a namespace carries it (NSMatch3::EFigure::board), and an anonymous
+namespace is named after its file in parentheses ((HoHints.cpp)::HintChoice::item). The
 C++ is read heuristically: comments and strings are blanked, braces classify scopes, one
 declaration a statement. Captures: named ones and the names a [=] body uses (by-reference captures only reach a frame they cannot outlive), of
 lambdas that are neither called at once, nor a local helper (auto f = [...]), nor handed to an
@@ -174,8 +176,9 @@ class Unit:
         self.members = []    # (offset, class, statement, is_static_scope)
         self.statics = []    # (offset, namespace, statement)
         self.bases = []      # (offset, class, base clause)
-        self.bodies = []     # (open, close, class, function, head)
+        self.bodies = []     # (open, close, namespace, class or qualifier, function, head)
         self.aliases = []    # (name, right-hand side)
+        self.classes = set() # full names of the classes this file defines
         self.parse()
 
     def line_of(self, offset):
@@ -216,24 +219,29 @@ class Unit:
                 end = matching(text, i)
                 if re.match(r"(?:inline\s+)?namespace\b", flat) or re.match(r'extern\s*"\s*"', flat):
                     m = re.match(r"(?:inline\s+)?namespace\s+([\w:]+)", flat)
-                    stack.append(("ns", (name + "::" if name else "") + (m.group(1) if m else "(anonymous)")))
+                    if re.match(r"extern", flat):
+                        inner = name
+                    else:  # an anonymous namespace is its file's own: named after the file
+                        inner = qualify(name, m.group(1) if m else "(" + os.path.basename(self.path) + ")")
+                    stack.append(("ns", inner))
                     start = i + 1
                 elif re.search(r"\benum\b", flat):
                     i = end
                     start = end + 1
                 elif self.class_head(flat) is not None and not top_level(initializer_split(flat) + " ", "("):
                     cls, bases = self.class_head(flat)
+                    cls = qualify(name, cls)
                     if bases:
                         self.bases.append((start + len(head) - len(head.lstrip()), cls, bases))
-                    stack.append(("class", name + "::" + cls if kind == "class" else cls))
+                    self.classes.add(cls)
+                    stack.append(("class", cls))
                     start = i + 1
                 elif self.is_function(flat):
-                    cls = name if kind == "class" else ""
                     fm = re.search(r"((?:" + IDENT + r"::)*)(~?" + IDENT + r"|operator\s*\S+)\s*\(", flat)
                     function = fm.group(2) if fm else "?"
-                    if fm and fm.group(1):
-                        cls = fm.group(1).rstrip(":").split("::")[-1]
-                    self.bodies.append((i, end, cls, function, head))
+                    space = "" if kind == "class" else name
+                    owner = name if kind == "class" else (fm.group(1).rstrip(":") if fm else "")
+                    self.bodies.append((i, end, space, owner, function, head))
                     i = end
                     start = end + 1
                 else:  # a brace initialiser: part of the statement
@@ -278,6 +286,10 @@ class Unit:
             self.statics.append((offset + lead, name or os.path.basename(self.path), body))
 
 
+def qualify(scope, name):
+    return scope + "::" + name if scope else name
+
+
 class Types:
     """Scene-owned type names, handle names and aliases, from every unit."""
 
@@ -293,6 +305,7 @@ class Types:
             changed = False
             for unit in units:
                 for _, cls, bases in unit.bases:
+                    cls = cls.split("::")[-1]
                     if cls not in self.scene:
                         for base in re.findall(r"(?:public|protected|private)?\s*(?:virtual\s+)?([\w:]+)", strip_groups(bases, "<", ">")):
                             base = base.split("::")[-1]
@@ -406,7 +419,7 @@ def scan_members(unit, types, found):
 
 def scan_local_statics(unit, types, found):
     text = unit.text
-    for open_at, close_at, cls, function, _ in unit.bodies:
+    for open_at, close_at, cls, function, _ in unit.scopes:
         for m in re.finditer(r"(?<=[;{}])\s*(static\s[^;]*);", text[open_at:close_at]):
             stmt = m.group(1)
             at = open_at + m.start(1)
@@ -471,7 +484,7 @@ def lambda_calls(text, at):
 
 def scan_lambdas(unit, types, found):
     text = unit.text
-    for open_at, close_at, cls, function, head in unit.bodies:
+    for open_at, close_at, cls, function, head in unit.scopes:
         scope_start = open_at - len(head)
         for m in re.finditer(r"\[", text[open_at:close_at]):
             at = open_at + m.start()
@@ -544,6 +557,20 @@ def read_list(path):
     return entries, problems
 
 
+def resolve_scope(space, owner, classes):
+    """The full name of a function's class (or namespace): owner as written, looked up from the
+    namespace the definition stands in outwards."""
+    if not owner:
+        return space
+    scope = space
+    while True:
+        if qualify(scope, owner) in classes:
+            return qualify(scope, owner)
+        if not scope:
+            return qualify(space, owner)
+        scope = scope.rpartition("::")[0]
+
+
 def collect(source):
     units = []
     for folder, _, files in os.walk(source):
@@ -552,6 +579,10 @@ def collect(source):
                 path = os.path.join(folder, name)
                 with open(path, errors="replace") as f:
                     units.append(Unit(path, f.read()))
+    classes = set().union(*(unit.classes for unit in units)) if units else set()
+    for unit in units:
+        unit.scopes = [(a, b, resolve_scope(space, owner, classes), function, head)
+                       for a, b, space, owner, function, head in unit.bodies]
     types = Types(units)
     found = []
     for unit in units:

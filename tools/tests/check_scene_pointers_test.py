@@ -38,7 +38,8 @@ bare = {
     "BareHolder::picture: HoPicture&",  # a subclass, by reference
     "BareHolder::cached: HoScriptFunction*",
     "BareHolder::Inner::cell: EValue*",
-    "(anonymous)::lastElement: ESceneElement*",
+    "(Holders.cpp)::lastElement: ESceneElement*",  # an anonymous namespace is its file's
+    "Board::Tile::held: ESceneElement*",  # not the global Tile's entry
     "BareHolder::keep::seen: EValue*",
     "BareHolder::keep[element]: ESceneElement*",  # the stored lambda only
 }

@@ -32,6 +32,16 @@ private:
     };
 };
 
+// Two classes of one name: the allow-list tells them apart by namespace.
+class Tile {
+    ESceneElement* held = nullptr; // allowed
+};
+namespace Board {
+class Tile {
+    ESceneElement* held = nullptr; // bare
+};
+} // namespace Board
+
 class HandleHolder {
     ESceneElementLink element;
     HoScriptFunctionHandle function;
