@@ -18,9 +18,10 @@ Namespace::name (the file's name for the global namespace) for a namespace-scope
 class or function in a namespace carries it (NSMatch3::EFigure::board), and an anonymous
 namespace is named after its file in parentheses ((HoHints.cpp)::HintChoice::item). The
 C++ is read heuristically: comments and strings are blanked, braces classify scopes, one
-declaration a statement. Captures: named ones and the names a [=] body uses (by-reference captures only reach a frame they cannot outlive), of
-lambdas that are neither called at once, nor a local helper (auto f = [...]), nor handed to an
-algorithm that runs them at once (IMMEDIATE).
+declaration a statement. Captures are those of a stored lambda (neither called at once, nor a
+local helper (auto f = [...]), nor handed to a call that runs it at once (IMMEDIATE)): named ones
+by value or by reference, the names a [=] or [&] body uses, and this (named, or reached through
+a member) in a scene-owned class: a stored callback outlives its frame.
 
 Usage: check_scene_pointers.py [--strict] [--source DIR] [--allow FILE] [--known FILE]
 Exit status 1 when an offender (or with --strict a known one, or a stale list entry) remains.
@@ -81,6 +82,8 @@ IMMEDIATE = {
     "remove_if", "erase_if", "for_each", "transform", "min_element", "max_element", "partition",
     "stable_partition", "accumulate", "lower_bound", "upper_bound", "visit", "sortBy", "forEach",
     "removeIf", "findIf", "partial_sort", "nth_element", "equal_range", "unique", "replace_if",
+    # the engine's own: each runs its callback before it returns and keeps nothing of it
+    "attachOne", "attachEach", "forEachChild", "collectDue", "drawEditText", "show",
 }
 
 IDENT = r"[A-Za-z_]\w*"
@@ -332,6 +335,10 @@ class Types:
                         if held and alias not in self.holding_aliases:
                             self.holding_aliases[alias] = held
                             changed = True
+        self.members = {}  # class full name -> its data members' names
+        for unit in units:
+            for _, cls, stmt in unit.members:
+                self.members.setdefault(cls, set()).update(name for _, name, _ in declarators(stmt))
         self.returning = set()  # functions that return a scene pointer
         for unit in units:
             for m in re.finditer(r"\b(" + IDENT + r")\s*(?:const\s*)?\*\s*(?:" + IDENT + r"::)*(" + IDENT + r")\s*\(", unit.text):
@@ -505,18 +512,27 @@ def scan_lambdas(unit, types, found):
             if re.search(r"\bauto\s+" + IDENT + r"\s*=\s*$", before):
                 continue  # a local helper, called within its function
             captures = [c.strip() for c in text[at + 1:end].split(",") if c.strip()]
+            body = text[body_open:body_close]
+            params = set(re.findall(IDENT, after.group(1) or ""))
+            used = set(re.findall(r"(?<![\w.>:])(" + IDENT + r")\b(?!\s*\()", body)) - params - KEYWORDS
             names = []
+            this = False  # whether the lambda keeps the object it was made in
             for capture in captures:
-                if capture == "&":
-                    continue  # a lambda that reaches its frame by reference never outlives it
-                if capture == "=":
-                    used = set(re.findall(r"(?<![\w.>:])(" + IDENT + r")\b(?!\s*\()", text[body_open:body_close]))
-                    params = set(re.findall(IDENT, after.group(1) or ""))
-                    names += [(u, None) for u in sorted(used - params - KEYWORDS - {"this"})]
-                elif capture not in ("this", "*this") and not capture.startswith("&"):
-                    c = re.match(r"(" + IDENT + r")\s*(?:=\s*(.*))?$", capture, re.S)
+                if capture in ("=", "&"):
+                    # A default capture takes what the body names: locals, and this for a member.
+                    own = types.members.get(cls, set())
+                    locals_ = {u for u in used if declared_type(text, u, at, types, scope_start)}
+                    this = this or "this" in used or bool((used - locals_) & own)
+                    names += [(u, None) for u in sorted(locals_ - {"this"})]
+                elif capture == "this":
+                    this = True
+                elif capture != "*this":
+                    c = re.match(r"&?\s*(" + IDENT + r")\s*(?:=\s*(.*))?$", capture, re.S)
                     if c:
                         names.append((c.group(1), c.group(2)))
+            if this and cls.split("::")[-1] in types.scene:
+                key = f"{cls}::{function}[this]"
+                found.append(Holder(unit.path, unit.line_of(at), key, cls.split("::")[-1] + "* (this)", cls.split("::")[-1], "capture"))
             for name, init in names:
                 if init is not None:
                     ref = re.match(r"(" + IDENT + r")\s*(?:\.|->)\s*get\s*\(\s*\)\s*$", init.strip())

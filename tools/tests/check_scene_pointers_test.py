@@ -42,11 +42,14 @@ bare = {
     "Board::Tile::held: ESceneElement*",  # not the global Tile's entry
     "BareHolder::keep::seen: EValue*",
     "BareHolder::keep[element]: ESceneElement*",  # the stored lambda only
+    "HoPicture::arm[this]: HoPicture* (this)",  # [this], and [&] naming a member: twice
+    "BareHolder::watch[element]: ESceneElement*",  # [&] naming a parameter
+    "BareHolder::watch[other]: ESceneElement&",  # [&other]
 }
-for holder in bare:
+for holder in bare:  # each once, but for the two stored lambdas of one function
     name = holder.split(": ")[0]
     hits = [line for line in offenders if f": {name}: " in line]
-    expect(len(hits) == 1 and hits[0].endswith(f"{holder} — bare pointer into a scene")
+    expect(len(hits) == (2 if name == "HoPicture::arm[this]" else 1) and hits[0].endswith(f"{holder} — bare pointer into a scene")
            and hits[0].startswith("source/Holders."), f"{holder} is reported once with its place: {hits}")
 for line in offenders:
     expect(any(f": {holder.split(': ')[0]}: " in line for holder in bare) or line.startswith("check_"),
@@ -56,6 +59,10 @@ expect(not any("HandleHolder" in line for line in lines), "handles and allow-lis
 expect(not any("onElement" in line for line in lines), "a function signature holds nothing")
 expect(not any("BareHolder::keep[element]" in line and ".cpp:12:" in line for line in lines),
        "a lambda handed to an algorithm runs at once")
+arms = [line for line in offenders if "HoPicture::arm[this]" in line]
+expect([line.split(":")[1] for line in arms] == ["17", "18"], f"each stored lambda of the element is reported: {arms}")
+expect(not any("watch[this]" in line or ".cpp:28:" in line for line in lines),
+       "this of no scene object and a lambda run at once pass")
 
 code, out = run("--strict")
 expect(code == 1 and any("BareHolder::cells" in line and not line.startswith("warning:") for line in out.splitlines()),

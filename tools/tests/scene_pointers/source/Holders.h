@@ -13,11 +13,19 @@ using ESceneElementLink = ESceneLink<ESceneElement, nullptr>;
 using HoScriptFunctionHandle = EWeak<HoScriptFunction>;
 using Elements = std::vector<ESceneElement*>;
 
-class HoPicture : public ESceneElement {};
+class HoPicture : public ESceneElement {
+public:
+    void arm();
+    std::function<void()> onDraw;
+    std::vector<std::function<int()>> later;
+    int frame = 0;
+};
 
 class BareHolder {
 public:
     void keep(ESceneElement* element); // a parameter, not a holder
+    void watch(ESceneElement* element, ESceneElement& other);
+    std::vector<std::function<void()>> listeners;
     std::function<void(ESceneElement*)> onElement; // a signature, not a holder
 
 private:
