@@ -43,6 +43,7 @@ SCENE_OWNED = {
     "ESceneElementHotspot": "pools.hotspots",
     "HoSceneElementHoInfo": "pools.hoInfos",
     "EValue": "pools.values and the script context's cells",
+    "ENamedValue": "the properties of an element, function, task or script object (they go with it)",
     # HoScriptContext: HoScene::clear deletes the scene's context and makes a new one
     "HoScriptContext": "HoScene::context_",
     "HoScriptObject": "context objectPool_",
@@ -59,6 +60,7 @@ SCENE_OWNED = {
     "EValueSceneObject": "context sceneObjectPool_",
     "EValueArray": "context arrayPool_",
     "HoScriptClosure": "context delayed_/waiting_ lists, element closures (dropElementClosures)",
+    "HoScriptReferenceLink": "HoScene::referenceLinks_ (deleted by the clear)",
     # What an element owns goes with the element
     "HoEffect": "an element's effects (HoScene::destroyEffects)",
     "SpineAnimation": "ESceneElement::spine",
@@ -72,7 +74,14 @@ SCENE_OWNED = {
     # Not freed by the clear, but listed so that every scene pointer is seen: a scene object
     # outlives its clear; what is kept beside it is often a holder of its objects.
     "HoScene": "the content set (outlives its clear)",
+    "ETaskInfo": "HoScene::taskRegistry (goes with the scene, and names other scenes' items)",
 }
+# The pools' arrays of plain values: too common a type to count by type, so their holders are
+# the fields the arrays are stored in (found where the pools allocate them), and the fields
+# copied from those.
+ARRAY_POOLS = {"int32_t", "float", "EVector2"}
+# The classes whose pools a clear frees: each pool's type must be in one of the tables above.
+POOL_OWNERS = {"HoScenePools", "HoScriptContext", "EPropertiesArray"}
 
 # Handle templates: a pointer inside one of these (or an alias of one) is weak.
 HANDLE_TEMPLATES = {"EWeak", "ESceneLink"}
@@ -335,6 +344,35 @@ class Types:
                         if held and alias not in self.holding_aliases:
                             self.holding_aliases[alias] = held
                             changed = True
+        self.arrays = {}  # field holding a pool's array -> (element type, pool)
+        self.problems = []
+        pools = {}
+        for unit in units:
+            for offset, cls, stmt in unit.members:
+                m = re.match(r"(?:const\s+)?EProducer\s*<\s*([\w:]+)\s*>\s*(" + IDENT + r")\s*$", stmt)
+                if not m or cls.split("::")[-1] not in POOL_OWNERS:
+                    continue
+                kind = m.group(1).split("::")[-1]
+                if kind in ARRAY_POOLS:
+                    pools[m.group(2)] = kind
+                elif kind not in self.scene:
+                    self.problems.append(f"{unit.path}:{unit.line_of(offset)}: {cls}::{m.group(2)}: a clear frees "
+                                         f"{kind}, which is missing from the table of check_scene_pointers.py")
+        if pools:
+            made = re.compile(r"(" + IDENT + r")\s*=[^;=]*?\b(" + "|".join(pools) + r")\s*\.\s*allocate(?:Array)?\s*\(")
+            for unit in units:
+                for m in made.finditer(unit.text):
+                    self.arrays[m.group(1)] = (pools[m.group(2)], "pools." + m.group(2))
+            copied = True
+            while copied:  # a field assigned from one of them holds the same memory
+                copied = False
+                fields = "|".join(self.arrays)
+                pattern = re.compile(r"(" + IDENT + r")\s*=\s*[\w.\->\[\]()]*?(?:\.|->)\s*(" + fields + r")\s*[;+]")
+                for unit in units:
+                    for m in pattern.finditer(unit.text):
+                        if m.group(1) not in self.arrays:
+                            self.arrays[m.group(1)] = self.arrays[m.group(2)]
+                            copied = True
         self.members = {}  # class full name -> its data members' names
         for unit in units:
             for _, cls, stmt in unit.members:
@@ -344,6 +382,13 @@ class Types:
             for m in re.finditer(r"\b(" + IDENT + r")\s*(?:const\s*)?\*\s*(?:" + IDENT + r"::)*(" + IDENT + r")\s*\(", unit.text):
                 if m.group(1) in self.scene:
                     self.returning.add(m.group(2))
+
+    def pool_array(self, type_text, name):
+        """The pool whose array a field of that type and name holds, or None."""
+        held = self.arrays.get(name)
+        if held and re.search(r"\b" + held[0] + r"\s*(?:const\s*)?\*", type_text):
+            return held[1]
+        return None
 
     def bare(self, type_text, path=""):
         """The scene type a type holds by raw pointer or reference, or None."""
@@ -409,7 +454,7 @@ def declarators(stmt):
 def scan_members(unit, types, found):
     for offset, cls, stmt in unit.members:
         for type_text, name, at in declarators(stmt):
-            held = types.bare(type_text, unit.path)
+            held = types.bare(type_text, unit.path) or types.pool_array(type_text, name)
             if held:
                 kind = "static" if re.match(r"(?:inline\s+|constexpr\s+)*static\b", type_text) else "member"
                 found.append(Holder(unit.path, unit.line_of(offset + at), f"{cls}::{name}", clean(type_text), held, kind))
@@ -419,7 +464,7 @@ def scan_members(unit, types, found):
             found.append(Holder(unit.path, unit.line_of(offset), f"{cls}::(base)", clean(bases), held, "base"))
     for offset, space, stmt in unit.statics:
         for type_text, name, at in declarators(stmt):
-            held = types.bare(type_text, unit.path)
+            held = types.bare(type_text, unit.path) or types.pool_array(type_text, name)
             if held:
                 found.append(Holder(unit.path, unit.line_of(offset + at), f"{space}::{name}", clean(type_text), held, "static"))
 
@@ -605,7 +650,7 @@ def collect(source):
         scan_members(unit, types, found)
         scan_local_statics(unit, types, found)
         scan_lambdas(unit, types, found)
-    return found
+    return found, types.problems
 
 
 def main():
@@ -621,7 +666,8 @@ def main():
     allow, problems = read_list(args.allow)
     known, known_problems = read_list(args.known)
     problems += known_problems
-    found = collect(source)
+    found, table_problems = collect(source)
+    problems += table_problems
     seen = set()
     failures = list(problems)
     warnings = []

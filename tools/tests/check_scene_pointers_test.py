@@ -45,6 +45,9 @@ bare = {
     "HoPicture::arm[this]: HoPicture* (this)",  # [this], and [&] naming a member: twice
     "BareHolder::watch[element]: ESceneElement*",  # [&] naming a parameter
     "BareHolder::watch[other]: ESceneElement&",  # [&other]
+    "Track::keys: float*",  # where a pool's array is stored
+    "Curve::samples: const float*",  # and where it is copied to
+    "Track::property: ENamedValue*",
 }
 for holder in bare:  # each once, but for the two stored lambdas of one function
     name = holder.split(": ")[0]
@@ -88,6 +91,11 @@ with tempfile.TemporaryDirectory() as folder:
     open(allow, "w").close()
     code, out = run(source=clean, allow=allow, known=empty)
     expect(code == 0 and out == "", f"a tree of handles passes: {out}")
+    with open(os.path.join(clean, "Pools.h"), "w") as f:
+        f.write("struct HoScenePools {\n    EProducer<EValue> values;\n    EProducer<HoCrumb> crumbs;\n};\n")
+    code, out = run(source=clean, allow=allow, known=empty)
+    expect(code == 1 and "HoScenePools::crumbs: a clear frees HoCrumb, which is missing" in out and "values" not in out,
+           f"a pool whose type the table lacks fails: {out}")
 
 for failure in failures:
     print("FAIL: " + failure)

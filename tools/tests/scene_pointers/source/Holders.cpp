@@ -27,3 +27,10 @@ void BareHolder::watch(ESceneElement* element, ESceneElement& other) {
     listeners.push_back([this] { use(nullptr); }); // this is no scene object
     std::for_each(list.begin(), list.end(), [&](int) { use(element); });
 }
+
+void Track::init(HoScenePools& pools) {
+    keys = pools.floats.allocateArray(4);
+    scratch = new float[4];
+    Curve curve;
+    curve.samples = this->keys;
+}

@@ -50,6 +50,22 @@ class Tile {
 };
 } // namespace Board
 
+template <class T> class EProducer;
+struct ENamedValue;
+struct HoScenePools {
+    EProducer<float> floats;
+    EProducer<EValue> values;
+};
+struct Track {
+    float* keys = nullptr;    // a pool's array
+    float* scratch = nullptr; // its own
+    ENamedValue* property = nullptr;
+    void init(HoScenePools& pools);
+};
+struct Curve {
+    const float* samples = nullptr; // copied from a pool's array
+};
+
 class HandleHolder {
     ESceneElementLink element;
     HoScriptFunctionHandle function;
