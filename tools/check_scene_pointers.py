@@ -113,7 +113,7 @@ def blank(text):
     return BLANKED.sub(spaces, text)
 
 
-BRACES = {("{", "}"): re.compile(r"[{}]"), ("[", "]"): re.compile(r"[\[\]]")}
+BRACES = {("{", "}"): re.compile(r"[{}]"), ("[", "]"): re.compile(r"[\[\]]"), ("(", ")"): re.compile(r"[()]")}
 
 
 def matching(text, i, open_c="{", close_c="}"):
@@ -308,6 +308,7 @@ class Types:
     def __init__(self, units):
         self.scene = dict(SCENE_OWNED)
         self.handles = set(HANDLE_TEMPLATES)
+        self.handle_of = {}  # handle alias -> (type it holds, its stamp function or None)
         self.holding_aliases = {}  # alias -> (scene type it holds barely, file)
         # A class of the same name as an alias hides it outside the alias's own file.
         self.classes = {cls.split("::")[-1] for unit in units for _, cls, _ in unit.bases}
@@ -335,6 +336,12 @@ class Types:
                         if alias not in self.handles:
                             self.handles.add(alias)
                             changed = True
+                        if alias not in self.handle_of:
+                            args = re.match(r"[\w:]+\s*<\s*([\w:]+)\s*(?:,\s*([\w:]+))?", rhs)
+                            held = self.handle_of.get(outer) or ((args.group(1).split("::")[-1], args.group(2)) if args else None)
+                            if held:
+                                self.handle_of[alias] = held
+                                changed = True
                     elif re.fullmatch(r"[\w:]+", rhs) and outer in self.scene:
                         if alias not in self.scene:
                             self.scene[alias] = "alias of " + outer
@@ -373,10 +380,19 @@ class Types:
                         if m.group(1) not in self.arrays:
                             self.arrays[m.group(1)] = self.arrays[m.group(2)]
                             copied = True
-        self.members = {}  # class full name -> its data members' names
+        self.members = {}  # class full name -> {data member's name: its type}
         for unit in units:
             for _, cls, stmt in unit.members:
-                self.members.setdefault(cls, set()).update(name for _, name, _ in declarators(stmt))
+                for type_text, name, _ in declarators(stmt):
+                    self.members.setdefault(cls, {})[name] = clean(type_text)
+        # Stamp functions that give every object the lifetime that never ends, and the handles
+        # that take them: such a handle made from a raw pointer is no weaker than the pointer.
+        never = re.compile(r"\b(" + IDENT + r")\s*\([^()]*\)\s*\{\s*return\s+(?:ELifetimes\s*::\s*)?kForever\s*;\s*\}")
+        forever = {m.group(1) for unit in units for m in never.finditer(unit.text)}
+        self.forever_handles = {alias for alias, (_, stamp) in self.handle_of.items()
+                                if stamp and stamp.split("::")[-1] in forever}
+        self.forever_fields = {name for fields in self.members.values() for name, type_text in fields.items()
+                               if re.sub(r"^const\s+", "", type_text) in self.forever_handles}
         self.returning = set()  # functions that return a scene pointer
         for unit in units:
             for m in re.finditer(r"\b(" + IDENT + r")\s*(?:const\s*)?\*\s*(?:" + IDENT + r"::)*(" + IDENT + r")\s*\(", unit.text):
@@ -565,7 +581,7 @@ def scan_lambdas(unit, types, found):
             for capture in captures:
                 if capture in ("=", "&"):
                     # A default capture takes what the body names: locals, and this for a member.
-                    own = types.members.get(cls, set())
+                    own = set(types.members.get(cls, {}))
                     locals_ = {u for u in used if declared_type(text, u, at, types, scope_start)}
                     this = this or "this" in used or bool((used - locals_) & own)
                     names += [(u, None) for u in sorted(locals_ - {"this"})]
@@ -598,6 +614,102 @@ def scan_lambdas(unit, types, found):
                 if held:
                     key = f"{cls + '::' if cls else ''}{function}[{name}]"
                     found.append(Holder(unit.path, unit.line_of(at), key, clean(type_text), held, "capture"))
+
+
+FOREVER = re.compile(r"\b(?:ELifetimes\s*::\s*)?kForever\b")
+
+
+def enclosing(text, at, lower):
+    """The position of the bracket ( or { that holds position at, or -1."""
+    depth = 0
+    for j in range(at - 1, lower - 1, -1):
+        c = text[j]
+        if c in ")]}":
+            depth += 1
+        elif c in "([{":
+            if depth == 0:
+                return j if c != "[" else -1
+            depth -= 1
+        elif c == ";" and depth == 0:
+            return -1
+    return -1
+
+
+def forever_handle(text, open_at, types):
+    """The handle type a bracket at open_at constructs, and the type it holds (None: unknown);
+    None when the bracket is no handle's construction."""
+    before = text[max(0, open_at - 200):open_at].rstrip()
+    if before.endswith(">"):
+        start = before.rfind("<")
+        name = re.search(r"([\w:]+)\s*$", before[:start])
+        held = re.match(r"\s*(?:const\s+)?([\w:]+)", before[start + 1:])
+        if name and name.group(1).split("::")[-1] in HANDLE_TEMPLATES and held:
+            return before[start - len(name.group(1)):], held.group(1).split("::")[-1]
+        return None
+    words = re.search(r"(?:([\w:]+)\s*(<[^;{}()]*>)?\s+)?([\w:]+)\s*$", before)
+    if words:
+        for word in (words.group(3), words.group(1)):  # Handle(...) or Handle name(...)
+            short = (word or "").split("::")[-1]
+            if short in types.handle_of:
+                return short, types.handle_of[short][0]
+        held = re.match(r"<\s*(?:const\s+)?([\w:]+)", words.group(2) or "")
+        if (words.group(1) or "").split("::")[-1] in HANDLE_TEMPLATES and held:
+            return words.group(1), held.group(1).split("::")[-1]
+        return None
+    if text[open_at] == "{" and re.search(r"(?:[(,=]|\breturn)$", before):
+        return "{...}", None  # a handle in a braced list: the pointer and its stamp
+    return None
+
+
+def is_raw(expr, text, at, scope_start, cls, types):
+    """Whether expr is a raw pointer (not a handle, not null)."""
+    expr = expr.strip()
+    if re.search(r"(?:\.|->)\s*get\s*\(\s*\)$", expr) or re.match(r"(?:&|new\b)", expr):
+        return True
+    name = re.fullmatch(r"(" + IDENT + r")(?:\s*\[[^\]]*\])?", expr)
+    if not name or name.group(1) in ("nullptr", "NULL"):
+        return False
+    declared = declared_type(text, name.group(1), at, types, scope_start)
+    if declared is None:
+        declared = types.members.get(cls, {}).get(name.group(1), "")
+    return "*" in declared and not any(h in declared for h in types.handles)
+
+
+def scan_forever(unit, types, found):
+    """Handles made from a raw pointer with the stamp that never ends: an explicit kForever,
+    or a handle whose stamp function gives every object that stamp."""
+    text = unit.text
+    for open_at, close_at, cls, function, head in unit.scopes:
+        key = f"{cls + '::' if cls else ''}{function}{{forever}}"
+        scope_start = open_at - len(head)
+        for m in FOREVER.finditer(text, open_at, close_at):
+            bracket = enclosing(text, m.start(), open_at)
+            if bracket < 0:
+                continue
+            args = text[bracket + 1:matching(text, bracket, text[bracket], ")" if text[bracket] == "(" else "}")]
+            commas = top_level(args, ",")
+            if not commas or args[commas[-1] + 1:].strip() != text[m.start():m.end()].strip():
+                continue  # not the stamp argument, or part of an expression
+            pointer = args[:commas[0]].strip()
+            made = forever_handle(text, bracket, types)
+            if not made or pointer in ("nullptr", "NULL") or made[1] is not None and made[1] not in types.scene:
+                continue
+            found.append(Holder(unit.path, unit.line_of(m.start()), key, f"{made[0].strip()}({pointer}, kForever)", made[1], "forever"))
+        if not types.forever_fields:
+            continue
+        fields = "|".join(sorted(types.forever_fields))
+        for m in re.finditer(r"(?<![\w:])(?:[\w\]\[]+\s*(?:\.|->)\s*)*(" + fields + r")\s*=(?!=)\s*([^;{}]*);", text[open_at:close_at]):
+            at = open_at + m.start()
+            if m.group(0).startswith(m.group(1)) and not re.search(r"(?:[;{}:]|\belse)\s*$", text[open_at:at]):
+                continue  # a local's declaration, not the field
+            if is_raw(m.group(2), text, at, scope_start, cls, types):
+                found.append(Holder(unit.path, unit.line_of(at), key, f"{m.group(1)} = {m.group(2).strip()}", "a picture", "forever"))
+        handles = "|".join(sorted(types.forever_handles))
+        for m in re.finditer(r"\b(" + handles + r")\s*(?:" + IDENT + r"\s*)?[({]", text[open_at:close_at]):
+            bracket = open_at + m.end() - 1
+            args = text[bracket + 1:matching(text, bracket, text[bracket], ")" if text[bracket] == "(" else "}")]
+            if args.strip() and not top_level(args, ",") and is_raw(args, text, bracket, scope_start, cls, types):
+                found.append(Holder(unit.path, unit.line_of(bracket), key, f"{m.group(1)}({args.strip()})", "a picture", "forever"))
 
 
 def read_list(path):
@@ -650,6 +762,7 @@ def collect(source):
         scan_members(unit, types, found)
         scan_local_statics(unit, types, found)
         scan_lambdas(unit, types, found)
+        scan_forever(unit, types, found)
     return found, types.problems
 
 

@@ -21,7 +21,7 @@ void HoGunPlaces::show(int slot, ESceneElement* kind) {
         return;
     if (saved_[slot] != place) {
         saved_[slot] = place;
-        own_[slot] = place->renderable.get();
+        own_[slot] = place->renderable;
     }
     const HoSceneVariable* runtime = scene_ ? scene_->findVariable("#runtime_loading") : nullptr;
     const bool runtimeLoading = runtime && runtime->value && runtime->value->kind() == vtNumber &&
@@ -38,7 +38,7 @@ void HoGunPlaces::giveBack() {
         if (saved_[i])
             saved_[i]->renderable = own_[i];
         saved_[i] = nullptr;
-        own_[i] = nullptr;
+        own_[i].reset();
         shown_[i] = nullptr;
         places_[i] = nullptr;
     }

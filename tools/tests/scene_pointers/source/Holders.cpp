@@ -34,3 +34,16 @@ void Track::init(HoScenePools& pools) {
     Curve curve;
     curve.samples = this->keys;
 }
+
+void Frame::swap(Frame& other, HoRenderable* raw, EValue& value, ESceneElement* element) {
+    picture = raw;                                     // for ever
+    PictureLink copy(other.picture.get());             // for ever
+    EWeak<EValue> cell(&value, ELifetimes::kForever);  // for ever
+    ESceneElementLink link{element, ELifetimes::kForever}; // for ever
+    picture = other.picture;
+    picture = nullptr;
+    owned = raw;
+    EWeak<EValue> stamped(&value, stampOf(value));
+    EWeak<EValue> none(nullptr, ELifetimes::kForever);
+    setArrayItem(value, 0, &value, ELifetimes::kForever);
+}

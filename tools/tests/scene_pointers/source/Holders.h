@@ -66,6 +66,19 @@ struct Curve {
     const float* samples = nullptr; // copied from a pool's array
 };
 
+// A picture's handle whose stamp never ends, as opposed to one that reads its owner's.
+class HoRenderable;
+struct ELifetimes { static constexpr uint32_t kForever = 0; };
+inline uint32_t ownedByNoOne(const HoRenderable*) { return ELifetimes::kForever; }
+using PictureLink = ESceneLink<HoRenderable, ownedByNoOne>;
+uint32_t ownerOf(const HoRenderable*);
+using OwnedPictureLink = ESceneLink<HoRenderable, ownerOf>;
+struct Frame {
+    PictureLink picture;
+    OwnedPictureLink owned;
+    void swap(Frame& other, HoRenderable* raw, EValue& value, ESceneElement* element);
+};
+
 class HandleHolder {
     ESceneElementLink element;
     HoScriptFunctionHandle function;
