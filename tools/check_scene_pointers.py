@@ -16,12 +16,15 @@ form: they print as warnings, and fail only with --strict.
 Holders are named Class::member, Class::function[capture] for a lambda capture and
 Namespace::name (the file's name for the global namespace) for a namespace-scope static; a
 class or function in a namespace carries it (NSMatch3::EFigure::board), and an anonymous
-namespace is named after its file in parentheses ((HoHints.cpp)::HintChoice::item). The
+namespace is named after its file in parentheses ((HoHintPublish.cpp)::HintChoice::item). The
 C++ is read heuristically: comments and strings are blanked, braces classify scopes, one
 declaration a statement. Captures are those of a stored lambda (neither called at once, nor a
 local helper (auto f = [...]), nor handed to a call that runs it at once (IMMEDIATE)): named ones
 by value or by reference, the names a [=] or [&] body uses, and this (named, or reached through
-a member) in a scene-owned class: a stored callback outlives its frame.
+a member) in a scene-owned class: a stored callback outlives its frame. A handle made from a
+raw pointer with the stamp that never ends is as bare as the pointer: an explicit kForever, or
+a handle whose stamp function gives every object that stamp, made or assigned from a raw
+pointer; it is named Class::function{forever}.
 
 Usage: check_scene_pointers.py [--strict] [--source DIR] [--allow FILE] [--known FILE]
 Exit status 1 when an offender (or with --strict a known one, or a stale list entry) remains.
