@@ -14,11 +14,17 @@ tools/scene_pointers_known.txt lists the known bare holders still to convert, in
 form: they print as warnings, and fail only with --strict.
 
 Holders are named Class::member, Class::function[capture] for a lambda capture and
-Namespace::name (the file's name for the global namespace) for a namespace-scope static. The
+Namespace::name (the file's name for the global namespace) for a namespace-scope static; a
+class or function in a namespace carries it (NSMatch3::EFigure::board), and an anonymous
+namespace is named after its file in parentheses ((HoHintPublish.cpp)::HintChoice::item). The
 C++ is read heuristically: comments and strings are blanked, braces classify scopes, one
-declaration a statement. Captures: named ones and the names a [=] body uses (by-reference captures only reach a frame they cannot outlive), of
-lambdas that are neither called at once, nor a local helper (auto f = [...]), nor handed to an
-algorithm that runs them at once (IMMEDIATE).
+declaration a statement. Captures are those of a stored lambda (neither called at once, nor a
+local helper (auto f = [...]), nor handed to a call that runs it at once (IMMEDIATE)): named ones
+by value or by reference, the names a [=] or [&] body uses, and this (named, or reached through
+a member) in a scene-owned class: a stored callback outlives its frame. A handle made from a
+raw pointer with the stamp that never ends is as bare as the pointer: an explicit kForever, or
+a handle whose stamp function gives every object that stamp, made or assigned from a raw
+pointer; it is named Class::function{forever}.
 
 Usage: check_scene_pointers.py [--strict] [--source DIR] [--allow FILE] [--known FILE]
 Exit status 1 when an offender (or with --strict a known one, or a stale list entry) remains.
@@ -40,6 +46,7 @@ SCENE_OWNED = {
     "ESceneElementHotspot": "pools.hotspots",
     "HoSceneElementHoInfo": "pools.hoInfos",
     "EValue": "pools.values and the script context's cells",
+    "ENamedValue": "the properties of an element, function, task or script object (they go with it)",
     # HoScriptContext: HoScene::clear deletes the scene's context and makes a new one
     "HoScriptContext": "HoScene::context_",
     "HoScriptObject": "context objectPool_",
@@ -56,6 +63,7 @@ SCENE_OWNED = {
     "EValueSceneObject": "context sceneObjectPool_",
     "EValueArray": "context arrayPool_",
     "HoScriptClosure": "context delayed_/waiting_ lists, element closures (dropElementClosures)",
+    "HoScriptReferenceLink": "HoScene::referenceLinks_ (deleted by the clear)",
     # What an element owns goes with the element
     "HoEffect": "an element's effects (HoScene::destroyEffects)",
     "SpineAnimation": "ESceneElement::spine",
@@ -69,7 +77,14 @@ SCENE_OWNED = {
     # Not freed by the clear, but listed so that every scene pointer is seen: a scene object
     # outlives its clear; what is kept beside it is often a holder of its objects.
     "HoScene": "the content set (outlives its clear)",
+    "ETaskInfo": "HoScene::taskRegistry (goes with the scene, and names other scenes' items)",
 }
+# The pools' arrays of plain values: too common a type to count by type, so their holders are
+# the fields the arrays are stored in (found where the pools allocate them), and the fields
+# copied from those.
+ARRAY_POOLS = {"int32_t", "float", "EVector2"}
+# The classes whose pools a clear frees: each pool's type must be in one of the tables above.
+POOL_OWNERS = {"HoScenePools", "HoScriptContext", "EPropertiesArray"}
 
 # Handle templates: a pointer inside one of these (or an alias of one) is weak.
 HANDLE_TEMPLATES = {"EWeak", "ESceneLink"}
@@ -79,6 +94,8 @@ IMMEDIATE = {
     "remove_if", "erase_if", "for_each", "transform", "min_element", "max_element", "partition",
     "stable_partition", "accumulate", "lower_bound", "upper_bound", "visit", "sortBy", "forEach",
     "removeIf", "findIf", "partial_sort", "nth_element", "equal_range", "unique", "replace_if",
+    # the engine's own: each runs its callback before it returns and keeps nothing of it
+    "attachOne", "attachEach", "forEachChild", "collectDue", "drawEditText", "show",
 }
 
 IDENT = r"[A-Za-z_]\w*"
@@ -99,7 +116,7 @@ def blank(text):
     return BLANKED.sub(spaces, text)
 
 
-BRACES = {("{", "}"): re.compile(r"[{}]"), ("[", "]"): re.compile(r"[\[\]]")}
+BRACES = {("{", "}"): re.compile(r"[{}]"), ("[", "]"): re.compile(r"[\[\]]"), ("(", ")"): re.compile(r"[()]")}
 
 
 def matching(text, i, open_c="{", close_c="}"):
@@ -174,8 +191,9 @@ class Unit:
         self.members = []    # (offset, class, statement, is_static_scope)
         self.statics = []    # (offset, namespace, statement)
         self.bases = []      # (offset, class, base clause)
-        self.bodies = []     # (open, close, class, function, head)
+        self.bodies = []     # (open, close, namespace, class or qualifier, function, head)
         self.aliases = []    # (name, right-hand side)
+        self.classes = set() # full names of the classes this file defines
         self.parse()
 
     def line_of(self, offset):
@@ -216,24 +234,29 @@ class Unit:
                 end = matching(text, i)
                 if re.match(r"(?:inline\s+)?namespace\b", flat) or re.match(r'extern\s*"\s*"', flat):
                     m = re.match(r"(?:inline\s+)?namespace\s+([\w:]+)", flat)
-                    stack.append(("ns", (name + "::" if name else "") + (m.group(1) if m else "(anonymous)")))
+                    if re.match(r"extern", flat):
+                        inner = name
+                    else:  # an anonymous namespace is its file's own: named after the file
+                        inner = qualify(name, m.group(1) if m else "(" + os.path.basename(self.path) + ")")
+                    stack.append(("ns", inner))
                     start = i + 1
                 elif re.search(r"\benum\b", flat):
                     i = end
                     start = end + 1
                 elif self.class_head(flat) is not None and not top_level(initializer_split(flat) + " ", "("):
                     cls, bases = self.class_head(flat)
+                    cls = qualify(name, cls)
                     if bases:
                         self.bases.append((start + len(head) - len(head.lstrip()), cls, bases))
-                    stack.append(("class", name + "::" + cls if kind == "class" else cls))
+                    self.classes.add(cls)
+                    stack.append(("class", cls))
                     start = i + 1
                 elif self.is_function(flat):
-                    cls = name if kind == "class" else ""
                     fm = re.search(r"((?:" + IDENT + r"::)*)(~?" + IDENT + r"|operator\s*\S+)\s*\(", flat)
                     function = fm.group(2) if fm else "?"
-                    if fm and fm.group(1):
-                        cls = fm.group(1).rstrip(":").split("::")[-1]
-                    self.bodies.append((i, end, cls, function, head))
+                    space = "" if kind == "class" else name
+                    owner = name if kind == "class" else (fm.group(1).rstrip(":") if fm else "")
+                    self.bodies.append((i, end, space, owner, function, head))
                     i = end
                     start = end + 1
                 else:  # a brace initialiser: part of the statement
@@ -278,12 +301,17 @@ class Unit:
             self.statics.append((offset + lead, name or os.path.basename(self.path), body))
 
 
+def qualify(scope, name):
+    return scope + "::" + name if scope else name
+
+
 class Types:
     """Scene-owned type names, handle names and aliases, from every unit."""
 
     def __init__(self, units):
         self.scene = dict(SCENE_OWNED)
         self.handles = set(HANDLE_TEMPLATES)
+        self.handle_of = {}  # handle alias -> (type it holds, its stamp function or None)
         self.holding_aliases = {}  # alias -> (scene type it holds barely, file)
         # A class of the same name as an alias hides it outside the alias's own file.
         self.classes = {cls.split("::")[-1] for unit in units for _, cls, _ in unit.bases}
@@ -293,6 +321,7 @@ class Types:
             changed = False
             for unit in units:
                 for _, cls, bases in unit.bases:
+                    cls = cls.split("::")[-1]
                     if cls not in self.scene:
                         for base in re.findall(r"(?:public|protected|private)?\s*(?:virtual\s+)?([\w:]+)", strip_groups(bases, "<", ">")):
                             base = base.split("::")[-1]
@@ -310,6 +339,12 @@ class Types:
                         if alias not in self.handles:
                             self.handles.add(alias)
                             changed = True
+                        if alias not in self.handle_of:
+                            args = re.match(r"[\w:]+\s*<\s*([\w:]+)\s*(?:,\s*([\w:]+))?", rhs)
+                            held = self.handle_of.get(outer) or ((args.group(1).split("::")[-1], args.group(2)) if args else None)
+                            if held:
+                                self.handle_of[alias] = held
+                                changed = True
                     elif re.fullmatch(r"[\w:]+", rhs) and outer in self.scene:
                         if alias not in self.scene:
                             self.scene[alias] = "alias of " + outer
@@ -319,11 +354,60 @@ class Types:
                         if held and alias not in self.holding_aliases:
                             self.holding_aliases[alias] = held
                             changed = True
+        self.arrays = {}  # field holding a pool's array -> (element type, pool)
+        self.problems = []
+        pools = {}
+        for unit in units:
+            for offset, cls, stmt in unit.members:
+                m = re.match(r"(?:const\s+)?EProducer\s*<\s*([\w:]+)\s*>\s*(" + IDENT + r")\s*$", stmt)
+                if not m or cls.split("::")[-1] not in POOL_OWNERS:
+                    continue
+                kind = m.group(1).split("::")[-1]
+                if kind in ARRAY_POOLS:
+                    pools[m.group(2)] = kind
+                elif kind not in self.scene:
+                    self.problems.append(f"{unit.path}:{unit.line_of(offset)}: {cls}::{m.group(2)}: a clear frees "
+                                         f"{kind}, which is missing from the table of check_scene_pointers.py")
+        if pools:
+            made = re.compile(r"(" + IDENT + r")\s*=[^;=]*?\b(" + "|".join(pools) + r")\s*\.\s*allocate(?:Array)?\s*\(")
+            for unit in units:
+                for m in made.finditer(unit.text):
+                    self.arrays[m.group(1)] = (pools[m.group(2)], "pools." + m.group(2))
+            copied = True
+            while copied:  # a field assigned from one of them holds the same memory
+                copied = False
+                fields = "|".join(self.arrays)
+                pattern = re.compile(r"(" + IDENT + r")\s*=\s*[\w.\->\[\]()]*?(?:\.|->)\s*(" + fields + r")\s*[;+]")
+                for unit in units:
+                    for m in pattern.finditer(unit.text):
+                        if m.group(1) not in self.arrays:
+                            self.arrays[m.group(1)] = self.arrays[m.group(2)]
+                            copied = True
+        self.members = {}  # class full name -> {data member's name: its type}
+        for unit in units:
+            for _, cls, stmt in unit.members:
+                for type_text, name, _ in declarators(stmt):
+                    self.members.setdefault(cls, {})[name] = clean(type_text)
+        # Stamp functions that give every object the lifetime that never ends, and the handles
+        # that take them: such a handle made from a raw pointer is no weaker than the pointer.
+        never = re.compile(r"\b(" + IDENT + r")\s*\([^()]*\)\s*\{\s*return\s+(?:ELifetimes\s*::\s*)?kForever\s*;\s*\}")
+        forever = {m.group(1) for unit in units for m in never.finditer(unit.text)}
+        self.forever_handles = {alias for alias, (_, stamp) in self.handle_of.items()
+                                if stamp and stamp.split("::")[-1] in forever}
+        self.forever_fields = {name for fields in self.members.values() for name, type_text in fields.items()
+                               if re.sub(r"^const\s+", "", type_text) in self.forever_handles}
         self.returning = set()  # functions that return a scene pointer
         for unit in units:
             for m in re.finditer(r"\b(" + IDENT + r")\s*(?:const\s*)?\*\s*(?:" + IDENT + r"::)*(" + IDENT + r")\s*\(", unit.text):
                 if m.group(1) in self.scene:
                     self.returning.add(m.group(2))
+
+    def pool_array(self, type_text, name):
+        """The pool whose array a field of that type and name holds, or None."""
+        held = self.arrays.get(name)
+        if held and re.search(r"\b" + held[0] + r"\s*(?:const\s*)?\*", type_text):
+            return held[1]
+        return None
 
     def bare(self, type_text, path=""):
         """The scene type a type holds by raw pointer or reference, or None."""
@@ -389,7 +473,7 @@ def declarators(stmt):
 def scan_members(unit, types, found):
     for offset, cls, stmt in unit.members:
         for type_text, name, at in declarators(stmt):
-            held = types.bare(type_text, unit.path)
+            held = types.bare(type_text, unit.path) or types.pool_array(type_text, name)
             if held:
                 kind = "static" if re.match(r"(?:inline\s+|constexpr\s+)*static\b", type_text) else "member"
                 found.append(Holder(unit.path, unit.line_of(offset + at), f"{cls}::{name}", clean(type_text), held, kind))
@@ -399,14 +483,14 @@ def scan_members(unit, types, found):
             found.append(Holder(unit.path, unit.line_of(offset), f"{cls}::(base)", clean(bases), held, "base"))
     for offset, space, stmt in unit.statics:
         for type_text, name, at in declarators(stmt):
-            held = types.bare(type_text, unit.path)
+            held = types.bare(type_text, unit.path) or types.pool_array(type_text, name)
             if held:
                 found.append(Holder(unit.path, unit.line_of(offset + at), f"{space}::{name}", clean(type_text), held, "static"))
 
 
 def scan_local_statics(unit, types, found):
     text = unit.text
-    for open_at, close_at, cls, function, _ in unit.bodies:
+    for open_at, close_at, cls, function, _ in unit.scopes:
         for m in re.finditer(r"(?<=[;{}])\s*(static\s[^;]*);", text[open_at:close_at]):
             stmt = m.group(1)
             at = open_at + m.start(1)
@@ -471,7 +555,7 @@ def lambda_calls(text, at):
 
 def scan_lambdas(unit, types, found):
     text = unit.text
-    for open_at, close_at, cls, function, head in unit.bodies:
+    for open_at, close_at, cls, function, head in unit.scopes:
         scope_start = open_at - len(head)
         for m in re.finditer(r"\[", text[open_at:close_at]):
             at = open_at + m.start()
@@ -492,18 +576,27 @@ def scan_lambdas(unit, types, found):
             if re.search(r"\bauto\s+" + IDENT + r"\s*=\s*$", before):
                 continue  # a local helper, called within its function
             captures = [c.strip() for c in text[at + 1:end].split(",") if c.strip()]
+            body = text[body_open:body_close]
+            params = set(re.findall(IDENT, after.group(1) or ""))
+            used = set(re.findall(r"(?<![\w.>:])(" + IDENT + r")\b(?!\s*\()", body)) - params - KEYWORDS
             names = []
+            this = False  # whether the lambda keeps the object it was made in
             for capture in captures:
-                if capture == "&":
-                    continue  # a lambda that reaches its frame by reference never outlives it
-                if capture == "=":
-                    used = set(re.findall(r"(?<![\w.>:])(" + IDENT + r")\b(?!\s*\()", text[body_open:body_close]))
-                    params = set(re.findall(IDENT, after.group(1) or ""))
-                    names += [(u, None) for u in sorted(used - params - KEYWORDS - {"this"})]
-                elif capture not in ("this", "*this") and not capture.startswith("&"):
-                    c = re.match(r"(" + IDENT + r")\s*(?:=\s*(.*))?$", capture, re.S)
+                if capture in ("=", "&"):
+                    # A default capture takes what the body names: locals, and this for a member.
+                    own = set(types.members.get(cls, {}))
+                    locals_ = {u for u in used if declared_type(text, u, at, types, scope_start)}
+                    this = this or "this" in used or bool((used - locals_) & own)
+                    names += [(u, None) for u in sorted(locals_ - {"this"})]
+                elif capture == "this":
+                    this = True
+                elif capture != "*this":
+                    c = re.match(r"&?\s*(" + IDENT + r")\s*(?:=\s*(.*))?$", capture, re.S)
                     if c:
                         names.append((c.group(1), c.group(2)))
+            if this and cls.split("::")[-1] in types.scene:
+                key = f"{cls}::{function}[this]"
+                found.append(Holder(unit.path, unit.line_of(at), key, cls.split("::")[-1] + "* (this)", cls.split("::")[-1], "capture"))
             for name, init in names:
                 if init is not None:
                     ref = re.match(r"(" + IDENT + r")\s*(?:\.|->)\s*get\s*\(\s*\)\s*$", init.strip())
@@ -526,6 +619,102 @@ def scan_lambdas(unit, types, found):
                     found.append(Holder(unit.path, unit.line_of(at), key, clean(type_text), held, "capture"))
 
 
+FOREVER = re.compile(r"\b(?:ELifetimes\s*::\s*)?kForever\b")
+
+
+def enclosing(text, at, lower):
+    """The position of the bracket ( or { that holds position at, or -1."""
+    depth = 0
+    for j in range(at - 1, lower - 1, -1):
+        c = text[j]
+        if c in ")]}":
+            depth += 1
+        elif c in "([{":
+            if depth == 0:
+                return j if c != "[" else -1
+            depth -= 1
+        elif c == ";" and depth == 0:
+            return -1
+    return -1
+
+
+def forever_handle(text, open_at, types):
+    """The handle type a bracket at open_at constructs, and the type it holds (None: unknown);
+    None when the bracket is no handle's construction."""
+    before = text[max(0, open_at - 200):open_at].rstrip()
+    if before.endswith(">"):
+        start = before.rfind("<")
+        name = re.search(r"([\w:]+)\s*$", before[:start])
+        held = re.match(r"\s*(?:const\s+)?([\w:]+)", before[start + 1:])
+        if name and name.group(1).split("::")[-1] in HANDLE_TEMPLATES and held:
+            return before[start - len(name.group(1)):], held.group(1).split("::")[-1]
+        return None
+    words = re.search(r"(?:([\w:]+)\s*(<[^;{}()]*>)?\s+)?([\w:]+)\s*$", before)
+    if words:
+        for word in (words.group(3), words.group(1)):  # Handle(...) or Handle name(...)
+            short = (word or "").split("::")[-1]
+            if short in types.handle_of:
+                return short, types.handle_of[short][0]
+        held = re.match(r"<\s*(?:const\s+)?([\w:]+)", words.group(2) or "")
+        if (words.group(1) or "").split("::")[-1] in HANDLE_TEMPLATES and held:
+            return words.group(1), held.group(1).split("::")[-1]
+        return None
+    if text[open_at] == "{" and re.search(r"(?:[(,=]|\breturn)$", before):
+        return "{...}", None  # a handle in a braced list: the pointer and its stamp
+    return None
+
+
+def is_raw(expr, text, at, scope_start, cls, types):
+    """Whether expr is a raw pointer (not a handle, not null)."""
+    expr = expr.strip()
+    if re.search(r"(?:\.|->)\s*get\s*\(\s*\)$", expr) or re.match(r"(?:&|new\b)", expr):
+        return True
+    name = re.fullmatch(r"(" + IDENT + r")(?:\s*\[[^\]]*\])?", expr)
+    if not name or name.group(1) in ("nullptr", "NULL"):
+        return False
+    declared = declared_type(text, name.group(1), at, types, scope_start)
+    if declared is None:
+        declared = types.members.get(cls, {}).get(name.group(1), "")
+    return "*" in declared and not any(h in declared for h in types.handles)
+
+
+def scan_forever(unit, types, found):
+    """Handles made from a raw pointer with the stamp that never ends: an explicit kForever,
+    or a handle whose stamp function gives every object that stamp."""
+    text = unit.text
+    for open_at, close_at, cls, function, head in unit.scopes:
+        key = f"{cls + '::' if cls else ''}{function}{{forever}}"
+        scope_start = open_at - len(head)
+        for m in FOREVER.finditer(text, open_at, close_at):
+            bracket = enclosing(text, m.start(), open_at)
+            if bracket < 0:
+                continue
+            args = text[bracket + 1:matching(text, bracket, text[bracket], ")" if text[bracket] == "(" else "}")]
+            commas = top_level(args, ",")
+            if not commas or args[commas[-1] + 1:].strip() != text[m.start():m.end()].strip():
+                continue  # not the stamp argument, or part of an expression
+            pointer = args[:commas[0]].strip()
+            made = forever_handle(text, bracket, types)
+            if not made or pointer in ("nullptr", "NULL") or made[1] is not None and made[1] not in types.scene:
+                continue
+            found.append(Holder(unit.path, unit.line_of(m.start()), key, f"{made[0].strip()}({pointer}, kForever)", made[1], "forever"))
+        if not types.forever_fields:
+            continue
+        fields = "|".join(sorted(types.forever_fields))
+        for m in re.finditer(r"(?<![\w:])(?:[\w\]\[]+\s*(?:\.|->)\s*)*(" + fields + r")\s*=(?!=)\s*([^;{}]*);", text[open_at:close_at]):
+            at = open_at + m.start()
+            if m.group(0).startswith(m.group(1)) and not re.search(r"(?:[;{}:]|\belse)\s*$", text[open_at:at]):
+                continue  # a local's declaration, not the field
+            if is_raw(m.group(2), text, at, scope_start, cls, types):
+                found.append(Holder(unit.path, unit.line_of(at), key, f"{m.group(1)} = {m.group(2).strip()}", "a picture", "forever"))
+        handles = "|".join(sorted(types.forever_handles))
+        for m in re.finditer(r"\b(" + handles + r")\s*(?:" + IDENT + r"\s*)?[({]", text[open_at:close_at]):
+            bracket = open_at + m.end() - 1
+            args = text[bracket + 1:matching(text, bracket, text[bracket], ")" if text[bracket] == "(" else "}")]
+            if args.strip() and not top_level(args, ",") and is_raw(args, text, bracket, scope_start, cls, types):
+                found.append(Holder(unit.path, unit.line_of(bracket), key, f"{m.group(1)}({args.strip()})", "a picture", "forever"))
+
+
 def read_list(path):
     entries = {}
     if not os.path.exists(path):
@@ -544,6 +733,20 @@ def read_list(path):
     return entries, problems
 
 
+def resolve_scope(space, owner, classes):
+    """The full name of a function's class (or namespace): owner as written, looked up from the
+    namespace the definition stands in outwards."""
+    if not owner:
+        return space
+    scope = space
+    while True:
+        if qualify(scope, owner) in classes:
+            return qualify(scope, owner)
+        if not scope:
+            return qualify(space, owner)
+        scope = scope.rpartition("::")[0]
+
+
 def collect(source):
     units = []
     for folder, _, files in os.walk(source):
@@ -552,13 +755,18 @@ def collect(source):
                 path = os.path.join(folder, name)
                 with open(path, errors="replace") as f:
                     units.append(Unit(path, f.read()))
+    classes = set().union(*(unit.classes for unit in units)) if units else set()
+    for unit in units:
+        unit.scopes = [(a, b, resolve_scope(space, owner, classes), function, head)
+                       for a, b, space, owner, function, head in unit.bodies]
     types = Types(units)
     found = []
     for unit in units:
         scan_members(unit, types, found)
         scan_local_statics(unit, types, found)
         scan_lambdas(unit, types, found)
-    return found
+        scan_forever(unit, types, found)
+    return found, types.problems
 
 
 def main():
@@ -574,7 +782,8 @@ def main():
     allow, problems = read_list(args.allow)
     known, known_problems = read_list(args.known)
     problems += known_problems
-    found = collect(source)
+    found, table_problems = collect(source)
+    problems += table_problems
     seen = set()
     failures = list(problems)
     warnings = []

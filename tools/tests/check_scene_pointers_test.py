@@ -38,14 +38,22 @@ bare = {
     "BareHolder::picture: HoPicture&",  # a subclass, by reference
     "BareHolder::cached: HoScriptFunction*",
     "BareHolder::Inner::cell: EValue*",
-    "(anonymous)::lastElement: ESceneElement*",
+    "(Holders.cpp)::lastElement: ESceneElement*",  # an anonymous namespace is its file's
+    "Board::Tile::held: ESceneElement*",  # not the global Tile's entry
     "BareHolder::keep::seen: EValue*",
     "BareHolder::keep[element]: ESceneElement*",  # the stored lambda only
+    "HoPicture::arm[this]: HoPicture* (this)",  # [this], and [&] naming a member: twice
+    "BareHolder::watch[element]: ESceneElement*",  # [&] naming a parameter
+    "BareHolder::watch[other]: ESceneElement&",  # [&other]
+    "Track::keys: float*",  # where a pool's array is stored
+    "Curve::samples: const float*",  # and where it is copied to
+    "Track::property: ENamedValue*",
+    "Frame::swap{forever}: picture = raw",  # four in one function
 }
-for holder in bare:
+for holder in bare:  # each once, but for the two stored lambdas of one function
     name = holder.split(": ")[0]
     hits = [line for line in offenders if f": {name}: " in line]
-    expect(len(hits) == 1 and hits[0].endswith(f"{holder} — bare pointer into a scene")
+    expect(len(hits) == {"HoPicture::arm[this]": 2, "Frame::swap{forever}": 4}.get(name, 1) and hits[0].endswith(f"{holder} — bare pointer into a scene")
            and hits[0].startswith("source/Holders."), f"{holder} is reported once with its place: {hits}")
 for line in offenders:
     expect(any(f": {holder.split(': ')[0]}: " in line for holder in bare) or line.startswith("check_"),
@@ -55,6 +63,13 @@ expect(not any("HandleHolder" in line for line in lines), "handles and allow-lis
 expect(not any("onElement" in line for line in lines), "a function signature holds nothing")
 expect(not any("BareHolder::keep[element]" in line and ".cpp:12:" in line for line in lines),
        "a lambda handed to an algorithm runs at once")
+forever = [line.split(":")[1] for line in offenders if "Frame::swap{forever}" in line]
+first = int(forever[0]) if forever else 0
+expect(forever == [str(first + k) for k in range(4)], f"each handle made with the stamp that never ends is reported: {forever}")
+arms = [line for line in offenders if "HoPicture::arm[this]" in line]
+expect([line.split(":")[1] for line in arms] == ["17", "18"], f"each stored lambda of the element is reported: {arms}")
+expect(not any("watch[this]" in line or ".cpp:28:" in line for line in lines),
+       "this of no scene object and a lambda run at once pass")
 
 code, out = run("--strict")
 expect(code == 1 and any("BareHolder::cells" in line and not line.startswith("warning:") for line in out.splitlines()),
@@ -80,6 +95,11 @@ with tempfile.TemporaryDirectory() as folder:
     open(allow, "w").close()
     code, out = run(source=clean, allow=allow, known=empty)
     expect(code == 0 and out == "", f"a tree of handles passes: {out}")
+    with open(os.path.join(clean, "Pools.h"), "w") as f:
+        f.write("struct HoScenePools {\n    EProducer<EValue> values;\n    EProducer<HoCrumb> crumbs;\n};\n")
+    code, out = run(source=clean, allow=allow, known=empty)
+    expect(code == 1 and "HoScenePools::crumbs: a clear frees HoCrumb, which is missing" in out and "values" not in out,
+           f"a pool whose type the table lacks fails: {out}")
 
 for failure in failures:
     print("FAIL: " + failure)

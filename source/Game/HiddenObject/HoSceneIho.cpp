@@ -38,6 +38,7 @@ HoSceneIho::HoSceneIho(HoContent* content) : HoScene(sceneHostOf(content)), cont
 }
 
 HoSceneIho::~HoSceneIho() {
+    // As in a clear: the items go before ~HoScene frees the pools of their elements.
     deleteItems();
 }
 
@@ -72,8 +73,7 @@ void HoSceneIho::deleteItems() {
 }
 
 void HoSceneIho::clear() {
-    HoScene::clear();
-    deleteItems();
+    HoScene::clear(); // the items go within it (deleteOwnRecords)
     fnFinished = nullptr;
     inputBlock = nullptr;
 }

@@ -22,8 +22,9 @@ class HoScriptFunction;
 // game's "task_iho_inventory"; an item or element name that is not letters, digits and "_"
 // gets no task (logged).
 //
-// Ownership: the scene owns its items (deleted by clear and the destructor); they borrow the
-// elements of this scene and of its close-ups. The content set is borrowed.
+// Ownership: the scene owns its items (deleted by clear and the destructor, before the pools of
+// the elements they borrow); they borrow the elements of this scene and of its close-ups. The
+// content set is borrowed.
 class HoSceneIho : public HoScene {
 public:
     // content: null for a scene outside any content set (tests, tools).
@@ -71,6 +72,9 @@ public:
     bool finished = false;
     HoScriptFunction* fnFinished = nullptr; // null before applySettings
     EValue* inputBlock = nullptr;           // "#e_block_iho_inventory_input"; null before applySettings
+
+protected:
+    void deleteOwnRecords() override { deleteItems(); }
 
 private:
     void deleteItems();

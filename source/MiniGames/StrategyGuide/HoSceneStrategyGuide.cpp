@@ -191,8 +191,11 @@ void HoSceneStrategyGuide::takeImages() {
     for (int i = 0; i < kImageCount; ++i) {
         ESceneElement* element = imageElements_[i];
         HoRenderable* shown = element->renderable.get();
-        if (!shown) {
+        // A clone of another scene's element shows its lender's picture, which the guide must
+        // neither change nor keep: the element gets one of the guide's own.
+        if (!shown || (shown->kind == kRenderableSceneImage && shown->lifetime() != lifetime())) {
             images_[i] = pools().images.allocate(); // shows nothing until a page names a screenshot
+            element->renderable = nullptr;
         } else if (shown->kind == kRenderableSceneImage) {
             images_[i] = static_cast<HoSceneImage*>(shown);
             element->renderable = nullptr;

@@ -238,6 +238,7 @@ void HoScene::clear() {
     const uint32_t ended = lifetime_.stamp();
     lifetime_.renew();
     reportClearedReferences(ended);
+    deleteOwnRecords();
     camera.unbind();
     updateList_.clear();
     tracks_.clear();

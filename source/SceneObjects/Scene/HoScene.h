@@ -463,6 +463,10 @@ protected:
     // that ended (the scene's, or of what a scene kind made in its own memory; other scenes',
     // the host's); they read as empty already.
     void reportClearedReferences(uint32_t ended) const;
+    // What a scene kind keeps beside its elements and deletes in its clear (a piece search's
+    // items): called by clear once the lifetime has ended, so every handle to them reads null,
+    // and before the pools their elements live in go.
+    virtual void deleteOwnRecords() {}
 
 private:
     // Save parts (HoSceneSave.cpp).
