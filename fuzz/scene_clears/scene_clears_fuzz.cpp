@@ -437,7 +437,8 @@ void play(ClearsStage& s, const ClearsGame& game, fuzz::Bytes& in) {
         for (int i = 0; i < 20; ++i) {
             s.pointer->moveTo(float(40 * i % 320), 100);
             set.tick();
-            set.render();
+            if (i % 4 == 3) // drawing costs most of a tick
+                set.render();
         }
         settle(set);
         countClears(set, game, seen);

@@ -222,9 +222,13 @@ void writeBoardFiles() {
 int playBoard(HoContent& set, PointerFixture& pointer, const BoardGame& game, int ticks) {
     std::unique_ptr<MiniGameBot> bot = makeMiniGameBot(game.bot);
     HoInputState& input = set.engine()->input;
-    auto step = [&set] {
+    // Every fourth tick drawn: drawing a board through the software renderer costs most of a
+    // tick, and every part of it still draws within a gesture.
+    int steps = 0;
+    auto step = [&set, &steps] {
         set.tick();
-        set.render();
+        if (++steps % 4 == 0)
+            set.render();
     };
     int gestures = 0;
     for (int tick = 0; bot && tick < ticks;) {

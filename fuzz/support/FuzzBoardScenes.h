@@ -42,7 +42,7 @@ const std::vector<BoardGame>& boardGames();
 void writeBoardFiles();
 
 // The board scene's replay bot plays it through the pointer for up to ticks ticks of the set
-// (each tick drawn), as long as the scene stays the active one; the gestures it made.
+// (every fourth drawn), as long as the scene stays the active one; the gestures it made.
 int playBoard(HoContent& set, PointerFixture& pointer, const BoardGame& game, int ticks);
 
 } // namespace fuzz
