@@ -100,7 +100,10 @@ const char* const clearsCommandsLeft[] = {"quit", "exit", "restart", "close", "c
 
 class ScriptWriter {
 public:
-    ScriptWriter(uint32_t seed, const std::vector<const char*>& places) : random_(seed), places_(places) {
+    ScriptWriter(uint32_t seed, const std::vector<const char*>& places, const fuzz::BoardGame* board)
+        : random_(seed), places_(places) {
+        if (board)
+            boardElements_ = board->elementNames();
         for (int t = 0; t < HoScriptRegistry::tableCount(); ++t)
             for (const HoScriptCommandDescription* row = HoScriptRegistry::table(t); row && row->name[0]; ++row)
                 if (row->kind == kCommandPlain && usable(row->name))
@@ -228,7 +231,10 @@ private:
         const SceneNames& s = other(scene);
         const std::string at = s.scene + std::string(":");
         switch (letter) {
-        case 'e': return pick(4) ? at + s.elements[pick(3)] : "$" + std::string(clearsScenes[scene].elements[pick(3)]);
+        case 'e':
+            if (!boardElements_.empty() && pick(6) == 0) // the board's, from the other scenes
+                return std::string(places_.back()) + ":" + boardElements_[size_t(pick(int(boardElements_.size())))];
+            return pick(4) ? at + s.elements[pick(3)] : "$" + std::string(clearsScenes[scene].elements[pick(3)]);
         case 'g': return s.group ? "$$" + at + s.group : "$$room:rg";
         case 'f': return function(scene);
         case 't': return s.task ? "@" + at + s.task : "@hall:ht";
@@ -275,7 +281,8 @@ private:
 
     std::mt19937 random_;
     std::vector<const HoScriptCommandDescription*> rows_;
-    const std::vector<const char*>& places_;
+    const std::vector<const char*>& places_; // the board scene last, when there is one
+    std::vector<const char*> boardElements_;
     int written_ = 0;
     int limit_ = kMaxStatements;
     int rank_ = kAnyRank; // of the block being written
@@ -467,7 +474,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         game.places.push_back(game.board->scene);
         ++clearsTally.boards;
     }
-    ScriptWriter writer(seed, game.places);
+    ScriptWriter writer(seed, game.places, game.board);
     ClearedScenesScripts scripts;
     scripts.room = writer.script(0);
     scripts.hall = writer.script(1);

@@ -147,6 +147,13 @@ std::string BoardGame::setup(const std::string& leftOut) const {
     return text + layout.setup;
 }
 
+std::vector<const char*> BoardGame::elementNames() const {
+    std::vector<const char*> names;
+    for (const BoardElement& element : layoutOf(*this).elements)
+        names.push_back(element.name);
+    return names;
+}
+
 const std::vector<BoardGame>& boardGames() {
     static const std::vector<BoardGame> games = {
         {"match3_x",

@@ -34,6 +34,8 @@ struct BoardGame {
     std::string sceneFile(const std::string& leftOut) const;
     // The init block's lines that set the board up.
     std::string setup(const std::string& leftOut) const;
+    // The names of the scene file's elements, for other scenes' scripts to name.
+    std::vector<const char*> elementNames() const;
 };
 
 const std::vector<BoardGame>& boardGames();
