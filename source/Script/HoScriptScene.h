@@ -100,6 +100,11 @@ public:
     // another profile can re-point it. Several parameters may share a name.
     virtual void addProfileReference(const char* fullName, EValue* parameter) { (void)fullName; (void)parameter; }
 
+    // Code of the scene runs between these (HoSceneCode): what would free the scene's memory
+    // meanwhile waits until the outermost returns.
+    virtual void enterOwnCode() {}
+    virtual void leaveOwnCode() {}
+
 protected:
     ~HoScriptScene() = default;
 };

@@ -16,6 +16,7 @@
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Particles/HoParticleSystemInstance.h"
 #include "SceneObjects/Scene/HoScene.h"
+#include "Script/HoSceneCode.h"
 #include "Script/Runtime/HoScriptContext.h"
 
 #include <algorithm>
@@ -106,6 +107,7 @@ void HoContent::init() {
     const HoContentInit::LoadingShare loading(*engine_, scenes_.size());
     float postInitShare = loading.perScene("load_percentage_scene_post_init", 5, true);
     for (auto& scene : scenes_) {
+        HoSceneCode running(scene.get()); // a board game starts here and raises its first events
         scene->onContentInit();
         loading.add(postInitShare);
     }

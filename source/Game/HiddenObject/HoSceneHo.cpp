@@ -622,8 +622,8 @@ void HoSceneHo::applyItemBlock() {
     }
 }
 
-void HoSceneHo::tick() {
-    HoScene::tick();
+void HoSceneHo::tickScene() {
+    HoScene::tickScene();
     if (tickCounter < 3)
         return;
     bindMhoBackground();

@@ -41,7 +41,7 @@ public:
 
     // HoScene: the tick adds the search's steps from the scene's third tick on; members
     // "total_items" and "current_iteration"; settings bind the script interface.
-    void tick() override;
+    void tickScene() override;
     EValue* getMember(const char* member) override;
     void clear() override;
     void applySettings() override;

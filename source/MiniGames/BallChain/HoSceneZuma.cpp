@@ -377,8 +377,8 @@ void HoSceneZuma::keepRoomForBalls() const {
 
 // --- The tick ---
 
-void HoSceneZuma::tick() {
-    HoScene::tick();
+void HoSceneZuma::tickScene() {
+    HoScene::tickScene();
     if (!setUp_) {
         setupBoard();
         return;

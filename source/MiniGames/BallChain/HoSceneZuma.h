@@ -77,7 +77,7 @@ public:
     // The factory's creator for the class key "HoSceneZuma".
     static std::unique_ptr<HoScene> create(HoContent* content);
 
-    void tick() override;
+    void tickScene() override;
     // Gives the render element its own picture back before the elements go, then binds the
     // options of the new script context.
     void clear() override;

@@ -332,8 +332,8 @@ void HoSceneBubbleShooter::keepRoomForBubbles() const {
 
 // --- The tick ---
 
-void HoSceneBubbleShooter::tick() {
-    HoScene::tick();
+void HoSceneBubbleShooter::tickScene() {
+    HoScene::tickScene();
     if (tickCounter < 2)
         return;
     if (!setUp_) {

@@ -79,7 +79,7 @@ public:
     ~HoSceneBubbleShooter() override;
     static std::unique_ptr<HoScene> create(HoContent* content);
 
-    void tick() override;
+    void tickScene() override;
     // The game's state first (its figures hold the elements' pictures), then the scene's.
     void clear() override;
     // Binds the natives; then the scene's settings.

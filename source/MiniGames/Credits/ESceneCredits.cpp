@@ -176,8 +176,8 @@ void ESceneCredits::onEnter() {
         placeNextEntry(int(i));
 }
 
-void ESceneCredits::tick() {
-    HoScene::tick();
+void ESceneCredits::tickScene() {
+    HoScene::tickScene();
     scroll();
 }
 

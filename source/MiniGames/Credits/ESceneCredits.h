@@ -33,7 +33,7 @@ public:
     // The factory's creator for the class key "ESceneCredits".
     static std::unique_ptr<HoScene> create(HoContent* content);
 
-    void tick() override;
+    void tickScene() override;
     void clear() override;
     void applySettings() override;
     // Reads the credits and makes the line elements.

@@ -35,8 +35,8 @@ void HoSceneMahjong::clear() {
     HoScene::clear();
 }
 
-void HoSceneMahjong::tick() {
-    HoScene::tick();
+void HoSceneMahjong::tickScene() {
+    HoScene::tickScene();
     if (!board_)
         return;
     stepping_ = true;

@@ -32,7 +32,7 @@ public:
     // The factory's creator for the class key "HoSceneMahjong".
     static std::unique_ptr<HoScene> create(HoContent* content);
 
-    void tick() override;
+    void tickScene() override;
     void clear() override;
     void applySettings() override;
     void unloadResources() override;

@@ -147,8 +147,8 @@ void EMatch3::restoreSavedState() {
         startBoards();
 }
 
-void EMatch3::tick() {
-    HoScene::tick();
+void EMatch3::tickScene() {
+    HoScene::tickScene();
     for (const std::unique_ptr<ETable>& board : boards_)
         if (board->boardElement.visible)
             board->tick();

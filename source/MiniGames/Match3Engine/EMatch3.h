@@ -35,7 +35,7 @@ public:
     static void registerScriptNames();
 
     // The base scene's tick, then each board whose element is visible, in board order.
-    void tick() override;
+    void tickScene() override;
     // "table"; anything else is the base scene's.
     EValue* getMember(const char* member) override;
     void applySettings() override;

@@ -110,8 +110,8 @@ void HoScenesMatch3::applySettings() {
 
 // --- The tick ---
 
-void HoScenesMatch3::tick() {
-    HoScene::tick();
+void HoScenesMatch3::tickScene() {
+    HoScene::tickScene();
     const bool held = content_ && content_->host().leftButtonHeld();
     pressedEdge_ = releasedEdge_ = false;
     if (held != previousButton_) {

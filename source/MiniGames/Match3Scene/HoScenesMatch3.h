@@ -68,7 +68,7 @@ public:
 
     // HoScene: the base tick, then the build (until built), the tutorial, input and the board
     // step. Drawing adds the figures and one step of each board effect. Settings bind the natives.
-    void tick() override;
+    void tickScene() override;
     void draw(float alpha, ESceneGroup* group, bool setView) override;
     void applySettings() override;
     void clear() override;

@@ -155,8 +155,8 @@ EValue* HoSceneUntangle::getMember(const char* member) {
     return HoScene::getMember(member);
 }
 
-void HoSceneUntangle::tick() {
-    HoScene::tick();
+void HoSceneUntangle::tickScene() {
+    HoScene::tickScene();
     if (!active_)
         return;
     const bool tangled = markTangles();

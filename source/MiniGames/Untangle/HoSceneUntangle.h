@@ -42,7 +42,7 @@ public:
     // The factory's creator for the class key "HoSceneUntangle".
     static std::unique_ptr<HoScene> create(HoContent* content);
 
-    void tick() override;
+    void tickScene() override;
     void clear() override;
     // Drops the strings and collects the pins; without pins the puzzle never starts (reported).
     // With pins it starts and reads "#UNTANGLE_LOW_ANGLE", "#UNTANGLE_KEEP_STRINGS" and

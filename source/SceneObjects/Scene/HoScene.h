@@ -51,14 +51,17 @@ public:
     HoScene(const HoScene&) = delete;
     HoScene& operator=(const HoScene&) = delete;
 
-    // ERenderable. tick: one 10 ms step (HoSceneTick.cpp), in this order: the tick counter,
-    // advanceFrames, the camera's update (new logic), the pending full animation update
-    // (updateAllAnimations, once after applySettings or a reset), updateAnimations(true),
-    // updateElements, sortByZ. A scene kind that replaces tick repeats these steps in this
-    // order; the game flow runs its pan step after it.
-    void tick() override;
-    void render(float alpha) override { draw(alpha, &mainGroup, true); }
+    // ERenderable. tick and render run tickScene and the main group's draw as the scene's own
+    // code (HoSceneCode): a clear they lead to waits until they return.
+    void tick() final;
+    void render(float alpha) final;
     float getZ() const override { return 0; }
+    // One 10 ms step (HoSceneTick.cpp), in this order: the tick counter, advanceFrames, the
+    // camera's update (new logic), the pending full animation update (updateAllAnimations, once
+    // after applySettings or a reset), updateAnimations(true), updateElements, sortByZ. A scene
+    // kind that replaces it repeats these steps in this order; the game flow runs its pan step
+    // after it.
+    virtual void tickScene();
 
     // The cell of a scene member for scripts ("name", "local_name", "parent_scene",
     // "main_group", "z_index", "pointer_x", "pointer_y"); null for any other name.
@@ -77,6 +80,20 @@ public:
     // every tick, so the statement that asked for the reload may be one of them.
     void clearForReload();
     void dropRetired();
+
+    // --- Safe points (HoSceneSafePoint.cpp) ---
+    // The scene's memory goes only while none of its own code runs (HoSceneCode: its tick,
+    // input, drawing, a native call of its script, and what those raise into scripts). What
+    // would free it meanwhile waits here and runs as soon as the outermost returns.
+    enum class SafePointWork { reload, teardown };
+    void enterOwnCode() override { ++ownCodeDepth_; }
+    void leaveOwnCode() override;
+    bool ownCodeRunning() const { return ownCodeDepth_ > 0; }
+    // The first of the scenes whose own code runs; null when none does.
+    static HoScene* runningSceneOf(const std::vector<HoScene*>& scenes);
+    // Work on scene (this one or one of whose tree this scene is) that waits for this scene's
+    // code to return; asked twice, done once. The host does a reload (HoSceneHost::reloadScene).
+    void waitForReturn(HoScene& scene, SafePointWork work);
     // Tells the author which of this scene's named cells (variables, properties) named what the
     // report's scene lost; clear runs it on every other scene of the host.
     void reportClearedReferences(HoClearedReferenceReport& report) const;
@@ -488,6 +505,14 @@ private:
     };
     std::vector<Retired> retired_;
     bool retiring_ = false;
+    int ownCodeDepth_ = 0;
+    // What waits for this scene's code to return: the scene it acts on (a scene object, which
+    // outlives its clear) and what to do.
+    struct Waiting {
+        HoScene* scene;
+        SafePointWork work;
+    };
+    std::vector<Waiting> waiting_;
     int scriptInitDepth_ = 0; // runScriptInit calls under way
     std::unique_ptr<HoScenePools> pools_;
     // Made after the pools and deleted before them: its variables' cells are in the value pool.

@@ -101,6 +101,8 @@ public:
     // open over another scene closes). Every other holder keeps weak handles, which read null
     // after the clear.
     virtual void sceneClearing(HoScene* scene) { (void)scene; }
+    // goto_clean's reload of the scene, asked while code of its tree ran, now that it returned.
+    virtual void reloadScene(HoScene& scene) { (void)scene; }
     // The host's named cells (profile variables, items' properties) that named what the report's
     // scene lost, for the author's log.
     virtual void reportClearedReferences(HoClearedReferenceReport& report) const { (void)report; }

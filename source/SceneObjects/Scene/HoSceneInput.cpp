@@ -6,9 +6,11 @@
 #include "SceneObjects/Element/HoSceneElementHoInfo.h"
 #include "SceneObjects/Scene/HoSceneHost.h"
 #include "SceneObjects/Scene/HoSceneInputRecord.h"
+#include "Script/HoSceneCode.h"
 #include "Script/Runtime/HoScriptContext.h"
 
 bool HoScene::handleInput() {
+    HoSceneCode running(this);
     HoSceneInputRecord* input = host_ ? host_->inputRecord() : nullptr;
     if (!input)
         return false;

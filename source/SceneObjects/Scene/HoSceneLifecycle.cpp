@@ -5,6 +5,7 @@
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoSceneHost.h"
 #include "SceneObjects/Scene/HoSceneInputRecord.h"
+#include "Script/HoSceneCode.h"
 #include "Script/Runtime/HoScriptContext.h"
 
 #include <vector>
@@ -67,8 +68,10 @@ void HoScene::setupTree() {
         scene->context_->bind();
     for (HoScene* scene : fresh)
         scene->runScriptInit();
-    for (HoScene* scene : fresh)
+    for (HoScene* scene : fresh) {
+        HoSceneCode running(scene);
         scene->restoreSavedState();
+    }
     if (!host_)
         return;
     host_->restoreSceneRoles(roles);
@@ -84,6 +87,12 @@ void HoScene::setupTree() {
 void HoScene::teardown() {
     if (!setUp)
         return;
+    std::vector<HoScene*> tree;
+    collectTree(tree);
+    if (HoScene* running = runningSceneOf(tree)) {
+        running->waitForReturn(*this, SafePointWork::teardown);
+        return;
+    }
     if (host_) {
         HoScene* root = findRootScene();
         for (int i = 0; HoScene* other = host_->sceneAt(i); ++i)

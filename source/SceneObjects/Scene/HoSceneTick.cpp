@@ -3,8 +3,19 @@
 
 #include "SceneObjects/Animation/ESceneElementProperty.h"
 #include "SceneObjects/Element/ESceneElement.h"
+#include "Script/HoSceneCode.h"
 
 void HoScene::tick() {
+    HoSceneCode running(this);
+    tickScene();
+}
+
+void HoScene::render(float alpha) {
+    HoSceneCode running(this);
+    draw(alpha, &mainGroup, true);
+}
+
+void HoScene::tickScene() {
     ++tickCounter;
     advanceFrames();
     if (!camera.oldLogic)

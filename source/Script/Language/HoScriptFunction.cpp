@@ -1,6 +1,7 @@
 #include "Script/Language/HoScriptFunction.h"
 
 #include "Core/Base/Names/EWellKnownNames.h"
+#include "Script/HoSceneCode.h"
 #include "Script/Language/HoScriptBlock.h"
 #include "Script/Runtime/HoScriptCallDepth.h"
 #include "Script/Runtime/HoScriptContext.h"
@@ -48,8 +49,11 @@ void HoScriptFunction::call(bool clearLocals, HoScriptCommand* statement) {
         owner->setCurrentTask(task);
     if (funStatement)
         funStatement->runBlockParameter(*owner, kBodyPosition, clearLocals);
-    else if (nativeCallback)
+    else if (nativeCallback) {
+        // A native runs its scene's own code: a clear its events ask waits until it returns.
+        HoSceneCode running(scene);
         nativeCallback(callbackArgument ? callbackArgument : static_cast<void*>(owner), statement);
+    }
     owner->setCurrentTask(saved);
 }
 

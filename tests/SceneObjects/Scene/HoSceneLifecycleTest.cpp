@@ -6,6 +6,7 @@
 #include "SceneHostFixture.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoSceneInputRecord.h"
+#include "Script/HoSceneCode.h"
 #include "Script/Language/HoScriptCommand.h"
 #include "Script/Language/HoScriptCommandDescription.h"
 #include "Script/Language/HoScriptRegistry.h"
@@ -291,4 +292,27 @@ TEST(HoSceneInventory, CounterShowsForItemsOfTwoOrMore) {
         EXPECT_EQ(HoScene::showsInventoryCounter(row.total, row.widthScale, row.scaleFactor), row.shown) << row.total;
     EXPECT_EQ(HoScene::inventoryCounterText(1.5f, 2.4f), "2/2");
     EXPECT_EQ(HoScene::inventoryCounterText(-0.5f, 10), "-1/10");
+}
+
+TEST_F(SceneLifecycle, ATeardownAskedWhileCodeOfTheTreeRunsWaitsUntilTheOutermostReturns) {
+    host.lazy = true;
+    HoScene& office = add("office");
+    HoScene& desk = add("office_zz_desk", &office);
+    ASSERT_NE(desk.findElement("drawer"), nullptr);
+    ESceneElement* drawer = desk.findElement("drawer");
+    {
+        HoSceneCode outer(&desk);
+        {
+            HoSceneCode nested(&desk); // an event raised from the scene's own loop
+            office.teardown();
+            office.teardown();
+        }
+        EXPECT_TRUE(office.setUp && desk.setUp) << "the child's code still runs";
+        EXPECT_EQ(desk.findElement("drawer"), drawer);
+    }
+    EXPECT_FALSE(office.setUp || desk.setUp) << "gone once the outermost returned";
+    EXPECT_EQ(desk.elements().count(), 0);
+    EXPECT_NE(desk.findElement("drawer"), nullptr) << "the next use sets the tree up again";
+    office.teardown(); // from outside: at once
+    EXPECT_FALSE(office.setUp);
 }

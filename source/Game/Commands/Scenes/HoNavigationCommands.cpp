@@ -4,13 +4,10 @@
 #include "Game/Commands/HoCommandArguments.h"
 #include "Game/Content/HoContent.h"
 #include "Game/Content/HoContentCommands.h"
-#include "SceneObjects/Element/ESceneElement.h"
-#include "SceneObjects/Particles/HoParticlePools.h"
+#include "Game/Content/Scenes/HoCleanReload.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/Language/HoScriptCommand.h"
 
-#include <algorithm>
-#include <vector>
 
 using namespace HoCommandArguments;
 using HoContentCommands::contentOf;
@@ -40,40 +37,6 @@ HoScene* cleanTarget(HoScriptContext& context, HoScriptCommand& command, HoConte
     return content.scenes().findScene(sceneName);
 }
 
-// Empties the scenes (their old scripts retired) and builds them again from their files, each
-// step for all of them before the next; every init runs with "#singleplay" 1.
-void rebuild(const std::vector<HoScene*>& scenes, HoScene& target, HoContent& owner) {
-    // Code of other scenes that names functions of the reloaded tree keeps links by name, as
-    // for a torn-down tree, and finds the new functions once the scripts are bound again.
-    for (const auto& other : owner.scenes())
-        if (std::find(scenes.begin(), scenes.end(), other.get()) == scenes.end())
-            target.scriptContext()->detachFunctionReferences(other->scriptContext()->topBlock(), other.get());
-    // A lazy scene never set up is built here, once: marked first, so that nothing the steps
-    // look up in it sets it up on the way.
-    for (HoScene* scene : scenes)
-        scene->setUp = true;
-    for (HoScene* scene : scenes)
-        scene->clearForReload();
-    for (HoScene* scene : scenes)
-        scene->setupBackdrop();
-    for (HoScene* scene : scenes)
-        scene->applySettings();
-    for (HoScene* scene : scenes)
-        scene->scriptContext()->loadScripts();
-    for (HoScene* scene : scenes)
-        scene->scriptContext()->bind();
-    for (HoScene* scene : scenes) {
-        scene->findOrCreateVariable("#singleplay")->value->setNumber(1);
-        scene->runScriptInit();
-    }
-    HoScene* root = target.findRootScene();
-    for (const auto& scene : owner.scenes())
-        if (scene->setUp && scene->findRootScene() == root)
-            for (const auto& holder : owner.scenes())
-                if (holder->setUp)
-                    scene->scriptContext()->relinkFunctionReferences(holder.get());
-}
-
 } // namespace
 
 namespace HoNavigationCommands {
@@ -94,23 +57,15 @@ void cmdGotoClean(HoScriptContext& context, HoScriptCommand& command) {
                             ": the game scene and the interface scenes stay as they are for the whole set");
         return;
     }
-    std::vector<HoScene*> scenes{target};
-    for (const auto& scene : owner.scenes())
-        if (scene->parent == target)
-            scenes.push_back(scene.get());
-    for (HoScene* scene : scenes)
+    for (HoScene* scene : HoCleanReload::scenesOf(*target, owner))
         if (scene->scriptInitRunning()) {
             context.reportError(std::string("goto_clean cannot reload ") + (target->fullName ? target->fullName : "") +
                                 " while its init runs: it would run again without end");
             return;
         }
-    HoParticlePools* particles = owner.particlePools();
-    for (ESceneElement* element : heldPointers(target->mainGroup.members))
-        if (element->particleInstance) {
-            particles->giveInstance(element->particleInstance);
-            element->particleInstance = nullptr;
-        }
-    rebuild(scenes, *target, owner);
+    // Asked from the scene's own code (an event of its game), it waits for that code to return.
+    if (!HoCleanReload::reload(*target, owner))
+        return;
     if (next)
         content->transition().gotoScene(nullptr, nullptr);
     else

@@ -4,6 +4,7 @@
 #include "Core/App/HoGame.h"
 #include "Core/Base/Names/HoNames.h"
 #include "Game/Content/HoContent.h"
+#include "Game/Content/Scenes/HoCleanReload.h"
 #include "Game/HiddenObject/HoSceneHo.h"
 #include "Game/Inventory/HoInventoryItem.h"
 #include "Platform/Text/KTrueText.h"
@@ -116,6 +117,11 @@ void HoContentHost::sceneClearing(HoScene* scene) {
         content_.input().releaseCarriedImage();
     input.forgetElements(going);
     content_.miniScenes().sceneClearing(scene);
+}
+
+void HoContentHost::reloadScene(HoScene& scene) {
+    if (HoCleanReload::reload(scene, content_))
+        content_.transition().gotoScene(&scene, nullptr);
 }
 
 void HoContentHost::reportClearedReferences(HoClearedReferenceReport& report) const {

@@ -54,6 +54,7 @@ public:
     void restoreSceneRoles(const SceneRoles& roles) override;
     HoScene* transitionTargetScene() const override;
     void sceneClearing(HoScene* scene) override;
+    void reloadScene(HoScene& scene) override;
     void reportClearedReferences(HoClearedReferenceReport& report) const override;
     bool inventoryItemPlacement(HoInventoryItem* item, InventoryItemPlacement& placement) override;
     void drawInventoryItem(HoInventoryItem* item, float scale) override;
