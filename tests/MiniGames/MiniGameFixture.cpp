@@ -86,6 +86,12 @@ size_t MiniGameFixture::logCount(const std::string& text) {
     return count;
 }
 
+void MiniGameFixture::expectLeftOut(const char* told) {
+    EXPECT_EQ(logCount("; it is left out"), told ? 1u : 0u) << KLog::contents();
+    if (told)
+        EXPECT_EQ(logCount(told), 1u) << KLog::contents();
+}
+
 void MiniGameFixture::cleanFrom(HoScene& from, const std::string& name) {
     HoScriptContext* context = from.scriptContext();
     context->topBlock()->commands.clear();

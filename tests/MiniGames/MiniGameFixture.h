@@ -17,12 +17,13 @@ class MiniGameBot;
 // where the scene reads them, and the generators are seeded. Scene scripts report through "print".
 class MiniGameFixture {
 public:
-    // What another scene lends a game, as a table's row: the init lines naming it, whether the
-    // game tells it is left out, and the game's kind count after that scene's clear.
+    // What another scene lends a game, as a table's row: the init lines naming it, the start of
+    // the one line telling it is left out (null: none is), and the game's kind count after that
+    // scene's clear.
     struct LentCase {
         const char* trace;
         std::string init;
-        bool told;
+        const char* told;
         int kindsAfter;
     };
 
@@ -51,6 +52,8 @@ public:
     void writeHall(int size);
     // How many times the log holds text.
     static size_t logCount(const std::string& text);
+    // The log tells exactly one element left out, with a line starting told; none when null.
+    static void expectLeftOut(const char* told);
     // Runs "goto_clean name" from scene's script, then lets the old pools go as the set's tick
     // does after a clean reload.
     void cleanFrom(HoScene& scene, const std::string& name);

@@ -10,7 +10,7 @@ void HoBoardPicture::swapIn(ESceneElement* element) {
     if (element_ == element && element->renderable == board_.get())
         return;
     giveBack();
-    saved_ = element->renderable.get();
+    saved_ = element->renderable;
     element_ = element;
     board_->setImage(saved_->name);
     // Both show one texture: taking the new reference first keeps it loaded.
@@ -21,10 +21,11 @@ void HoBoardPicture::swapIn(ESceneElement* element) {
 
 void HoBoardPicture::giveBack() {
     if (board_ && element_ && element_->renderable == board_.get()) {
-        saved_->acquire();
+        if (HoRenderable* own = saved_.get())
+            own->acquire();
         board_->release();
         element_->renderable = saved_;
     }
-    saved_ = nullptr;
+    saved_.reset();
     element_ = nullptr;
 }

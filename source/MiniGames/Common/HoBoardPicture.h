@@ -1,18 +1,20 @@
 #pragma once
 
+#include "SceneObjects/Element/ESceneLink.h"
+#include "SceneObjects/Renderables/HoOwnedPicture.h"
 #include "SceneObjects/Renderables/HoSceneImage.h"
 
 #include <memory>
 
 class ESceneElement;
-class HoRenderable;
 
 // The picture swap of a mini-game's "render" element: the element shows a board renderable
 // (which draws the game) in place of its own picture, at its place in the scene's draw order,
 // and gets its own picture back before the scene's elements go.
 //
 // Ownership: the board renderable is owned here and lives across game resets (one per scene);
-// the element and its own picture are borrowed from the scene's pools.
+// the element is borrowed from the scene's pools. Its own picture is held by its handle: an
+// element cloned from another scene's shows that scene's picture, which may go first.
 class HoBoardPicture {
 public:
     HoBoardPicture() = default;
@@ -27,7 +29,7 @@ public:
         if (!canShow(element))
             return false;
         if (!board_)
-            board_ = make();
+            board_.reset(make());
         swapIn(element);
         return true;
     }
@@ -46,9 +48,9 @@ private:
     bool canShow(const ESceneElement* element) const;
     void swapIn(ESceneElement* element);
 
-    std::unique_ptr<HoSceneImage> board_;
-    HoRenderable* saved_ = nullptr;      // the element's own; null until swapped
-    ESceneElement* element_ = nullptr;   // null when none shows the board
+    HoOwnedPicture<HoSceneImage> board_;
+    HoRenderableLink saved_;           // the element's own; null until swapped
+    ESceneElement* element_ = nullptr; // null when none shows the board
 };
 
 // A board renderable: as the render element's picture it draws its owner's board (the owner's

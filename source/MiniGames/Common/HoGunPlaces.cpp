@@ -21,15 +21,15 @@ void HoGunPlaces::show(int slot, ESceneElement* kind) {
         return;
     if (saved_[slot] != place) {
         saved_[slot] = place;
-        own_[slot] = place->renderable.get();
+        own_[slot] = place->renderable;
     }
     const HoSceneVariable* runtime = scene_ ? scene_->findVariable("#runtime_loading") : nullptr;
     const bool runtimeLoading = runtime && runtime->value && runtime->value->kind() == vtNumber &&
                                 runtime->value->number() == 1;
     if (runtimeLoading && kind->renderable)
         kind->renderable->acquire();
-    // Lent with the kind's lifetime: a kind of another scene reads as no picture once it is cleared.
-    place->renderable = kind->lentImage();
+    // The kind's picture with its lifetime: one of another scene reads as none once it is cleared.
+    place->renderable = kind->renderable;
     shown_[slot] = kind;
 }
 
@@ -38,7 +38,7 @@ void HoGunPlaces::giveBack() {
         if (saved_[i])
             saved_[i]->renderable = own_[i];
         saved_[i] = nullptr;
-        own_[i] = nullptr;
+        own_[i].reset();
         shown_[i] = nullptr;
         places_[i] = nullptr;
     }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "SceneObjects/Element/ESceneLink.h"
+
 class ESceneElement;
-class HoRenderable;
 class HoScene;
 
 // The gun's two places of a shooter ("place_00" the loaded ball, "place_01" the next): each
@@ -26,6 +27,6 @@ private:
     HoScene* scene_ = nullptr; // set by bind
     ESceneElement* places_[2] = {};
     ESceneElement* saved_[2] = {}; // the element whose own picture own_ holds; null for none
-    HoRenderable* own_[2] = {};
+    HoRenderableLink own_[2];      // a place cloned from another scene's element shows its picture
     ESceneElement* shown_[2] = {};
 };

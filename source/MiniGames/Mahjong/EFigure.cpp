@@ -10,33 +10,36 @@ EFigure::EFigure() {
 }
 
 EFigure::~EFigure() {
-    if (heldImage_)
-        heldImage_->release();
+    releaseHeld();
     if (scene)
         scene->removeElement(this);
+}
+
+void EFigure::releaseHeld() {
+    if (HoRenderable* image = heldImage_.get())
+        image->release();
+    heldImage_.reset();
 }
 
 void EFigure::loadResources() {
     if (renderable && !heldImage_) {
         renderable->acquire();
-        heldImage_ = renderable.get();
+        heldImage_ = renderable;
     }
 }
 
 void EFigure::unloadResources() {
     effects.removeAll();
-    if (heldImage_)
-        heldImage_->release();
-    heldImage_ = nullptr;
+    releaseHeld();
 }
 
 void EFigure::showImageOf(ESceneElement* faceTemplate) {
-    HoRenderable* image = faceTemplate ? faceTemplate->renderable.get() : nullptr;
-    if (heldImage_ && heldImage_ != image) {
+    const HoRenderableLink image = faceTemplate ? faceTemplate->renderable : HoRenderableLink();
+    if (holdsImage() && heldImage_ != image) {
         // Keep holding a reference while loaded on demand: on the new image.
         if (image)
             image->acquire();
-        heldImage_->release();
+        releaseHeld();
         heldImage_ = image;
     }
     renderable = image;

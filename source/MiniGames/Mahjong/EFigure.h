@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-class HoRenderable;
 class MahjongLayer;
 struct MahjongCell;
 
@@ -14,7 +13,9 @@ struct MahjongCell;
 // Ownership: the board's bottom layer owns every tile (placed, pool or dying list) and deletes
 // it; the destructor takes the tile out of its scene's element and update lists. The image is
 // its face template's: the tile holds a reference on it only while the scene loaded it on
-// demand, so the scene's load and unload passes stay balanced.
+// demand, so the scene's load and unload passes stay balanced. A template cloned from another
+// scene's element lends that scene's picture: the tile holds it by its handle, and shows none
+// once that scene is cleared.
 class EFigure : public ESceneElement {
 public:
     EFigure();
@@ -37,5 +38,8 @@ public:
     int countdown = 0; // steps left in the dying list
 
 private:
-    HoRenderable* heldImage_ = nullptr; // the reference the tile holds; null for none
+    HoRenderableLink heldImage_; // the reference the tile holds; null for none
+    // Whether the tile holds a reference (on a picture alive or since gone).
+    bool holdsImage() const { return heldImage_ || heldImage_.lost(); }
+    void releaseHeld();
 };

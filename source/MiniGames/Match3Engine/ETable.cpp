@@ -33,8 +33,8 @@ ETable::ETable(HoScene& scene, ESceneElement& element, const Templates& slots)
     if (HoScriptContext* context = scene.scriptContext())
         HoScriptFunction::init(context, element.name);
     events.lookUp(scene);
-    previousImage_ = element.renderable.get();
-    renderer_ = std::make_unique<ERenderer>(*this, previousImage_);
+    renderer_ = std::make_unique<ERenderer>(*this, element.renderable);
+    renderer_->liveIn(lifetime_.stamp());
     element.renderable = renderer_.get();
     // Room for the longest lines, so that searches never grow the lists during play.
     scratch_.reserve(2 * layout::kGridSide);
@@ -47,7 +47,7 @@ ETable::~ETable() {
     clear();
     releaseValueLists();
     if (boardElement.renderable == renderer_.get())
-        boardElement.renderable = previousImage_;
+        boardElement.renderable = renderer_->previous;
 }
 
 void ETable::place() {

@@ -42,7 +42,7 @@ public:
     // Draws the board element's own image (when it has one), then the board.
     class ERenderer : public HoSceneImage {
     public:
-        ERenderer(ETable& board, HoRenderable* previous);
+        ERenderer(ETable& board, const HoRenderableLink& previous);
 
         HoTexture* getTexture() override;
         KGraphic* getGraphic() override;
@@ -54,7 +54,8 @@ public:
         void collectFiles(EArray<const char*>& files) override;
 
         ETable& board;
-        HoRenderable* previous; // the scene's; null when the element had no image
+        // The element's own; null when it had none, or once it goes (a clone's is another scene's).
+        HoRenderableLink previous;
     };
 
     // A figure that left its cell by command: it plays on as a plain scene element for 1000
@@ -178,7 +179,7 @@ public:
     // board goes, so that a board kept by a script reads as nothing after a second settings pass.
     uint32_t memoryLifetime() const override { return lifetime_.stamp(); }
     // The board element's picture before the board took its place (null: none), and the board's.
-    HoRenderable* previousImage() const { return previousImage_; }
+    HoRenderable* previousImage() const { return renderer_->previous.get(); }
     const ERenderer* renderer() const { return renderer_.get(); }
 
     HoScene& boardScene;
@@ -233,8 +234,7 @@ private:
     void tickDetached();
     void sortLiveFigures();
 
-    std::unique_ptr<ERenderer> renderer_;
-    HoRenderable* previousImage_ = nullptr;
+    std::unique_ptr<ERenderer> renderer_; // carries the board's lifetime
     ERecycler<EFigure> figurePool_;
     ELifetime lifetime_; // after the figure pool: it ends before the figures go
     ERecycler<EDetachedFigure> detachedPool_;

@@ -40,7 +40,7 @@ ESceneElement* HoEffectCompanion::makeCompanionElement(ESceneElement& source) {
     element = scene->pools().elements.allocate();
     element->copyFrom(source);
     scene->addListedElement(element);
-    renderable_ = cloneRenderable(source.renderable.get());
+    renderable_.reset(cloneRenderable(source.renderable.get()));
     element->renderable = renderable_.get();
     element->forcedScale = true;
     if (scene->resourcesLoaded) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SceneObjects/Renderables/HoOwnedPicture.h"
+
 #include <memory>
 
 class ESceneElement;
@@ -13,7 +15,8 @@ std::unique_ptr<HoRenderable> cloneRenderable(const HoRenderable* source);
 // same scene, drawn and updated with the scene's elements, showing its own copy of the image.
 //
 // Ownership: the element comes from the scene's element pool (it stays there, unlisted, once
-// removed, until the scene clears); the companion owns the copied image. The destructor removes.
+// removed, until the scene clears); the companion owns the copied image, which reads as gone to
+// any handle taken of it once the companion drops it. The destructor removes.
 class HoEffectCompanion {
 public:
     HoEffectCompanion() = default;
@@ -33,5 +36,5 @@ public:
     bool resourcesLoaded = false;
 
 private:
-    std::unique_ptr<HoRenderable> renderable_;
+    HoOwnedPicture<HoRenderable> renderable_;
 };

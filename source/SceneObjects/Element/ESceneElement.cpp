@@ -33,6 +33,10 @@ uint32_t sceneLifetimeOf(const ESceneElement* element) {
     return element ? element->memoryLifetime() : ELifetimes::kForever;
 }
 
+uint32_t pictureLifetimeOf(const HoRenderable* picture) {
+    return picture ? picture->lifetime() : ELifetimes::kForever;
+}
+
 uint32_t ESceneElement::memoryLifetime() const {
     return scene ? scene->lifetime() : ELifetimes::kForever;
 }

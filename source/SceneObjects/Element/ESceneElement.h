@@ -134,8 +134,6 @@ public:
     void showParticlesOf(ESceneElement* source);
     // Shows source's image in place of the own one, which is kept (once) to come back.
     void showImageOf(ESceneElement* source);
-    // The shown picture as another element may show it: null once its owner's scene is cleared.
-    HoRenderableLink lentImage() const;
 
     // The named property (interned name), made (kind 0) when create is set; else null.
     ENamedValue* findProperty(const char* propertyName, bool create);

@@ -161,12 +161,5 @@ void ESceneElement::showImageOf(ESceneElement* source) {
     if (!imageElement && !savedRenderable)
         savedRenderable = renderable;
     imageElement = source;
-    renderable = source->lentImage();
-}
-
-HoRenderableLink ESceneElement::lentImage() const {
-    // A picture this element shows for another keeps its lender's stamp; its own lives with
-    // its scene.
-    const uint32_t stamp = renderable.stamp() != ELifetimes::kForever ? renderable.stamp() : sceneLifetimeOf(this);
-    return HoRenderableLink(renderable.get(), stamp);
+    renderable = source->renderable;
 }

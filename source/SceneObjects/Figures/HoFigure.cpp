@@ -30,7 +30,7 @@ void HoFigure::bind(ESceneElement* e) {
         return;
     // Only this figure's own references: the element's load state belongs to the scene.
     if (e->renderable) {
-        heldImage_ = e->renderable.get();
+        heldImage_ = e->renderable;
         heldImage_->acquire();
         if (e->hasParticles) {
             particles = std::make_unique<HoParticleSystemInstance>(nullptr);
@@ -79,17 +79,17 @@ void HoFigure::releaseHeld() {
     particles.reset();
     if (heldParticles_)
         heldParticles_->releaseImages();
-    if (heldImage_)
-        heldImage_->release();
+    if (HoRenderable* image = heldImage_.get())
+        image->release();
     heldParticles_ = nullptr;
-    heldImage_ = nullptr;
+    heldImage_.reset();
 }
 
 void HoFigure::rebind(ESceneElement* e) {
     // The new references first: a figure of the same picture keeps its texture loaded.
-    HoRenderable* oldImage = heldImage_;
+    const HoRenderableLink oldImage = heldImage_;
     HoParticleSystem* oldParticles = heldParticles_;
-    heldImage_ = nullptr;
+    heldImage_.reset();
     heldParticles_ = nullptr;
     if (particles)
         particles->clear();
@@ -106,8 +106,8 @@ void HoFigure::rebind(ESceneElement* e) {
     bind(e);
     if (oldParticles)
         oldParticles->releaseImages();
-    if (oldImage)
-        oldImage->release();
+    if (HoRenderable* image = oldImage.get())
+        image->release();
 }
 
 void HoFigure::propagate(Field field, float value) {

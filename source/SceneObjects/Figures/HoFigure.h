@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Base/Containers/EKeptStorage.h"
+#include "SceneObjects/Element/ESceneLink.h"
 
 #include <memory>
 #include <vector>
@@ -18,7 +19,8 @@ class HoScene;
 // images, not their later placement.
 //
 // Ownership: the user owns the root; a figure owns its children and its particle instance
-// (never the pools'). The scene and the elements are borrowed and must outlive the figure.
+// (never the pools'). The scene and the elements are borrowed and must outlive the figure; the
+// picture is held by its handle, as it may be another scene's (a clone's).
 // The figure takes its own references on what it draws (the image's acquire, the particle
 // images) and gives back exactly those; the element's own resources are left alone, so the
 // scene and other figures of the same element go on drawing it. Main thread only.
@@ -98,6 +100,8 @@ private:
     void drawSelf(float alpha);
     bool quadVisible(const float quad[8]) const;
 
-    HoRenderable* heldImage_ = nullptr;         // acquired by this figure; null when none
+    // Acquired by this figure; null when none. A clone's picture is its lender's, which may be
+    // cleared first: then there is nothing left to give back.
+    HoRenderableLink heldImage_;
     HoParticleSystem* heldParticles_ = nullptr; // its images acquired by this figure; null when none
 };

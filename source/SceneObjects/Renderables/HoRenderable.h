@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Base/Containers/EArray.h"
+#include "Core/Base/Values/ELifetimes.h"
 
 #include <cstdint>
 
@@ -20,6 +21,11 @@ enum HoRenderableKind : int32_t {
 // pools and live as long as them; elements only point at them (a copy shares its source's).
 // acquire and release take and drop the resource references that make the image drawable;
 // nothing is loaded before acquire.
+//
+// A picture knows the lifetime of the memory it lives in: its scene's pools stamp the ones they
+// make, and an owner outside them (a board, an effect) stamps its own. A handle made from the
+// picture (HoRenderableLink) takes that stamp, so whoever wraps it, a clone's picture reads as
+// gone with its lender's clear.
 class HoRenderable {
 public:
     explicit HoRenderable(int32_t renderableKind) : kind(renderableKind) {}
@@ -44,7 +50,14 @@ public:
     // Appends the interned names of the image files in use.
     virtual void collectFiles(EArray<const char*>& files) = 0;
 
+    // The lifetime of the memory the picture lives in; kForever until its maker says.
+    uint32_t lifetime() const { return lifetime_; }
+    void liveIn(uint32_t stamp) { lifetime_ = stamp; }
+
     const char* name = nullptr; // interned image path; null when the kind has none
     const int32_t kind;
     int8_t blendMode = 0;
+
+private:
+    uint32_t lifetime_ = ELifetimes::kForever;
 };

@@ -50,8 +50,7 @@ bool holdsNumber(const EValue* cell, float number) {
 
 } // namespace
 
-HoScene::HoScene(HoSceneHost* host)
-    : host_(host), pools_(std::make_unique<HoScenePools>()) {
+HoScene::HoScene(HoSceneHost* host) : host_(host), pools_(std::make_unique<HoScenePools>(lifetime_.stamp())) {
     installSceneValueNames();
     context_ = std::make_unique<HoScriptContext>(host ? host->scriptHost() : nullptr, this);
     groups_.setGrowStep(10);
@@ -259,7 +258,7 @@ void HoScene::clear() {
     if (retiring_)
         retired_.push_back({std::move(pools_), std::move(context_)});
     context_.reset();
-    pools_ = std::make_unique<HoScenePools>();
+    pools_ = std::make_unique<HoScenePools>(lifetime_.stamp());
     context_ = std::make_unique<HoScriptContext>(host_ ? host_->scriptHost() : nullptr, this);
 }
 
@@ -426,11 +425,9 @@ ESceneElement* HoScene::cloneElement(const ESceneElement* source, const char* cl
 
 void HoScene::adoptCopy(ESceneElement& copy, const ESceneElement& source) {
     // The copy lives in this scene's pools: what it took from the source's pools is made again
-    // here, and the picture stays a loan that ends with the source's scene.
+    // here. The pictures stay a loan: their handles carry the source's scene's lifetime.
     copy.scene = this;
     copy.sceneCell.setScene(this);
-    copy.renderable = source.lentImage();
-    copy.savedRenderable = HoRenderableLink(source.savedRenderable.get(), sceneLifetimeOf(&source));
     if (copy.hotspots && copy.hotspotCount > 0) {
         ESceneElementHotspot* own = pools_->hotspots.allocateArray(copy.hotspotCount);
         for (int i = 0; i < copy.hotspotCount; ++i) {

@@ -3,6 +3,7 @@
 #include "Core/App/HoEngine.h"
 #include "Platform/System/KLog.h"
 #include "SceneObjects/Element/ESceneElement.h"
+#include "Script/Language/HoScriptFunction.h"
 #include "Script/Runtime/HoScriptContext.h"
 
 #include <gtest/gtest.h>
@@ -144,20 +145,27 @@ TEST(ZumaScene, ABulletSpeedThatLeavesTheShotStandingTakesItsDefaultWithOneLogLi
 // another scene's: nothing reads that scene's memory after its clear. A kind, particle or path
 // point of another scene is left out with one log line (balls and markers would borrow it); a
 // list or the barriers' group of another scene reads as empty once it is cleared. The control
-// names only the zuma scene's own and reloads the neighbour the same way.
+// names only the zuma scene's own and reloads the neighbour the same way. A clone of another
+// scene's element shows that scene's picture, so it is left out too.
 TEST(ZumaScene, WhatAnotherSceneLendsGoesWithItsClear) {
     const MiniGameFixture::LentCase rows[] = {
-        {"control", "", false, 3},
-        {"a kind", " set $ball[1] $hall:chest\n", true, 3},
-        {"a path point", " set #zuma_main_points[0] $hall:chest\n", true, 3},
-        {"the kinds' list", " set $hall:kinds[0] $b0\n set $hall:kinds[1] $b1\n set $ball $hall:kinds\n", false, 0},
+        {"control", "", nullptr, 3},
+        {"a kind", " set $ball[1] $hall:chest\n", "zuma: chest of another scene cannot be", 3},
+        {"a path point", " set #zuma_main_points[0] $hall:chest\n", "zuma: chest of another scene cannot be", 3},
+        {"the kinds' list", " set $hall:kinds[0] $b0\n set $hall:kinds[1] $b1\n set $ball $hall:kinds\n", nullptr, 0},
         {"the specials' list",
          " set $own[0] $b0\n set $own[1] $b1\n set $hall:kinds[0] $b2\n set $ball 0\n set $ball[0] $own\n"
          " set $ball[1] $hall:kinds\n set #zuma_special_chance 100\n",
-         false, 2},
+         nullptr, 2},
         // One point: the set-up waits for more and asks the list again every tick.
-        {"the points' list", " set $hall:points[0] $p0\n set #zuma_main_points $hall:points\n", false, 3},
-        {"the barriers' group", " set #zuma_barriers $$hall:hg\n", false, 3},
+        {"the points' list", " set $hall:points[0] $p0\n set #zuma_main_points $hall:points\n", nullptr, 3},
+        {"the barriers' group", " set #zuma_barriers $$hall:hg\n", nullptr, 3},
+        // A clone is the zuma scene's own element, but its picture is still the other scene's.
+        {"a kind cloned from another scene",
+         " clone_element hall:chest bc\n get_element $picked bc\n set $ball[1] $picked\n",
+         "zuma: bc shows a picture of another scene", 3},
+        {"a kind cloned from the zuma scene's own",
+         " clone_element $b1 bc\n get_element $picked bc\n set $ball[1] $picked\n", nullptr, 3},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.trace);
@@ -173,7 +181,9 @@ TEST(ZumaScene, WhatAnotherSceneLendsGoesWithItsClear) {
         game.click(160, 0); // a shot flies past the barriers
         game.ticks(20);
         EXPECT_EQ(zuma.ballKindCount(), row.kindsAfter);
-        EXPECT_EQ(MiniGameFixture::logCount("zuma: chest of another scene cannot be"), row.told ? 1u : 0u)
-            << KLog::contents();
+        MiniGameFixture::expectLeftOut(row.told);
+        // A reset lets go of every ball's figure.
+        zuma.scriptContext()->findOrCreateFunction("zuma_reset")->call(false, nullptr);
+        game.ticks(2);
     }
 }

@@ -33,7 +33,8 @@ void BubbleFixture::start(const std::string& scriptInit, const std::string& func
     scene += bubbleElement("table", "", 400, 600, 200, 300);
     scene += bubbleElement("table_small", "", 400, 200, 200, 100); // 5 rows
     scene += bubbleElement("table_narrow", "", 50, 600, 200, 300); // 1 column
-    scene += bubbleElement("render", "render.png", 4, 4, 100, 100) + "Z 1\nK 0 50\n";
+    if (ownRender)
+        scene += bubbleElement("render", "render.png", 4, 4, 100, 100) + "Z 1\nK 0 50\n";
     scene += bubbleElement("gun", "", 40, 40, 200, 560);
     // On the gun: its y adds to the gun's for the danger line.
     scene += bubbleElement("place_00", "", 40, 40, 0, 0) + "P gun\nF 110000000\n";

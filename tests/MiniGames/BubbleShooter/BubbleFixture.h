@@ -38,6 +38,8 @@ public:
     std::string gameConfig; // data/game.cfg
     // More scenes of the set, written by the test before start: listed after "bubbleshooter".
     std::vector<std::string> otherScenes;
+    // False: the scene has no "render" element of its own (the script makes one).
+    bool ownRender = true;
 
 private:
     HoSceneBubbleShooter* bubbles_ = nullptr;

@@ -203,15 +203,26 @@ TEST(BubbleScene, AResetANewRowAndAGameOverAskedFromAnEventWaitForTheTicksEnd) {
 // nothing reads that scene's memory after its clear. A kind or particle of another scene is left
 // out with one log line (bubbles would borrow it); a list of another scene reads as empty once it
 // is cleared. The game is over when the hall goes, so every bubble pops with its particle. The
-// control names only the shooter's own and reloads the neighbour the same way.
+// control names only the shooter's own and reloads the neighbour the same way. A clone of another
+// scene's element shows that scene's picture, so it is left out too.
 TEST(BubbleScene, WhatAnotherSceneLendsGoesWithItsClear) {
     const MiniGameFixture::LentCase rows[] = {
-        {"control", "", false, 5},
-        {"a kind", " set $bubble[1] $hall:chest\n", true, 5},
-        {"the particle", " set #_destroying_element $hall:chest\n", true, 5},
+        {"control", "", nullptr, 5},
+        {"a kind", " set $bubble[1] $hall:chest\n", "bubbleshooter: chest of another scene cannot be", 5},
+        {"the particle", " set #_destroying_element $hall:chest\n", "bubbleshooter: chest of another scene cannot be",
+         5},
         {"the kinds' list",
          " set $hall:kinds[0] $b0\n set $hall:kinds[1] $b1\n set $hall:kinds[2] $b2\n set $bubble $hall:kinds\n",
-         false, 0},
+         nullptr, 0},
+        // A clone is the shooter's own element, but its picture is still the other scene's.
+        {"a kind cloned from another scene",
+         " clone_element hall:chest bc\n get_element $picked bc\n set $bubble[1] $picked\n",
+         "bubbleshooter: bc shows a picture of another scene", 5},
+        {"the particle cloned from another scene",
+         " clone_element hall:chest bc\n get_element $picked bc\n set #_destroying_element $picked\n",
+         "bubbleshooter: bc shows a picture of another scene", 5},
+        {"a kind cloned from the shooter's own",
+         " clone_element $b1 bc\n get_element $picked bc\n set $bubble[1] $picked\n", nullptr, 5},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.trace);
@@ -230,7 +241,38 @@ TEST(BubbleScene, WhatAnotherSceneLendsGoesWithItsClear) {
         callNative(bubbles, "e_switch_bubble"); // shows the kinds on the places again
         game.ticks(20);
         EXPECT_EQ(bubbles.kindCount(), row.kindsAfter);
-        EXPECT_EQ(MiniGameFixture::logCount("bubbleshooter: chest of another scene cannot be"), row.told ? 1u : 0u)
-            << KLog::contents();
+        MiniGameFixture::expectLeftOut(row.told);
+        // A reset lets go of every bubble's figure.
+        callNative(bubbles, "bubbleshooter_reset");
+        game.ticks(2);
+    }
+}
+
+// The render element may be a clone of another scene's element: the board shows in its place and
+// the game gives it back its picture as it ends, which reads as none once that scene is cleared.
+// The control clones the shooter's own element.
+TEST(BubbleScene, ARenderElementClonedFromAnotherSceneGivesBackOnlyWhatLives) {
+    for (const bool lent : {true, false}) {
+        SCOPED_TRACE(lent ? "cloned from the hall" : "cloned from the shooter's own");
+        BubbleFixture game;
+        game.game.writeHall(40);
+        game.otherScenes = {"hall"};
+        game.ownRender = false;
+        game.start(lent ? " clone_element hall:chest render\n" : " clone_element $b4 render\n");
+        HoSceneBubbleShooter& bubbles = game.bubbles();
+        ASSERT_TRUE(bubbles.isSetUp());
+        ESceneElement* render = bubbles.findElement("render");
+        ASSERT_NE(render, nullptr);
+        const HoRenderable* own = bubbles.findElement("b4")->renderable.get();
+        game.game.cleanFrom(bubbles, "hall");
+        game.ticks(2);
+        // The reload keeps the old elements until its pools go: what the element got back is read
+        // by name only, its scene's lifetime having ended too.
+        bubbles.clearForReload();
+        if (lent)
+            EXPECT_TRUE(render->renderable.lost());
+        else
+            EXPECT_TRUE(render->renderable.names(own));
+        bubbles.dropRetired();
     }
 }

@@ -74,6 +74,10 @@ void MahjongFixture::start(const MahjongSetup& setup) {
         game.writeScene("after", "", "init {\n set #visits 3\n}\n");
         scenes = {"ho_room", "tiles", "after"};
     }
+    if (setup.hall) {
+        game.writeHall(40);
+        scenes.push_back("hall");
+    }
     game.start(scenes, setup.gameConfig);
     bindScenes();
     if (HoSceneHo* room = search())

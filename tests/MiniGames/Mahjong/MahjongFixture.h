@@ -26,6 +26,8 @@ struct MahjongSetup {
     // Beside a hidden-object scene "ho_room" (listed first, the set's main scene) with this many
     // items ("ho_cup", "ho_key", ...) and a scene "after" (listed last); 0: the mahjong alone.
     int searchItems = 0;
+    // A scene "hall" (MiniGameFixture::writeHall) listed after the mahjong.
+    bool hall = false;
     std::string gameConfig;
 };
 

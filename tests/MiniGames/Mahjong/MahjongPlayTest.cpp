@@ -418,3 +418,33 @@ TEST(MahjongPlay, EnteringDealsWithInputWaitingAndRaisesNoEnteredSignal) {
     EXPECT_EQ(mahjong.board(), nullptr);
     EXPECT_NE(mahjong.findElement("mj_normal_01"), nullptr);
 }
+
+// A face template may be a clone of another scene's element: its tiles show that scene's picture,
+// and none once it is cleared, as the tiles of a missing face would. The control clones the
+// mahjong's own template.
+TEST(MahjongPlay, TilesOfAFaceClonedFromAnotherSceneShowNothingOnceItIsCleared) {
+    for (const bool lent : {true, false}) {
+        SCOPED_TRACE(lent ? "cloned from the hall" : "cloned from the mahjong's own");
+        MahjongFixture game;
+        MahjongSetup setup;
+        setup.hall = true;
+        game.start(setup);
+        // As clone_element in the mahjong's script makes it.
+        HoScene& lender = lent ? game.game.scene("hall") : game.mahjong();
+        game.mahjong().cloneElement(lender.findElement(lent ? "chest" : "mj_normal_01"), "mj_normal_04");
+        MiniGameFixture::seed(5);
+        game.mahjong().reset(0);
+        MahjongBoard& board = game.board();
+        ASSERT_EQ(board.normalTemplates().size(), 4u);
+        std::vector<EFigure*> cloned;
+        for (EFigure* tile : board.tiles().placed)
+            if (tile->renderable.names(board.normalTemplates()[3]->renderable.get()))
+                cloned.push_back(tile);
+        ASSERT_FALSE(cloned.empty());
+        game.game.cleanFrom(game.mahjong(), "hall");
+        game.ticks(2);
+        MiniGameFixture::drawFrame(game.mahjong(), 64, 48, 1);
+        for (EFigure* tile : cloned)
+            EXPECT_EQ(bool(tile->renderable), !lent);
+    }
+}

@@ -249,6 +249,29 @@ TEST(EMatch3, whatABoardHandsToScriptsReadsAsNothingOnceTheBoardLetsItGo) {
     }
 }
 
+// A board's element may be a clone of another scene's element: the board draws over that scene's
+// picture, and over none once it is cleared. The control clones the board scene's own element.
+TEST(EMatch3, aBoardOnAnElementClonedFromAnotherSceneDrawsItsPictureOnlyWhileItLives) {
+    for (const bool lent : {true, false}) {
+        SCOPED_TRACE(lent ? "cloned from the hall" : "cloned from the board scene's own");
+        Match3Scene m(lent ? "init {\n clone_element hall:chest match3_03\n}\n"
+                           : "init {\n clone_element $figure_00 match3_03\n}\n",
+                      "", "", true);
+        EMatch3& scene = m.scene();
+        scene.applySettings(); // the boards again, the clone's among them
+        ETable* cloned = nullptr;
+        for (const std::unique_ptr<ETable>& board : scene.boards())
+            if (std::strcmp(board->boardElement.name, "match3_03") == 0)
+                cloned = board.get();
+        ASSERT_NE(cloned, nullptr);
+        ASSERT_NE(cloned->previousImage(), nullptr);
+        m.game.ticks(scene, 1);
+        m.game.cleanFrom(scene, "hall");
+        m.game.ticks(scene, 2);
+        EXPECT_EQ(cloned->previousImage() != nullptr, !lent);
+    }
+}
+
 // An item that another scene's script adds to a board's list is made in the board's memory: the
 // board takes it back with the list and hands it out again after that scene has been cleared.
 TEST(EMatch3, anItemWrittenIntoABoardsListIsTheBoards) {

@@ -25,19 +25,22 @@ TEST(HoScenesMatch3, FactoryBuildsItForItsNamesOnly) {
 // scene's: nothing reads that scene's memory after its clear. The table or a picture of another
 // scene is left out with one log line (the board and its figures would keep it); a description of
 // another scene reads as nothing once it is cleared, and the built board keeps its defaults. The
-// control names only the board scene's own and reloads the neighbour the same way.
+// control names only the board scene's own and reloads the neighbour the same way. A clone of
+// another scene's element shows that scene's picture, so it is left out too.
 TEST(HoScenesMatch3, WhatAnotherSceneLendsGoesWithItsClear) {
-    enum Lent { kNothing, kDescription, kTable, kPicture };
+    enum Lent { kNothing, kDescription, kTable, kPicture, kClonedPicture };
     const struct {
         const char* trace;
         Lent lent;
-        bool told;
+        const char* told;
         bool builtAfter;
     } rows[] = {
-        {"control", kNothing, false, true},
-        {"the description", kDescription, false, true},
-        {"the table", kTable, true, false},
-        {"a kind's picture", kPicture, true, true},
+        {"control", kNothing, nullptr, true},
+        {"the description", kDescription, nullptr, true},
+        {"the table", kTable, "match3: chest of another scene cannot be", false},
+        {"a kind's picture", kPicture, "match3: chest of another scene cannot be", true},
+        {"a kind's picture cloned from another scene", kClonedPicture, "match3: copy shows a picture of another scene",
+         true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.trace);
@@ -54,12 +57,13 @@ TEST(HoScenesMatch3, WhatAnotherSceneLendsGoesWithItsClear) {
             properties.setElement("table", hall.findElement("chest"));
         if (row.lent == kPicture)
             properties.setKindBackground(1, hall.findElement("chest"));
+        if (row.lent == kClonedPicture) // as clone_element in the board's script makes it
+            properties.setKindBackground(1, board.cloneElement(hall.findElement("chest"), "copy"));
         properties.publish();
         game.ticks(board, 2);
         game.cleanFrom(board, "hall");
         game.ticks(board, 260); // past a hint's time
         EXPECT_EQ(board.built(), row.builtAfter);
-        EXPECT_EQ(MiniGameFixture::logCount("match3: chest of another scene cannot be"), row.told ? 1u : 0u)
-            << KLog::contents();
+        MiniGameFixture::expectLeftOut(row.told);
     }
 }

@@ -192,6 +192,24 @@ TEST_F(FigureTest, aRebuiltFigureMovesItsReferenceAndIsTheNewElementsTree) {
     EXPECT_EQ(imageOf(*root).held + imageOf(*near).held + imageOf(*far).held, 0);
 }
 
+// A figure of a clone of another scene's element holds that scene's picture: once that scene is
+// cleared the figure leaves the picture alone as it goes. The control keeps the lender.
+TEST_F(FigureTest, aFigureOfACloneLetsGoOfItsLendersPictureOnlyWhileItLives) {
+    for (const bool clears : {true, false}) {
+        SCOPED_TRACE(clears ? "the lender cleared" : "the lender kept");
+        HoScene& lender = host.addScene(clears ? "lender" : "keeper");
+        ESceneElement& chest = addElement(lender, "chest");
+        chest.renderable = lender.pools().images.allocate();
+        ESceneElement* clone = scene.cloneElement(&chest, clears ? "copy" : "kept_copy");
+        auto figure = std::make_unique<HoFigure>(&scene, clone, nullptr);
+        if (clears)
+            lender.clear();
+        figure->render(1);
+        figure.reset();
+        EXPECT_EQ(bool(clone->renderable), !clears);
+    }
+}
+
 TEST_F(FigureTest, theFrameClockFollowsTheElementsAnimation) {
     HoFigure figure(&scene, near, nullptr);
     near->animating = true;

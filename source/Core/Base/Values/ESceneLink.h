@@ -18,8 +18,8 @@ template <class T, uint32_t (*stampOf)(const T*)>
 class ESceneLink {
 public:
     ESceneLink() = default;
+    // The stamp comes from the object alone: no holder can give a scene's object another one.
     ESceneLink(T* object) : weak_(object, stampOf(object)) {}
-    ESceneLink(T* object, uint32_t stamp) : weak_(object, stamp) {}
 
     // The object, or null when none was given or its scene has been cleared since.
     T* get() const { return weak_.get(); }

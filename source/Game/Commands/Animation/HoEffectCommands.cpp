@@ -279,9 +279,8 @@ void cmdEffectChangepage(HoScriptContext& context, HoScriptCommand& command) {
     if (!element || !hasGraphic(front) || !hasGraphic(back))
         return;
     const float direction = number(context, command, 3);
-    HoEffect::attach(
-        new HoEffectChangePage(element, front->lentImage(), back->lentImage(), direction != 0 ? 1 : 0), 4, context,
-        command);
+    HoEffect::attach(new HoEffectChangePage(element, front->renderable, back->renderable, direction != 0 ? 1 : 0), 4,
+                     context, command);
 }
 
 void cmdEffectGradient(HoScriptContext& context, HoScriptCommand& command) {

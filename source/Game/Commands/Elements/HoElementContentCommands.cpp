@@ -34,7 +34,7 @@ void showImageOf(ESceneElement& element, ESceneElement* source) {
         if (!element.imageElement && !element.savedRenderable)
             element.savedRenderable = element.renderable;
         element.imageElement = source;
-        element.renderable = source->lentImage();
+        element.renderable = source->renderable;
         if (runtime && element.renderable)
             element.renderable->acquire();
         return;

@@ -24,7 +24,7 @@ public:
     int columns = 0, rows = 0;
     std::vector<Grain> grains; // row by row
     int releasedRows = 0;
-    HoRenderableLink renderable; // the element's at construction, with its stamp (it may be lent)
+    HoRenderableLink renderable;                     // the element's at construction (it may be lent)
     float cellWidth = 0, cellHeight = 0;             // on screen
     float sourceCellWidth = 0, sourceCellHeight = 0; // in the texture
     float frame[4] = {};

@@ -11,7 +11,7 @@ class KGraphic;
 // strips that lift one after another, each showing its slice of the front image until it passes
 // upright, then of the back image, shaded by how far it leans, over a translucent white band.
 // Direction 1 turns the page on the hinge's right, 0 on its left (mirrored). The images are
-// lent by two other elements, of any scene (ESceneElement::lentImage): once the lender's scene is
+// lent by two other elements, of any scene (their pictures' handles): once the lender's scene is
 // cleared they read null and nothing is drawn. It ends once every strip lies
 // flat on the other side, after at most 270 steps; the element keeps the last strip's shade in
 // "r", "g", "b".
