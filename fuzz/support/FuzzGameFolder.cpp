@@ -10,9 +10,12 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace fuzz {
 
@@ -81,3 +84,42 @@ HoGame& stageGame(const std::string& name, const std::vector<std::pair<std::stri
 }
 
 } // namespace fuzz
+
+// libFuzzer reads its corpus folders and writes its findings after a target that stages a game
+// has moved into the game folder: the paths it was given are made absolute first, and its
+// findings go to the folder it was started in (the game folder goes at exit).
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    static std::vector<std::string> kept;
+    static std::vector<char*> pointers;
+    const std::filesystem::path here = std::filesystem::current_path();
+    auto absolute = [&here](const std::string& path) { return path.empty() ? path : (here / path).lexically_normal().string(); };
+    bool artifacts = false;
+    for (int i = 0; i < *argc; ++i) {
+        std::string argument = (*argv)[i];
+        if (i > 0 && argument[0] != '-') {
+            argument = absolute(argument);
+        } else if (argument[0] == '-') {
+            for (const char* flag : {"-artifact_prefix=", "-exact_artifact_path=", "-dict=", "-features_dir=",
+                                     "-merge_control_file=", "-data_flow_trace="}) {
+                const size_t length = std::strlen(flag);
+                if (argument.compare(0, length, flag) == 0 && argument.size() > length) {
+                    // A prefix keeps its trailing separator: it starts names.
+                    std::string made = absolute(argument.substr(length));
+                    if (argument.back() == '/' && made.back() != '/')
+                        made += '/';
+                    argument = flag + made;
+                }
+            }
+            artifacts = artifacts || argument.starts_with("-artifact_prefix=") || argument.starts_with("-exact_artifact_path=");
+        }
+        kept.push_back(argument);
+    }
+    if (!artifacts)
+        kept.push_back("-artifact_prefix=" + here.string() + "/");
+    for (std::string& argument : kept)
+        pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    *argc = int(kept.size());
+    *argv = pointers.data();
+    return 0;
+}

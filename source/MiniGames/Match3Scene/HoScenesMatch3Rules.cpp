@@ -3,6 +3,7 @@
 
 #include "Platform/System/KLog.h"
 #include "Platform/System/KRandom.h"
+#include "Script/HoSceneCode.h"
 
 #include <algorithm>
 #include <array>
@@ -392,6 +393,9 @@ Match3Figure* HoScenesMatch3::findHintFigure() {
             return cells_[size_t(lists[size][KRandom::rand() % lengths[size]])].figure;
     if (emptyCells != 0)
         return nullptr;
+    // A bot or a test may search from outside the tick: the reset's events are still the
+    // scene's own code, so a clear they ask for waits for the loop.
+    HoSceneCode running(this);
     for (int column = 0; column < columns_; ++column)
         for (int row = 0; row < rows_; ++row) {
             Match3Cell& cell = *cellAt(column, row);

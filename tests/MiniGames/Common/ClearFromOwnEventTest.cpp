@@ -324,3 +324,27 @@ INSTANTIATE_TEST_SUITE_P(
                       OwnEvent{"mahjong", "e_mj_on_match_normal", ""},
                       OwnEvent{"mahjong", "e_mj_on_match_special", ""}),
     [](const ::testing::TestParamInfo<OwnEvent>& info) { return std::string(info.param.game) + "_" + info.param.event; });
+
+// A hint search run from outside the tick (the replay bots run it between ticks) that finds no
+// move resets the board and raises onResetFigures for each figure: a handler that cleans its own
+// scene waits for the search's loop, and the rest of the handler never runs.
+TEST(ClearFromOwnEventOutsideTheTick, AHintSearchThatResetsTheBoardIsTheScenesOwnCode) {
+    MiniGameFixture game;
+    game.writeScene("match3_t", "",
+                    "init {\n print started\n}\nfun onResetFigures {\n print reset\n goto_clean match3_t\n print after\n}\n");
+    game.start({"match3_t"});
+    HoScenesMatch3& scene = game.sceneAs<HoScenesMatch3>("match3_t");
+    Match3Properties board(scene, 3, 3);
+    board.addPlainKinds(6);
+    board.setFields({0, 1, 2, 3, 4, 5, 1, 2, 3}); // no kind three times: no move
+    board.publish();
+    game.ticks(scene, 1);
+    ASSERT_TRUE(scene.built());
+    game.printed();
+    EXPECT_EQ(scene.findHintFigure(), nullptr);
+    const std::vector<std::string> lines = game.printed();
+    EXPECT_EQ(countOf(lines, "reset"), 1u) << testing::PrintToString(lines);
+    EXPECT_EQ(countOf(lines, "after"), 0u);
+    EXPECT_EQ(countOf(lines, "started"), 1u); // reloaded once the search returned
+    EXPECT_FALSE(scene.built());
+}
