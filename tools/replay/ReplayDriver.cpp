@@ -344,7 +344,8 @@ private:
         switch (a.kind) {
         case Kind::Log:
             if (result_.log.find(a.text, waiting.log) == std::string::npos)
-                fail(a, "no log line since the last await has \"" + a.text + "\"");
+                fail(a, std::string(a.segment > 0 ? "no log line since the last await has" : "no log line has") +
+                            " \"" + a.text + "\"");
             break;
         case Kind::Screenshot:
             if (!window.saveScreenshot(callerPath(a.text).string()))
