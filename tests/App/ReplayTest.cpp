@@ -182,6 +182,29 @@ TEST_F(ReplayTest, AwaitsAndBots) {
     EXPECT_NE(nobody.failures[0].find("no bot plays"), std::string::npos) << nobody.failures[0];
 }
 
+// An await waits for a line logged after the one that answered the await before it, and a log
+// check reads from that line on: a line of an earlier visit answers neither.
+TEST_F(ReplayTest, AwaitsAndLogChecksReadOnlyTheLogSinceTheLastAwait) {
+    fs::remove_all(data_.path() / "splash");
+    fs::remove_all(data_.path() / "data/splash");
+    testsupport::writeFile(data_.path() / "data/game.script",
+                           "init {\n set ##rung 0\n print early\n signal ring 0.5\n signal again 1.5\n}\n"
+                           "on ring {\n set ##rung 1\n print rang\n}\n"
+                           "on again {\n set ##rung 2\n print rang\n}\n");
+    ReplayResult twice = replay("await rang 3000\nat 0 log rang\nawait rang 3000\nat 0 var ##rung 2\nend 100\n");
+    EXPECT_TRUE(twice.passed());
+    for (const std::string& failure : twice.failures)
+        ADD_FAILURE() << failure;
+
+    ReplayResult stale = replay("at 0 log early\nawait rang 3000\nat 0 log early\nend 100\n");
+    ASSERT_EQ(stale.failures.size(), 1u) << stale.log;
+    EXPECT_NE(stale.failures[0].find("line 3"), std::string::npos) << stale.failures[0];
+
+    ReplayResult third = replay("await rang 3000\nawait rang 3000\nawait rang 1000\n");
+    ASSERT_EQ(third.failures.size(), 1u) << third.log;
+    EXPECT_NE(third.failures[0].find("line 3: no log line has \"rang\""), std::string::npos) << third.failures[0];
+}
+
 TEST(ReplayScript, BadLinesNameTheirLine) {
     const char* bad[] = {"bogus",
                          "config",

@@ -102,6 +102,13 @@ public:
     }
 
 private:
+    // A checkpoint, the run's time it is due at and where its segment's log begins.
+    struct Pending {
+        const ReplayAction* action;
+        double due;
+        size_t log;
+    };
+
     // A new application on the same folders, with seeded generators and the mix on the
     // loopback device. False when it cannot run.
     bool launch() {
@@ -185,7 +192,7 @@ private:
             return false;
         for (; next_ < relaunch; ++next_)
             if (script_.actions[next_].isCheckpoint())
-                pending_.push_back({&script_.actions[next_], offset_ + script_.actions[next_].at});
+                pending_.push_back({&script_.actions[next_], offset_ + script_.actions[next_].at, segmentLog_});
         result_.frames = static_cast<int>(script_.actions[relaunch].at / script_.frameMilliseconds);
         ++next_;
         return true;
@@ -201,7 +208,7 @@ private:
              ++next_) {
             const ReplayAction& a = script_.actions[next_];
             if (a.isCheckpoint()) {
-                pending_.push_back({&a, offset_ + a.at});
+                pending_.push_back({&a, offset_ + a.at, segmentLog_});
                 continue;
             }
             switch (a.kind) {
@@ -283,7 +290,7 @@ private:
             if (waiting.due > now_)
                 later.push_back(waiting);
             else
-                check(*waiting.action, window);
+                check(waiting, window);
         }
         pending_.swap(later);
     }
@@ -295,15 +302,21 @@ private:
         return offset_ + script_.endTime();
     }
 
-    // Once the actions before an await are done: the frame whose log holds its text starts the
-    // next segment. False when the await's time ran out (a failure).
+    // Once the actions before an await are done: the frame whose log holds its text after the
+    // line that answered the previous await starts the next segment, so a line of an earlier
+    // visit or launch never answers it. False when the await's time ran out (a failure).
     bool advanceAwaits() {
         while (segment_ < static_cast<int>(script_.awaits.size()) &&
                (next_ >= script_.actions.size() || script_.actions[next_].segment > segment_)) {
             const ReplayAwait& await = script_.awaits[static_cast<size_t>(segment_)];
             if (awaitStart_ < 0)
                 awaitStart_ = now_;
-            if (result_.log.find(await.text) != std::string::npos) {
+            const size_t found = result_.log.find(await.text, awaitedEnd_);
+            if (found != std::string::npos) {
+                segmentLog_ = result_.log.rfind('\n', found);
+                segmentLog_ = segmentLog_ == std::string::npos ? 0 : segmentLog_ + 1;
+                awaitedEnd_ = result_.log.find('\n', found);
+                awaitedEnd_ = awaitedEnd_ == std::string::npos ? result_.log.size() : awaitedEnd_ + 1;
                 ++segment_;
                 offset_ = now_ - script_.frameMilliseconds; // the last frame drawn brought the line
                 awaitStart_ = -1;
@@ -324,13 +337,15 @@ private:
             bot_->step(dynamic_cast<HoContent*>(game_->engine->current()), *inject_);
     }
 
-    void check(const ReplayAction& a, KWindow& window) {
+    void check(const Pending& waiting, KWindow& window) {
         using Kind = ReplayAction::Kind;
+        const ReplayAction& a = *waiting.action;
         collectLog();
         switch (a.kind) {
         case Kind::Log:
-            if (result_.log.find(a.text) == std::string::npos)
-                fail(a, "no log line has \"" + a.text + "\"");
+            if (result_.log.find(a.text, waiting.log) == std::string::npos)
+                fail(a, std::string(a.segment > 0 ? "no log line since the last await has" : "no log line has") +
+                            " \"" + a.text + "\"");
             break;
         case Kind::Screenshot:
             if (!window.saveScreenshot(callerPath(a.text).string()))
@@ -468,15 +483,12 @@ private:
     std::unique_ptr<KInputInjector> inject_; // null between games
     double now_ = 0;
     size_t next_ = 0;
-    // A checkpoint and the run's time it is due at.
-    struct Pending {
-        const ReplayAction* action;
-        double due;
-    };
     std::vector<Pending> pending_;
     int segment_ = 0;       // awaits passed
     double offset_ = 0;     // the run's time at which the segment's times start
     double awaitStart_ = -1; // when the current await began to wait; -1 when none waits
+    size_t segmentLog_ = 0;  // the log from the line that answered the last await on
+    size_t awaitedEnd_ = 0;  // the log after that line: where the next await looks
     std::unique_ptr<BotPlayer> bot_; // null while no bot plays
     std::vector<float> mix_; // the last 200 ms of the mix, interleaved stereo
     std::vector<float> mixBuffer_;

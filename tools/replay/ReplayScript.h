@@ -48,8 +48,9 @@ struct ReplayAction {
     bool isCheckpoint() const { return kind >= Kind::Screenshot; }
 };
 
-// "await TEXT MS": the actions after it count their times from the frame whose log first holds
-// the text; the replay fails when no log line holds it MS milliseconds after the actions before it.
+// "await TEXT MS": the actions after it count their times from the frame that brings a line with
+// the text after the line that answered the await before it; the replay fails when no such line
+// comes MS milliseconds after the actions before it.
 struct ReplayAwait {
     std::string text;
     double limit = 0;

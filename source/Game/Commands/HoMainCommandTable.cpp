@@ -228,7 +228,8 @@ HoScriptCommandDescription gRows[] = {
     {kCommandPlain, "unlink_element", "e", HoLinkCommands::cmdUnlinkElement, kElements,
      "Takes the element from its parent and keeps it where it is on screen.", 1},
     {kCommandPlain, "hash", "v", HoObjectCommands::cmdHash, kObjects,
-     "Stores a new, empty function in the variable, used as a dictionary of members."},
+     "Stores a new, empty function in the variable, used as a dictionary of members; a scene's save skips a "
+     "variable holding one."},
     {kCommandPlain, "render", "e**", HoDrawCommands::cmdRender, kPainting,
      "Draws a group (or an element) of a scene into the element's own picture."},
     {kCommandPlain, "set_sprite_animation", "e*", HoElementContentCommands::cmdSetSpriteAnimation, kElements,
@@ -347,7 +348,8 @@ HoScriptCommandDescription gRows[] = {
      "Stores the element's parent and runs the first block when it has one; else clears the variable and runs the "
      "block after `else`.", 3},
     {kCommandPlain, "count_array", "**", HoStringCommands::cmdCountArray, kLookups,
-     "Stores the number of items of an array, or of bytes of a text.", 2},
+     "Stores in the first parameter, the target, the number of items of the array or of bytes of the text given "
+     "second (`count_array %n #list`); a second value of another kind is an error.", 2},
     {kCommandPlain, "array_count", "**", HoStringCommands::cmdCountArray, kLookups, "The same as `count_array`.", 2},
     {kCommandPlain, "sort_array", "*f", HoArrayCommands::cmdSortArray, kLookups,
      "Sorts an array in place with a comparing function.", 2},

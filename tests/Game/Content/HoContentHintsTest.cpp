@@ -25,8 +25,8 @@ constexpr const char* kHallScene = "O key\nW 20\nH 20\nX 1\nK 0 100\nY 1\nK 0 20
                                    "O coin\nW 20\nH 20\nX 1\nK 0 300\nY 1\nK 0 200\n"
                                    "O zz_desk\nW 40\nH 40\nO portal_garden\nW 40\nH 40\n";
 
-// A hud, the hall with a desk close-up, the garden and a plus item's scene; each test writes
-// the scripts that make tasks.
+// A hud, the hall with a desk close-up, the garden with a door to the shed, the shed and a plus
+// item's scene; each test writes the scripts that make tasks.
 class Hints : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -42,13 +42,14 @@ protected:
     void start(const std::vector<std::pair<std::string, std::string>>& scripts, const char* hallScene = kHallScene) {
         fixture.writeSet("startup=hall\nscenes.paths.gameplay=scenes/\nscenes.paths.inventory=inventory/\n",
                          {"data/c/common/hud/hud", "data/c/common/journal/journal", "data/c/scenes/hall/hall", "data/c/scenes/hall/zz_desk/zz_desk",
-                          "data/c/scenes/garden/garden", "data/c/inventory/box/box"});
+                          "data/c/scenes/garden/garden", "data/c/scenes/shed/shed", "data/c/inventory/box/box"});
         fixture.write("data/c/inventory/inventory.cfg", "box_s01\n");
         fixture.write("data/c/common/hud/hud.scene", "");
         fixture.write("data/c/common/journal/journal.scene", "");
         fixture.write("data/c/scenes/hall/hall.scene", hallScene);
         fixture.write("data/c/scenes/hall/zz_desk/zz_desk.scene", "O drawer\nW 20\nH 20\n");
-        fixture.write("data/c/scenes/garden/garden.scene", "O shovel\nW 20\nH 20\n");
+        fixture.write("data/c/scenes/garden/garden.scene", "O shovel\nW 20\nH 20\nO portal_shed\nW 40\nH 40\n");
+        fixture.write("data/c/scenes/shed/shed.scene", "O saw\nW 20\nH 20\n");
         fixture.write("data/c/inventory/box/box.scene", "O ring\nW 20\nH 20\n");
         for (const auto& [path, text] : scripts)
             fixture.write(path, text);
@@ -82,6 +83,7 @@ const std::string kGarden = "data/c/scenes/garden/garden.script";
 const std::string kBox = "data/c/inventory/box/box.script";
 const std::string kToDesk = task("to_desk", "zz_desk", "on_goto 0", "action");
 const std::string kToGarden = task("to_garden", "portal_garden", "on_goto 0", "action");
+const std::string kShed = "data/c/scenes/shed/shed.script";
 
 } // namespace
 
@@ -120,6 +122,19 @@ TEST_F(Hints, ATaskInAnotherLocationNamesTheLocation) {
     EXPECT_EQ(hud("#hint_shown").number(), 2);
     EXPECT_EQ(hud("#hint_element").asElement(), element("hall", "portal_garden"));
     EXPECT_EQ(hud("#hint_scene").asScene(), content->scenes().findScene("garden"));
+    EXPECT_EQ(hud("#hint_scene2").asScene(), content->scenes().findScene("garden"));
+}
+
+// Through two places the hint is the first door; #hint_scene names the place of the work and
+// #hint_scene2 the place that door opens.
+TEST_F(Hints, AWayThroughTwoPlacesNamesTheFarPlaceAndTheNextOne) {
+    start({{kHall, kToDesk + kToGarden},
+           {kGarden, task("to_shed", "portal_shed", "on_goto 0", "action")},
+           {kShed, task("cut", "saw", "on_pick 0")}});
+    content->hints().requestHint();
+    EXPECT_EQ(hud("#hint_shown").number(), 2);
+    EXPECT_EQ(hud("#hint_element").asElement(), element("hall", "portal_garden"));
+    EXPECT_EQ(hud("#hint_scene").asScene(), content->scenes().findScene("shed"));
     EXPECT_EQ(hud("#hint_scene2").asScene(), content->scenes().findScene("garden"));
 }
 
