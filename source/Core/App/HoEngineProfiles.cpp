@@ -22,8 +22,9 @@ void HoEngine::loadProfile() {
     }
     std::error_code error;
     const bool saveLeft = std::filesystem::exists(path, error);
-    // One rebuild per damaged save: an XML save's folder stays after a failed load, and the
-    // game's scripts load again once the rebuilt set is there, which would loop for ever.
+    // One rebuild per damaged save: a save that could not be kept aside stays after a failed
+    // load, and the game's scripts load again once the rebuilt set is there, which would loop
+    // for ever.
     const bool rebuild = saveLeft && rebuiltForSave_ != path;
     const char* name = incoming->name;
     dropNext();

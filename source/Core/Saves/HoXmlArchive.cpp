@@ -91,10 +91,10 @@ void HoXmlArchive::beginSave(const std::string& folder) {
     current_ = global_;
 }
 
-bool HoXmlArchive::load(const std::string& folder, bool withScenes) {
+bool HoXmlArchive::load(const std::string& folder, bool withScenes, std::string* problem) {
     folder_ = folder;
     current_ = global_; // never a node of the tree the load replaces
-    bool loaded = loadZippedXml(global_, joinPath(folder_, "global.sav"));
+    bool loaded = loadZippedXml(global_, joinPath(folder_, "global.sav"), problem);
     if (withScenes && resolver_)
         for (const char* name : resolver_->sceneNames())
             loadSceneDocument(name);

@@ -40,8 +40,9 @@ public:
     void beginSave(const std::string& folder);
     // Reads "global.sav" of the folder into the global document and, with scenes, the document
     // of every registered scene; then reading, with the global document current. False when
-    // "global.sav" could not be read (the document is then as it was).
-    bool load(const std::string& folder, bool withScenes);
+    // "global.sav" could not be read (the document is then as it was); with problem, what is
+    // wrong with it is put there rather than logged.
+    bool load(const std::string& folder, bool withScenes, std::string* problem = nullptr);
     // Reads one scene's document from the folder given last (reading); null when the name is
     // refused. A missing file leaves the document as it was (empty when new).
     pugi::xml_document* loadSceneDocument(const char* sceneName);

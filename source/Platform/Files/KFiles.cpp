@@ -169,16 +169,27 @@ mode_t entryKind(const std::string& path, bool followLink) {
 }
 
 // Both paths of a rename or copy, checked into the path room: a file (not a link) onto a path
-// that is no folder.
-bool fileOnto(const char* operation, const char* verb, const std::string& from, const std::string& to) {
+// that is no folder, or a folder (not a link) onto a path where nothing is (rename would put
+// it in the place of an empty folder).
+bool entryOnto(const char* operation, const char* verb, const std::string& from, const std::string& to,
+               mode_t kind = S_IFREG) {
     PathRoom& room = pathRoom();
     if (!checked(operation, from, Root::Refused, room.first) || !checked(operation, to, Root::Refused, room.second))
         return false;
-    if (entryKind(room.first, false) != S_IFREG)
+    if (entryKind(room.first, false) != kind)
         return reportFailure(verb, from, std::make_error_code(std::errc::no_such_file_or_directory));
+    if (kind == S_IFDIR && entryKind(room.second, false) != 0)
+        return reportFailure((std::string(verb) + " onto").c_str(), to, std::make_error_code(std::errc::file_exists));
     if (entryKind(room.second, true) == S_IFDIR)
         return reportFailure((std::string(verb) + " onto").c_str(), to, std::make_error_code(std::errc::is_a_directory));
     return true;
+}
+
+bool renameEntry(const std::string& from, const std::string& to, mode_t kind) {
+    if (!entryOnto("renaming", "rename", from, to, kind))
+        return false;
+    const PathRoom& room = pathRoom();
+    return std::rename(room.first.c_str(), room.second.c_str()) == 0 || reportFailure("rename", from, lastError());
 }
 
 } // namespace
@@ -207,14 +218,15 @@ bool KFiles::exists(const std::string& path) {
 }
 
 bool KFiles::renameFile(const std::string& from, const std::string& to) {
-    if (!fileOnto("renaming", "rename", from, to))
-        return false;
-    const PathRoom& room = pathRoom();
-    return std::rename(room.first.c_str(), room.second.c_str()) == 0 || reportFailure("rename", from, lastError());
+    return renameEntry(from, to, S_IFREG);
+}
+
+bool KFiles::renameFolder(const std::string& from, const std::string& to) {
+    return renameEntry(from, to, S_IFDIR);
 }
 
 bool KFiles::copyFile(const std::string& from, const std::string& to) {
-    if (!fileOnto("copying", "copy", from, to))
+    if (!entryOnto("copying", "copy", from, to))
         return false;
     const fs::path source = pathRoom().first;
     const fs::path target = pathRoom().second;

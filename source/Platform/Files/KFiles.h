@@ -4,7 +4,8 @@
 #include <string>
 
 // The files the game keeps for the player (profiles, saves, stores): listing a folder, testing
-// whether something exists, renaming, copying and removing files, removing an empty folder.
+// whether something exists, renaming, copying and removing files, renaming a folder, removing an
+// empty folder.
 //
 // Only paths inside the state folder (KSystem::stateFolder) or the documents folder are touched;
 // any other path is refused with a log line, and so are the two folders themselves wherever
@@ -21,6 +22,8 @@ bool listFolder(const std::string& folder, const Visitor& visit);
 bool exists(const std::string& path);
 // Renames a file, replacing a file of the new name.
 bool renameFile(const std::string& from, const std::string& to);
+// Renames a folder with what it holds, to a name nothing has.
+bool renameFolder(const std::string& from, const std::string& to);
 // Copies a file through a temporary sibling of the copy, which then replaces a file of that
 // name at once: the target is either the old file or the whole copy.
 bool copyFile(const std::string& from, const std::string& to);

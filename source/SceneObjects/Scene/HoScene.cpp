@@ -256,6 +256,7 @@ void HoScene::clear() {
     // The links record parameters of the code that goes with the context.
     referenceLinks_.deleteAll();
     profileReferences_.clear();
+    loadedVariables_.clear();
     if (retiring_)
         retired_.push_back({std::move(pools_), std::move(context_)});
     context_.reset();

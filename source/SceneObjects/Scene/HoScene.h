@@ -13,6 +13,7 @@
 #include "Script/HoScriptScene.h"
 #include "Script/Runtime/ETaskInfo.h"
 #include "Script/Runtime/HoScriptVariable.h"
+#include "Script/Saves/HoLoadedVariables.h"
 
 #include <atomic>
 #include <cstdint>
@@ -135,6 +136,10 @@ public:
     // name>.sav" through the host's archive, then empties the document. Run at the end of
     // setupTree, so a lazy scene set up after a profile load gets its saved state.
     virtual void restoreSavedState();
+    // A save is about to be read into the set: the variables it restores are noted afresh, and
+    // a lazy scene not set up yet is marked setUpAfterLoad. At the set-up of marked scenes the
+    // noted variables of every scene are put back over their init as they stood before it.
+    void beginLoad();
     // The init pass of the scene's scripts, as set-up, content start and a clean reload run it.
     // While it runs, a clean reload of the scene is refused: its init would run again from the
     // start, and so on without end.
@@ -410,6 +415,7 @@ public:
     bool resourcesLoadedByActivation = false;
     bool lazy = false;
     bool setUp = false;
+    bool setUpAfterLoad = false; // see beginLoad
     bool backdropDone = false;
     bool closing = false;
     bool resourcesLoaded = false;
@@ -480,6 +486,9 @@ private:
     void collectTree(std::vector<HoScene*>& tree);
     void forEachChild(const std::function<void(HoScene&)>& operation);
     void setUpIfLazy();
+    // The init pass of scenes set up together; when one of them is set up after a load, the
+    // variables that load gave values are put back over it as they stood before.
+    void runInitUnderLoadedValues(const std::vector<HoScene*>& fresh);
     bool followsParentResources();
     void fireSignal(const char* signalName);
     void settleElementClosures(bool run);
@@ -500,6 +509,8 @@ private:
     void adoptCopy(ESceneElement& copy, const ESceneElement& source);
 
     ELifetime lifetime_;
+    // The variables the last loaded save gave values (beginLoad).
+    HoLoadedVariables loadedVariables_;
     bool staysForTheSet_ = false;
     HoSceneHost* host_ = nullptr;
     // What clearForReload keeps until dropRetired (the context goes before its pools).

@@ -8,6 +8,7 @@
 #include "Script/HoSceneCode.h"
 #include "Script/Runtime/HoScriptContext.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -66,8 +67,7 @@ void HoScene::setupTree() {
         scene->applySettings();
     for (HoScene* scene : fresh)
         scene->context_->bind();
-    for (HoScene* scene : fresh)
-        scene->runScriptInit();
+    runInitUnderLoadedValues(fresh);
     for (HoScene* scene : fresh) {
         HoSceneCode running(scene);
         scene->restoreSavedState();
@@ -82,6 +82,22 @@ void HoScene::setupTree() {
     for (int i = 0; HoScene* holder = host_->sceneAt(i); ++i)
         if (holder->setUp)
             holder->context_->reportUnboundNames();
+}
+
+void HoScene::runInitUnderLoadedValues(const std::vector<HoScene*>& fresh) {
+    // In a new game the init's values stand; after a load, what the save gave back wins.
+    const bool afterLoad = host_ && std::any_of(fresh.begin(), fresh.end(), [](HoScene* scene) { return scene->setUpAfterLoad; });
+    std::vector<HoLoadedVariables::Values> loaded;
+    if (afterLoad)
+        for (int i = 0; HoScene* scene = host_->sceneAt(i); ++i)
+            loaded.push_back(scene->loadedVariables_.take(*scene->context_, scene->lifetime()));
+    for (HoScene* scene : fresh) {
+        scene->setUpAfterLoad = false;
+        scene->runScriptInit();
+    }
+    for (size_t i = 0; i < loaded.size(); ++i)
+        if (HoScene* scene = host_->sceneAt(int(i)))
+            HoLoadedVariables::putBack(loaded[i], *scene->context_, scene->lifetime());
 }
 
 void HoScene::teardown() {

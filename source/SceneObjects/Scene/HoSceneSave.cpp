@@ -158,6 +158,8 @@ bool HoScene::readBinary(HoBinaryArchive& archive) {
             HoScriptVariable dropped;
             if (!(variable ? variable : &dropped)->serializeBinary(archive))
                 return false;
+            if (variable)
+                loadedVariables_.note(variable->name);
             break;
         }
         case 'T':
@@ -259,6 +261,7 @@ void HoScene::readXml(HoXmlArchive& archive) {
             continue;
         HoXmlCurrentNode current(archive, child);
         archive.serializeVariable(variable->name, *variable->value);
+        loadedVariables_.note(variable->name);
     }
     for (pugi::xml_node child : node.child("TASKS").children()) {
         if (!named(child, "name"))
@@ -295,4 +298,9 @@ void HoScene::restoreSavedState() {
     if (!archive || !fullName || archive->folder().empty())
         return;
     archive->restoreScene(*this, fullName);
+}
+
+void HoScene::beginLoad() {
+    loadedVariables_.clear();
+    setUpAfterLoad = lazy && !setUp;
 }

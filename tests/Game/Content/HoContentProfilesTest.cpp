@@ -7,6 +7,7 @@
 #include "Core/Saves/HoSaveJob.h"
 #include "Game/Content/HoContent.h"
 #include "Game/Content/Natives/HoContentNativeCallbacks.h"
+#include "Platform/Files/KZipWriter.h"
 #include "Platform/System/KLog.h"
 #include "Platform/System/KSystem.h"
 #include "SceneObjects/Scene/HoScene.h"
@@ -620,23 +621,52 @@ TEST_F(XmlProfilesTest, TheNextSetReadsTheListSavedLastThoughTheWriterHasNotRunY
     EXPECT_EQ(next->profiles().profileName(2)->kind(), vtNone);
 }
 
-// A damaged XML save keeps its folder: the set is built again once, then the player is told,
-// rather than the game building and loading for ever.
-TEST_F(XmlProfilesTest, ADamagedSaveIsRebuiltOnceThenReported) {
+// A damaged XML save is told in one line and its folder kept aside, as the binary form keeps
+// its file: nothing is left at the save's place, so the player is told at once and a new game
+// saves into a fresh folder; a second damaged save is kept beside the first.
+TEST_F(XmlProfilesTest, ADamagedSaveIsKeptAsideAndToldOnce) {
     annSavedTwice();
+    const std::string sound = read("profile_Ann_chapter/global.sav");
+    ASSERT_GT(sound.size(), 20u);
     HoContent& main = mainInHall();
     ASSERT_NE(main.scenes().activeScene(), nullptr);
-    testsupport::writeFile(file("profile_Ann_chapter/global.sav"), "damaged");
-    engine->contentThreadMain("chapter");
-    ASSERT_NE(engine->next(), nullptr);
-    engine->loadProfile();
-    EXPECT_NE(engine->next(), nullptr);
-    EXPECT_EQ(mainSignal("corrupted_profile"), 0);
-    engine->loadProfile();
-    EXPECT_EQ(engine->next(), nullptr);
-    EXPECT_EQ(mainSignal("corrupted_profile"), 1);
-    EXPECT_EQ(mainSignal("profile_loaded"), 0);
-    EXPECT_EQ(read("profile_Ann_chapter/global.sav"), "damaged");
+    struct Case {
+        const char* what;
+        std::string global; // what stands in global.sav
+        const char* kept;   // the folder it is kept as
+    };
+    ASSERT_TRUE(KZipWriter::writeSingleEntry(file("broken.zip"), "data.xml", "<CONTENT><MainScene"));
+    const Case cases[] = {{"garbage", "damaged", "profile_Ann_chapter.damaged"},
+                          {"cut short", sound.substr(0, sound.size() / 2), "profile_Ann_chapter.damaged2"},
+                          {"no XML", read("broken.zip"), "profile_Ann_chapter.damaged3"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::writeFile(file("profile_Ann_chapter/global.sav"), c.global);
+        main.scenes().activeScene()->scriptContext()->findOrCreateSignal("corrupted_profile")->pending = 0;
+        KLog::clear();
+        engine->contentThreadMain("chapter");
+        ASSERT_NE(engine->next(), nullptr);
+        engine->loadProfile();
+        EXPECT_EQ(engine->next(), nullptr) << "nothing is left to build again";
+        EXPECT_EQ(mainSignal("corrupted_profile"), 1);
+        EXPECT_EQ(mainSignal("profile_loaded"), 0);
+        EXPECT_FALSE(exists("profile_Ann_chapter"));
+        EXPECT_EQ(read(std::string(c.kept) + "/global.sav"), c.global);
+        const std::string log = KLog::contents();
+        const std::string told = "Profiles: the save '" + file("profile_Ann_chapter") + "' could not be read";
+        EXPECT_NE(log.find(told + " (global.sav "), std::string::npos) << log;
+        EXPECT_NE(log.find("; it is kept as '" + file(c.kept) + "' and the game starts afresh"), std::string::npos) << log;
+        EXPECT_EQ(log.find(told), log.rfind(told)) << log;
+        EXPECT_EQ(log.find("Save file"), std::string::npos) << "told once, by the profile: " << log;
+    }
+
+    // A new game saves afresh and leaves the kept ones as they are.
+    {
+        auto set = chapter();
+        ASSERT_TRUE(set->saveGames().saveProfile(true));
+    } // the writer finishes with the set
+    EXPECT_NE(read("profile_Ann_chapter/global.sav"), "damaged");
+    EXPECT_EQ(read("profile_Ann_chapter.damaged/global.sav"), "damaged");
 }
 
 // A set without task data starts its own from its scenes' tasks: the registries hold them at

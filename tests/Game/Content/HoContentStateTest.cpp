@@ -11,6 +11,8 @@
 #include "Game/Inventory/HoInventoryItem.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
+#include "Script/Runtime/HoScriptContext.h"
+#include "Script/Runtime/HoScriptTask.h"
 #include "Script/Runtime/HoScriptVariable.h"
 
 #include <gtest/gtest.h>
@@ -28,12 +30,12 @@ class ContentStateTest : public ::testing::TestWithParam<bool> {
 protected:
     bool xml() const { return GetParam(); }
 
-    void start(const std::string& settings = "") {
+    void start(const std::string& settings = "", const char* startup = "hall") {
         content = nullptr;
         fixture.write("data/content.cfg", "main=c\n");
-        fixture.write("data/game.cfg", std::string("startup=hall\nscenes.paths.gameplay=scenes/\n"
-                                                   "scenes.paths.inventory=inventory/\nserialization.xml=") +
-                                           (xml() ? "1" : "0") + "\n" + settings);
+        fixture.write("data/game.cfg", std::string("startup=") + startup +
+                                           "\nscenes.paths.gameplay=scenes/\nscenes.paths.inventory=inventory/\n"
+                                           "serialization.xml=" + (xml() ? "1" : "0") + "\n" + settings);
         fixture.write("data/c/scenes.cfg",
                       "data/c/scenes/hall/hall\ndata/c/scenes/hall/zz_desk/zz_desk\ndata/c/scenes/garden/garden\n");
         fixture.write("data/c/scenes/hall/hall.scene", "O desk_spot\nW 100\nH 100\n");
@@ -206,6 +208,44 @@ TEST_P(ContentStateTest, ASavedTrackPlaysInTheSavedSceneUnlessItNamesMusicOfItsO
         EXPECT_EQ(content->music().current(), nullptr);
         EXPECT_FALSE(content->music().pending());
     }
+}
+
+// What the hall's init sets, play changed and the game saved stands after Continue, also when
+// a lazy hall is first set up after the load: its own variable and task, a game variable and
+// another scene's variable. Without lazy loading every init runs before the load.
+TEST_P(ContentStateTest, ASavedValueStandsOverTheInitOfAPlaceSetUpAfterTheLoad) {
+    fixture.write("data/c/scenes/hall/hall.script", "task light {\n init {\n  enable\n }\n}\n"
+                                                    "init {\n set ##notes 0\n set #own 0\n set $garden:fed 0\n}\n");
+    for (const char* lazy : {"0", "1"}) {
+        SCOPED_TRACE(std::string("lazy_load=") + lazy);
+        const std::string settings = std::string("lazy_load=") + lazy + "\n";
+        start(settings, "garden");
+        walkToScene(*content, "hall");
+        HoScene& game = *content->scenes().gameScene();
+        ASSERT_EQ(game.findOrCreateVariable("##notes")->value->number(), 0) << "the init ran";
+        game.findOrCreateVariable("##notes")->value->setNumber(1);
+        scene("hall")->findOrCreateVariable("#own")->value->setNumber(2);
+        scene("garden")->findOrCreateVariable("#fed")->value->setNumber(3);
+        fixture.runInScene(*scene("hall"), "complete @light");
+        walkToScene(*content, "garden");
+        const std::string bytes = save();
+
+        start(settings, "garden");
+        ASSERT_TRUE(load(bytes));
+        walkToScene(*content, "garden");
+        walkToScene(*content, "hall");
+        HoScene& hall = *scene("hall");
+        EXPECT_EQ(content->scenes().gameScene()->findOrCreateVariable("##notes")->value->number(), 1);
+        EXPECT_EQ(hall.findOrCreateVariable("#own")->value->number(), 2);
+        EXPECT_EQ(scene("garden")->findOrCreateVariable("#fed")->value->number(), 3);
+        EXPECT_GE(hall.scriptContext()->findOrCreateTask("light")->state, kTaskCompleted);
+    }
+
+    // A new game keeps what the init sets.
+    start("lazy_load=1\n", "garden");
+    content->scenes().gameScene()->findOrCreateVariable("##notes")->value->setNumber(5);
+    walkToScene(*content, "hall");
+    EXPECT_EQ(content->scenes().gameScene()->findOrCreateVariable("##notes")->value->number(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothForms, ContentStateTest, ::testing::Values(false, true),

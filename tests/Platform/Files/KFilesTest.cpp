@@ -79,6 +79,19 @@ TEST_F(KFilesTest, RenamesAndRemovesFilesAndEmptyFolders) {
     EXPECT_TRUE(KFiles::removeFile(state + "/profile_ann_main/global.sav"));
     EXPECT_TRUE(KFiles::removeFolder(state + "/profile_ann_main"));
     EXPECT_FALSE(fs::exists(state + "/profile_ann_main"));
+
+    // A folder goes whole to a free name, never onto a file or another folder, and a file is
+    // no folder.
+    testsupport::writeFile(state + "/profile_bo_main/global.sav", "g");
+    fs::create_directories(state + "/empty");
+    EXPECT_FALSE(KFiles::renameFolder(state + "/profile_bo_main", state + "/empty"));
+    EXPECT_FALSE(KFiles::renameFolder(state + "/profile_bo_main", state + "/profiles.sav"));
+    EXPECT_FALSE(KFiles::renameFolder(state + "/profiles.sav", state + "/kept"));
+    EXPECT_FALSE(KFiles::renameFile(state + "/profile_bo_main", state + "/kept"));
+    EXPECT_TRUE(KFiles::renameFolder(state + "/profile_bo_main", state + "/kept"));
+    EXPECT_EQ(testsupport::readFile(state + "/kept/global.sav"), "g");
+    EXPECT_FALSE(fs::exists(state + "/profile_bo_main"));
+    EXPECT_EQ(testsupport::readFile(state + "/profiles.sav"), "new");
 }
 
 TEST_F(KFilesTest, PathsOutsideTheGameFoldersAreRefused) {
@@ -95,6 +108,7 @@ TEST_F(KFilesTest, PathsOutsideTheGameFoldersAreRefused) {
         EXPECT_FALSE(KFiles::removeFile(path));
         EXPECT_FALSE(KFiles::renameFile(state + "/mine.sav", path));
         EXPECT_FALSE(KFiles::renameFile(path, state + "/taken.sav"));
+        EXPECT_FALSE(KFiles::renameFolder(state, path));
         EXPECT_FALSE(KFiles::copyFile(state + "/mine.sav", path));
         EXPECT_FALSE(KFiles::listFolder(path, [](const std::string&, bool, const std::string&) {}));
         EXPECT_TRUE(logHas("outside the state and documents folders"));
@@ -105,6 +119,7 @@ TEST_F(KFilesTest, PathsOutsideTheGameFoldersAreRefused) {
     // The game folders themselves stay, and a link out of them is removed, not followed.
     EXPECT_FALSE(KFiles::removeFolder(state));
     EXPECT_FALSE(KFiles::renameFile(documents, state + "/docs"));
+    EXPECT_FALSE(KFiles::renameFolder(documents, state + "/docs"));
     fs::create_symlink(outside + "/keep.txt", state + "/link.txt");
     EXPECT_TRUE(KFiles::removeFile(state + "/link.txt"));
     EXPECT_EQ(testsupport::readFile(outside + "/keep.txt"), "keep");

@@ -80,6 +80,12 @@ struct SavedHead {
     }
 };
 
+// A read begins: each scene notes afresh what the save gives back.
+void beginLoad(HoContent& content) {
+    for (const auto& scene : content.scenes())
+        scene->beginLoad();
+}
+
 void markHudDeserialized(HoContent& content) {
     if (!content.scenes().gameScene())
         return;
@@ -242,9 +248,9 @@ void writeScenes(HoContent& content, HoXmlArchive& archive) {
 }
 
 void readScenes(HoContent& content, HoXmlArchive& archive) {
-    // Lazy scenes read their documents when they are set up.
+    // Lazy scenes not set up yet read their documents when they are.
     for (const auto& scene : content.scenes()) {
-        if (scene->lazy)
+        if (scene->lazy && !scene->setUp)
             continue;
         waitWhileSaving([&] { return scene->saving.load(); }, scene->fullName);
         archive.restoreScene(*scene, scene->fullName);
@@ -260,6 +266,8 @@ bool HoContentState::keptInSaves(HoScene& scene) const {
 
 bool HoContentState::serializeContentBinary(HoBinaryArchive& archive) {
     const bool writing = archive.isWriting();
+    if (!writing)
+        beginLoad(content_);
     SavedHead head = SavedHead::of(content_);
     if (!writing)
         head.scene = content_.transition().target();
@@ -283,8 +291,10 @@ bool HoContentState::serializeContentBinary(HoBinaryArchive& archive) {
 
 bool HoContentState::serializeContent(HoXmlArchive& archive) {
     const bool writing = archive.isWriting();
-    if (!writing)
+    if (!writing) {
         waitWhileSaving([this] { return content_.saveGames().writer().saving(); }, content_.name);
+        beginLoad(content_);
+    }
     pugi::xml_node parent = archive.currentNode();
     pugi::xml_node node = writing ? parent.append_child("CONTENT") : parent.child("CONTENT");
     if (node && writing)

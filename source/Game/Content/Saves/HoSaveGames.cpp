@@ -46,11 +46,12 @@ void HoSaveGames::startSaveWriter() {
     writer_.start();
 }
 
-HoXmlArchive& HoSaveGames::xmlArchiveFor(const std::string& folder) {
+HoXmlArchive& HoSaveGames::xmlArchiveFor(const std::string& folder, bool readFolder) {
     // An archive bound to another profile's folder would write into it.
     if (!xmlArchive_ || xmlArchive_->folder() != folder) {
         xmlArchive_ = std::make_unique<HoXmlArchive>(&content_.saveResolver());
-        xmlArchive_->load(folder, true);
+        if (readFolder)
+            xmlArchive_->load(folder, true);
     }
     return *xmlArchive_;
 }
@@ -125,7 +126,7 @@ bool HoSaveGames::saveProfile(bool forced) {
 }
 
 bool HoSaveGames::saveGameXml(const std::string& folder) {
-    HoXmlArchive& archive = xmlArchiveFor(folder);
+    HoXmlArchive& archive = xmlArchiveFor(folder, true);
     archive.beginSave(folder);
     content_.contentState().serializeContent(archive);
     archive.save();
@@ -165,16 +166,18 @@ bool HoSaveGames::loadProfileFile(const std::string& path) {
     std::string bytes;
     bool loaded = false;
     bool fromBackup = false; // what is read at the save's place is its backup
+    std::string problem;     // what is wrong with an XML save's global document
     if (set.options().xmlSaves) {
         const HoProfileFiles::Read read = HoProfileFiles::readFile(path + "/global.sav", bytes);
         if (read == HoProfileFiles::Read::OpenError) {
             KLog::print("Profiles: cannot open the save '%s'", path.c_str());
             return false;
         }
-        HoXmlArchive& archive = xmlArchiveFor(path);
+        // The global document is read once, here, so a damaged one is told once.
+        HoXmlArchive& archive = xmlArchiveFor(path, false);
         // No global document yet is a new game; one that is there but unreadable is a damaged
         // save, not an empty game reported as loaded.
-        const bool readable = archive.load(path, false) || read == HoProfileFiles::Read::Missing;
+        const bool readable = archive.load(path, false, &problem) || read == HoProfileFiles::Read::Missing;
         loaded = readable && set.contentState().serializeContent(archive);
     } else {
         HoProfileFiles::Read read = HoProfileFiles::readFile(path, bytes);
@@ -206,10 +209,8 @@ bool HoSaveGames::loadProfileFile(const std::string& path) {
         }
         return true;
     }
-    if (!ownSave || set.options().xmlSaves) {
+    if (!ownSave) {
         KLog::print("Profiles: the save '%s' could not be read", path.c_str());
-        if (ownSave && KFiles::exists(backup))
-            KFiles::renameFile(backup, path);
         return false;
     }
     // A save naming a scene the game no longer lists is sound: the game changed. It and its
@@ -219,26 +220,36 @@ bool HoSaveGames::loadProfileFile(const std::string& path) {
         keepSaveAside(path, stem, set.contentState().unlistedScene());
         return false;
     }
-    // A damaged file may still be mended by hand: it is kept aside, never deleted. What stands
-    // at the save's place after a rebuild is its backup.
-    fromBackup = fromBackup || set.engine()->rebuildingForSave(path);
-    const char* extension = fromBackup ? ".bak" : ".sav";
+    // What stands at a binary save's place after a rebuild is its backup; an XML save has none.
+    if (!set.options().xmlSaves)
+        fromBackup = fromBackup || set.engine()->rebuildingForSave(path);
+    keepDamagedAside(path, stem, fromBackup, problem.empty() ? std::string() : " (global.sav " + problem + ")");
+    return false;
+}
+
+void HoSaveGames::keepDamagedAside(const std::string& path, const std::string& stem, bool fromBackup,
+                                   const std::string& why) {
+    // A damaged save may still be mended by hand: it is kept aside, never deleted, and a new game
+    // saves afresh beside it. An XML save is its folder, kept whole.
+    const std::string backup = stem + ".bak";
+    const bool folder = content_.options().xmlSaves;
+    const char* extension = folder ? "" : fromBackup ? ".bak" : ".sav";
     const std::string kept = asideName(stem, ".damaged", {extension});
-    const bool keptAside = !kept.empty() && KFiles::renameFile(path, kept + extension);
+    const bool keptAside =
+        !kept.empty() && (folder ? KFiles::renameFolder(path, kept) : KFiles::renameFile(path, kept + extension));
     const std::string keptText = keptAside ? "it is kept as '" + kept + extension + "'" : std::string("it stays as it is");
     if (fromBackup) {
         KLog::print("Profiles: the backup '%s' could not be read either; %s and the game starts afresh", backup.c_str(),
                     keptText.c_str());
-        return false;
+        return;
     }
     if (keptAside && KFiles::exists(backup) && KFiles::renameFile(backup, path)) {
         KLog::print("Profiles: the save '%s' could not be read; %s and its backup '%s' is read in its place",
                     path.c_str(), keptText.c_str(), backup.c_str());
-        return false;
+        return;
     }
-    KLog::print("Profiles: the save '%s' could not be read; %s and the game starts afresh", path.c_str(),
+    KLog::print("Profiles: the save '%s' could not be read%s; %s and the game starts afresh", path.c_str(), why.c_str(),
                 keptText.c_str());
-    return false;
 }
 
 std::string HoSaveGames::asideName(const std::string& stem, const std::string& tag,

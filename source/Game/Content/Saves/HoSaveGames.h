@@ -26,10 +26,11 @@ public:
     // Saves the current profile's game of the set; true when a save was started. Forced saves
     // skip the tests that the game is quiet.
     bool saveProfile(bool forced);
-    // Reads a save game into the set. A damaged save of the current profile is deleted and its
-    // backup takes its place; one that names a scene the set does not list is moved aside with
-    // its backup (<stem>.unlisted.sav, .bak); nothing else (a quick save, a file that cannot be
-    // opened) changes a file. A missing binary save is a new game.
+    // Reads a save game into the set. A damaged save of the current profile is kept aside
+    // (<stem>.damaged.sav, or the XML folder <stem>.damaged) and its backup takes its place; one
+    // that names a scene the set does not list is moved aside with its backup (<stem>.unlisted.sav,
+    // .bak); nothing else (a quick save, a file that cannot be opened) changes a file. A missing
+    // save is a new game.
     bool loadProfileFile(const std::string& path);
     // The switch's save on arrival in a gameplay scene (only the list in a generated content).
     void autosave();
@@ -61,14 +62,19 @@ private:
     void finishActionsBeforeSave(HoScene* deciding);
     bool saveGameBinary(const std::string& path, const std::string& stem);
     bool saveGameXml(const std::string& folder);
+    // A damaged save (binary file, or XML folder) under the first free "<stem>.damaged[N]" name,
+    // with its backup put in its place when there is one; told in one line, with why when given.
+    // fromBackup: what was read at the save's place was the backup (kept as .damaged[N].bak).
+    void keepDamagedAside(const std::string& path, const std::string& stem, bool fromBackup, const std::string& why);
     // The save and its backup under the first free "<stem>.unlisted[N]" name, told in the log.
     void keepSaveAside(const std::string& path, const std::string& stem, const std::string& scene);
     // "<stem><tag>", or "<stem><tag>2" ... the first with no file of any of the extensions; empty
     // when a thousand are taken.
     static std::string asideName(const std::string& stem, const std::string& tag,
                                  std::initializer_list<const char*> extensions);
-    // The kept XML archive, made anew when it is bound to another folder.
-    HoXmlArchive& xmlArchiveFor(const std::string& folder);
+    // The kept XML archive, made anew when it is bound to another folder; readFolder: a new one
+    // reads the folder's documents at once (a load reads them itself).
+    HoXmlArchive& xmlArchiveFor(const std::string& folder, bool readFolder);
 
     HoContent& content_;
     HoSaveWriter writer_;
