@@ -100,8 +100,12 @@ bool HoScenesMatch3::buildBoard(const EValue* properties) {
         if (!(number >= 1 && number < float(kMaxSide + 1))) {
             // Tried again every tick: told once for each size the script gives.
             char text[128];
-            std::snprintf(text, sizeof text, "match3: %s must be 1 to %d, the board is not built (it is %g)",
-                          sideNames[i], kMaxSide, double(number));
+            if (const char* written = side->text())
+                std::snprintf(text, sizeof text, "match3: %s must be 1 to %d, the board is not built (it is \"%.40s\")",
+                              sideNames[i], kMaxSide, written);
+            else
+                std::snprintf(text, sizeof text, "match3: %s must be 1 to %d, the board is not built (it is %g)",
+                              sideNames[i], kMaxSide, double(number));
             toldCauses().log(text);
             return false;
         }
