@@ -1,17 +1,18 @@
 #include "Core/Resources/HoAuthorReport.h"
 
+#include "Core/Resources/HoToldCauses.h"
 #include "Platform/System/KLog.h"
 
 #include <mutex>
 #include <string>
-#include <unordered_set>
 
 namespace {
 
+// The engine-wide sets: the texts logged, and the causes told in their own words.
 struct Reported {
     std::mutex lock;
-    std::unordered_set<std::string> texts;
-    std::unordered_set<std::string> causes;
+    HoToldCauses texts;
+    HoToldCauses causes;
 };
 
 Reported& reported() {
@@ -19,29 +20,34 @@ Reported& reported() {
     return instance;
 }
 
-// Garbage data could name endless distinct causes; past this many, texts are no longer kept
-// (and so no longer logged) to bound memory and the log.
-constexpr size_t kMaxReported = 4096;
-
 } // namespace
 
 namespace HoAuthorReport {
 
-void report(const std::string& file, int line, const std::string& message) {
+std::string errorText(const std::string& file, int line, const std::string& message) {
     std::string text = "Error";
     if (!file.empty())
         text += " in " + file;
     if (line >= 1)
         text += ", line " + std::to_string(line);
     text += ": " + message;
-    logOnce(text);
+    return text;
+}
+
+void report(const std::string& file, int line, const std::string& message) {
+    logOnce(errorText(file, line, message));
+}
+
+void tell(const std::string& file, int line, const std::string& message) {
+    const std::string text = errorText(file, line, message);
+    KLog::print("%s", text.c_str());
 }
 
 void logOnce(const std::string& text) {
     {
         Reported& state = reported();
         std::lock_guard guard(state.lock);
-        if (state.texts.size() >= kMaxReported || !state.texts.insert(text).second)
+        if (!state.texts.first(text))
             return;
     }
     KLog::print("%s", text.c_str());
@@ -50,14 +56,13 @@ void logOnce(const std::string& text) {
 void noteCause(const std::string& cause) {
     Reported& state = reported();
     std::lock_guard guard(state.lock);
-    if (state.causes.size() < kMaxReported)
-        state.causes.insert(cause);
+    state.causes.first(cause);
 }
 
 bool causeTold(const std::string& cause) {
     Reported& state = reported();
     std::lock_guard guard(state.lock);
-    return state.causes.count(cause) != 0;
+    return state.causes.told(cause);
 }
 
 void reportFollowing(const std::string& cause, const std::string& file, int line, const std::string& message) {
@@ -68,9 +73,8 @@ void reportFollowing(const std::string& cause, const std::string& file, int line
     {
         Reported& state = reported();
         std::lock_guard guard(state.lock);
-        if (state.causes.count(cause) || state.causes.size() >= kMaxReported)
+        if (!state.causes.first(cause))
             return;
-        state.causes.insert(cause);
     }
     report(file, line, message + ": " + cause);
 }
@@ -78,8 +82,8 @@ void reportFollowing(const std::string& cause, const std::string& file, int line
 void reset() {
     Reported& state = reported();
     std::lock_guard guard(state.lock);
-    state.texts.clear();
-    state.causes.clear();
+    state.texts.forget();
+    state.causes.forget();
 }
 
 } // namespace HoAuthorReport

@@ -7,12 +7,17 @@
 //   "Error in data/scenes/hall/hall.scene, line 12: expected a number in field 2 of record 'p'"
 //   "Error in data/scenes.cfg: scene folder data/scenes/attic does not exist"
 // A text already logged is not logged again until reset: a mistake met every tick, or by every
-// scene that shares a file, is told once. Safe from any thread.
+// scene that shares a file, is told once. Safe from any thread. What a scene or a game tells
+// again once its cause may have changed goes through its own HoToldCauses.
 namespace HoAuthorReport {
 
 // "Error in <file>, line <line>: <message>" (no ", line" part when line is below 1; no
 // " in <file>" part when file is empty).
+std::string errorText(const std::string& file, int line, const std::string& message);
+// Logs errorText once.
 void report(const std::string& file, int line, const std::string& message);
+// Logs errorText now: the caller's HoToldCauses decided that it is the first time.
+void tell(const std::string& file, int line, const std::string& message);
 // Logs text as it is, unless the same text was logged since the last reset.
 void logOnce(const std::string& text);
 // A cause told in its own words (a folder setting that hides every item): reports that only

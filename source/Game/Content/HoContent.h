@@ -103,6 +103,8 @@ public:
     // Makes, flags and registers one scene (folder path, parent or null, local name); the system
     // flag forces a system scene. Null when no scene could be made.
     HoScene* registerScene(const char* folderPath, HoScene* parent, const char* name, bool system);
+    // "data/<folder>/scenes.cfg", the set's list of scenes.
+    std::string sceneListPath() const;
 
     // The texts that reveal a character at a time, recoded for their faces.
     HoTextRecoder& textRecoder() { return textRecoder_; }

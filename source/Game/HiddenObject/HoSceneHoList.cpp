@@ -4,6 +4,7 @@
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoGame.h"
 #include "Core/App/HoScreen.h"
+#include "Core/Resources/HoAuthorReport.h"
 #include "Core/Base/Text/EUtf8.h"
 #include "Core/Text/HoTextDrawing.h"
 #include "Game/Content/HoContent.h"
@@ -189,9 +190,12 @@ void HoSceneHo::bindMhoBackground() {
         return;
     mhoBackground = findElement("inventory_mho_background");
     if (!mhoBackground) {
-        if (HoEngine* engine = HoEngine::instance())
-            engine->reportError(
-                ("Missing element \"inventory_mho_background\" in scene " + std::string(scriptName())).c_str());
+        // Looked for at every draw of the list: told once a set-up of the scene.
+        if (toldCauses().first("inventory_mho_background"))
+            HoAuthorReport::tell(sceneFile(), 0,
+                                 "the search of zoom zone " + std::string(scriptName() ? scriptName() : "") +
+                                     " has no element inventory_mho_background, which places and draws its list: "
+                                     "the list is not drawn");
         return;
     }
     mhoBackground->drawOverride = static_cast<ESceneElementDrawOverride>(&HoSceneHo::drawListOverride);

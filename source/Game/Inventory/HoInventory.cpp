@@ -73,8 +73,12 @@ void HoInventory::loadInventory() {
                         known->stateNumbers.push_back(state);
                     continue;
                 }
-                if (findItemNamed(itemName.c_str()) || !content_.scenes().findScene(itemName.c_str()))
+                if (findItemNamed(itemName.c_str()))
                     continue;
+                if (!content_.scenes().findScene(itemName.c_str())) {
+                    reportUnlistedCloseUp(itemName, sceneFile, list->values[i]->line);
+                    continue;
+                }
                 item = makeItem(&content_, itemName, HoInventoryItem::kPlus);
                 if (state >= 0)
                     HoPlusInventoryItem::of(item.get())->stateNumbers.push_back(state);
@@ -120,6 +124,16 @@ void HoInventory::loadInventory() {
         engine->resources->release(list);
     if (counts)
         engine->resources->release(counts);
+}
+
+void HoInventory::reportUnlistedCloseUp(const std::string& item, const std::string& sceneFile, int line) {
+    const std::string folder = sceneFile.substr(0, sceneFile.rfind('/') + 1);
+    HoAuthorReport::report(HoInventoryItem::inventoryFolder(content_) + "inventory.cfg", line,
+                           "item " + item + " has a close-up folder, " + folder + ", which " +
+                               content_.sceneListPath() + " does not list as a scene (the line " + folder + item +
+                               "): the item is not loaded");
+    // Every use of the item fails for this one reason, now told.
+    HoAuthorReport::noteCause(HoAuthorReport::itemCause(item));
 }
 
 void HoInventory::refreshInventoryItems() {

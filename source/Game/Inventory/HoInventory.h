@@ -106,6 +106,9 @@ public:
     void forgetItem(const HoInventoryItem* item, bool everywhere);
 
 private:
+    // An item's close-up folder (sceneFile its scene file) that the set does not list as a scene,
+    // told at the item's line; the item's uses are not told again.
+    void reportUnlistedCloseUp(const std::string& item, const std::string& sceneFile, int line);
     void animateInventoryBar(int32_t fromFrame, int32_t toFrame);
     // "##inventory_items": the number of items in the bar.
     void publishBarCount();

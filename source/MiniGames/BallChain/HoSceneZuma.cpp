@@ -169,9 +169,8 @@ void HoSceneZuma::resetGame() {
     path_.clear();
     directions_.clear();
     pathLength_ = 0;
-    shortPathLogged_ = false;
-    own_.forget();
-    stillShotLogged_ = false;
+    // A new game: what the old settings caused is told again should it come again.
+    toldCauses().forget();
     unusablePoints_.clear();
     startIndex_ = 100;
     slowTimer_ = 0;
@@ -344,9 +343,8 @@ bool HoSceneZuma::setupBoard() {
     // put them past it.
     const float needed = 200 + largestDiameter();
     if (!(float(pathCount()) > needed)) {
-        if (!shortPathLogged_)
+        if (toldCauses().first("zuma: path"))
             KLog::print("zuma: the path has %d points, it needs more than %g", pathCount(), double(needed));
-        shortPathLogged_ = true;
         return false;
     }
     const int count = ballKindCount();
@@ -462,10 +460,9 @@ void HoSceneZuma::fire() {
     float speed = option(kBulletSpeed);
     // A shot slower than a pixel a tick never leaves the gun, and no other can be fired.
     if (!(std::fabs(speed) >= 1)) {
-        if (!stillShotLogged_)
+        if (toldCauses().first("zuma: bullet speed"))
             KLog::print("zuma: #zuma_bullet_speed %g leaves the shot standing; the default %g is used", double(speed),
                         double(kZumaOptions[kBulletSpeed].fallback));
-        stillShotLogged_ = true;
         speed = kZumaOptions[kBulletSpeed].fallback;
     }
     velocityX_ = tableSin(a) * speed;

@@ -213,9 +213,7 @@ private:
     std::vector<PathPoint> path_;
     std::vector<float> directions_;
     float pathLength_ = 0;
-    bool shortPathLogged_ = false;
     HoOwnElements own_{"zuma", "a ball, a particle or a path point"};
-    bool stillShotLogged_ = false; // a bullet speed that would leave the shot standing
     // The control points of the last path that came out unusable (refused or of no length).
     std::vector<PathPoint> unusablePoints_;
     EValueArrayLink controlPoints_;

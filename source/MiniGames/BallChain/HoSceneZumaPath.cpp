@@ -72,12 +72,11 @@ void HoSceneZuma::buildPath() {
         length += std::hypot(samples[i].x - samples[i - 1].x, samples[i].y - samples[i - 1].y);
     const bool tooLong = !(length <= kZumaMaxPathLength);
     if (tooLong || !resamplePath(samples, length)) {
-        if (!shortPathLogged_)
+        if (toldCauses().first("zuma: path"))
             KLog::print(tooLong ? "zuma: a path of length %g is refused (scene %s)"
                                 : "zuma: a path of length %g lies too far out to walk a pixel at a time; it is "
                                   "refused (scene %s)",
                         double(length), fullName ? fullName : "");
-        shortPathLogged_ = true;
         unusablePoints_ = std::move(points);
         return;
     }

@@ -107,8 +107,8 @@ void HoSceneBubbleShooter::resetGame() {
     layouts_ = std::make_unique<LayoutTable>();
     fireCooldown_ = 0;
     popDelay_ = 0;
-    noKindLogged_ = smallGridLogged_ = stillShotLogged_ = false;
-    own_.forget();
+    // A new game: what the old settings caused is told again should it come again.
+    toldCauses().forget();
     cells_ = {};
     bindOptions();
     installNatives();
@@ -300,9 +300,7 @@ bool HoSceneBubbleShooter::setupBoard() {
         return false;
     if (drawGunColour() < 0) {
         // The draw would never end.
-        if (!noKindLogged_)
-            KLog::print("bubbleshooter: every bubble kind has gunshot_disable; the game does not start");
-        noKindLogged_ = true;
+        toldCauses().log("bubbleshooter: every bubble kind has gunshot_disable; the game does not start");
         return false;
     }
     if (!buildGrid())

@@ -264,9 +264,7 @@ private:
     int disabledRowModifier_ = 0;
     int lastContactTick_ = -10;
     int popDelay_ = 0;
-    bool noKindLogged_ = false, smallGridLogged_ = false;
     HoOwnElements own_{"bubbleshooter", "a bubble or a particle"};
-    bool stillShotLogged_ = false; // a bullet speed that would leave the shot standing
     HoBoardPicture picture_;
     // Scratch for the fills (kept to allocate nothing per shot).
     std::vector<Figure*> collected_;

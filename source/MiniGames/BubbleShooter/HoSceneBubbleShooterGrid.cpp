@@ -37,10 +37,9 @@ bool HoSceneBubbleShooter::buildGrid() {
     columns_ = rows_ = 0;
     if (!(diameter_ > 0) || !(columns >= 1) || !(rows >= 1) || !(columns * rows <= float(kMaxFields)) ||
         !std::isfinite(left) || !std::isfinite(top)) {
-        if (!smallGridLogged_)
+        if (toldCauses().first("bubbleshooter: grid"))
             KLog::print("bubbleshooter: a table of %g x %g holds no grid of bubbles %g wide", double(width),
                         double(height), double(diameter_));
-        smallGridLogged_ = true;
         return false;
     }
     columns_ = int(columns);
@@ -180,9 +179,8 @@ void HoSceneBubbleShooter::addNewRow() {
     if (busy_ != 0 || resetTime_ != 0 || columns_ == 0)
         return;
     if (rows_ < 2) {
-        if (!smallGridLogged_)
+        if (toldCauses().first("bubbleshooter: grid"))
             KLog::print("bubbleshooter: a grid of one row takes no new rows");
-        smallGridLogged_ = true;
         return;
     }
     shots_ = 0;

@@ -190,10 +190,9 @@ void HoSceneBubbleShooter::updateShot() {
     float speed = option(kBulletSpeed);
     // Below one step a tick the shot stands until it times out, and play with it.
     if (!(speed >= 1)) {
-        if (!stillShotLogged_)
+        if (toldCauses().first("bubbleshooter: bullet speed"))
             KLog::print("bubbleshooter: #_bullet_speed %g leaves the shot standing; the default %g is used",
                         double(speed), double(optionDefault(kBulletSpeed)));
-        stillShotLogged_ = true;
         speed = optionDefault(kBulletSpeed);
     }
     const int steps = int(std::min(speed, 100000.0f));

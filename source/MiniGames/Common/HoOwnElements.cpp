@@ -22,10 +22,10 @@ ESceneElement* HoOwnElements::take(const HoScene& scene, const EValue* cell) con
     const bool ownScene = element->scene == &scene;
     if (ownScene && showsOwnPicture(scene, *element))
         return element;
-    if (!told_)
+    // The first one stands for the others.
+    if (scene.toldCauses().first("another scene's element"))
         KLog::print(ownScene ? "%s: %s shows a picture of another scene and cannot be %s here; it is left out"
                              : "%s: %s of another scene cannot be %s here; it is left out",
                     game_, element->name ? element->name : "an element", roles_);
-    told_ = true;
     return nullptr;
 }

@@ -37,7 +37,6 @@ void HoScenesMatch3::init() {
     selectionKind = explosionKind = hintSpecialKind = -1;
     inputBlockedUntil_ = 0;
     dropTotal_ = 0;
-    dropTotalLogged_ = imagelessKindLogged_ = false;
     idleCounter_ = 0;
     destroyedCount_ = 0;
     runningTableShake_ = nullptr;
@@ -69,7 +68,8 @@ void HoScenesMatch3::reset(const EValue* properties) {
     }
     freeBoard();
     init();
-    own_.forget();
+    // New settings: what the old ones caused is told again should it come again.
+    toldCauses().forget();
     if (properties && !properties->isNone())
         buildBoard(properties);
 }
@@ -86,7 +86,6 @@ void HoScenesMatch3::runPendingReset() {
 void HoScenesMatch3::clear() {
     freeBoard();
     init();
-    own_.forget();
     HoScene::clear();
 }
 

@@ -290,8 +290,6 @@ private:
     int inputBlockedUntil_ = 0;
     std::vector<int> dropTable_;
     int dropTotal_ = 0;
-    bool dropTotalLogged_ = false;
-    bool imagelessKindLogged_ = false;
     float idleCounter_ = 0;
     int destroyedCount_ = 0;
     EffectShakeTable* runningTableShake_ = nullptr;

@@ -9,6 +9,7 @@
 #include "Script/Runtime/HoScriptContext.h"
 
 #include <cmath>
+#include <cstdio>
 
 const Match3Names& match3Names() {
     static const Match3Names names = [] {
@@ -97,7 +98,15 @@ bool HoScenesMatch3::buildBoard(const EValue* properties) {
             continue;
         const float number = side->number();
         if (!(number >= 1 && number < float(kMaxSide + 1))) {
-            KLog::print("match3: %s must be 1 to %d, the board is not built", sideNames[i], kMaxSide);
+            // Tried again every tick: told once for each size the script gives.
+            char text[128];
+            if (const char* written = side->text())
+                std::snprintf(text, sizeof text, "match3: %s must be 1 to %d, the board is not built (it is \"%.40s\")",
+                              sideNames[i], kMaxSide, written);
+            else
+                std::snprintf(text, sizeof text, "match3: %s must be 1 to %d, the board is not built (it is %g)",
+                              sideNames[i], kMaxSide, double(number));
+            toldCauses().log(text);
             return false;
         }
         sides[i] = int(number);
@@ -204,10 +213,9 @@ bool HoScenesMatch3::readKinds(const EValue* figures) {
         kind.type = match3Unsigned(type);
         const float number = chance->kind() == vtNumber && std::isfinite(chance->number()) ? chance->number() : 0;
         kind.dropChance = int8_t(uint8_t(int64_t(std::fmod(double(number), 4294967296.0)) & 0xFF));
-        if (!kind.background && !imagelessKindLogged_) {
+        // The first such kind stands for the others.
+        if (!kind.background && toldCauses().first("match3: a kind without a background picture"))
             KLog::print("match3: kind %d has no background picture; its figures have no size", i);
-            imagelessKindLogged_ = true;
-        }
     }
     return true;
 }

@@ -297,9 +297,7 @@ void HoScenesMatch3::spawnFigure(Match3Cell& cell) {
         }
     }
     if (dropTotal_ <= 0 || dropTable_.empty()) {
-        if (!dropTotalLogged_)
-            KLog::print("match3: no kind has a drop chance, empty cells stay empty");
-        dropTotalLogged_ = true;
+        toldCauses().log("match3: no kind has a drop chance, empty cells stay empty");
         return;
     }
     const int total = std::min(dropTotal_, int(dropTable_.size()));

@@ -258,10 +258,8 @@ void HoSceneStrategyGuide::registerScreenshots() {
             }
     // Rewritten only when a line changed; a data folder that cannot be written keeps the lines
     // in memory, which is where the texture loader reads them.
-    if (added && !textures->save() && !saveFailureLogged_) {
-        saveFailureLogged_ = true;
-        KLog::print("guide: data/textures.cfg cannot be written; the screenshots' entries stay in memory");
-    }
+    if (added && !textures->save())
+        toldCauses().log("guide: data/textures.cfg cannot be written; the screenshots' entries stay in memory");
 }
 
 void HoSceneStrategyGuide::unloadResources() {

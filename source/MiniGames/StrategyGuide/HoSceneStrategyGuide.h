@@ -95,6 +95,5 @@ private:
     int shownPage_ = 0;
     int heldScreenshots_ = 0;
     std::string pageText_;
-    bool saveFailureLogged_ = false;
     bool contentInitSeen_ = false;
 };

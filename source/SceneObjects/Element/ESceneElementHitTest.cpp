@@ -86,6 +86,9 @@ bool ESceneElement::hitTest(float px, float py, float* localX, float* localY) {
                           (name ? name : "") + ", Scene - " + (scene && scene->fullName ? scene->fullName : "");
     if (message.size() > 1023)
         message.resize(1023);
+    // Hit tests run every frame the pointer moves: told once a set-up of the scene.
+    if (scene && !scene->toldCauses().first(message))
+        return false;
     if (HoEngine* engine = HoEngine::instance())
         engine->reportError(message.c_str());
     else

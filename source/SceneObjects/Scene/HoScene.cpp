@@ -253,6 +253,8 @@ void HoScene::clear() {
     settingsApplied = false;
     firstTickPending = true;
     punishment_ = nullptr;
+    firstFile_.clear();
+    toldCauses_.forget();
     // The links record parameters of the code that goes with the context.
     referenceLinks_.deleteAll();
     profileReferences_.clear();

@@ -5,6 +5,7 @@
 #include "Core/Base/Containers/ENamedArray.h"
 #include "Core/Base/Containers/EPropertiesArray.h"
 #include "Core/Base/Values/EValue.h"
+#include "Core/Resources/HoToldCauses.h"
 #include "Core/Saves/HoSaveObject.h"
 #include "SceneObjects/Camera/HoSceneCamera.h"
 #include "SceneObjects/Scene/ERenderable.h"
@@ -106,6 +107,13 @@ public:
     virtual void load(const char* folder, const char* fileName);
     // Builds the scene's objects from a record stream as if read from a file in folder.
     void loadStream(std::vector<uint8_t> stream, const char* streamFolder);
+    // The scene file its set-up read first ("<folder>/<name>.scene" when it read none), which
+    // the scene's own mistakes are told against.
+    std::string sceneFile() const;
+    // What the scene and its game told the log: a cause met every tick or every draw is told
+    // once, and again after the scene's clear or reload, or when its game forgets it (a new
+    // settings pass).
+    HoToldCauses& toldCauses() const { return toldCauses_; }
     // The camera, element set-up, group links, the settings variables, one tick, the elements'
     // default tasks and the "ho_punishment" function (in that order).
     virtual void applySettings();
@@ -557,6 +565,8 @@ protected:
 private:
     // The scene files being read, outermost first: an include already here is refused.
     std::vector<std::string> loading_;
+    std::string firstFile_; // the first file loading_ held since the last clear
+    mutable HoToldCauses toldCauses_;
 
     // settings cells (borrowed from the variable table); null until applySettings binds them
     EValue* openTimeCell_ = nullptr;

@@ -180,9 +180,17 @@ void HoScene::load(const char* folderName, const char* fileName) {
         KLog::print("Scene file %s includes itself; the include is skipped", path.c_str());
         return;
     }
+    if (firstFile_.empty())
+        firstFile_ = path;
     loading_.push_back(path);
     walkRecords(loader, gameNames().intern(folderText.c_str()), folderName);
     loading_.pop_back();
+}
+
+std::string HoScene::sceneFile() const {
+    if (!firstFile_.empty())
+        return firstFile_;
+    return std::string(folder ? folder : "") + "/" + (localName ? localName : "") + ".scene";
 }
 
 void HoScene::loadStream(std::vector<uint8_t> stream, const char* streamFolder) {

@@ -153,6 +153,22 @@ TEST(AuthorReports, DeadSetupsAreTold) {
         expectToldOnce(c.files, c.expected);
 }
 
+// An item with a close-up folder that scenes.cfg does not list is not loaded: the line names the
+// folder and the list, and the item's uses are not blamed on inventory.cfg, which lists it.
+TEST(AuthorReports, AnItemWhoseCloseUpIsNoListedSceneIsToldOnce) {
+    std::map<std::string, std::string> files = roomGame();
+    files["data/game.cfg"] = "startup=room\nscenes.paths.gameplay=scenes/\nscenes.paths.inventory=inventory/\n";
+    files["data/c/inventory/inventory.cfg"] = "lens\nbox\n";
+    files["data/c/inventory/box/box.scene"] = "O ROOT\nW 10\nH 10\n";
+    files[kScene] = "O BACKGROUND\nW 320\nH 240\nO box:inventory\nW 20\nH 20\n";
+    files["data/scripts/task_inventory.script"] = "; the demo's item task\n";
+    files[kScript] = "init {\n set ##held ^box\n}\n";
+    EXPECT_EQ(errorsOf(files),
+              std::vector<std::string>{"Error in data/c/inventory/inventory.cfg, line 2: item box has a close-up folder, "
+                                       "data/c/inventory/box/, which data/c/scenes.cfg does not list as a scene (the "
+                                       "line data/c/inventory/box/box): the item is not loaded"});
+}
+
 // A cause that hides something is told alone, not again by every use of what it hides.
 TEST(AuthorReports, OneCauseIsOneLine) {
     std::map<std::string, std::string> files = roomGame();

@@ -172,11 +172,15 @@ void registerGeneratedScenes(HoContent& content, const HoConfiguration& list, co
 
 } // namespace
 
+std::string HoContent::sceneListPath() const {
+    return std::string("data/") + (folder ? folder : "") + "/scenes.cfg";
+}
+
 void HoContent::discoverScenes() {
     checkGameScripts(*engine_);
     const EGeneratedContentInfo* generated = engine_->findGeneratedContent(name);
     scenes_.setGameScene(registerScene("data", nullptr, "game", true));
-    std::string listPath = std::string("data/") + (folder ? folder : "") + "/scenes.cfg";
+    const std::string listPath = sceneListPath();
     HoConfiguration* list = engine_->resources->getConfiguration(listPath.c_str(), true);
     if (!list)
         return;
