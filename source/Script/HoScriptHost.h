@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 class EValue;
 class HoInventoryItem;
@@ -39,6 +41,8 @@ public:
     virtual HoResourceManager* scriptResources() = 0;
     // A "data/game.cfg" text; null when the key is absent.
     virtual const char* configText(const char* key) = 0;
+    // The keys "data/game.cfg" has, for "did you mean" when a script names one it lacks.
+    virtual std::vector<std::string_view> configKeys() { return {}; }
     // The game setting "RuntimeSoundLoading".
     virtual bool runtimeSoundLoading() { return false; }
 

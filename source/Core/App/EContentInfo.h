@@ -7,6 +7,7 @@
 struct EContentInfo {
     const char* name = nullptr;
     const char* folder = nullptr;
+    int line = 0; // its line in content.cfg, for reports; 0 for a generated set
 };
 
 // A content set made at run time from a listed one ("generate_content"): its own name, the

@@ -157,9 +157,13 @@ void HoEngine::init() {
     localization->loadCharacterSets(*resources);
     readTextureSettings();
     fonts->generate(game ? game->textureFormat : 0, configInt("font.use_atlas", 1) != 0);
-    for (const char* key : {"hud.inventory.font", "hud.tooltip.font", "hud.ho.inventory_font",
-                            "hud.ho_riddle.inventory_font"})
+    for (const char* key :
+         {"hud.inventory.font", "hud.tooltip.font", "hud.ho.inventory_font", "hud.ho_riddle.inventory_font"}) {
         useFont(configInt(key, 0), true);
+        const HoConfigurationValue* value = gameConfig ? gameConfig->find(intern(key)) : nullptr;
+        if (std::string unlisted = value && fonts ? fonts->unlistedFont(value->integer, key) : ""; !unlisted.empty())
+            HoAuthorReport::report("data/game.cfg", value->line, unlisted);
+    }
     loadLocalization();
     flushBatch();
     input.clear();
@@ -209,6 +213,7 @@ void HoEngine::readContentList() {
         auto info = std::make_unique<EContentInfo>();
         info->name = line->key ? line->key : intern("");
         info->folder = intern(line->text());
+        info->line = line->line;
         contents.append(info.get());
         contentRecords_.push_back(std::move(info));
     }

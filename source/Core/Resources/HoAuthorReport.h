@@ -32,6 +32,10 @@ inline std::string itemCause(const std::string& item) {
 inline std::string sceneCause(const std::string& scene) {
     return "scene " + scene;
 }
+// The cause under which a content set without scenes is told.
+inline std::string contentCause(const std::string& set) {
+    return "set " + set;
+}
 // A report that follows from cause (none when empty): the first such report is told with the
 // cause after it, and the later ones not at all, since the one cause explains them all.
 void reportFollowing(const std::string& cause, const std::string& file, int line, const std::string& message);

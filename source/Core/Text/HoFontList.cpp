@@ -16,6 +16,13 @@ HoFont* HoFontList::font(int number) const {
     return fonts_.get(number);
 }
 
+std::string HoFontList::unlistedFont(int number, const std::string& user) const {
+    if (count() == 0 || font(number))
+        return {};
+    return "font " + std::to_string(number) + " of " + user + " is not among the " + std::to_string(count() - 1) +
+           " fonts data/texts/fonts.cfg lists: its text is not drawn";
+}
+
 KTrueText* HoFontList::getFont(int number) const {
     HoFont* f = font(number);
     return f ? f->face.get() : nullptr;

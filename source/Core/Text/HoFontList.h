@@ -2,6 +2,8 @@
 
 #include "Core/Base/Containers/EArray.h"
 
+#include <string>
+
 class HoFont;
 class HoResourceManager;
 class KTrueText;
@@ -20,6 +22,10 @@ public:
     void useFont(int number, bool acquire);
 
     HoFont* font(int number) const;
+    // What its author is told when user (an element, a game.cfg key) names a font number that
+    // fonts.cfg does not list; empty when it lists it, or lists no font at all (a game may
+    // have none on purpose).
+    std::string unlistedFont(int number, const std::string& user) const;
     void set(int number, HoFont* font);
     int count() const { return fonts_.count(); }
     bool usesAtlas() const { return usesAtlas_; }

@@ -11,6 +11,8 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string_view>
 
@@ -59,6 +61,7 @@ void HoLocalization::load() {
     entries_.setGrowStep(100);
     pool_.releaseAll();
     source_ = kLocalizationFiles[0];
+    missingCause_.clear();
     for (const char* name : kLocalizationFiles) {
         EFileBuffer file;
         if (file.loadText(name)) {
@@ -67,6 +70,8 @@ void HoLocalization::load() {
             return;
         }
     }
+    // A game without texts needs no table: told with the first key a scene or script needs.
+    missingCause_ = "the file does not exist, so every key is missing";
 }
 
 namespace {
@@ -109,7 +114,13 @@ void HoLocalization::parse(const char* text, size_t size) {
     pugi::xml_document document;
     pugi::xml_parse_result result = document.load_buffer(text, size);
     if (!result) {
-        KLog::print("Localization: cannot parse the table: %s", result.description());
+        // Every key the game then misses follows from this one mistake.
+        missingCause_ = std::string(source_) + " cannot be read";
+        HoAuthorReport::noteCause(missingCause_);
+        const size_t at = std::min(static_cast<size_t>(std::max<ptrdiff_t>(result.offset, 0)), size);
+        const int line = 1 + static_cast<int>(std::count(text, text + at, '\n'));
+        HoAuthorReport::report(source_, line,
+                               std::string("cannot be read (") + result.description() + "), so every key is missing");
         return;
     }
     pugi::xml_node table = child(child(child(document, "Workbook"), "Worksheet"), "Table");
@@ -160,16 +171,22 @@ const char* HoLocalization::requireText(const char* key, const char* usedIn, int
     const char* text = findText(key);
     if (text || !key)
         return text;
+    const bool located = usedIn && usedIn[0];
+    const std::string message =
+        std::string("localization key ") + key + (located ? std::string(" is missing from ") + source_ : " is missing");
+    const char* file = located ? usedIn : source_;
+    // A table that is missing or cannot be read is the one cause of every missing key.
+    if (!missingCause_.empty()) {
+        HoAuthorReport::reportFollowing(missingCause_, file, located ? line : 0, message);
+        return text;
+    }
     // Told at its first use only: a text drawn every frame, or shown by a script line and then
     // drawn by the element that shows it, is one mistake.
     const std::string cause = std::string("localization key ") + key;
     if (HoAuthorReport::causeTold(cause))
         return text;
     HoAuthorReport::noteCause(cause);
-    if (usedIn && usedIn[0])
-        HoAuthorReport::report(usedIn, line, std::string("localization key ") + key + " is missing from " + source_);
-    else
-        HoAuthorReport::report(source_, 0, std::string("localization key ") + key + " is missing");
+    HoAuthorReport::report(file, located ? line : 0, message);
     return text;
 }
 

@@ -42,9 +42,12 @@ public:
     std::optional<std::string> getLocalizedText(const char* key, int encoding) const;
 
     const ENamedArray<HoLocalizationEntry*>& entries() const { return entries_; }
+    // Why no key can be found (the table is missing or cannot be read), said after the first
+    // missing key's report in place of every other; empty when the table was read.
+    const std::string& missingCause() const { return missingCause_; }
 
-    // The reading step of load(): appends the entries of one table's XML text (logged and
-    // nothing appended when it does not parse).
+    // The reading step of load(): appends the entries of one table's XML text (told to the
+    // author with its line, and nothing appended, when it does not parse).
     void parse(const char* text, size_t size);
 
 private:
@@ -54,4 +57,5 @@ private:
     EProducer<HoLocalizationEntry> pool_;
     std::vector<std::string> characterSets_;
     const char* source_ = "data/texts/Localization.xml"; // the file the table was read from
+    std::string missingCause_;
 };

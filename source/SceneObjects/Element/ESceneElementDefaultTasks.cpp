@@ -4,9 +4,10 @@
 
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoScreen.h"
-#include "Core/Base/Text/ENumbers.h"
 #include "Core/Base/Names/HoNames.h"
+#include "Core/Base/Text/ENumbers.h"
 #include "Core/Resources/HoAuthorReport.h"
+#include "Core/Text/HoLocalization.h"
 #include "Platform/System/KLog.h"
 #include "SceneObjects/Element/HoSceneElementHoInfo.h"
 #include "SceneObjects/Scene/HoScene.h"
@@ -88,15 +89,15 @@ void generateText(ESceneElement& element, const TaskText& task, const char* link
     context->parseText(text.c_str(), context->topBlock(), task.sourceName, true);
 }
 
-// The generated task names a scene the set lacks; its text is no file an author can open, so
-// the element's own line tells it, and the task's compile stays silent. In a search, elements
-// named ho_<x> are the objects to find and lead nowhere: nothing is told.
-void reportMissingLinkedScene(const ESceneElement& element, const std::string& linkedScene) {
+// The element leads to a scene the set lacks: a click goes nowhere. The generated task's text
+// is no file an author can open, so the element's own line tells it, and the task's compile
+// stays silent. An element that leads nowhere on purpose (a search's ho_<x> objects) is not told.
+void reportMissingLinkedScene(const ESceneElement& element, const std::string& linkedScene, bool onPurpose = false) {
     const std::string cause = HoAuthorReport::sceneCause(linkedScene);
     if (HoAuthorReport::causeTold(cause))
         return;
     HoAuthorReport::noteCause(cause);
-    if (!element.scene->isHo)
+    if (!onPurpose)
         HoAuthorReport::report(element.sourceFile ? element.sourceFile : "", element.sourceLine,
                                "element " + std::string(element.name) + " of scene " + (element.scene->scriptName() ? element.scene->scriptName() : "") +
                                    " leads to scene " + linkedScene + ", which the set's scenes.cfg does not list");
@@ -175,6 +176,8 @@ void ESceneElement::generateDefaultTasks() {
     }
     if (((topLevel && owner.isGameplay) || owner.isZoomZone) && startsWith(name, "portal_")) {
         HoScene* target = findScene(name + std::strlen("portal_"));
+        if (!target)
+            reportMissingLinkedScene(*this, name + std::strlen("portal_"));
         if (target) {
             portalScene = target;
             sceneProperty("portal_scene", target);
@@ -198,8 +201,9 @@ void ESceneElement::generateDefaultTasks() {
                 continue;
             HoScene* target = findScene(ownLink);
             hoScene = target;
+            // In a search, elements named ho_<x> are the objects to find.
             if (!target)
-                reportMissingLinkedScene(*this, ownLink);
+                reportMissingLinkedScene(*this, ownLink, owner.isHo);
             generateText(*this, *entry.text, ownLink.c_str());
             if (!target)
                 continue;
@@ -212,6 +216,8 @@ void ESceneElement::generateDefaultTasks() {
         HoScene* target = findScene(ownLink);
         if (!target && owner.parent)
             target = findScene(linkedName(owner.parent->scriptName(), name));
+        if (!target)
+            reportMissingLinkedScene(*this, ownLink);
         if (target && target != &owner) {
             if (owner.isHo) {
                 target->parent = &owner;
@@ -249,9 +255,11 @@ void ESceneElement::generateDefaultTasks() {
             key = key.substr(0, key.find('|'));
             HoEngine* engine = HoEngine::instance();
             if (!engine || !engine->getLocalizedText(key.c_str()))
-                HoAuthorReport::report(sourceFile ? sourceFile : "", sourceLine,
-                                       "hidden object " + std::string(name) + " has no text: localization key " +
-                                           key + " is missing from data/texts/Localization.xml");
+                HoAuthorReport::reportFollowing(
+                    engine && engine->localization ? engine->localization->missingCause() : "",
+                    sourceFile ? sourceFile : "", sourceLine,
+                    "hidden object " + std::string(name) + " has no text: localization key " + key +
+                        " is missing from data/texts/Localization.xml");
         }
         hoInfo = owner.pools().hoInfos.allocate();
         hoInfo->init(this, float(screenWidth), float(screenHeight));

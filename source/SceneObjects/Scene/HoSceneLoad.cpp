@@ -383,10 +383,11 @@ void HoScene::walkRecords(ESceneLoader& loader, const char* fileFolder, const ch
         case 'G':
             if (element) {
                 element->font = f[0].integer;
-                if (const HoFontList* fonts = engineFonts(); fonts && !fonts->font(element->font))
-                    report("font " + std::to_string(element->font) + " of element " + element->name +
-                           " is not among the " + std::to_string(std::max(fonts->count() - 1, 0)) +
-                           " fonts data/texts/fonts.cfg lists: its text is not drawn");
+                if (const HoFontList* fonts = engineFonts())
+                    if (std::string unlisted =
+                            fonts->unlistedFont(element->font, std::string("element ") + element->name);
+                        !unlisted.empty())
+                        report(unlisted);
                 element->textLayout.centered = f[1].integer != 0;
                 element->textColorR.setNumber(f[2].number / 255.0f);
                 element->textColorG.setNumber(f[3].number / 255.0f);

@@ -1,12 +1,13 @@
 // Compiling raw parameter tokens into values, links and reference records, once at bind.
-#include "Core/Base/Text/ENumbers.h"
 #include "Core/Base/Names/HoNames.h"
+#include "Core/Base/Text/ENumbers.h"
+#include "Core/Base/Text/ETextDistance.h"
 #include "Core/Media/HoSound.h"
 #include "Core/Resources/HoAuthorReport.h"
 #include "Core/Resources/HoResourceManager.h"
-#include "Script/Language/HoScriptCommand.h"
 #include "Script/HoScriptHost.h"
 #include "Script/HoScriptScene.h"
+#include "Script/Language/HoScriptCommand.h"
 #include "Script/Language/HoScriptRegistry.h"
 #include "Script/Runtime/HoScriptContext.h"
 
@@ -314,7 +315,14 @@ void HoScriptContext::compileVariable(const std::string& written, EValue* target
             return;
         }
         if (second == '!' || second == '?') {
-            const char* text = host_ ? host_->configText(name.c_str() + 2) : nullptr;
+            const char* key = name.c_str() + 2;
+            const char* text = host_ ? host_->configText(key) : nullptr;
+            if (host_ && !text) {
+                ENearestName meant(key);
+                for (std::string_view known : host_->configKeys())
+                    meant.offer(known);
+                reportUnresolved(std::string("key ") + key + " is not in data/game.cfg" + meant.suggestion());
+            }
             if (text && isNumberText(text))
                 target->setNumber(parseFastFloat(text));
             else if (text && text[0])

@@ -28,6 +28,11 @@ void declareTaskFunction(HoScriptContext& context, HoScriptCommand* statement, H
 void declareFunction(HoScriptContext& context, HoScriptCommand* statement, HoScriptTask* task) {
     HoScriptParameter& head = statement->parameters[0];
     if (HoScriptFunction* function = head.asFunction()) {
+        // The later declaration replaces the earlier one. A task over many elements declares
+        // its functions once per element from one statement: no second declaration.
+        if (function->funStatement && function->funStatement != statement && function->owner == &context)
+            context.reportError("Duplicate function declaration: " + std::string(context.scene()->scriptName()) + ":" +
+                                (function->name ? function->name : ""));
         declare(function, statement, task);
         return;
     }

@@ -112,8 +112,9 @@ std::vector<std::string> HoScriptVariableCheck::addScript(const std::string& pat
         if (argument == 1 && isSignalListener(command)) {
             // Only a plain name is known before the game runs; "wait %s" holds what it holds.
             if (const std::string_view signal = signalOf(word);
-                command == "wait" && !signal.empty() && word.find_first_of("%#$[.&@^*~") == std::string_view::npos)
-                waits_.push_back({std::string(signal), path, line});
+                (command == "wait" || command == "on") && !signal.empty() &&
+                word.find_first_of("%#$[.&@^*~") == std::string_view::npos)
+                listeners_.push_back({{std::string(signal), path, line}, command == "wait"});
         } else if (const std::string_view signal = signalOf(word); !signal.empty()) {
             if (mentioned_.find(signal) == mentioned_.end())
                 mentioned_.emplace(signal);
@@ -150,17 +151,19 @@ void HoScriptVariableCheck::reportSignals(const std::vector<std::string_view>& e
     if (builtSignalNames_)
         return;
     std::set<std::string> told;
-    for (const Reading& wait : waits_) {
-        if (mentioned_.count(wait.name) ||
-            std::find(engineSignals.begin(), engineSignals.end(), wait.name) != engineSignals.end() ||
-            !told.insert(wait.name).second)
+    for (const Listener& listener : listeners_) {
+        const Reading& at = listener.where;
+        if (mentioned_.count(at.name) ||
+            std::find(engineSignals.begin(), engineSignals.end(), at.name) != engineSignals.end() ||
+            !told.insert(at.name).second)
             continue;
-        ENearestName meant(wait.name);
+        ENearestName meant(at.name);
         for (const std::string& candidate : signalled_)
             meant.offer(candidate);
         for (std::string_view candidate : engineSignals)
             meant.offer(candidate);
-        HoAuthorReport::report(wait.path, wait.line,
-                               "signal " + wait.name + " is waited on, but no script raises it" + meant.suggestion());
+        HoAuthorReport::report(at.path, at.line,
+                               "signal " + at.name + (listener.waits ? " is waited on" : " is listened to") +
+                                   ", but no script raises it" + meant.suggestion());
     }
 }

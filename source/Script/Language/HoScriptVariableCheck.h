@@ -10,9 +10,9 @@
 // - game variables ("##name") that the scripts read in conditions (if, if2 to if4, while) and
 //   never use anywhere else: nothing sets them, so the condition always sees nothing, usually a
 //   misspelt name. Any other use counts as setting one (a command may write it);
-// - signals that a "wait" names and no statement names in any other way: nothing raises them,
-//   so the block never runs. Any other mention counts as raising one (a "signal", an "event",
-//   a "pick", a variable that carries it, another scene's "room:name").
+// - signals that a "wait" or an "on" names and no statement names in any other way: nothing
+//   raises them, so the block never runs. Any other mention counts as raising one (a "signal",
+//   an "event", a "pick", a variable that carries it, another scene's "room:name").
 // Each is told once, at its first use, with the nearest name the scripts do use.
 class HoScriptVariableCheck {
 public:
@@ -22,8 +22,8 @@ public:
     // Reports each game variable read but never set, unless engineKnows says the engine sets
     // (or reads) it.
     void report(const std::function<bool(std::string_view)>& engineKnows) const;
-    // Reports each signal waited on but never raised, unless the engine raises it (a name of
-    // engineSignals). Nothing when a script names signals it builds at run time.
+    // Reports each signal waited on or listened to but never raised, unless the engine raises
+    // it (a name of engineSignals). Nothing when a script names signals it builds at run time.
     void reportSignals(const std::vector<std::string_view>& engineSignals) const;
 
 private:
@@ -34,7 +34,11 @@ private:
     };
     std::vector<Reading> readings_;
     std::set<std::string, std::less<>> used_;
-    std::vector<Reading> waits_;
+    struct Listener {
+        Reading where;
+        bool waits; // "wait", else "on"
+    };
+    std::vector<Listener> listeners_;
     std::set<std::string, std::less<>> mentioned_; // every name a signal could be raised by
     std::set<std::string, std::less<>> signalled_; // the names "signal" raises, for "did you mean"
     bool builtSignalNames_ = false;

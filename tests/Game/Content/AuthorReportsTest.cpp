@@ -23,7 +23,17 @@ std::map<std::string, std::string> roomGame() {
         {"data/c/scenes.cfg", "data/c/scenes/room/room\n"},
         {"data/c/scenes/room/room.scene", "O BACKGROUND\nW 320\nH 240\nO door\nW 50\nH 80\n"},
         {"data/c/scenes/room/room.script", "init {\n set ##open 0\n}\non enter {\n print entered\n}\n"},
+        {"data/texts/Localization.xml",
+         "<LOCALIZATION><TEXT><TEXT_KEY>room_sign</TEXT_KEY><TEXT_VALUE>Closed</TEXT_VALUE></TEXT></LOCALIZATION>"},
     };
+}
+
+// The room game with a hud that shows messages and a face beside them.
+std::map<std::string, std::string> withHud(std::map<std::string, std::string> files) {
+    files["data/game.cfg"] = "startup=room\nscenes.paths.gameplay=scenes/\nscenes.paths.common=common/\n";
+    files["data/c/scenes.cfg"] = "data/c/common/hud/hud\ndata/c/scenes/room/room\n";
+    files["data/c/common/hud/hud.scene"] = "O msg_back\nW 600\nH 60\nO msg_text\nW 560\nH 40\nO face_icon\nW 9\nH 9\n";
+    return files;
 }
 
 // The log's "Error" lines (the time stamp cut off) after the game ran a few frames, drawn as
@@ -50,9 +60,9 @@ std::vector<std::string> errorsOf(const std::map<std::string, std::string>& file
 const char* const kScript = "data/c/scenes/room/room.script";
 const char* const kScene = "data/c/scenes/room/room.scene";
 
-// The room game with some files replaced: the expected line is logged, and only once.
-void expectToldOnce(const std::map<std::string, std::string>& changes, const std::string& expected) {
-    std::map<std::string, std::string> files = roomGame();
+// The room game (or base) with some files replaced: the expected line is logged, and only once.
+void expectToldOnce(const std::map<std::string, std::string>& changes, const std::string& expected,
+                    std::map<std::string, std::string> files = roomGame()) {
     for (const auto& [path, text] : changes)
         files[path] = text;
     const std::vector<std::string> errors = errorsOf(files);
@@ -148,6 +158,17 @@ TEST(AuthorReports, DeadSetupsAreTold) {
           {kScript, "init {\n}\non enter {\n pick $key\n}\n"}},
          "Error in data/c/scenes/room/room.script, line 4: item key is picked, but no hud scene has an "
          "inventory_background element for the bar"},
+        // The game opens at nothing: a black screen.
+        {{{"data/game.cfg", "startup=rom\nscenes.paths.gameplay=scenes/\n"}},
+         "Error in data/game.cfg, line 1: startup names scene rom, which data/c/scenes.cfg does not list: the set "
+         "main opens at no scene"},
+        {{{"data/content.cfg", "; the sets\nmain=cc\n"}},
+         "Error in data/content.cfg, line 2: set main has no scenes: data/cc/scenes.cfg does not exist"},
+        // No text of the game is found.
+        {{{"data/texts/Localization.xml",
+           "<LOCALIZATION>\n<TEXT><TEXT_KEY>sign</TEXT_KEY>\n<TEXT_VALUE>Closed</TEXT_VALUES></TEXT>\n</LOCALIZATION>\n"}},
+         "Error in data/texts/Localization.xml, line 3: cannot be read (Start-end tags mismatch), so every key is "
+         "missing"},
     };
     for (const Case& c : cases)
         expectToldOnce(c.files, c.expected);
@@ -198,13 +219,33 @@ TEST(AuthorReports, OneCauseIsOneLine) {
     EXPECT_EQ(errorsOf(files), std::vector<std::string>());
 }
 
+// A table of texts that is missing or cannot be read is one line, not one for every key the
+// scenes and scripts need; a set without scenes is not told again as a missing startup scene.
+TEST(AuthorReports, AMissingTableOrSetIsOneLine) {
+    std::map<std::string, std::string> files = roomGame();
+    files["data/c/scenes.cfg"] = "data/c/scenes/room/room\ndata/c/scenes/room/ho_porch/ho_porch\n";
+    files["data/c/scenes/room/ho_porch/ho_porch.scene"] = "O BACKGROUND\nW 320\nH 240\nO ho_leaf\nW 9\nH 9\n";
+    files[kScene] = "O BACKGROUND\nW 320\nH 240\nO sign\nt room_door\n";
+    files[kScript] = "init {\n get_local_text $t room_sign\n get_local_text $u room_bell\n}\n";
+    files.erase("data/texts/Localization.xml");
+    EXPECT_EQ(errorsOf(files), std::vector<std::string>{"Error in data/c/scenes/room/ho_porch/ho_porch.scene, line 4: "
+                                                        "hidden object ho_leaf has no text: localization key room_ho_leaf "
+                                                        "is missing from data/texts/Localization.xml: the file does not "
+                                                        "exist, so every key is missing"});
+    files["data/texts/Localization.xml"] = "<LOCALIZATION><TEXT><TEXT_KEY>room_sign</TEXT_KEY>";
+    EXPECT_EQ(errorsOf(files), std::vector<std::string>{"Error in data/texts/Localization.xml, line 1: cannot be read "
+                                                        "(Start-end tags mismatch), so every key is missing"});
+
+    std::map<std::string, std::string> noSet = roomGame();
+    noSet["data/content.cfg"] = "main=house\n";
+    EXPECT_EQ(errorsOf(noSet), std::vector<std::string>{"Error in data/content.cfg, line 1: set main has no scenes: "
+                                                        "data/house/scenes.cfg does not exist"});
+}
+
 // A missing text shown as a hud message is told at the script line that shows it, not at the
 // hud's text element that draws it.
 TEST(AuthorReports, AMissingMessageTextIsToldAtItsScriptLine) {
-    std::map<std::string, std::string> files = roomGame();
-    files["data/game.cfg"] = "startup=room\nscenes.paths.gameplay=scenes/\nscenes.paths.common=common/\n";
-    files["data/c/scenes.cfg"] = "data/c/common/hud/hud\ndata/c/scenes/room/room\n";
-    files["data/c/common/hud/hud.scene"] = "O msg_back\nW 600\nH 60\nO msg_text\nW 560\nH 40\n";
+    std::map<std::string, std::string> files = withHud(roomGame());
     for (const char* show : {"msg room_helo 2", "msg_top room_helo ? ? 2"}) {
         files[kScript] = std::string("on enter {\n print entered\n ") + show + "\n}\n";
         EXPECT_EQ(errorsOf(files), std::vector<std::string>{"Error in data/c/scenes/room/room.script, line 3: "
@@ -226,6 +267,10 @@ TEST(AuthorReports, WellFormedButWrongDataIsTold) {
           {kScene, "O BACKGROUND\nW 320\nH 240\nO sign\nt sign\nG 3 0 0 0 0 0 0 0 0 0 0 0\n"}},
          "Error in data/c/scenes/room/room.scene, line 6: font 3 of element sign is not among the 1 fonts "
          "data/texts/fonts.cfg lists: its text is not drawn"},
+        {{{"data/texts/fonts.cfg", "Body=24\n"},
+          {"data/game.cfg", "startup=room\nscenes.paths.gameplay=scenes/\nhud.tooltip.font=3\n"}},
+         "Error in data/game.cfg, line 3: font 3 of hud.tooltip.font is not among the 1 fonts data/texts/fonts.cfg "
+         "lists: its text is not drawn"},
         {{{"data/templates.cfg", "; classes\nroom=HoSceneMahjon\n"}},
          "Error in data/templates.cfg, line 2: class HoSceneMahjon of scene room names no scene kind; did you "
          "mean HoSceneMahjong?"},
@@ -247,6 +292,12 @@ TEST(AuthorReports, WellFormedButWrongDataIsTold) {
         {{{kScene, "O BACKGROUND\nW 320\nH 240\nO ho_attic\nW 9\nH 9\n"}},
          "Error in data/c/scenes/room/room.scene, line 4: element ho_attic of scene room leads to scene "
          "room_ho_attic, which the set's scenes.cfg does not list"},
+        {{{kScene, "O BACKGROUND\nW 320\nH 240\nO portal_hal\nW 9\nH 9\n"}},
+         "Error in data/c/scenes/room/room.scene, line 4: element portal_hal of scene room leads to scene hal, "
+         "which the set's scenes.cfg does not list"},
+        {{{kScene, "O BACKGROUND\nW 320\nH 240\nO zz_desk\nW 9\nH 9\n"}},
+         "Error in data/c/scenes/room/room.scene, line 4: element zz_desk of scene room leads to scene room_zz_desk, "
+         "which the set's scenes.cfg does not list"},
         {{{kScript, "init {\n set ##lock_open 1\n}\non enter {\n if ##lock_opn == 1 {\n  print open\n }\n}\n"}},
          "Error in data/c/scenes/room/room.script, line 5: variable ##lock_opn is read, but no script sets it; did "
          "you mean ##lock_open?"},
@@ -259,6 +310,16 @@ TEST(AuthorReports, WellFormedButWrongDataIsTold) {
         {{{kScript, "on enter {\n signal lamp_lit\n wait lamp_lt {\n  print lit\n }\n}\n"}},
          "Error in data/c/scenes/room/room.script, line 3: signal lamp_lt is waited on, but no script raises it; "
          "did you mean lamp_lit?"},
+        {{{kScript, "on enter {\n signal lamp_lit\n}\non lamp_lt {\n print lit\n}\n"}},
+         "Error in data/c/scenes/room/room.script, line 4: signal lamp_lt is listened to, but no script raises it; "
+         "did you mean lamp_lit?"},
+        // The second function of a name replaces the first.
+        {{{kScript, "fun knock {\n print first\n}\nfun knock {\n print second\n}\non enter {\n call knock\n}\n"}},
+         "Error in script data/c/scenes/room/room.script, line 4: Duplicate function declaration: room:knock"},
+        {{{"data/game.cfg", "startup=room\nscenes.paths.gameplay=scenes/\ndoor_delay=0.5\n"},
+          {kScript, "on enter {\n print #!door_dealy\n}\n"}},
+         "Error in data/c/scenes/room/room.script, line 2: key door_dealy is not in data/game.cfg; did you mean "
+         "door_delay?"},
         {{{"data/game.script", "fun on_startup {\n print started\n}\nfun knock %times %who {\n print knocked\n}\n"},
           {kScript, "on enter {\n call &&knok 2 Ada\n}\n"}},
          "Error in data/c/scenes/room/room.script, line 2: function knok is not defined in the scene game; did you "
@@ -282,6 +343,16 @@ TEST(AuthorReports, WellFormedButWrongDataIsTold) {
     };
     for (const Case& c : cases)
         expectToldOnce(c.files, c.expected);
+    // The face beside a message names an element of the hud.
+    const Case faces[] = {
+        {{{kScript, "on enter {\n msg_top room_sign hud:face_icn $door 2\n}\n"}},
+         "Error in data/c/scenes/room/room.script, line 2: element face_icn is not in the scene hud"},
+        {{{kScript, "on enter {\n msg_top room_sign hud:face_icon $door 2\n}\n"}},
+         "Error in data/c/scenes/room/room.script, line 2: msg_top shows no picture: hud:face_icon is a text here; "
+         "write $hud:face_icon for the element"},
+    };
+    for (const Case& c : faces)
+        expectToldOnce(c.files, c.expected, withHud(roomGame()));
 }
 
 // Correct data is told nothing.
@@ -367,14 +438,14 @@ TEST(AuthorReports, AGameInEveryDocumentedFormLogsNoError) {
                 "<TEXT><TEXT_KEY>ho_rope</TEXT_KEY><TEXT_VALUE>Rope</TEXT_VALUE></TEXT></LOCALIZATION>"},
         {"data/c/scenes.cfg", mark + "data/c/common/hud/hud\ndata/c/scenes/room/room\ndata/c/scenes/hall/hall\n"
                                      "data/c/scenes/ho_loft/ho_loft\n"},
-        {"data/c/common/hud/hud.scene", "O msg_back\nW 600\nH 60\nO msg_text\nW 560\nH 40\n"},
+        {"data/c/common/hud/hud.scene", "O msg_back\nW 600\nH 60\nO msg_text\nW 560\nH 40\nO face_icon\nW 9\nH 9\n"},
         {"data/c/scenes/room/room.scene", mark + "O BACKGROUND\nW 320\nH 240\nO door\nW 50\nH 80\n"},
         {"data/c/scenes/room/room.script",
          mark + "include scripts/shared.script\ninclude steps.script\ninclude words\non enter {\n"
                 " if ##by_path == 1 {\n  print by path\n }\n if ##beside == 1 {\n  print beside\n }\n"
                 " if ##by_name == 1 {\n  print by name\n }\n if ##lamp_lit == 1 {\n  print lamp lit\n }\n"
                 " if ##room_sign == Closed {\n  print sign\n }\n if ##hint[1] == Up {\n  print hint\n }\n"
-                " msg room_sign 2\n goto ho_loft\n}\n"},
+                " msg room_sign 2\n msg_top room_sign $hud:face_icon $door 2\n goto ho_loft\n}\n"},
         {"data/scripts/shared.script", "init {\n set ##by_path 1\n}\n"},
         {"data/c/scenes/room/steps.script", "init {\n set ##beside 1\n}\n"},
         {"data/scripts/words.script", "init {\n set ##by_name 1\n}\n"},

@@ -167,7 +167,7 @@ TEST(HoScriptTick, signalsFireOnTheirTick) {
 }
 
 TEST(HoScriptTick, aTaskOverAnArrayOfElementsGetsOneSubTaskEach) {
-    TickRoom room("task t $list {\n on_click { record #$ }\n}\n"
+    TickRoom room("task t $list {\n fun knock {\n }\n on_click { record #$ }\n}\n"
               "init { enable @t }\n", false);
     EValue* list = room.context->findOrCreateVariable("$list")->value;
     list->setArray(room.context->newArray());
@@ -181,6 +181,7 @@ TEST(HoScriptTick, aTaskOverAnArrayOfElementsGetsOneSubTaskEach) {
     ASSERT_EQ(task->subTasks.count(), 3);
     EXPECT_STREQ(task->subTasks[0]->nameValue.text(), "t_a");
     EXPECT_STREQ(task->subTasks[2]->nameValue.text(), "t_c");
+    EXPECT_TRUE(room.host.takeErrors().empty()) << "a function of the block, declared once per element, is no duplicate";
     for (HoScriptTask* sub : task->subTasks)
         sub->setState(kTaskEnabled);
     clicks = 1;
@@ -194,6 +195,8 @@ TEST(HoScriptTick, bindErrorsAreReportedOnceAndTheWalkGoesOn) {
               "fun ~5 {\n}\n"
               "task t {\n fun owner.y {\n }\n}\n"
               "task t {\n}\n"
+              "fun g {\n}\n"
+              "fun g {\n record second g\n}\n"
               "on_click {\n}\n"
               "record x\n");
     EXPECT_EQ(room.host.takeErrors(), (Lines{"Error: Formal function parameters must start with % - a",
@@ -201,10 +204,14 @@ TEST(HoScriptTick, bindErrorsAreReportedOnceAndTheWalkGoesOn) {
                                              "Error: Invalid function declaration",
                                              "Error: Task-function inside task should be named .function-name",
                                              "Error: Duplicate task declaration: room1:t",
+                                             "Error: Duplicate function declaration: room1:g",
                                              "Error: on_click outside of task/action block",
                                              "Error: record cannot be used as root command"}));
     room.ticks(1);
     EXPECT_EQ(room.taken(), (Lines{"x"}));
+    // The later function of a name is the one that runs.
+    room.context->findOrCreateFunction("g")->call(true, nullptr);
+    EXPECT_EQ(room.taken(), (Lines{"second g"}));
 }
 
 TEST(HoScriptTick, nestedPassesRetiredContextsAndRecursionStaySafe) {

@@ -3,6 +3,8 @@
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoGame.h"
 #include "Core/Base/Names/HoNames.h"
+#include "Core/Resources/HoConfiguration.h"
+#include "Core/Resources/HoConfigurationValue.h"
 #include "Game/Content/HoContent.h"
 #include "Game/Content/Scenes/HoCleanReload.h"
 #include "Game/HiddenObject/HoSceneHo.h"
@@ -326,6 +328,15 @@ HoResourceManager* HoContentHost::scriptResources() {
 
 const char* HoContentHost::configText(const char* key) {
     return content_.engine()->configText(key, nullptr);
+}
+
+std::vector<std::string_view> HoContentHost::configKeys() {
+    std::vector<std::string_view> keys;
+    if (const HoConfiguration* config = content_.engine()->gameConfig)
+        for (const HoConfigurationValue* value : config->values)
+            if (value->key)
+                keys.emplace_back(value->key);
+    return keys;
 }
 
 bool HoContentHost::runtimeSoundLoading() {

@@ -85,6 +85,7 @@ public:
     void showLocatedScriptError(const char* text, const char* logged) override;
     HoResourceManager* scriptResources() override;
     const char* configText(const char* key) override;
+    std::vector<std::string_view> configKeys() override;
     bool runtimeSoundLoading() override;
     HoInventoryItem* findScriptItem(const char* name) override;
     std::string missingItemsCause() override;

@@ -50,6 +50,15 @@ void reportMissingSceneFiles(const HoConfiguration& list, const std::string& lis
     }
 }
 
+// A set whose folder content.cfg misnames has no scene to open: told at its content.cfg line.
+void reportMissingSceneList(const HoEngine& engine, const char* setName, const std::string& listPath) {
+    const EContentInfo* listed = engine.findContent(setName);
+    const std::string name = setName ? setName : "";
+    HoAuthorReport::noteCause(HoAuthorReport::contentCause(name));
+    HoAuthorReport::report("data/content.cfg", listed ? listed->line : 0,
+                           "set " + name + " has no scenes: " + listPath + " does not exist");
+}
+
 // The folder path after its second "/" (all of it with fewer).
 std::string_view comparePath(std::string_view folder) {
     size_t first = folder.find('/');
@@ -181,6 +190,8 @@ void HoContent::discoverScenes() {
     const EGeneratedContentInfo* generated = engine_->findGeneratedContent(name);
     scenes_.setGameScene(registerScene("data", nullptr, "game", true));
     const std::string listPath = sceneListPath();
+    if (!KResource::exists(listPath))
+        reportMissingSceneList(*engine_, generated ? generated->baseName : name, listPath);
     HoConfiguration* list = engine_->resources->getConfiguration(listPath.c_str(), true);
     if (!list)
         return;

@@ -6,6 +6,7 @@
 #include "Core/App/HoScreen.h"
 #include "Core/Base/Names/HoNames.h"
 #include "Core/Media/HoSound.h"
+#include "Core/Resources/HoAuthorReport.h"
 #include "Core/Resources/HoConfiguration.h"
 #include "Core/Resources/HoConfigurationValue.h"
 #include "Core/Resources/HoResourceManager.h"
@@ -174,8 +175,11 @@ bool HoSceneTransition::switchScene() {
     }
     // The wait is over (or there was none): the next transition waits again.
     wait_ = -1;
-    if (!target_)
+    if (!target_) {
         target_ = content_.scenes().findScene(content_.requestedScene ? content_.requestedScene : startSceneName_.c_str());
+        if (!target_ && !content_.requestedScene)
+            reportMissingStartScene();
+    }
     // While another set is still being built, wait tick by tick; the engine swaps it in at the
     // next frame once it is ready.
     if (content_.engine()->buildingContent())
@@ -222,6 +226,23 @@ bool HoSceneTransition::switchScene() {
     elapsed_ = 0;
     total_ = crossFade ? 0 : fadeTicks(content_.scenes().mainScene(), "#open_time");
     return true;
+}
+
+void HoSceneTransition::reportMissingStartScene() const {
+    const std::string set = content_.name ? content_.name : "";
+    // A set without scenes is told as such: its missing startup scene follows from that.
+    if (HoAuthorReport::causeTold(HoAuthorReport::contentCause(set)))
+        return;
+    const HoConfiguration* config = content_.engine()->gameConfig;
+    const HoConfigurationValue* line = config ? config->find(HoEngine::intern("startup")) : nullptr;
+    const std::string list = std::string("data/") + (content_.folder ? content_.folder : "") + "/scenes.cfg";
+    if (startSceneName_.empty())
+        HoAuthorReport::report("data/game.cfg", line ? line->line : 0,
+                               "startup names no scene: the set " + set + " opens at no scene");
+    else
+        HoAuthorReport::report("data/game.cfg", line ? line->line : 0,
+                               "startup names scene " + startSceneName_ + ", which " + list +
+                                   " does not list: the set " + set + " opens at no scene");
 }
 
 void HoSceneTransition::loadLazyLocation(HoScene* location) {

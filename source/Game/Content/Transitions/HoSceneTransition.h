@@ -53,6 +53,8 @@ private:
     void loadLazyLocation(HoScene* location);
     // Sets up every scene an element of scene leads to (portals, zoom zones).
     void setUpLinkedScenes(HoScene* scene);
+    // The set has no scene named by game.cfg's startup, so it would open at nothing.
+    void reportMissingStartScene() const;
     bool isMarkedForUnload(HoScene* scene) const;
 
     HoContent& content_;
