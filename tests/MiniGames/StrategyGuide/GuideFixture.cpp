@@ -10,7 +10,7 @@
 #include <sstream>
 #include <vector>
 
-void GuideFixture::start(bool texturesIsFolder) {
+void GuideFixture::start(bool texturesIsFolder, bool withHall) {
     namespace fs = std::filesystem;
     const fs::path home = game.base.folder();
     fs::create_directories(home / "data");
@@ -35,11 +35,16 @@ void GuideFixture::start(bool texturesIsFolder) {
     std::string scene;
     for (const char* name : {"sg_title", "sg_text", "sg_toc_title", "sg_toc_text"})
         scene += std::string("O ") + name + "\nW 300\nH 30\nX 1\nK 0 200\nY 1\nK 0 100\nG 1 0 255 255 255 0 0 0 0 0 0 0\n";
-    for (int i = 1; i <= 5; ++i)
+    for (int i = withHall ? 2 : 1; i <= 5; ++i)
         scene += "O sg_image_0" + std::to_string(i) + "\nW 100\nH 80\nX 1\nK 0 " + std::to_string(100 * i) +
                  "\nY 1\nK 0 300\n";
     game.writeScene("guide", scene, "init {\n set #sg 1\n}\n");
-    game.start({"guide"}, "startup=guide\nscenes.paths.gameplay=scenes/\ntextures.atlas_format=png\n");
+    std::vector<std::string> scenes{"guide"};
+    if (withHall) {
+        game.writeHall(8);
+        scenes.push_back("hall");
+    }
+    game.start(scenes, "startup=guide\nscenes.paths.gameplay=scenes/\ntextures.atlas_format=png\n");
 }
 
 float GuideFixture::variable(const char* name) {

@@ -12,8 +12,9 @@
 // and "Three" (two pages). The screenshots are 8 x 8 pictures.
 class GuideFixture {
 public:
-    // texturesIsFolder: "data/textures.cfg" is a folder, so it cannot be written.
-    void start(bool texturesIsFolder = false);
+    // texturesIsFolder: "data/textures.cfg" is a folder, so it cannot be written. withHall: the
+    // fixture's "hall" is listed too, and the guide's file leaves out sg_image_01 (a test makes it).
+    void start(bool texturesIsFolder = false, bool withHall = false);
     HoSceneStrategyGuide& guide() { return game.sceneAs<HoSceneStrategyGuide>("guide"); }
     float variable(const char* name);
     std::string texturesFile();

@@ -67,6 +67,33 @@ TEST(GuideScene, ScreenshotsAreListedOnceAndHeldOnlyWhileEntered) {
     EXPECT_EQ(guide.findElement("sg_image_01")->renderable, nullptr);
 }
 
+// An image element cloned from another scene shows that scene's picture: the guide shows its
+// screenshots in a picture of its own, leaves the lender's alone and holds nothing of it after
+// the lender's clear.
+TEST(GuideScene, AnImageClonedFromAnotherSceneGetsAPictureOfItsOwn) {
+    GuideFixture game;
+    game.start(false, true);
+    HoSceneStrategyGuide& guide = game.guide();
+    ESceneElement* chest = game.game.scene("hall").findElement("chest");
+    const HoRenderable* lent = chest->renderable.get();
+    ASSERT_NE(lent, nullptr);
+    const HoTexture* chestTexture = const_cast<HoRenderable*>(lent)->getTexture();
+    ASSERT_NE(guide.cloneElement(chest, "sg_image_01"), nullptr);
+    guide.applySettings();
+    guide.onEnter();
+    guide.gotoPage(0, 0);
+    ASSERT_NE(guide.image(0), nullptr);
+    EXPECT_NE(static_cast<const HoRenderable*>(guide.image(0)), lent);
+    EXPECT_EQ(guide.findElement("sg_image_01")->renderable, guide.image(0));
+    EXPECT_EQ(const_cast<HoRenderable*>(lent)->getTexture(), chestTexture);
+    game.game.cleanFrom(guide, "hall");
+    guide.onLeave();
+    guide.onEnter();
+    guide.gotoPage(1, 0);
+    ASSERT_NE(guide.image(0)->texture, nullptr);
+    guide.onLeave();
+}
+
 TEST(GuideScene, AFolderThatCannotBeWrittenStillShowsTheScreenshots) {
     KLog::clear();
     GuideFixture game;
