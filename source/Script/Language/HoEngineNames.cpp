@@ -1,5 +1,9 @@
 #include "Script/Language/HoEngineNames.h"
 
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
 namespace HoEngineNamesTable {
 
 using K = HoEngineNameKind;
@@ -126,18 +130,51 @@ constexpr HoEngineName kEngineNames[] = {
 
 namespace {
 
-bool engineNameMatches(const HoEngineName& entry, std::string_view name) {
-    const std::string_view pattern = entry.name;
-    if (!pattern.empty() && pattern.back() == '*')
-        return name.size() >= pattern.size() && name.substr(0, pattern.size() - 1) == pattern.substr(0, pattern.size() - 1);
-    return name == pattern;
-}
+// The table indexed once: a hash of the exact names and the few patterns in table order. A clear
+// asks for every variable of every scene, so a scan of the table per name was a large share of
+// a reload. The first entry in table order that matches wins, as in the table's own scan.
+class EngineNameIndex {
+public:
+    EngineNameIndex() {
+        const std::span<const HoEngineName> table = HoEngineNamesTable::kEngineNames;
+        for (size_t i = 0; i < table.size(); ++i) {
+            const std::string_view name = table[i].name;
+            if (!name.empty() && name.back() == '*')
+                patterns_.push_back({name.substr(0, name.size() - 1), i});
+            else
+                exact_.try_emplace(name, i);
+        }
+    }
+
+    const HoEngineName* find(std::string_view name) const {
+        size_t best = kNone;
+        if (const auto it = exact_.find(name); it != exact_.end())
+            best = it->second;
+        for (const Pattern& pattern : patterns_) {
+            if (pattern.index >= best)
+                break;
+            // A pattern stands for the names longer than its prefix.
+            if (name.size() > pattern.prefix.size() && name.starts_with(pattern.prefix)) {
+                best = pattern.index;
+                break;
+            }
+        }
+        return best == kNone ? nullptr : &HoEngineNamesTable::kEngineNames[best];
+    }
+
+private:
+    static constexpr size_t kNone = SIZE_MAX;
+    struct Pattern {
+        std::string_view prefix;
+        size_t index;
+    };
+    std::unordered_map<std::string_view, size_t> exact_;
+    std::vector<Pattern> patterns_; // in table order
+};
 
 const HoEngineName* findEngineName(std::string_view name) {
-    for (const HoEngineName& entry : HoEngineNamesTable::kEngineNames)
-        if (engineNameMatches(entry, name))
-            return &entry;
-    return nullptr;
+    static const EngineNameIndex index;
+    return index.find(name);
 }
 
 } // namespace

@@ -9,22 +9,28 @@
 HoClearedReferenceReport::HoClearedReferenceReport(uint32_t ended, const char* sceneName)
     : ended_(ended), sceneName_(sceneName ? sceneName : "") {}
 
-void HoClearedReferenceReport::report(const std::string& name) {
-    KLog::print("Script: %s named something of scene %s, which was cleared: it is empty now", name.c_str(),
+std::string HoClearedReferenceReport::CellName::text() const {
+    if (array)
+        return array->text() + "[" + std::to_string(index) + "]";
+    return prefix + (name ? name : "");
+}
+
+void HoClearedReferenceReport::report(const CellName& name) {
+    KLog::print("Script: %s named something of scene %s, which was cleared: it is empty now", name.text().c_str(),
                 sceneName_);
     ++reported_;
 }
 
 void HoClearedReferenceReport::reportCell(const EValue* cell, const std::string& prefix, const char* name) {
-    // The name is put together only for a line or a list's items: most cells need neither.
-    if (!cell || ended_ == ELifetimes::kForever)
-        return;
-    if (heldEnded(*cell)) {
-        report(prefix + (name ? name : ""));
-        return;
-    }
-    if (const EValueArray* array = cell->asArray())
-        reportItems(*array, prefix + (name ? name : ""));
+    if (mayTell(cell))
+        reportCell(*cell, CellName{prefix, name});
+}
+
+void HoClearedReferenceReport::reportCell(const EValue& cell, const CellName& name) {
+    if (heldEnded(cell))
+        report(name);
+    else if (const EValueArray* array = cell.asArray())
+        reportItems(*array, name);
 }
 
 bool HoClearedReferenceReport::authorNamed(const char* name) {
@@ -35,32 +41,29 @@ bool HoClearedReferenceReport::authorNamed(const char* name) {
     return !HoEngineNames::setsVariable(name);
 }
 
-void HoClearedReferenceReport::reportItems(const EValueArray& array, const std::string& name) {
+void HoClearedReferenceReport::reportItems(const EValueArray& array, const CellName& name) {
     if (!walked_.insert(&array).second)
         return;
     for (int i = 0; i < array.count(); ++i) {
         const EWeak<EValue>& position = array[i];
         if (!position.held())
             continue;
-        const std::string itemName = name + "[" + std::to_string(i) + "]";
+        const CellName itemName{name.prefix, nullptr, &name, i};
         if (position.stamp() == ended_) {
             report(itemName); // the position's cell itself went with the scene
             continue;
         }
-        if (const EValue* item = position.get()) {
-            if (heldEnded(*item))
-                report(itemName);
-            else if (const EValueArray* inner = item->asArray())
-                reportItems(*inner, itemName);
-        }
+        if (const EValue* item = position.get())
+            reportCell(*item, itemName);
     }
 }
 
 void HoClearedReferenceReport::reportVariables(const ENamedArray<HoScriptVariable*>& variables,
                                                const std::string& prefix) {
+    // The cheap test first: the name's is a look-up, and most cells hold nothing to tell.
     for (HoScriptVariable* variable : variables)
-        if (variable && variable->name && authorNamed(variable->name))
-            reportCell(variable->value, prefix, variable->name);
+        if (variable && variable->name && mayTell(variable->value) && authorNamed(variable->name))
+            reportCell(*variable->value, CellName{prefix, variable->name});
 }
 
 void HoClearedReferenceReport::reportProperties(const EPropertiesArray& properties, const std::string& owner) {

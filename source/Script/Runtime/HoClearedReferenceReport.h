@@ -35,10 +35,26 @@ public:
     int reported() const { return reported_; }
 
 private:
+    // A cell's name, put together only for a line: most cells a clear sweeps get none. An
+    // item's name is its array's name and "[index]".
+    struct CellName {
+        const std::string& prefix;
+        const char* name;
+        const CellName* array = nullptr;
+        int index = 0;
+        std::string text() const;
+    };
+
     // The cell held a pointer into the memory whose lifetime ended.
     bool heldEnded(const EValue& cell) const { return cell.storedPointer() && cell.lifetime() == ended_; }
-    void reportItems(const EValueArray& array, const std::string& name);
-    void report(const std::string& name);
+    // Whether a clear can have anything to tell of the cell: it held the ended memory or holds
+    // an array whose items may have.
+    bool mayTell(const EValue* cell) const {
+        return cell && ended_ != ELifetimes::kForever && (heldEnded(*cell) || cell->asArray());
+    }
+    void reportCell(const EValue& cell, const CellName& name);
+    void reportItems(const EValueArray& array, const CellName& name);
+    void report(const CellName& name);
 
     uint32_t ended_;
     const char* sceneName_;
