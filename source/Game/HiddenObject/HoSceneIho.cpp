@@ -1,10 +1,10 @@
 #include "Game/HiddenObject/HoSceneIho.h"
 
-#include "Core/Base/Text/EStartsWith.h"
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoScreen.h"
-#include "Core/Base/Text/ENumbers.h"
 #include "Core/Base/Names/HoNames.h"
+#include "Core/Base/Text/ENumbers.h"
+#include "Core/Base/Text/EStartsWith.h"
 #include "Core/Saves/HoBinaryArchive.h"
 #include "Core/Saves/HoXmlArchive.h"
 #include "Game/Content/HoContent.h"
@@ -173,9 +173,8 @@ void HoSceneIho::bindSceneItems(HoScene* scene) {
 }
 
 void HoSceneIho::sortItems() {
-    std::stable_sort(items_.begin(), items_.end(), [](const auto& a, const auto& b) {
-        return a->indexValue.number() < b->indexValue.number();
-    });
+    std::stable_sort(items_.begin(), items_.end(),
+                     [](const auto& a, const auto& b) { return a->indexValue.number() < b->indexValue.number(); });
     float index = 0;
     for (const auto& item : items_)
         if (!item->isUsed())
@@ -226,6 +225,8 @@ void HoSceneIho::updateItemStrip() {
         scrollOffset = float(visibleCells - remaining) * 0.5f * cellW;
     }
     const bool inputAllowed = !(inputBlock && inputBlock->kind() == vtNumber && inputBlock->number() >= 1);
+    // The strip rides on the bar: it slides in with it.
+    const float stripTop = stripY + (content_ ? content_->inventory().barDrop() : 0);
     int k = 1;
     HoInventoryIhoItem* previous = nullptr;
     for (const auto& owned : items_) {
@@ -239,7 +240,7 @@ void HoSceneIho::updateItemStrip() {
                 if (previous->isUsed())
                     cellX -= float(stepCount - previous->stripIndex) * cellW / float(st);
             }
-            item->updateInStrip(cellX, stripY, inputAllowed);
+            item->updateInStrip(cellX, stripTop, inputAllowed);
             item->shown = true;
         } else if (closing) {
             item->x = previous ? previous->x + cellW : scrollOffset + stripX + cellW * 0.5f;

@@ -28,6 +28,12 @@ bool HoInventory::isPointerInInventoryZone() const {
            pointerY < screenHeight;
 }
 
+float HoInventory::barDrop() const {
+    const HoInterfaceBindings& ui = content_.interfaceBindings();
+    const ESceneElement* background = ui.inventoryBackground();
+    return background ? EValue::readNumber(&background->cy) - background->baseHeight / 2 - ui.inventoryTop() : 0;
+}
+
 void HoInventory::animateInventoryBar(int32_t fromFrame, int32_t toFrame) {
     if (isNonZero(content_.cells().overrideInventoryAnim()))
         return;
@@ -49,7 +55,7 @@ void HoInventory::updateInventorySlide() {
     // The scroll arrows belong to the bar: they stand on its frame, shown or hidden with it,
     // whether or not they can be clicked.
     ESceneElement* barFrame = interfaceBindings.inventoryBackground() ? interfaceBindings.inventoryBackground()
-                                                                    : interfaceBindings.hudInventoryBackground();
+                                                                      : interfaceBindings.hudInventoryBackground();
     for (ESceneElement* arrow : {interfaceBindings.hudInventoryLeft(), interfaceBindings.hudInventoryRight()})
         if (arrow && barFrame)
             arrow->currentTime = barFrame->currentTime;
