@@ -1,10 +1,10 @@
 #include "Game/HiddenObject/HoSceneIho.h"
 
+#include "Core/Base/Text/EStartsWith.h"
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoScreen.h"
-#include "Core/Base/Names/HoNames.h"
 #include "Core/Base/Text/ENumbers.h"
-#include "Core/Base/Text/EStartsWith.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Core/Saves/HoBinaryArchive.h"
 #include "Core/Saves/HoXmlArchive.h"
 #include "Game/Content/HoContent.h"
@@ -173,8 +173,9 @@ void HoSceneIho::bindSceneItems(HoScene* scene) {
 }
 
 void HoSceneIho::sortItems() {
-    std::stable_sort(items_.begin(), items_.end(),
-                     [](const auto& a, const auto& b) { return a->indexValue.number() < b->indexValue.number(); });
+    std::stable_sort(items_.begin(), items_.end(), [](const auto& a, const auto& b) {
+        return a->indexValue.number() < b->indexValue.number();
+    });
     float index = 0;
     for (const auto& item : items_)
         if (!item->isUsed())

@@ -55,7 +55,7 @@ void HoInventory::updateInventorySlide() {
     // The scroll arrows belong to the bar: they stand on its frame, shown or hidden with it,
     // whether or not they can be clicked.
     ESceneElement* barFrame = interfaceBindings.inventoryBackground() ? interfaceBindings.inventoryBackground()
-                                                                      : interfaceBindings.hudInventoryBackground();
+                                                                    : interfaceBindings.hudInventoryBackground();
     for (ESceneElement* arrow : {interfaceBindings.hudInventoryLeft(), interfaceBindings.hudInventoryRight()})
         if (arrow && barFrame)
             arrow->currentTime = barFrame->currentTime;
