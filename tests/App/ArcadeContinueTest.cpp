@@ -146,7 +146,7 @@ TEST(ArcadeContinueAfterClose, CountStartsWithTheFreshBoard) {
 // Saved under its win's card, a game comes back under the card, count and hidden board kept,
 // and the card still goes on to the hub, which counts the win.
 TEST(ArcadeContinueUnderCard, TheWinsCardGoesOnToTheHub) {
-    expectArcadeRunPasses(arcadeSaveAndContinue(kPondCase.door, kPondCase.opens, kPondCase.bot, "demo: match3_pond won",
+    expectArcadeRunPasses(arcadeSaveAndContinue(kPondCase.door, kPondCase.opens, kPondCase.bot, kPondCase.won,
                                                 "at 1500 match won.png 3\n"
                                                 "await demo: arcade hub 2 10000\n"
                                                 "at 600 var arcade::#won 1\n"));

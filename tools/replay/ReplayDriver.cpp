@@ -21,8 +21,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <limits>
+#include <iterator>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -325,8 +325,8 @@ private:
                 continue;
             }
             if (now_ - awaitStart_ > await.limit) {
-                result_.failures.push_back("line " + std::to_string(await.line) + ": no log line has \"" + await.text +
-                                           "\" within " + std::to_string(await.limit) + " ms");
+                result_.failures.push_back("line " + std::to_string(await.line) + ": no log line has \"" +
+                                           await.text + "\" within " + std::to_string(await.limit) + " ms");
                 return false;
             }
             break;
@@ -387,8 +387,8 @@ private:
 
     void expectRange(const ReplayAction& a, const char* what, double measured) {
         if (measured < a.x || measured > a.y)
-            fail(a, std::string(what) + " " + std::to_string(measured) + " is outside " + std::to_string(a.x) + " to " +
-                        std::to_string(a.y));
+            fail(a, std::string(what) + " " + std::to_string(measured) + " is outside " + std::to_string(a.x) +
+                        " to " + std::to_string(a.y));
     }
 
     // "##name" in the game scene, "scene::#name" in that scene of the running content set;
@@ -398,8 +398,8 @@ private:
         if (!content)
             return nullptr;
         size_t colons = name.find("::");
-        HoScene* scene = colons == std::string::npos ? content->scenes().gameScene()
-                                                     : content->scenes().findScene(name.substr(0, colons).c_str());
+        HoScene* scene =
+            colons == std::string::npos ? content->scenes().gameScene() : content->scenes().findScene(name.substr(0, colons).c_str());
         std::string own = colons == std::string::npos ? name : name.substr(colons + 2);
         size_t dot = own.find('.');
         if (scene && colons != std::string::npos && dot != std::string::npos) {
@@ -433,8 +433,7 @@ private:
             uint32_t pixel = reference.pixels[i];
             const uint8_t* frame = &rgba[i * 4];
             sum += std::abs(static_cast<int>((pixel >> 16) & 255) - frame[0]) +
-                   std::abs(static_cast<int>((pixel >> 8) & 255) - frame[1]) +
-                   std::abs(static_cast<int>(pixel & 255) - frame[2]);
+                   std::abs(static_cast<int>((pixel >> 8) & 255) - frame[1]) + std::abs(static_cast<int>(pixel & 255) - frame[2]);
         }
         double difference = sum / (3.0 * static_cast<double>(reference.pixels.size()));
         if (difference > a.x)
@@ -493,13 +492,13 @@ private:
     double now_ = 0;
     size_t next_ = 0;
     std::vector<Pending> pending_;
-    int segment_ = 0;                // awaits passed
-    double offset_ = 0;              // the run's time at which the segment's times start
-    double awaitStart_ = -1;         // when the current await began to wait; -1 when none waits
-    size_t segmentLog_ = 0;          // the log from the line that answered the last await on
-    size_t awaitedEnd_ = 0;          // the log after that line: where the next await looks
+    int segment_ = 0;       // awaits passed
+    double offset_ = 0;     // the run's time at which the segment's times start
+    double awaitStart_ = -1; // when the current await began to wait; -1 when none waits
+    size_t segmentLog_ = 0;  // the log from the line that answered the last await on
+    size_t awaitedEnd_ = 0;  // the log after that line: where the next await looks
     std::unique_ptr<BotPlayer> bot_; // null while no bot plays
-    std::vector<float> mix_;         // the last 200 ms of the mix, interleaved stereo
+    std::vector<float> mix_; // the last 200 ms of the mix, interleaved stereo
     std::vector<float> mixBuffer_;
 };
 

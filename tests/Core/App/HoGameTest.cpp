@@ -1,6 +1,6 @@
-#include "Core/App/HoGame.h"
 #include "Core/App/HoContentSet.h"
 #include "Core/App/HoEngine.h"
+#include "Core/App/HoGame.h"
 #include "Core/App/HoScreen.h"
 #include "Core/App/SplashSequence.h"
 #include "Platform/System/KInput.h"
