@@ -74,7 +74,8 @@ void expectArcadeRunPasses(const std::string& text) {
 }
 
 // One board game of the arcade: the scene, its door and log line, its bot, the count it shows
-// and that count's value on a fresh board.
+// and that count's value on a fresh board; for a game won at a goal count, its win's log line
+// and the progress line it shows at the goal.
 struct ArcadeCountCase {
     const char* scene;
     const char* door;
@@ -82,6 +83,8 @@ struct ArcadeCountCase {
     const char* bot;
     const char* count;
     const char* fresh;
+    const char* won = nullptr;
+    const char* atGoal = nullptr;
 };
 
 void PrintTo(const ArcadeCountCase& game, std::ostream* out) {
@@ -92,7 +95,14 @@ std::string freshCountCheck(const ArcadeCountCase& game) {
     return std::string("at 1500 var ") + game.scene + "::#" + game.count + " " + game.fresh + "\n";
 }
 
-const ArcadeCountCase kPondCase{"match3_pond", "200 330", "demo: match3_pond", "match3", "destroyed", "0"};
+const ArcadeCountCase kPondCase{"match3_pond", "200 330", "demo: match3_pond",     "match3",
+                                "destroyed",   "0",       "demo: match3_pond won", "Cleared: 30/30"};
+const ArcadeCountCase kGemsCase{"gems",    "200 540", "demo: gems opens", "gems",
+                                "removed", "0",       "demo: gems won",   "Cleared: 40/40"};
+const ArcadeCountCase kZumaCase{"zuma",   "512 330", "demo: ballchain opens", "ballchain",
+                                "bursts", "0",       "demo: zuma won",        "Burst: 40/40"};
+const ArcadeCountCase kBubblesCase{"bubbleshooter", "824 330", "demo: bubbles opens",     "bubbles",
+                                   "popped",        "0",       "demo: bubbleshooter won", "Bubbles: 60/60"};
 
 class ArcadeContinue : public ::testing::TestWithParam<ArcadeCountCase> {};
 
@@ -105,12 +115,27 @@ TEST_P(ArcadeContinue, CountStartsWithTheFreshBoard) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arcade, ArcadeContinue,
-    ::testing::Values(kPondCase, ArcadeCountCase{"gems", "200 540", "demo: gems opens", "gems", "removed", "0"},
-                      ArcadeCountCase{"zuma", "512 330", "demo: ballchain opens", "ballchain", "bursts", "0"},
-                      ArcadeCountCase{"bubbleshooter", "824 330", "demo: bubbles opens", "bubbles", "popped", "0"},
+    ::testing::Values(kPondCase, kGemsCase, kZumaCase, kBubblesCase,
                       // Mahjong counts the pairs left of a fresh deal.
                       ArcadeCountCase{"tiles", "512 540", "demo: tiles opens", "tiles", "pairs", "36"}),
     [](const ::testing::TestParamInfo<ArcadeCountCase>& info) { return std::string(info.param.scene); });
+
+class ArcadeWonUnderCard : public ::testing::TestWithParam<ArcadeCountCase> {};
+
+// The cascade that wins counts on past the goal; the window closed under the win's card keeps
+// that count, and the game brought back under the card shows the goal, as in play.
+TEST_P(ArcadeWonUnderCard, ShowsTheGoalNotTheCountPastIt) {
+    const ArcadeCountCase& game = GetParam();
+    expectArcadeRunPasses(arcadeSaveAndContinue(game.door, game.opens, game.bot, game.won,
+                                                "await " + std::string(game.opens) + " 10000\n" + "at 100 var " +
+                                                    game.scene + "::progress.text " + game.atGoal + "\n",
+                                                ArcadeLeave::CloseWindow));
+}
+
+INSTANTIATE_TEST_SUITE_P(Arcade, ArcadeWonUnderCard, ::testing::Values(kPondCase, kGemsCase, kZumaCase, kBubblesCase),
+                         [](const ::testing::TestParamInfo<ArcadeCountCase>& info) {
+                             return std::string(info.param.scene);
+                         });
 
 // The window closed in the middle of play keeps the game as Save and go to the title does.
 TEST(ArcadeContinueAfterClose, CountStartsWithTheFreshBoard) {
@@ -121,8 +146,7 @@ TEST(ArcadeContinueAfterClose, CountStartsWithTheFreshBoard) {
 // Saved under its win's card, a game comes back under the card, count and hidden board kept,
 // and the card still goes on to the hub, which counts the win.
 TEST(ArcadeContinueUnderCard, TheWinsCardGoesOnToTheHub) {
-    expectArcadeRunPasses(arcadeSaveAndContinue(kPondCase.door, kPondCase.opens, kPondCase.bot,
-                                                "demo: match3_pond won",
+    expectArcadeRunPasses(arcadeSaveAndContinue(kPondCase.door, kPondCase.opens, kPondCase.bot, kPondCase.won,
                                                 "at 1500 match won.png 3\n"
                                                 "await demo: arcade hub 2 10000\n"
                                                 "at 600 var arcade::#won 1\n"));

@@ -3,6 +3,7 @@
 #include "Core/App/HoDriverHooks.h"
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoGame.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Game/Content/HoContent.h"
 #include "MiniGames/MiniGamesLayer.h"
 #include "Platform/Audio/KSoundDevice.h"
@@ -11,6 +12,7 @@
 #include "Platform/System/KInputInjector.h"
 #include "Platform/System/KLog.h"
 #include "Platform/System/KRandom.h"
+#include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "bots/BotPlayer.h"
 #include "bots/MiniGameBots.h"
@@ -389,7 +391,8 @@ private:
                         " to " + std::to_string(a.y));
     }
 
-    // "##name" in the game scene, "scene::#name" in that scene of the running content set.
+    // "##name" in the game scene, "scene::#name" in that scene of the running content set;
+    // "scene::element.member" a member of one of its elements (what a label shows: its text).
     const EValue* variable(const std::string& name) const {
         HoContent* content = game_->engine ? dynamic_cast<HoContent*>(game_->engine->current()) : nullptr;
         if (!content)
@@ -398,6 +401,11 @@ private:
         HoScene* scene =
             colons == std::string::npos ? content->scenes().gameScene() : content->scenes().findScene(name.substr(0, colons).c_str());
         std::string own = colons == std::string::npos ? name : name.substr(colons + 2);
+        size_t dot = own.find('.');
+        if (scene && colons != std::string::npos && dot != std::string::npos) {
+            ESceneElement* element = scene->findElement(own.substr(0, dot).c_str());
+            return element ? element->getMember(gameNames().intern(own.substr(dot + 1).c_str())) : nullptr;
+        }
         HoSceneVariable* found = scene ? scene->findVariable(own.c_str()) : nullptr;
         return found ? found->value : nullptr;
     }

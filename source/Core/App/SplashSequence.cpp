@@ -3,11 +3,17 @@
 #include "Core/App/HoGame.h"
 #include "Core/App/HoScreen.h"
 #include "Platform/System/KInput.h"
+#include "Platform/System/KWindow.h"
 
 #include <algorithm>
 
 SplashSequence::SplashSequence(HoGame& game, std::unique_ptr<SplashCanvas> canvas)
     : game_(game), canvas_(std::move(canvas)) {}
+
+SplashSequence::~SplashSequence() {
+    if (KWindow* window = game_.getWindow())
+        window->setFixedAspectRatio(HoGameOptions::wholeValue(game_.options.fixed_aspect_ratio) != 0);
+}
 
 const char* SplashSequence::imageName(int index, bool hd) {
     static const char* const sd[kImageCount] = {"splash/splash.png", "data/splash/nuv.png", "data/splash/Vellmoor.png",
@@ -22,6 +28,8 @@ const char* SplashSequence::imageName(int index, bool hd) {
 void SplashSequence::start() {
     elapsed_ = 0;
     hd_ = game_.settings.HDResolution && HoGameOptions::wholeValue(game_.options.hd_graphics) >= 1;
+    if (KWindow* window = game_.getWindow())
+        window->setFixedAspectRatio(true);
     loadFromIndex();
 }
 

@@ -24,7 +24,8 @@ std::unique_ptr<SplashCanvas> makeSplashCanvas();
 
 // Up to four still pictures before the engine exists, each faded in from black (1 s), held
 // (2 s, cut short by a held primary button) and faded out (1 s); pictures that cannot be
-// loaded are skipped.
+// loaded are skipped. The window keeps the game's proportions while they show, whatever the
+// option (a picture is never stretched), and follows the option again once the splash goes.
 class SplashSequence {
 public:
     static constexpr int kImageCount = 4;
@@ -33,8 +34,11 @@ public:
     static constexpr double kImageEnd = 4000;
 
     explicit SplashSequence(HoGame& game, std::unique_ptr<SplashCanvas> canvas = makeSplashCanvas());
+    ~SplashSequence();
+    SplashSequence(const SplashSequence&) = delete;
+    SplashSequence& operator=(const SplashSequence&) = delete;
 
-    // Picks the SD or HD list and loads the first picture that loads.
+    // Picks the SD or HD list and loads the first picture that loads; letterboxes the window.
     void start();
     // Draws one frame and advances the time.
     void frame();

@@ -226,6 +226,8 @@ void HoSceneIho::updateItemStrip() {
         scrollOffset = float(visibleCells - remaining) * 0.5f * cellW;
     }
     const bool inputAllowed = !(inputBlock && inputBlock->kind() == vtNumber && inputBlock->number() >= 1);
+    // The strip rides on the bar: it slides in with it.
+    const float stripTop = stripY + (content_ ? content_->inventory().barDrop() : 0);
     int k = 1;
     HoInventoryIhoItem* previous = nullptr;
     for (const auto& owned : items_) {
@@ -239,7 +241,7 @@ void HoSceneIho::updateItemStrip() {
                 if (previous->isUsed())
                     cellX -= float(stepCount - previous->stripIndex) * cellW / float(st);
             }
-            item->updateInStrip(cellX, stripY, inputAllowed);
+            item->updateInStrip(cellX, stripTop, inputAllowed);
             item->shown = true;
         } else if (closing) {
             item->x = previous ? previous->x + cellW : scrollOffset + stripX + cellW * 0.5f;

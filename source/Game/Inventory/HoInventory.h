@@ -62,6 +62,8 @@ public:
     bool pointerOnShownBar() const;
     // The pointer lies in the zone that slides the bar in or keeps it in.
     bool isPointerInInventoryZone() const;
+    // How far the bar now lies below its place when in (while it slides); 0 without a bar.
+    float barDrop() const;
     // The hud's "inventory_background" draws the bar in its place.
     void attachDrawHook(ESceneElement& background);
 

@@ -28,6 +28,12 @@ bool HoInventory::isPointerInInventoryZone() const {
            pointerY < screenHeight;
 }
 
+float HoInventory::barDrop() const {
+    const HoInterfaceBindings& ui = content_.interfaceBindings();
+    const ESceneElement* background = ui.inventoryBackground();
+    return background ? EValue::readNumber(&background->cy) - background->baseHeight / 2 - ui.inventoryTop() : 0;
+}
+
 void HoInventory::animateInventoryBar(int32_t fromFrame, int32_t toFrame) {
     if (isNonZero(content_.cells().overrideInventoryAnim()))
         return;

@@ -6,6 +6,7 @@
 #include "Platform/System/KInput.h"
 #include "Platform/System/KInputInjector.h"
 #include "Platform/System/KLog.h"
+#include "Platform/System/KWindow.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +151,19 @@ TEST_F(SplashTest, FadesHoldsAndSkipsOnAHeldButton) {
     EXPECT_EQ(canvas->tried,
               (std::vector<std::string>{"splash/splash.png", "data/splash/nuv.png", "data/splash/Vellmoor.png",
                                         "data/splash/CorvaneLogoStatic.png"}));
+}
+
+// A picture is never stretched to the window: the splash letterboxes it, whatever the option,
+// which the window follows again once the splash is gone.
+TEST_F(SplashTest, LetterboxesWhileItShowsThenFollowsTheOption) {
+    KWindow& window = *game->getWindow();
+    for (int option : {0, 1}) {
+        game->options.fixed_aspect_ratio.setNumber(float(option));
+        begin({"splash/splash.png"});
+        EXPECT_TRUE(window.isFixedAspectRatio()) << "option " << option;
+        splash.reset();
+        EXPECT_EQ(window.isFixedAspectRatio(), option == 1);
+    }
 }
 
 TEST_F(SplashTest, ZeroFramesStillAdvanceAndNoPictureEndsAtOnce) {
