@@ -6,6 +6,7 @@
 #include "ContentFixture.h"
 #include "PointerFixture.h"
 
+#include "Core/App/HoEngine.h"
 #include "Core/App/HoTrig.h"
 #include "Game/Content/HoContent.h"
 #include "Platform/System/KLog.h"
@@ -17,6 +18,7 @@
 
 #include <cctype>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -42,6 +44,7 @@ struct Row {
     const char* after;    // the open close-ups, bottom first, once the row has run its course
     const char* clicked;  // the same, when the front close-up's button runs the statement
     int tickedAtOnce;     // ticks of the opened close-up in the tick it opened (-1: none opens)
+    bool saves = false;   // played in a set that saves (not "main"), with a profile
 };
 
 // Close-ups a (opened first) and b (in front) over the hall, and c to open. Every tick is
@@ -52,7 +55,7 @@ public:
     explicit CloseUpWalks(const Row& row) : row_(row), tickedAtOnce_(row.tickedAtOnce) {
         fixture_.write("game.xml", "<Game><ScreenWidth>1024</ScreenWidth><ScreenHeight>768</ScreenHeight>"
                                    "<WideScreen>0</WideScreen><SafeGameName>CloseUps</SafeGameName></Game>");
-        fixture_.writeSet("startup=hall\nscenes.paths.gameplay=scenes/\n",
+        fixture_.writeSet("startup=hall\nscenes.paths.gameplay=scenes/\nscenes.transition.camera_zoom=0\n",
                           {"data/c/scenes/hall/hall", "data/c/scenes/hall/zz_a/zz_a", "data/c/scenes/hall/zz_b/zz_b",
                            "data/c/scenes/hall/zz_c/zz_c"});
         fixture_.write("data/c/scenes/hall/hall.scene", "O BACKGROUND\nW 1024\nH 768\nX 1\nK 0 512\nY 1\nK 0 384\n");
@@ -74,8 +77,18 @@ public:
         buildTrigTables(); // the hit test turns points by the elements' angles
         if (!pointer_.ready())
             return false;
-        fixture_.startEngine();
+        if (row_.saves)
+            fixture_.write("data/content.cfg", "main=c\nchapter=c\n");
+        HoEngine& engine = fixture_.startEngine();
         content_ = &fixture_.current();
+        if (row_.saves) {
+            chapter_ = std::make_unique<HoContent>(&engine, "c", "chapter");
+            chapter_->init();
+            content_ = chapter_.get();
+            content_->transition().gotoScene(content_->scenes().findScene("hall"), nullptr);
+            const_cast<EValue*>(content_->profiles().profileName(1))->setText("Ann");
+            content_->scriptState().profileIndexCell->setNumber(1);
+        }
         settleContent(*content_);
         for (const char* name : {"hall_zz_a", "hall_zz_b"})
             content_->miniScenes().openMiniScene(content_->scenes().findScene(name), nullptr, false);
@@ -148,6 +161,7 @@ private:
     int32_t ticksBefore_ = 0; // of the close-up to open, before it opens
     ContentFixture fixture_;
     PointerFixture pointer_{1024, 768};
+    std::unique_ptr<HoContent> chapter_; // the set of a row that saves
     HoContent* content_ = nullptr;
 };
 
@@ -172,6 +186,8 @@ const Row kRows[] = {
      "", "open hall_zz_c", "b c", "a b c", 1},
     {"a fade's block that the closed event settles closes another", 'a',
      "fadeout $knob 100 {\n  {S}\n }\n close hall_zz_a", "", "close hall_zz_b", "", "a", -1},
+    {"a pending after block that a save finishes opens another", 'a', "after 100 {\n  {S}\n }\n call &&save_profile",
+     "", "open hall_zz_c", "a b c", "a b c", 1, true},
     {"the front close-up's closed block opens another", 'b', "close hall_zz_b", "on closed {\n {S}\n}\n",
      "open hall_zz_c", "a c", "a b c", 1},
     {"the front close-up's closed block closes another", 'b', "close hall_zz_b", "on closed {\n {S}\n}\n",
