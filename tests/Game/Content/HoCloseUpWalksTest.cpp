@@ -174,6 +174,7 @@ const Row kRows[] = {
     {"a fade's end closes another", 'a', "fadeout_fx $knob 0.05 {\n  {S}\n }", "", "close hall_zz_b", "a", "a", -1},
     {"a fade's end brings its own close-up to the front", 'a', "fadeout_fx $knob 0.05 {\n  {S}\n }", "",
      "open hall_zz_a", "b a", "b a", -1},
+    {"a fade's end closes them all", 'a', "fadeout_fx $knob 0.05 {\n  {S}\n }", "", "close_all_scenes", "", "", -1},
     {"an effect's end opens another", 'a', "effect_move $knob 10 20 0 0.05 {\n  {S}\n }", "", "open hall_zz_c",
      "a b c", "a b c", 0},
     {"an effect's end closes another", 'a', "effect_move $knob 10 20 0 0.05 {\n  {S}\n }", "", "close hall_zz_b",
