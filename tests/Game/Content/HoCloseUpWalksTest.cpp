@@ -23,8 +23,8 @@
 
 namespace {
 
-// A place ("x y", with a size) in a 1024 x 768 close-up: the backdrop, a knob for the fades and
-// effects and a button that runs the row's statement when clicked.
+// A close-up of the 1024 x 768 screen: the backdrop, a knob for the fades and effects, and a
+// button at (512, 540) that runs the row's statement when clicked.
 const char* const kCloseUpScene = "O BACKGROUND\nW 600\nH 400\nX 1\nK 0 512\nY 1\nK 0 384\n"
                                   "O knob\nW 80\nH 40\nX 1\nK 0 300\nY 1\nK 0 300\n"
                                   "O button\nW 100\nH 40\nX 1\nK 0 512\nY 1\nK 0 540\n";
@@ -166,8 +166,9 @@ private:
 };
 
 // From the close-up under the front one (a) unless said: a fade's or an effect's end runs in
-// its tick, the blocks a closing close-up still holds run from its closed event in the step; the
-// front one's own "on closed" block runs in the script pass.
+// its tick, the blocks a closing close-up still holds run from its closed event in the step, a
+// save finishes the pending blocks of every open one; the front one's own "on closed" block runs
+// in the script pass.
 const Row kRows[] = {
     {"a fade's end opens another", 'a', "fadeout_fx $knob 0.05 {\n  {S}\n }", "", "open hall_zz_c", "a b c",
      "a b c", 0},
