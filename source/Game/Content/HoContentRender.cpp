@@ -70,7 +70,11 @@ void HoContent::render() {
             scenes_.mainScene()->render(1);
         }
     }
-    for (const auto& record : miniScenes_.bottom()) {
+    // By index, reading the lists again at each step (HoMiniScenes.h): a scene's drawing may run
+    // script.
+    const HoMiniScenes::List& bottom = miniScenes_.bottom();
+    for (size_t i = 0; i < bottom.size(); ++i) {
+        const EMiniSceneInfo* record = bottom[i].get();
         if (!record->scene || record->progress <= 0)
             continue;
         if (!record->transparent) {
@@ -88,7 +92,9 @@ void HoContent::render() {
     }
     if (scenes_.mainScene() && layers.hud && !isNonZero(cell(scenes_.mainScene(), "#no_hud")))
         layers.hud->render(1);
-    for (const auto& record : miniScenes_.top()) {
+    const HoMiniScenes::List& top = miniScenes_.top();
+    for (size_t i = 0; i < top.size(); ++i) {
+        const EMiniSceneInfo* record = top[i].get();
         if (!record->scene || record->progress <= 0)
             continue;
         if (!record->transparent)

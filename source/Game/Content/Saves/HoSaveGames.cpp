@@ -28,9 +28,11 @@ bool sceneBusy(HoScene* scene) {
 template <class Visit>
 void forEachMiniScene(const std::vector<std::unique_ptr<EMiniSceneInfo>>& bottom,
                       const std::vector<std::unique_ptr<EMiniSceneInfo>>& top, Visit visit) {
+    // By index, reading again at each step: finishing a scene's pending blocks runs script,
+    // which may open close-ups (HoMiniScenes.h).
     for (const auto* list : {&bottom, &top})
-        for (const std::unique_ptr<EMiniSceneInfo>& record : *list)
-            if (record)
+        for (size_t i = 0; i < list->size(); ++i)
+            if (const EMiniSceneInfo* record = (*list)[i].get())
                 visit(*record);
 }
 

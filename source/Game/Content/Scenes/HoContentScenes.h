@@ -23,7 +23,8 @@ public:
     HoContentScenes(const HoContentScenes&) = delete;
     HoContentScenes& operator=(const HoContentScenes&) = delete;
 
-    // Every registered scene, in registration order.
+    // Every registered scene, in registration order. The list changes only while init registers
+    // the scenes and when the set goes, so a walk over it may run script.
     const List& all() const { return scenes_; }
     List::const_iterator begin() const { return scenes_.begin(); }
     List::const_iterator end() const { return scenes_.end(); }

@@ -114,6 +114,7 @@ void HoContent::forEachLiveScene(const std::function<void(HoScene&)>& operation)
         if (scene)
             operation(*scene);
     };
+    auto applyToRecord = [&apply](const EMiniSceneInfo& record) { apply(record.scene); };
     const HoContentLayers& layers = scenes_.layers();
     apply(scenes_.gameScene());
     if (holds(cells_.paused(), 1)) {
@@ -124,12 +125,12 @@ void HoContent::forEachLiveScene(const std::function<void(HoScene&)>& operation)
                 apply(transition_.target());
             apply(scenes_.mainScene());
         }
-        for (const auto& record : miniScenes_.bottom())
-            apply(record->scene);
+        // One walk over both lists: a close-up that a tick opens is first ticked in the next.
+        HoMiniScenes::Walk walk(miniScenes_);
+        walk.each(miniScenes_.bottom(), applyToRecord);
         if (scenes_.mainScene() && !isNonZero(cell(scenes_.mainScene(), "#no_hud")))
             apply(layers.hud);
-        for (const auto& record : miniScenes_.top())
-            apply(record->scene);
+        walk.each(miniScenes_.top(), applyToRecord);
     }
     apply(layers.overHud);
     apply(layers.systemMessages);

@@ -21,4 +21,5 @@ struct EMiniSceneInfo {
     float progress = 0; // 0 closed, 1 fully open
     float alpha = 0;
     bool transparent = false; // drawn without the dark backdrop
+    uint64_t walk = 0; // the last of the tick's walks that reached it (HoMiniScenes::Walk)
 };

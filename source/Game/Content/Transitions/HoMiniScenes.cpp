@@ -56,10 +56,11 @@ void HoMiniScenes::openMiniScene(HoScene* scene, ESceneElement* element, bool tr
     if (scene->isPlus) {
         bool wasOpen = false;
         for (MiniList* list : {&bottom_, &top_}) {
-            for (auto& record : *list) {
-                if (record->scene && record->scene->isPlus) {
-                    wasOpen |= record->scene == scene;
-                    closeMiniScene(record->scene, -1);
+            for (size_t i = 0; i < list->size(); ++i) {
+                HoScene* open = (*list)[i]->scene;
+                if (open && open->isPlus) {
+                    wasOpen |= open == scene;
+                    closeMiniScene(open, -1);
                 }
             }
         }
@@ -87,6 +88,8 @@ void HoMiniScenes::openMiniScene(HoScene* scene, ESceneElement* element, bool tr
     record->total = fadeTicks(scene, "#open_time");
     raiseSceneEvent(scene, HoSceneEvent::Open);
     record->transparent = transparent;
+    // A walk running now passes it by; the next one reaches it.
+    record->walk = walks_;
     list.push_back(std::move(record));
     content_.tickState().block();
 }
@@ -111,6 +114,8 @@ void HoMiniScenes::closeMiniScene(HoScene* scene, int32_t ticks) {
 }
 
 void HoMiniScenes::closeAllMiniScenes() {
+    // By index from the front-most, reading again at each step: the script run below may open
+    // (append) or raise close-ups; one opened meanwhile stays open.
     for (MiniList* list : {&bottom_, &top_}) {
         for (size_t i = list->size(); i-- > 0;) {
             HoScene* scene = (*list)[i]->scene;
@@ -131,10 +136,11 @@ void HoMiniScenes::closeAllMiniScenes() {
 }
 
 void HoMiniScenes::closeEveryMiniScene() {
+    // By index, reading again at each step: the closed event runs the scene's pending blocks.
     for (MiniList* list : {&top_, &bottom_})
-        for (auto& record : *list)
-            if (record->scene)
-                closeMiniScene(record->scene, 0);
+        for (size_t i = 0; i < list->size(); ++i)
+            if (HoScene* scene = (*list)[i]->scene)
+                closeMiniScene(scene, 0);
 }
 
 void HoMiniScenes::sceneClearing(const HoScene* scene) {
@@ -168,10 +174,26 @@ bool HoMiniScenes::spotOfPlusScene(HoScene* scene, float& x, float& y) const {
     return false;
 }
 
+EMiniSceneInfo* HoMiniScenes::Walk::next(const List& list) const {
+    for (const auto& record : list)
+        if (record->walk < pass_) {
+            record->walk = pass_;
+            return record.get();
+        }
+    return nullptr;
+}
+
 void HoMiniScenes::updateMiniScenes() {
-    for (MiniList* list : {&bottom_, &top_})
-        for (auto& record : *list)
-            updateMiniScene(*record, list == &bottom_ && record == list->front());
+    {
+        Walk walk(*this);
+        for (MiniList* list : {&bottom_, &top_})
+            walk.each(*list, [this, list](EMiniSceneInfo& record) {
+                updateMiniScene(record, list == &bottom_ && &record == list->front().get());
+            });
+    }
+    // Never inside another walk (none calls this today): its records would go under it.
+    if (walking_ > 0)
+        return;
     for (MiniList* list : {&top_, &bottom_})
         list->erase(std::remove_if(list->begin(), list->end(), [](const auto& record) { return !record->scene; }),
                     list->end());
@@ -207,6 +229,9 @@ void HoMiniScenes::updateMiniScene(EMiniSceneInfo& record, bool firstBottom) {
         if (record.elapsed == record.total) {
             record.progress = 0;
             raiseSceneEvent(scene, HoSceneEvent::Closed);
+            // Its pending blocks ran: one may have cleared the scene, which closes it at once.
+            if (!record.scene)
+                return;
         } else if (record.elapsed > record.total) {
             record.scene = nullptr;
             record.progress = 0;

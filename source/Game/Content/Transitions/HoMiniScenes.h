@@ -15,9 +15,41 @@ class HoScene;
 // the hud and the top list over it, their opening and closing, the zoom of a zoom zone with its
 // bounce and the main scene's camera following it, and the zoom zone a save asks to open again
 // after the next fade-in. The set owns the part and outlives it.
+//
+// The lists are walked while script runs (a scene's tick, the closed event and the blocks it
+// settles, a save finishing pending blocks), and that script opens, closes and raises close-ups.
+// So no walk keeps an iterator into a list across a step: each goes by index and reads the list
+// again. What script does moves no record and frees none: an open appends, a bring-to-front
+// moves the record's owner to the end, a close only marks; records go in updateMiniScenes' sweep
+// after its walk, never during one.
 class HoMiniScenes {
 public:
     using List = std::vector<std::unique_ptr<EMiniSceneInfo>>;
+
+    // One of the tick's walks (the step of updateMiniScenes, the scenes' ticks): each record open
+    // when it began is reached once, in its list's order, whatever its steps open, close or
+    // bring to the front meanwhile; one opened during the walk waits for the next.
+    class Walk {
+    public:
+        explicit Walk(HoMiniScenes& owner) : owner_(owner), pass_(++owner.walks_) { ++owner_.walking_; }
+        ~Walk() { --owner_.walking_; }
+        Walk(const Walk&) = delete;
+        Walk& operator=(const Walk&) = delete;
+
+        // step(record) for each record of list this walk has not reached yet.
+        template <class Step>
+        void each(const List& list, Step&& step) {
+            while (EMiniSceneInfo* record = next(list))
+                step(*record);
+        }
+
+    private:
+        // The first record of list not reached yet, now marked as reached; null when none is left.
+        EMiniSceneInfo* next(const List& list) const;
+
+        HoMiniScenes& owner_;
+        const uint64_t pass_;
+    };
 
     explicit HoMiniScenes(HoContent& content) : content_(content) {}
 
@@ -79,4 +111,6 @@ private:
     float bounceCoefficients_[5] = {-0.3f, 5.1f, -5, 2.5475f, -1.3475f};
     HoScene* zoneToReopen_ = nullptr;
     ESceneElementLink zoneElementToReopen_; // null once its scene is cleared
+    uint64_t walks_ = 0;  // walks begun; the last one's number
+    int walking_ = 0;     // walks running (one inside another's step)
 };

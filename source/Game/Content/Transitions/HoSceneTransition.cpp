@@ -273,7 +273,12 @@ void HoSceneTransition::loadLazyLocation(HoScene* location) {
 void HoSceneTransition::setUpLinkedScenes(HoScene* scene) {
     if (!scene)
         return;
-    for (ESceneElement* element : heldPointers(scene->elements())) {
+    // By index, reading again at each step: a linked scene's set-up runs its init.
+    for (int i = 0; i < scene->elements().count(); ++i) {
+        ESceneElement* element = scene->elements()[i].get();
+        if (!element)
+            continue;
+        // The three are read before any set-up runs.
         for (HoScene* linked : {element->zoomScene, element->portalScene, element->hoScene})
             if (linked && !isMarkedForUnload(linked))
                 linked->setupTree();

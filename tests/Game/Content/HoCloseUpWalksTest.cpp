@@ -1,0 +1,227 @@
+// The open close-ups are walked while their code runs: each tick steps every record (opening,
+// closing, the closed event and the pending blocks it runs) and ticks every scene (fades,
+// effects). Code run on the way opens, closes or brings close-ups to the front; the walks must
+// neither read a moved list nor tick or step one twice or skip one, and a close-up opened on the
+// way joins the next walk, as one opened by a click does.
+#include "ContentFixture.h"
+#include "PointerFixture.h"
+
+#include "Core/App/HoEngine.h"
+#include "Core/App/HoTrig.h"
+#include "Game/Content/HoContent.h"
+#include "Platform/System/KLog.h"
+#include "SceneObjects/Scene/HoScene.h"
+#include "Script/Language/HoScriptFunction.h"
+#include "Script/Runtime/HoScriptContext.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+// A close-up of the 1024 x 768 screen: the backdrop, a knob for the fades and effects, and a
+// button at (512, 540) that runs the row's statement when clicked.
+const char* const kCloseUpScene = "O BACKGROUND\nW 600\nH 400\nX 1\nK 0 512\nY 1\nK 0 384\n"
+                                  "O knob\nW 80\nH 40\nX 1\nK 0 300\nY 1\nK 0 300\n"
+                                  "O button\nW 100\nH 40\nX 1\nK 0 512\nY 1\nK 0 540\n";
+
+std::string replaced(std::string text, const std::string& statement) {
+    for (size_t at; (at = text.find("{S}")) != std::string::npos;)
+        text.replace(at, 3, statement);
+    return text;
+}
+
+struct Row {
+    const char* what;
+    char holder;          // the close-up whose function "go" starts the row: 'a' (under) or 'b' (front)
+    const char* go;       // its body; {S} is the statement
+    const char* extra;    // more of the holder's script (top-level blocks); {S} is the statement
+    const char* statement;
+    const char* after;    // the open close-ups, bottom first, once the row has run its course
+    const char* clicked;  // the same, when the front close-up's button runs the statement
+    int tickedAtOnce;     // ticks of the opened close-up in the tick it opened (-1: none opens)
+    bool saves = false;   // played in a set that saves (not "main"), with a profile
+};
+
+// Close-ups a (opened first) and b (in front) over the hall, and c to open. Every tick is
+// checked: each close-up open at its start and at its end was ticked once, and one that opened
+// in it was ticked tickedAtOnce times and not stepped yet.
+class CloseUpWalks {
+public:
+    explicit CloseUpWalks(const Row& row) : row_(row), tickedAtOnce_(row.tickedAtOnce) {
+        fixture_.write("game.xml", "<Game><ScreenWidth>1024</ScreenWidth><ScreenHeight>768</ScreenHeight>"
+                                   "<WideScreen>0</WideScreen><SafeGameName>CloseUps</SafeGameName></Game>");
+        fixture_.writeSet("startup=hall\nscenes.paths.gameplay=scenes/\nscenes.transition.camera_zoom=0\n",
+                          {"data/c/scenes/hall/hall", "data/c/scenes/hall/zz_a/zz_a", "data/c/scenes/hall/zz_b/zz_b",
+                           "data/c/scenes/hall/zz_c/zz_c"});
+        fixture_.write("data/c/scenes/hall/hall.scene", "O BACKGROUND\nW 1024\nH 768\nX 1\nK 0 512\nY 1\nK 0 384\n");
+        for (char name : {'a', 'b', 'c'}) {
+            const std::string folder = std::string("data/c/scenes/hall/zz_") + name + "/zz_" + name;
+            std::string script = "init {\n set #open_time 0.05\n set #close_time 0.05\n}\n";
+            if (name == row.holder)
+                script += "fun go {\n " + replaced(row.go, row.statement) + "\n}\n" +
+                          replaced(row.extra, row.statement);
+            if (name == 'b')
+                script += std::string("action press $button {\n init {\n  enable\n }\n on_click 0 {\n  ") +
+                          row.statement + "\n }\n}\n";
+            fixture_.write(folder + ".scene", kCloseUpScene);
+            fixture_.write(folder + ".script", script);
+        }
+    }
+
+    bool start() {
+        buildTrigTables(); // the hit test turns points by the elements' angles
+        if (!pointer_.ready())
+            return false;
+        if (row_.saves)
+            fixture_.write("data/content.cfg", "main=c\nchapter=c\n");
+        HoEngine& engine = fixture_.startEngine();
+        content_ = &fixture_.current();
+        if (row_.saves) {
+            chapter_ = std::make_unique<HoContent>(&engine, "c", "chapter");
+            chapter_->init();
+            content_ = chapter_.get();
+            content_->transition().gotoScene(content_->scenes().findScene("hall"), nullptr);
+            const_cast<EValue*>(content_->profiles().profileName(1))->setText("Ann");
+            content_->scriptState().profileIndexCell->setNumber(1);
+        }
+        settleContent(*content_);
+        for (const char* name : {"hall_zz_a", "hall_zz_b"})
+            content_->miniScenes().openMiniScene(content_->scenes().findScene(name), nullptr, false);
+        for (int i = 0; i < 20; ++i)
+            tick();
+        KLog::clear();
+        // A scene is ticked once as the set starts.
+        HoScene* c = content_->scenes().findScene("hall_zz_c");
+        ticksBefore_ = c->tickCounter;
+        return open() == "a b" && content_->scenes().activeScene() == content_->scenes().findScene("hall_zz_b");
+    }
+
+    // The row's code, run as its holder's function.
+    void go() {
+        content_->scenes().findScene(row_.holder == 'a' ? "hall_zz_a" : "hall_zz_b")
+            ->scriptContext()
+            ->findOrCreateFunction("go")
+            ->call(false, nullptr);
+    }
+
+    // The player clicks the front close-up's button.
+    void click() {
+        tickedAtOnce_ = 1; // opened while input is routed, before the scenes tick
+        pointer_.moveTo(512, 540);
+        tick();
+        tick();
+        HoInputState& input = content_->engine()->input;
+        input.buttonPressed[0] = input.buttonHeld[0] = true;
+        tick();
+        input.buttonHeld[0] = false;
+    }
+
+    void tick() {
+        std::map<HoScene*, int32_t> before;
+        for (const auto* list : {&content_->miniScenes().bottom(), &content_->miniScenes().top()})
+            for (const auto& record : *list)
+                if (record->scene)
+                    before[record->scene] = record->scene->tickCounter;
+        content_->tick();
+        for (const auto* list : {&content_->miniScenes().bottom(), &content_->miniScenes().top()})
+            for (const auto& record : *list) {
+                HoScene* scene = record->scene;
+                if (!scene)
+                    continue;
+                auto found = before.find(scene);
+                if (found != before.end()) {
+                    EXPECT_EQ(scene->tickCounter, found->second + 1) << scene->fullName << " ticked once";
+                    continue;
+                }
+                EXPECT_EQ(scene->tickCounter - ticksBefore_, tickedAtOnce_) << scene->fullName << " ticked in its opening tick";
+                EXPECT_EQ(record->elapsed, 0) << scene->fullName << " starts opening in the next tick";
+            }
+    }
+
+    // The open close-ups, bottom list first, by their last letter.
+    std::string open() const {
+        std::string names;
+        for (const auto* list : {&content_->miniScenes().bottom(), &content_->miniScenes().top()})
+            for (const auto& record : *list)
+                if (record->scene) {
+                    std::string name = record->scene->fullName;
+                    names += (names.empty() ? "" : " ") + name.substr(name.size() - 1);
+                }
+        return names;
+    }
+
+private:
+    const Row& row_;
+    int tickedAtOnce_;
+    int32_t ticksBefore_ = 0; // of the close-up to open, before it opens
+    ContentFixture fixture_;
+    PointerFixture pointer_{1024, 768};
+    std::unique_ptr<HoContent> chapter_; // the set of a row that saves
+    HoContent* content_ = nullptr;
+};
+
+// From the close-up under the front one (a) unless said: a fade's or an effect's end runs in
+// its tick, the blocks a closing close-up still holds run from its closed event in the step, a
+// save finishes the pending blocks of every open one; the front one's own "on closed" block runs
+// in the script pass.
+const Row kRows[] = {
+    {"a fade's end opens another", 'a', "fadeout_fx $knob 0.05 {\n  {S}\n }", "", "open hall_zz_c", "a b c",
+     "a b c", 0},
+    {"a fade's end closes another", 'a', "fadeout_fx $knob 0.05 {\n  {S}\n }", "", "close hall_zz_b", "a", "a", -1},
+    {"a fade's end brings its own close-up to the front", 'a', "fadeout_fx $knob 0.05 {\n  {S}\n }", "",
+     "open hall_zz_a", "b a", "b a", -1},
+    {"a fade's end closes them all", 'a', "fadeout_fx $knob 0.05 {\n  {S}\n }", "", "close_all_scenes", "", "", -1},
+    {"an effect's end opens another", 'a', "effect_move $knob 10 20 0 0.05 {\n  {S}\n }", "", "open hall_zz_c",
+     "a b c", "a b c", 0},
+    {"an effect's end closes another", 'a', "effect_move $knob 10 20 0 0.05 {\n  {S}\n }", "", "close hall_zz_b",
+     "a", "a", -1},
+    {"a pending after block that the closing runs opens another", 'a', "after 100 {\n  {S}\n }\n close hall_zz_a", "",
+     "open hall_zz_c", "b c", "a b c", 1},
+    {"a pending after block that the closing runs closes another", 'a', "after 100 {\n  {S}\n }\n close hall_zz_a",
+     "", "close hall_zz_b", "", "a", -1},
+    {"a fade's block that the closed event settles opens another", 'a', "fadeout $knob 100 {\n  {S}\n }\n close hall_zz_a",
+     "", "open hall_zz_c", "b c", "a b c", 1},
+    {"a fade's block that the closed event settles closes another", 'a',
+     "fadeout $knob 100 {\n  {S}\n }\n close hall_zz_a", "", "close hall_zz_b", "", "a", -1},
+    {"a pending after block that a save finishes opens another", 'a', "after 100 {\n  {S}\n }\n call &&save_profile",
+     "", "open hall_zz_c", "a b c", "a b c", 1, true},
+    {"the front close-up's closed block opens another", 'b', "close hall_zz_b", "on closed {\n {S}\n}\n",
+     "open hall_zz_c", "a c", "a b c", 1},
+    {"the front close-up's closed block closes another", 'b', "close hall_zz_b", "on closed {\n {S}\n}\n",
+     "close hall_zz_a", "", "b", -1},
+};
+
+class CloseUpWalk : public ::testing::TestWithParam<Row> {};
+
+} // namespace
+
+TEST_P(CloseUpWalk, TheChangeFromInsideTheWalkTakesEffectOnceAndSafely) {
+    CloseUpWalks stage(GetParam());
+    ASSERT_TRUE(stage.start());
+    stage.go();
+    for (int i = 0; i < 100; ++i)
+        stage.tick();
+    EXPECT_EQ(stage.open(), GetParam().after);
+    EXPECT_EQ(KLog::contents().find("rror"), std::string::npos) << KLog::contents();
+}
+
+TEST_P(CloseUpWalk, TheSameStatementFromAClickIsTheControl) {
+    CloseUpWalks stage(GetParam());
+    ASSERT_TRUE(stage.start());
+    stage.click();
+    for (int i = 0; i < 100; ++i)
+        stage.tick();
+    EXPECT_EQ(stage.open(), GetParam().clicked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CloseUpWalk, ::testing::ValuesIn(kRows), [](const auto& info) {
+    std::string name;
+    for (const char* c = info.param.what; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+});
