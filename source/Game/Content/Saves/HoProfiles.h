@@ -63,6 +63,9 @@ public:
 
 private:
     EValue* indexCell() const;
+    // Slot 1..10: its save games in every listed content set go and its store is emptied;
+    // false for another slot.
+    bool removeProfile(int slot);
     // A current slot without a profile gives way to the first named one, or to none (0).
     void keepCurrentProfileNamed();
     void resetCorruptedProfiles();
