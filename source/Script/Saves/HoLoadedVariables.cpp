@@ -9,15 +9,17 @@ namespace {
 using Cell = HoLoadedVariables::Cell;
 
 // seen: the lists already taken on this path, so that a list holding itself ends.
-Cell takeCell(const EValue& value, std::vector<const EValueArray*>& seen) {
-    Cell cell{value, {}};
+Cell takeCell(int position, const EValue& value, std::vector<const EValueArray*>& seen) {
+    Cell cell;
+    cell.position = position;
+    cell.value = value;
     const EValueArray* list = value.asArray();
     if (!list || std::find(seen.begin(), seen.end(), list) != seen.end())
         return cell;
     seen.push_back(list);
     for (int k = 0; k < list->count(); ++k)
         if (const EValue* item = arrayItem(list, k))
-            cell.items.emplace_back(k, takeCell(*item, seen));
+            cell.items.push_back(takeCell(k, *item, seen));
     seen.pop_back();
     return cell;
 }
@@ -29,10 +31,10 @@ void putBackCell(const Cell& cell, EValue& into) {
     EValueArray* list = cell.value.asArray();
     if (!list)
         return;
-    for (const auto& [k, itemCell] : cell.items) {
-        EValue* item = arrayItem(list, k);
+    for (const Cell& itemCell : cell.items) {
+        EValue* item = arrayItem(list, itemCell.position);
         if (!item)
-            item = list->newItemCell(k);
+            item = list->newItemCell(itemCell.position);
         if (item)
             putBackCell(itemCell, *item);
     }
@@ -46,7 +48,7 @@ HoLoadedVariables::Values HoLoadedVariables::take(const HoScriptContext& context
     std::vector<const EValueArray*> seen;
     for (const char* name : names_)
         if (const HoScriptVariable* variable = context.findVariable(name); variable && variable->value)
-            values.cells.emplace_back(name, takeCell(*variable->value, seen));
+            values.cells.emplace_back(name, takeCell(0, *variable->value, seen));
     return values;
 }
 

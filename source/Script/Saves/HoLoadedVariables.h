@@ -18,8 +18,9 @@ public:
     // A value and, when it is a list, what its items held: an init writes into the items of
     // the very list the save gave back, so the list alone would come back changed.
     struct Cell {
+        int position = 0; // its place in the list that holds it (0 for a variable's own)
         EValue value;
-        std::vector<std::pair<int, Cell>> items; // the positions that held a cell
+        std::vector<Cell> items; // the positions that held a cell
     };
     // The values as they stand at one moment, with the lifetime of the memory they were taken
     // from: a context cleared since gets nothing back.
