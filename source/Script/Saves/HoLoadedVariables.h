@@ -15,11 +15,18 @@ class HoScriptContext;
 // after it, and the save still wins (in any scene the init writes into).
 class HoLoadedVariables {
 public:
+    // A value and, when it is a list, what its items held: an init writes into the items of
+    // the very list the save gave back, so the list alone would come back changed.
+    struct Cell {
+        int position = 0; // its place in the list that holds it (0 for a variable's own)
+        EValue value;
+        std::vector<Cell> items; // the positions that held a cell
+    };
     // The values as they stand at one moment, with the lifetime of the memory they were taken
     // from: a context cleared since gets nothing back.
     struct Values {
         uint32_t lifetime = 0;
-        std::vector<std::pair<const char*, EValue>> cells;
+        std::vector<std::pair<const char*, Cell>> cells;
     };
 
     // name: interned.

@@ -123,6 +123,33 @@ protected:
         }
     }
 
+    // delete_savegame leaves nothing of the save that a load could read, also while the writer
+    // still holds the last save: neither the binary file nor its backup, nor the XML folder. A
+    // save kept aside as damaged stays, and check_savegame finds nothing to continue.
+    void checkDeleteSavegameLeavesNothingToContinue() {
+        auto set = annSavedTwice();
+        set->saveGames().writer().waitIdle();
+        const std::string aside =
+            set->options().xmlSaves ? "profile_Ann_chapter.damaged/global.sav" : "profile_Ann_chapter.damaged.sav";
+        testsupport::writeFile(file(aside), "damaged");
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        set->saveGames().writer().beforeWrite = [released](const HoSaveJob&) { released.wait(); };
+        ASSERT_TRUE(set->saveGames().saveProfile(true));
+        std::thread releaser([&release] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            release.set_value();
+        });
+        call(*set, "delete_savegame chapter");
+        releaser.join();
+        set->saveGames().writer().waitIdle();
+        for (const char* left : {"profile_Ann_chapter.sav", "profile_Ann_chapter.bak", "profile_Ann_chapter"})
+            EXPECT_FALSE(exists(left)) << left;
+        EXPECT_EQ(read(aside), "damaged");
+        call(*set, "check_savegame chapter");
+        EXPECT_FLOAT_EQ(gameNumber(*set, "##savegame_exists"), 0);
+    }
+
     std::string file(const std::string& name) const { return state + "/" + name; }
     bool exists(const std::string& name) const { return fs::exists(file(name)); }
     std::string read(const std::string& name) const { return testsupport::readFile(file(name)); }
@@ -502,6 +529,38 @@ TEST_F(ProfilesTest, TheProfileNatives) {
 
 TEST_F(ProfilesTest, TheCurrentProfileStaysReachable) { checkTheCurrentProfileStaysReachable(); }
 
+TEST_F(ProfilesTest, DeleteSavegameLeavesNothingToContinue) { checkDeleteSavegameLeavesNothingToContinue(); }
+
+// Deleting one of Ada, Bo and Cy: a later current profile follows its store down, an earlier
+// one stays, and a deleted current one gives way to the first profile left; the scripts' profile
+// variables are the new current profile's.
+TEST_F(ProfilesTest, DeletingAProfileKeepsTheRightOneCurrent) {
+    fixture.write("data/c/scenes/hall/hall.script", "fun mark {\n set #&mark 1\n}\n");
+    struct Case {
+        int deleted;
+        int current;
+        int nowCurrent;
+        const char* name;
+    };
+    const Case cases[] = {{1, 1, 1, "Bo"}, {2, 2, 1, "Ada"}, {3, 3, 1, "Ada"}, {1, 2, 1, "Bo"},
+                          {1, 3, 2, "Cy"}, {2, 3, 2, "Cy"},  {3, 1, 1, "Ada"}, {2, 1, 1, "Ada"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("delete " + std::to_string(c.deleted) + " of Ada, Bo, Cy with " + std::to_string(c.current) +
+                     " current");
+        auto set = chapter();
+        name(*set, 1, "Ada");
+        name(*set, 2, "Bo");
+        name(*set, 3, "Cy");
+        select(*set, c.current);
+        call(*set, "delete_profile " + std::to_string(c.deleted));
+        EXPECT_EQ(set->profiles().profileSlot(), c.nowCurrent);
+        EXPECT_STREQ(HoProfileFiles::nameText(set->profiles().profileName(set->profiles().profileSlot())), c.name);
+        set->scenes().findScene("hall")->scriptContext()->findOrCreateFunction("mark")->call(false, nullptr);
+        EXPECT_FLOAT_EQ(set->profiles().profileVariable(c.nowCurrent, "#&mark")->value->number(), 1)
+            << "the scripts write into the current profile's store";
+    }
+}
+
 // check_savegame answers as a load would: the current profile's save of the set named (without
 // a name, the running set's), or the backup a load puts in its place; else a new game.
 TEST_F(ProfilesTest, CheckSavegameSeesWhatALoadWouldRead) {
@@ -555,6 +614,8 @@ protected:
 };
 
 TEST_F(XmlProfilesTest, TheCurrentProfileStaysReachable) { checkTheCurrentProfileStaysReachable(); }
+
+TEST_F(XmlProfilesTest, DeleteSavegameLeavesNothingToContinue) { checkDeleteSavegameLeavesNothingToContinue(); }
 
 // An XML save is there when its folder holds the global document: without it a load starts a
 // new game.

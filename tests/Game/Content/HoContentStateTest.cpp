@@ -92,6 +92,12 @@ protected:
         settle();
     }
 
+    // Item k of a game list; -1 when missing.
+    float gameListItem(const char* list, int k) {
+        const EValue* cell = arrayItem(content->scenes().gameScene()->findOrCreateVariable(list)->value->asArray(), k);
+        return cell ? cell->number() : -1;
+    }
+
     std::vector<std::string> bar() {
         std::vector<std::string> names;
         for (HoInventoryItem* listed : content->inventory().bar().items)
@@ -211,11 +217,13 @@ TEST_P(ContentStateTest, ASavedTrackPlaysInTheSavedSceneUnlessItNamesMusicOfItsO
 }
 
 // What the hall's init sets, play changed and the game saved stands after Continue, also when
-// a lazy hall is first set up after the load: its own variable and task, a game variable and
-// another scene's variable. Without lazy loading every init runs before the load.
+// a lazy hall is first set up after the load: its own variable and task, a game variable, the
+// items of a game list (the init writes into the list the save gave back) and another scene's
+// variable. Without lazy loading every init runs before the load.
 TEST_P(ContentStateTest, ASavedValueStandsOverTheInitOfAPlaceSetUpAfterTheLoad) {
-    fixture.write("data/c/scenes/hall/hall.script", "task light {\n init {\n  enable\n }\n}\n"
-                                                    "init {\n set ##notes 0\n set #own 0\n set $garden:fed 0\n}\n");
+    fixture.write("data/c/scenes/hall/hall.script",
+                  "task light {\n init {\n  enable\n }\n}\n"
+                  "init {\n set ##notes 0\n set #own 0\n set $garden:fed 0\n set ##done[0] 0\n set ##done[1] 0\n}\n");
     for (const char* lazy : {"0", "1"}) {
         SCOPED_TRACE(std::string("lazy_load=") + lazy);
         const std::string settings = std::string("lazy_load=") + lazy + "\n";
@@ -226,7 +234,7 @@ TEST_P(ContentStateTest, ASavedValueStandsOverTheInitOfAPlaceSetUpAfterTheLoad) 
         game.findOrCreateVariable("##notes")->value->setNumber(1);
         scene("hall")->findOrCreateVariable("#own")->value->setNumber(2);
         scene("garden")->findOrCreateVariable("#fed")->value->setNumber(3);
-        fixture.runInScene(*scene("hall"), "complete @light");
+        fixture.runInScene(*scene("hall"), "complete @light\nset ##done[0] 1");
         walkToScene(*content, "garden");
         const std::string bytes = save();
 
@@ -239,13 +247,17 @@ TEST_P(ContentStateTest, ASavedValueStandsOverTheInitOfAPlaceSetUpAfterTheLoad) 
         EXPECT_EQ(hall.findOrCreateVariable("#own")->value->number(), 2);
         EXPECT_EQ(scene("garden")->findOrCreateVariable("#fed")->value->number(), 3);
         EXPECT_GE(hall.scriptContext()->findOrCreateTask("light")->state, kTaskCompleted);
+        EXPECT_EQ(gameListItem("##done", 0), 1) << "the init's write into the saved list stood";
+        EXPECT_EQ(gameListItem("##done", 1), 0);
     }
 
     // A new game keeps what the init sets.
     start("lazy_load=1\n", "garden");
     content->scenes().gameScene()->findOrCreateVariable("##notes")->value->setNumber(5);
+    fixture.runInScene(*content->scenes().gameScene(), "set ##done[0] 5");
     walkToScene(*content, "hall");
     EXPECT_EQ(content->scenes().gameScene()->findOrCreateVariable("##notes")->value->number(), 0);
+    EXPECT_EQ(gameListItem("##done", 0), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothForms, ContentStateTest, ::testing::Values(false, true),

@@ -128,11 +128,9 @@ void nativeDeleteSavegame(void* content, HoScriptCommand* command) {
         return;
     const EValue* given = argument(set, command);
     const char* contentName = given ? given->text() : nullptr;
-    // Save games of either form end in ".sav" here: the binary file is meant.
-    const HoProfileFiles files(set.profiles().profileFiles().root(), false);
-    const std::string path = files.savePath(set.profiles().profileName(slot), contentName);
-    if (!path.empty() && KFiles::exists(path))
-        KFiles::removeFile(path);
+    // The arrival's save may still be queued: written first, it would bring the save back.
+    set.saveGames().writer().waitIdle();
+    set.profiles().profileFiles().removeSave(set.profiles().profileName(slot), contentName);
 }
 
 void nativeLoadQuicksave(void* content, HoScriptCommand*) {

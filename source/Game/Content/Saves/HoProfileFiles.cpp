@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -74,6 +75,28 @@ bool HoProfileFiles::hasSave(const EValue* profileName, const char* content) con
         return fs::is_regular_file(stem + "/global.sav", error);
     }
     return fs::exists(stem + ".sav", error) || fs::exists(stem + ".bak", error);
+}
+
+void HoProfileFiles::removeSave(const EValue* profileName, const char* content) const {
+    const std::string stem = saveStem(profileName, content);
+    if (stem.empty())
+        return;
+    if (!xml_) {
+        for (const char* ending : {".sav", ".bak", ".temp"})
+            if (KFiles::exists(stem + ending))
+                KFiles::removeFile(stem + ending);
+        return;
+    }
+    if (!KFiles::exists(stem))
+        return;
+    std::vector<std::string> inside;
+    KFiles::listFolder(stem, [&inside](const std::string& entry, bool isFolder, const std::string& folder) {
+        if (!isFolder)
+            inside.push_back(folder + "/" + entry);
+    });
+    for (const std::string& path : inside)
+        KFiles::removeFile(path);
+    KFiles::removeFolder(stem);
 }
 
 HoProfileFiles::Read HoProfileFiles::readFile(const std::string& path, std::string& bytes) {

@@ -35,6 +35,10 @@ public:
     // backup a load puts back in its place, or the XML folder's global document. Without
     // either the load starts a new game.
     bool hasSave(const EValue* profileName, const char* content) const;
+    // Removes that save game in this form: the binary file with its backup and any temporary
+    // file, or the XML folder whole. A save kept aside (".damaged", ".unlisted") stays. The
+    // caller makes sure no writer still holds a file of it.
+    void removeSave(const EValue* profileName, const char* content) const;
 
     // The text a profile-name cell holds; null when it holds none.
     static const char* nameText(const EValue* profileName);

@@ -162,32 +162,20 @@ void HoProfiles::selectProfile(int slot) {
     bindProfileVariables(slot);
 }
 
-bool HoProfiles::deleteProfile(int slot) {
+bool HoProfiles::removeProfile(int slot) {
     if (!isProfileSlot(slot))
         return false;
     const HoProfileFiles files = profileFiles();
-    for (const EContentInfo* content : engine_.contents) {
-        const std::string stem = content ? files.saveStem(profileName(slot), content->name) : std::string();
-        if (stem.empty())
-            continue;
-        if (files.xml()) {
-            if (!KFiles::exists(stem))
-                continue;
-            std::vector<std::string> inside;
-            KFiles::listFolder(stem, [&inside](const std::string& entry, bool isFolder, const std::string& folder) {
-                if (!isFolder)
-                    inside.push_back(folder + "/" + entry);
-            });
-            for (const std::string& path : inside)
-                KFiles::removeFile(path);
-            KFiles::removeFolder(stem);
-            continue;
-        }
-        for (const char* ending : {".sav", ".bak"})
-            if (KFiles::exists(stem + ending))
-                KFiles::removeFile(stem + ending);
-    }
+    for (const EContentInfo* content : engine_.contents)
+        if (content)
+            files.removeSave(profileName(slot), content->name);
     variables_[slot].reset();
+    return true;
+}
+
+bool HoProfiles::deleteProfile(int slot) {
+    if (!removeProfile(slot))
+        return false;
     keepCurrentProfileNamed();
     saveProfiles();
     return true;
@@ -195,7 +183,7 @@ bool HoProfiles::deleteProfile(int slot) {
 
 bool HoProfiles::deleteProfileAndShift(int slot) {
     const int current = profileSlot();
-    if (!deleteProfile(slot))
+    if (!removeProfile(slot))
         return false;
     // Save files are named by profile name, so they stay valid in their new slot.
     for (int k = slot; k < kProfiles; ++k) {
@@ -209,11 +197,16 @@ bool HoProfiles::deleteProfileAndShift(int slot) {
         here.swapVariables(later);
     }
     variables_[kProfiles].reset();
-    // A later current profile follows its store down; the variables moved with the stores.
-    if (current > slot)
+    // A later current profile follows its store down (the variables moved with the stores); a
+    // deleted one gives way to the first profile left, chosen once the names have moved.
+    if (current > slot) {
         selectProfile(current - 1);
-    else
+    } else if (current == slot && indexCell()) {
+        indexCell()->setNumber(0);
+        bindProfileVariables(0);
+    } else {
         bindProfileVariables(profileSlot());
+    }
     keepCurrentProfileNamed();
     saveProfiles();
     return true;

@@ -52,8 +52,8 @@ public:
     // the list written; false for another slot. A deleted current profile gives way to the first
     // profile left (none: 0).
     bool deleteProfile(int slot);
-    // deleteProfile, then the later profiles move down a slot and slot 10 is emptied; the
-    // current profile moves with them.
+    // deleteProfile, then the later profiles move down a slot and slot 10 is emptied; a later
+    // current profile moves with them, and a deleted current one gives way to the first left.
     bool deleteProfileAndShift(int slot);
     // Every slot's store lets go of what a clearing scene loses.
     void reportClearedReferences(HoClearedReferenceReport& report) const {
@@ -63,6 +63,9 @@ public:
 
 private:
     EValue* indexCell() const;
+    // Slot 1..10: its save games in every listed content set go and its store is emptied;
+    // false for another slot.
+    bool removeProfile(int slot);
     // A current slot without a profile gives way to the first named one, or to none (0).
     void keepCurrentProfileNamed();
     void resetCorruptedProfiles();
