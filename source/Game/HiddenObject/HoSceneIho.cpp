@@ -12,6 +12,7 @@
 #include "Game/Inventory/HoPickingAnimation.h"
 #include "Platform/System/KLog.h"
 #include "SceneObjects/Element/ESceneElement.h"
+#include "Script/HoSceneCode.h"
 #include "Script/Language/HoScriptFunction.h"
 #include "Script/Runtime/HoScriptContext.h"
 
@@ -201,6 +202,7 @@ void HoSceneIho::markUsableElements() {
 void HoSceneIho::updateItemStrip() {
     if (finished)
         return;
+    HoSceneCode running(this);
     const int st = scrollSteps();
     ++stepCount;
     sortItems();
