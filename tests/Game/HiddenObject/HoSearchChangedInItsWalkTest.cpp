@@ -5,6 +5,7 @@
 #include "Core/Saves/HoBinaryArchive.h"
 #include "Game/Content/HoContent.h"
 #include "Game/HiddenObject/HoSceneHo.h"
+#include "Platform/System/KLog.h"
 #include "Platform/System/KRandom.h"
 #include "Platform/System/KSystem.h"
 #include "SceneObjects/Element/ESceneElement.h"
@@ -196,5 +197,24 @@ TEST_P(SearchChangedInItsWalk, TheSameFromAClickIsTheControl) {
 
 INSTANTIATE_TEST_SUITE_P(SearchCallbacks, SearchChangedInItsWalk, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// An "init_" function that resets the search every time starts a search inside each search: the
+// call depth limit ends it (reported), and the innermost search stands whole.
+TEST_F(HoSearchFixture, AnInitThatAlwaysResetsEndsAtTheCallDepthLimit) {
+    fixture.write("data/c/scenes/ho_sil/ho_sil.script", "fun init_ho_i01 {\n call ho_reset 0 3\n}\n");
+    startSilhouettes();
+    KLog::clear();
+    call("ho_do_init", "ho_sil");
+    EXPECT_NE(KLog::contents().find("Call depth limit reached"), std::string::npos);
+    HoSceneHo& scene = search("ho_sil");
+    EXPECT_EQ(brokenLinks(scene), "");
+    EXPECT_EQ(scene.shownCount, 3);
+    ticks(5, "ho_sil");
+    EXPECT_EQ(brokenLinks(scene), "");
+}
 
 } // namespace
