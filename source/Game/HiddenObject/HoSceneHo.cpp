@@ -161,6 +161,10 @@ void HoSceneHo::deleteItems() {
     for (ESceneElement* element : heldPointers(elements()))
         if (element->hoInfo)
             element->hoInfo->item = nullptr;
+    // Lists replaced earlier go once none of the scene's code runs (a load from another scene's
+    // menu), so a scene that does not tick keeps at most one.
+    if (!ownCodeRunning())
+        retiredItems_.clear();
     std::move(items_.begin(), items_.end(), std::back_inserter(retiredItems_));
     items_.clear();
     silhouettes_.clear();

@@ -35,7 +35,7 @@ struct HoSceneElementHoInfo;
 // Script may replace the search from inside one of the search's own walks (a reset,
 // "ho_do_init" or a load from "init_<item>", "ho_init_iteration", the silhouette callbacks or a
 // fade's closure). So the list is only ever replaced whole, never changed in place while script
-// runs: a replaced list's items are kept until the scene's next tick (or its clear), and a walk
+// runs: a replaced list's items are kept while code of the scene may hold them, and a walk
 // that runs script goes by index and stops as soon as the list it walks was replaced.
 class HoSceneHo : public HoScene {
 public:
@@ -162,8 +162,8 @@ public:
     ESceneElement* mhoBackground = nullptr; // null outside zoom-zone scenes or when missing
 
 private:
-    // The list goes whole: its items are kept until the next tick (retiredItems_) and the list
-    // takes the next stamp.
+    // The list goes whole: its items are kept a while (retiredItems_) and the list takes the
+    // next stamp.
     void deleteItems();
     // Script run from a walk of the list replaced it: the walk stops.
     bool replacedSince(uint32_t stamp) const { return listStamp_ != stamp; }
@@ -204,7 +204,8 @@ private:
 
     HoContent* content_; // null outside a content set
     std::vector<std::unique_ptr<HoSceneHOItem>> items_;
-    // Replaced items that a walk up the stack may still hold; dropped at the next tick.
+    // Replaced items that a walk up the stack may still hold; dropped at the next tick, the clear,
+    // or the next replacement made while none of the scene's code runs.
     std::vector<std::unique_ptr<HoSceneHOItem>> retiredItems_;
     uint32_t listStamp_ = 0; // which list items_ is: every replacement takes the next
     EArray<HoSceneHOItem*, 0> silhouettes_; // borrowed from items_
