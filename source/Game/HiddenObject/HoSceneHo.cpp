@@ -16,11 +16,11 @@
 #include "Script/Runtime/HoScriptSignal.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <cstdint>
+#include <iterator>
 
 namespace {
 
@@ -299,7 +299,8 @@ bool HoSceneHo::start(bool debug, int count) {
     // By index, the item read again after its "init_" function, which may replace the search.
     for (size_t i = 0; i < items_.size(); ++i) {
         items_[i]->layout(int(i), visible);
-        if (HoScriptFunction* init = scriptContext()->functions().find(HoEngine::intern(("init_" + items_[i]->name).c_str()))) {
+        if (HoScriptFunction* init =
+                scriptContext()->functions().find(HoEngine::intern(("init_" + items_[i]->name).c_str()))) {
             init->call(false, nullptr);
             if (replacedSince(search))
                 return false;

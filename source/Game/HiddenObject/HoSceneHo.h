@@ -207,7 +207,7 @@ private:
     // Replaced items that a walk up the stack may still hold; dropped at the next tick, the clear,
     // or the next replacement made while none of the scene's code runs.
     std::vector<std::unique_ptr<HoSceneHOItem>> retiredItems_;
-    uint32_t listStamp_ = 0; // which list items_ is: every replacement takes the next
+    uint32_t listStamp_ = 0;                // which list items_ is: every replacement takes the next
     EArray<HoSceneHOItem*, 0> silhouettes_; // borrowed from items_
     // Running "ho_siluete_found" effects (the content set's pools own them).
     EArray<HoParticleSystemInstance*, 0> foundParticles_;

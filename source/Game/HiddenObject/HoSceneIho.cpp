@@ -1,10 +1,10 @@
 #include "Game/HiddenObject/HoSceneIho.h"
 
-#include "Core/Base/Text/EStartsWith.h"
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoScreen.h"
-#include "Core/Base/Text/ENumbers.h"
 #include "Core/Base/Names/HoNames.h"
+#include "Core/Base/Text/ENumbers.h"
+#include "Core/Base/Text/EStartsWith.h"
 #include "Core/Saves/HoBinaryArchive.h"
 #include "Core/Saves/HoXmlArchive.h"
 #include "Game/Content/HoContent.h"

@@ -190,7 +190,8 @@ HoPickingAnimation* HoPickFlights::startPickAnimation(int32_t kind, ESceneElemen
 void HoPickFlights::finishPickAnimation(HoPickingAnimation& pick) {
     if (pick.finished)
         return;
-    if (HoInventoryItem* credited = pick.item; credited && !pick.granted && pick.kind != HoPickingAnimation::kBackToBar) {
+    if (HoInventoryItem* credited = pick.item;
+        credited && !pick.granted && pick.kind != HoPickingAnimation::kBackToBar) {
         // Granted before the credit, whose hook may land every flight (a save), this one too.
         pick.granted = true;
         if (auto* pieces = dynamic_cast<HoInventoryIhoItem*>(credited))

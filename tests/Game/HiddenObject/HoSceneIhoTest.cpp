@@ -461,9 +461,10 @@ TEST_F(IhoTest, AReloadFromTheTakeHookWaitsForTheStripsUpdate) {
 // scene offers its task and its statements do not run, so the items stay as the search walks.
 TEST_F(IhoTest, AnOnHintBlockThatReloadsTheSceneDoesNotRunInTheHintSearch) {
     HoScriptContext* context = chest().scriptContext();
-    context->parseText("task hint_reload $target_chest {\n on_hint {\n print reloading\n goto_clean garden_iho_chest\n }\n}\n"
-                       "init {\n enable @hint_reload\n}\n",
-                       context->topBlock(), "test", false);
+    context->parseText(
+        "task hint_reload $target_chest {\n on_hint {\n print reloading\n goto_clean garden_iho_chest\n }\n}\n"
+        "init {\n enable @hint_reload\n}\n",
+        context->topBlock(), "test", false);
     context->bind();
     context->runInit();
     content->host().restoreSceneRoles({&chest(), &chest()});

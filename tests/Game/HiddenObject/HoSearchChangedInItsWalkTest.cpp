@@ -56,9 +56,12 @@ const Row kRows[] = {
 // The silhouette scene's script: "change" runs the row's statement once (while #changed is 0)
 // and goes on; the callback of the row's place calls it, and every "init_" prints.
 std::string script(const Row& row) {
-    std::string text = std::string("fun change {\n if #changed == 0 {\n  set #changed 1\n  print changing\n  ") + row.statement +
+    std::string text = std::string("fun change {\n if #changed == 0 {\n  set #changed 1\n  print changing\n  ") +
+                       row.statement +
                        "\n  print changed\n }\n}\n"
-                       "fun from_click {\n print changing\n " + row.statement + "\n print changed\n}\n"
+                       "fun from_click {\n print changing\n " +
+                       row.statement +
+                       "\n print changed\n}\n"
                        "fun start_iterations {\n call ho_reset 0 12 0 2\n}\n"
                        "fun fade_then_change {\n fadein_fx ho_i01 1 {\n  call change\n }\n}\n";
     const char* const items[] = {"i01", "i02", "i03", "i04", "i05", "i06", "i07", "i08", "i09", "i10", "i11", "c"};
@@ -163,8 +166,8 @@ protected:
         ASSERT_NE(changing, lines.end());
         EXPECT_NE(std::find(changing, lines.end(), "changed"), lines.end()) << "the rest of the block runs";
         const bool load = GetParam().statement == kLoad;
-        const size_t inits = size_t(std::count_if(changing, lines.end(),
-                                                  [](const std::string& line) { return line.rfind("init ", 0) == 0; }));
+        const size_t inits = size_t(
+            std::count_if(changing, lines.end(), [](const std::string& line) { return line.rfind("init ", 0) == 0; }));
         // Each item of the new search is set up once; no item of the replaced one after the change.
         EXPECT_EQ(inits, (load ? 0 : scene().itemList().size()) + (restOfInit ? 1 : 0));
         if (load) {

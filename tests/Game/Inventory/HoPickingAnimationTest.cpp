@@ -194,7 +194,8 @@ TEST_F(FlightHookTest, AHookThatStartsAFlightWhileEveryFlightLandsAtOnce) {
     for (const bool atOnce : {true, false}) {
         SCOPED_TRACE(atOnce ? "landing at once" : "landing tick by tick");
         startWithHook("pick $hall:coin_02");
-        std::cout << testing::PrintToString(fixture->printed()) << " " << element("coin_02")->inventory.asInventoryItem() << std::endl;
+        std::cout << testing::PrintToString(fixture->printed()) << " "
+                  << element("coin_02")->inventory.asInventoryItem() << std::endl;
         fillTheFlights();
         if (atOnce)
             content->flights().landFlightsIntoBar();
