@@ -17,9 +17,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <cstdint>
+#include <iterator>
 
 namespace {
 
@@ -77,6 +78,7 @@ std::unique_ptr<HoScene> HoSceneHo::create(HoContent* content) {
 void HoSceneHo::clear() {
     HoScene::clear();
     deleteItems();
+    retiredItems_.clear(); // a clear waits until none of the scene's code runs
     clearSilhouettes();
     blockRender_ = overridePick_ = disableItems_ = silhouetteSwitch_ = nullptr;
     onEnableItem_ = onRemoveSilhouette_ = nullptr;
@@ -113,8 +115,10 @@ void HoSceneHo::applySettings() {
     disableItems_ = findOrCreateVariable("#e_ho_disable_items")->value;
     silhouetteSwitch_ = findOrCreateVariable("#ho_is_siluete")->value;
     HoScene::applySettings();
-    for (ESceneElement* element : heldPointers(elements()))
-        if (startsWith(element->name, "sil_") || startsWith(element->name, "picked_ho_"))
+    // By index: hiding an element ends its fade, whose closure may add elements.
+    for (int at = 0; at < elements().count(); ++at)
+        if (ESceneElement* element = elements()[at].get();
+            startsWith(element->name, "sil_") || startsWith(element->name, "picked_ho_"))
             show(element, false);
     blockRender_ = findOrCreateVariable("#e_block_ho_inventory_render")->value;
     overridePick_ = findOrCreateVariable("#e_override_ho_pick")->value;
@@ -157,8 +161,14 @@ void HoSceneHo::deleteItems() {
     for (ESceneElement* element : heldPointers(elements()))
         if (element->hoInfo)
             element->hoInfo->item = nullptr;
+    // Lists replaced earlier go once none of the scene's code runs (a load from another scene's
+    // menu), so a scene that does not tick keeps at most one.
+    if (!ownCodeRunning())
+        retiredItems_.clear();
+    std::move(items_.begin(), items_.end(), std::back_inserter(retiredItems_));
     items_.clear();
     silhouettes_.clear();
+    ++listStamp_;
 }
 
 void HoSceneHo::removeItemAt(int index) {
@@ -245,19 +255,23 @@ void HoSceneHo::doInit(bool debug, int count, int a, int b) {
     } else {
         totalIterations = int16_t(a);
     }
-    start(debug, count);
+    if (!start(debug, count))
+        return;
     findOrCreateVariable("#DEBUG_MODE")->value->setNumber(debug ? 1 : 0);
     findOrCreateVariable("#NUM_OBJECTS")->value->setNumber(float(count));
     findOrCreateVariable("#TOTAL_ITERATIONS")->value->setNumber(float(totalIterations));
     scriptContext()->findOrCreateSignal("ho_init")->pending = 1;
 }
 
-void HoSceneHo::start(bool debug, int count) {
+bool HoSceneHo::start(bool debug, int count) {
     started = true;
     finished = false;
     deleteItems();
     clearSilhouettes();
-    collectItems(debug);
+    const uint32_t search = listStamp_;
+    collectItems(debug); // its fades may end and run their closures
+    if (replacedSince(search))
+        return false;
     // Counted once per search, over every iteration group.
     if (totalItemsPending && totalIterations >= 1) {
         iterationsCounted = totalIterations;
@@ -275,16 +289,23 @@ void HoSceneHo::start(bool debug, int count) {
         chooseItems(debug, shownCount);
     } else {
         nextIteration();
+        if (replacedSince(search))
+            return false;
         shownCount = int(items_.size());
     }
     const int visible = std::min(int(items_.size()), shownCount);
     orderItems();
     int elementCount = 0;
+    // By index, the item read again after its "init_" function, which may replace the search.
     for (size_t i = 0; i < items_.size(); ++i) {
-        HoSceneHOItem* item = items_[i].get();
-        item->layout(int(i), visible);
-        if (HoScriptFunction* init = scriptContext()->functions().find(HoEngine::intern(("init_" + item->name).c_str())))
+        items_[i]->layout(int(i), visible);
+        if (HoScriptFunction* init =
+                scriptContext()->functions().find(HoEngine::intern(("init_" + items_[i]->name).c_str()))) {
             init->call(false, nullptr);
+            if (replacedSince(search))
+                return false;
+        }
+        HoSceneHOItem* item = items_[i].get();
         for (ESceneElement* element : item->elements) {
             HoSceneElementHoInfo* record = element->hoInfo;
             record->item = item;
@@ -302,15 +323,18 @@ void HoSceneHo::start(bool debug, int count) {
             totalItems.setNumber((totalItems.kind() == vtNumber ? totalItems.number() : 0) + float(elementCount));
         totalItemsPending = false;
     }
+    return true;
 }
 
 void HoSceneHo::collectItems(bool debug) {
     const bool riddle = variableNumber("#ho_is_riddle", 0) == 1;
     const char* reward = variableText("#reward");
     const std::string rewardName = reward ? reward : "";
-    // By index: "init_" functions do not run here, but keep to one walk of a stable list.
+    // By index: showing or hiding an element ends its fade, whose closure may add elements or
+    // replace the search (then the collecting stops).
+    const uint32_t search = listStamp_;
     const ESceneMembers& list = elements();
-    for (int at = 0; at < list.count(); ++at) {
+    for (int at = 0; at < list.count() && !replacedSince(search); ++at) {
         ESceneElement* element = list[at].get();
         HoSceneElementHoInfo* record = element->hoInfo;
         if (record)
@@ -380,7 +404,8 @@ void HoSceneHo::collectItems(bool debug) {
         dropParticles(*record);
         item->elements.append(element);
     }
-    shuffleItems();
+    if (!replacedSince(search))
+        shuffleItems();
 }
 
 void HoSceneHo::shuffleItems() {
@@ -623,6 +648,7 @@ void HoSceneHo::applyItemBlock() {
 }
 
 void HoSceneHo::tickScene() {
+    retiredItems_.clear(); // no walk of the search runs here
     HoScene::tickScene();
     if (tickCounter < 3)
         return;

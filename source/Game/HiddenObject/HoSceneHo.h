@@ -5,6 +5,7 @@
 #include "Game/HiddenObject/HoSceneHOItem.h"
 #include "SceneObjects/Scene/HoScene.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,9 +29,14 @@ struct HoSceneElementHoInfo;
 // "ho_placed", "ho_take", "ho_untake", "ho_finished", "ho_init_iteration",
 // "ho_riddle_activated", "ho_on_find_random_item", "init_<item>").
 //
-// Ownership: the scene owns its items (deleted by reset, a new search, clear and the
-// destructor); items and element records borrow the scene's elements. The content set is
-// borrowed and outlives the scene.
+// Ownership: the scene owns its items; items and element records borrow the scene's elements.
+// The content set is borrowed and outlives the scene.
+//
+// Script may replace the search from inside one of the search's own walks (a reset,
+// "ho_do_init" or a load from "init_<item>", "ho_init_iteration", the silhouette callbacks or a
+// fade's closure). So the list is only ever replaced whole, never changed in place while script
+// runs: a replaced list's items are kept while code of the scene may hold them, and a walk
+// that runs script goes by index and stops as soon as the list it walks was replaced.
 class HoSceneHo : public HoScene {
 public:
     // content: null for a scene outside any content set (tests, tools).
@@ -52,8 +58,9 @@ public:
     // "ho_do_init": a (and b) choose iterations, then start; "#DEBUG_MODE", "#NUM_OBJECTS" and
     // "#TOTAL_ITERATIONS" are set and "ho_init" is raised.
     void doInit(bool debug, int count, int a, int b);
-    // A new search: collect, count, cut down or select the iteration, order, lay out.
-    void start(bool debug, int count);
+    // A new search: collect, count, cut down or select the iteration, order, lay out. False when
+    // script of the search replaced it meanwhile (that search is the one that stands).
+    bool start(bool debug, int count);
     // Forgets the items and which elements earlier searches used.
     void reset();
     // Picks an element of a random unfinished item for the player (a hint).
@@ -155,7 +162,11 @@ public:
     ESceneElement* mhoBackground = nullptr; // null outside zoom-zone scenes or when missing
 
 private:
+    // The list goes whole: its items are kept a while (retiredItems_) and the list takes the
+    // next stamp.
     void deleteItems();
+    // Script run from a walk of the list replaced it: the walk stops.
+    bool replacedSince(uint32_t stamp) const { return listStamp_ != stamp; }
     void removeItemAt(int index);
     // The order of step 7 of a new search.
     void orderItems();
@@ -193,6 +204,10 @@ private:
 
     HoContent* content_; // null outside a content set
     std::vector<std::unique_ptr<HoSceneHOItem>> items_;
+    // Replaced items that a walk up the stack may still hold; dropped at the next tick, the clear,
+    // or the next replacement made while none of the scene's code runs.
+    std::vector<std::unique_ptr<HoSceneHOItem>> retiredItems_;
+    uint32_t listStamp_ = 0;                // which list items_ is: every replacement takes the next
     EArray<HoSceneHOItem*, 0> silhouettes_; // borrowed from items_
     // Running "ho_siluete_found" effects (the content set's pools own them).
     EArray<HoParticleSystemInstance*, 0> foundParticles_;

@@ -261,7 +261,11 @@ void HoSceneHo::updateItemTexts() {
 void HoSceneHo::updateDisappear() {
     const int overridden = overridePick_ && overridePick_->kind() == vtNumber ? int(overridePick_->number()) : 0;
     const int type = overridden != 0 ? overridden : int(HoEngine::configuredFloat("hud.ho.disappear_type", 1));
-    for (ESceneElement* element : heldPointers(elements())) {
+    // By index: hiding an element ends its fade, whose closure may add elements or replace the
+    // search (then this tick's walk stops).
+    const uint32_t search = listStamp_;
+    for (int at = 0; at < elements().count() && !replacedSince(search); ++at) {
+        ESceneElement* element = elements()[at].get();
         HoSceneElementHoInfo* record = element->hoInfo;
         if (!record || !record->item)
             continue;
@@ -277,6 +281,8 @@ void HoSceneHo::updateDisappear() {
             p->mode = type;
             if (pickedShows)
                 element->setVisible(false, 0, false, nullptr);
+            if (replacedSince(search))
+                return;
             if (type == 2) {
                 HoSceneHo::scaleForTick(picked, swellFactor(p->timer));
                 if (p->timer == kDisappearStart + 1)
@@ -288,6 +294,8 @@ void HoSceneHo::updateDisappear() {
                     for (auto*& effect : p->dissolveParticles)
                         finishEffect(effect);
                     endPickDrawing(picked);
+                    if (replacedSince(search))
+                        return;
                 }
                 p->disappearing = false;
                 p->strikingOut = true;
@@ -300,6 +308,8 @@ void HoSceneHo::updateDisappear() {
             HoSceneHo::scaleForTick(picked, dissolveFactor(p->timer));
             if (pickedShows && element->visible && !(element->fadeRunning && !element->fadeTarget))
                 element->setVisible(false, 20, false, nullptr);
+            if (replacedSince(search))
+                return;
             if (p->timer == 0)
                 for (int i = 0; i < HoSceneElementHoInfo::kDissolveCount; ++i)
                     p->dissolveParticles[i] = startEffect(kDissolveNames[i], nullptr, nullptr, 0, 0);
@@ -318,6 +328,8 @@ void HoSceneHo::updateDisappear() {
             for (auto*& effect : p->dissolveParticles)
                 finishEffect(effect);
             endPickDrawing(picked);
+            if (replacedSince(search))
+                return;
             p->disappearing = false;
             p->strikingOut = true;
             if (record->item->index < shownCount) {

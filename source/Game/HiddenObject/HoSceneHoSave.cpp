@@ -250,7 +250,11 @@ bool HoSceneHo::serializeHoXml(HoXmlArchive& archive) {
 }
 
 void HoSceneHo::relinkLoadedElements() {
-    for (ESceneElement* element : heldPointers(elements())) {
+    // By index: showing or hiding an element ends its fade, whose closure may add elements or
+    // replace the search (then the relinking stops: the new search stands).
+    const uint32_t search = listStamp_;
+    for (int at = 0; at < elements().count() && !replacedSince(search); ++at) {
+        ESceneElement* element = elements()[at].get();
         HoSceneElementHoInfo* record = element->hoInfo;
         if (!record || std::strncmp(element->name, "ho_", 3) != 0)
             continue;

@@ -226,12 +226,20 @@ void HoSceneHo::updateSilhouettes() {
     float left = centreX - float(m) * silhouetteCellW * 0.5f;
     if (m > 1)
         left -= float(m - 1) * gap * 0.5f;
+    // By index. A callback may replace the search or take the item off the strip: the walk
+    // stops there (the next tick lays the strip out again).
+    const uint32_t search = listStamp_;
+    auto stillAt = [&](const HoSceneHOItem* item, int k) {
+        return !replacedSince(search) && k < silhouettes_.count() && silhouettes_[k] == item;
+    };
     for (int k = 0; k < silhouettes_.count();) {
         HoSceneHOItem* item = silhouettes_[k];
         ESceneElement* element = item->silhouette;
         if (!item->enabled) {
+            item->enabled = true; // before the callback: told once, wherever it moves the item
             callWithItemName(onEnableItem_, *item);
-            item->enabled = true;
+            if (!stillAt(item, k))
+                return;
         }
         float target = float(k) * silhouetteCellW + left + silhouetteCellW * 0.5f;
         if (k > 0)
@@ -242,7 +250,8 @@ void HoSceneHo::updateSilhouettes() {
         element->y.setNumber(item->y);
         element->updateTransform();
         if (item->isStruckOut()) {
-            if (item->pulseCount == 0) {
+            // Counted before the callback, as above.
+            if (item->pulseCount++ == 0) {
                 auto* sand = new HoEffectSand(element, kSandColumns, kSandRows, kSandSeconds);
                 sand->onFinish.setSceneOperation(
                     static_cast<HoEffectCallback::SceneOperation>(&HoSceneHo::onSilhouetteSandFinished));
@@ -251,8 +260,9 @@ void HoSceneHo::updateSilhouettes() {
                 if (HoParticleSystemInstance* found = startEffect("ho_siluete_found", this, element, 0, 0))
                     foundParticles_.append(found);
                 callWithItemName(onRemoveSilhouette_, *item);
+                if (!stillAt(item, k))
+                    return;
             }
-            ++item->pulseCount;
             if (!sandRunning(element)) {
                 silhouettes_.removeAt(k);
                 continue;

@@ -1,10 +1,10 @@
 #include "Game/HiddenObject/HoSceneIho.h"
 
-#include "Core/Base/Text/EStartsWith.h"
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoScreen.h"
-#include "Core/Base/Text/ENumbers.h"
 #include "Core/Base/Names/HoNames.h"
+#include "Core/Base/Text/ENumbers.h"
+#include "Core/Base/Text/EStartsWith.h"
 #include "Core/Saves/HoBinaryArchive.h"
 #include "Core/Saves/HoXmlArchive.h"
 #include "Game/Content/HoContent.h"
@@ -12,6 +12,7 @@
 #include "Game/Inventory/HoPickingAnimation.h"
 #include "Platform/System/KLog.h"
 #include "SceneObjects/Element/ESceneElement.h"
+#include "Script/HoSceneCode.h"
 #include "Script/Language/HoScriptFunction.h"
 #include "Script/Runtime/HoScriptContext.h"
 
@@ -201,6 +202,7 @@ void HoSceneIho::markUsableElements() {
 void HoSceneIho::updateItemStrip() {
     if (finished)
         return;
+    HoSceneCode running(this);
     const int st = scrollSteps();
     ++stepCount;
     sortItems();

@@ -51,7 +51,8 @@ public:
 
     // Binds the "iho_" elements of scene (this one or a close-up) to the items as pieces.
     void bindSceneItems(HoScene* scene) override;
-    // Once a step while the scene is the main scene.
+    // Once a step while the scene is the main scene. It runs as the scene's own code: a clear of
+    // the scene that the items' take hook asks (its items go) waits until it returns.
     void updateItemStrip();
     // Stable sort by "index"; the open items are numbered 0, 1, 2 ... in that order.
     void sortItems();

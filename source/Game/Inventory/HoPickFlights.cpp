@@ -190,16 +190,21 @@ HoPickingAnimation* HoPickFlights::startPickAnimation(int32_t kind, ESceneElemen
 void HoPickFlights::finishPickAnimation(HoPickingAnimation& pick) {
     if (pick.finished)
         return;
+    if (HoInventoryItem* credited = pick.item;
+        credited && !pick.granted && pick.kind != HoPickingAnimation::kBackToBar) {
+        // Granted before the credit, whose hook may land every flight (a save), this one too.
+        pick.granted = true;
+        if (auto* pieces = dynamic_cast<HoInventoryIhoItem*>(credited))
+            pieces->takePiece(pick.element.get());
+        else
+            credited->pick(1, partOfName(pick.element ? pick.element->name : nullptr));
+        if (pick.finished)
+            return;
+    }
+    // Read again: the hook may have let the item go (its scene cleared).
     HoInventoryItem* item = pick.item;
     if (item) {
         auto* pieces = dynamic_cast<HoInventoryIhoItem*>(item);
-        if (!pick.granted && pick.kind != HoPickingAnimation::kBackToBar) {
-            if (pieces)
-                pieces->takePiece(pick.element.get());
-            else
-                item->pick(1, partOfName(pick.element ? pick.element->name : nullptr));
-            pick.granted = true;
-        }
         if (!pick.released) {
             --item->flightsInProgress;
             pick.released = true;
@@ -379,7 +384,9 @@ bool HoPickFlights::itemFlying() const {
 }
 
 void HoPickFlights::endPickAnimations(bool credit) {
-    for (HoPickingAnimation* pick : running_) {
+    // By index: a credit's hook may start another flight, which ends here too.
+    for (int i = 0; i < running_.count(); ++i) {
+        HoPickingAnimation* pick = running_[i];
         if (!credit) {
             pick->finished = true;
             pick->signal.reset();
@@ -399,9 +406,10 @@ bool HoPickFlights::anyUnfinished() const {
 }
 
 void HoPickFlights::landFlightsIntoBar() {
-    for (HoPickingAnimation* pick : running_)
-        if (pick->kind == HoPickingAnimation::kIntoBar)
-            endPickAnimation(*pick);
+    // By index: a credit's hook may start another flight, which lands here too.
+    for (int i = 0; i < running_.count(); ++i)
+        if (running_[i]->kind == HoPickingAnimation::kIntoBar)
+            endPickAnimation(*running_[i]);
 }
 
 void HoPickFlights::reserve(int count) {

@@ -3,6 +3,7 @@
 #include "Core/App/HoEngine.h"
 #include "Core/Saves/HoBinaryArchive.h"
 #include "Core/Saves/HoXmlArchive.h"
+#include "Game/Content/Hints/HoHints.h"
 #include "Game/Content/HoContent.h"
 #include "Game/HiddenObject/HoSceneIho.h"
 #include "Game/Inventory/HoInventoryIhoItem.h"
@@ -428,3 +429,51 @@ TEST(IhoDemo, TheGardenChestAndShedAreBuiltFromTheirPictures) {
 }
 
 } // namespace
+
+// The take hook (script of the game) reloads the piece-collecting scene while the strip walks its
+// items: the reload waits until the strip's update returns, then happens in the same step. The
+// same reload from the game's code outside the strip is the control: at once.
+TEST_F(IhoTest, AReloadFromTheTakeHookWaitsForTheStripsUpdate) {
+    HoScriptContext* game = content->scenes().gameScene()->scriptContext();
+    game->parseText("fun on_take_inventory_item %i {\n print took\n goto_clean garden_iho_chest\n print after\n}\n",
+                    game->topBlock(), "test", false);
+    game->bind();
+    content->host().restoreSceneRoles({&chest(), &chest()});
+    complete("gear");
+    steps(25);
+    HoInventoryIhoItem* gear = item("gear");
+    content->input().placePointer(EValue::readNumber(&gear->transform.x), EValue::readNumber(&gear->transform.y));
+    content->input().record().click = true;
+    steps(1);
+    content->input().record().click = false;
+    EXPECT_EQ(fixture.printed(), (Lines{"took", "after"}));
+    EXPECT_NE(item("gear"), gear) << "reloaded when the strip's update returned";
+    EXPECT_EQ(content->input().record().heldItem, nullptr);
+    steps(3);
+
+    HoInventoryIhoItem* again = item("gear");
+    fixture.runInScene(*content->scenes().gameScene(), "print one\ngoto_clean garden_iho_chest\nprint two");
+    EXPECT_EQ(fixture.printed(), (Lines{"one", "two"}));
+    EXPECT_NE(item("gear"), again);
+}
+
+// A hint search asks the scene's tasks in hint mode: an "on_hint" block that would reload the
+// scene offers its task and its statements do not run, so the items stay as the search walks.
+TEST_F(IhoTest, AnOnHintBlockThatReloadsTheSceneDoesNotRunInTheHintSearch) {
+    HoScriptContext* context = chest().scriptContext();
+    context->parseText(
+        "task hint_reload $target_chest {\n on_hint {\n print reloading\n goto_clean garden_iho_chest\n }\n}\n"
+        "init {\n enable @hint_reload\n}\n",
+        context->topBlock(), "test", false);
+    context->bind();
+    context->runInit();
+    content->host().restoreSceneRoles({&chest(), &chest()});
+    fixture.printed();
+    HoInventoryIhoItem* gear = item("gear");
+    content->hints().requestHint();
+    EXPECT_EQ(content->host().ownHintTasks.count(), 1) << "the search asked the task";
+    content->hints().requestGlitterHint();
+    steps(2);
+    EXPECT_EQ(fixture.printed(), Lines{});
+    EXPECT_EQ(item("gear"), gear);
+}

@@ -4,12 +4,14 @@
 #include "Core/App/HoTrig.h"
 #include "Game/Content/HoContent.h"
 #include "Game/HiddenObject/HoSceneHo.h"
+#include "Platform/Images/KPngWriter.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Element/HoSceneElementHoInfo.h"
 #include "Script/Language/HoScriptFunction.h"
 #include "Script/Runtime/HoScriptContext.h"
 #include "support/TestEnvironment.h"
 
+#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -57,6 +59,35 @@ void HoSearchFixture::start(const std::vector<std::pair<std::string, std::string
     engine.useFont(1, true);
     content = &fixture.current();
     fixture.printed();
+}
+
+std::string HoSearchFixture::silhouetteScene(bool withoutSilhouette) {
+    std::string text;
+    // An empty name continues the element before.
+    auto element = [&text](const std::string& name, int x) {
+        if (!name.empty())
+            text += "O " + name + "\n";
+        text += "W 40\nH 20\nX 1\nK 0 " + std::to_string(x) + "\nY 1\nK 0 100\n";
+    };
+    for (int i = 1; i <= 11; ++i) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%.2d", i);
+        element(std::string("ho_i") + number, 20 * i);
+        if (!(withoutSilhouette && i == 5))
+            element(std::string("sil_i") + number, 0);
+    }
+    for (const char* name : {"ho_c", "ho_c|2", "ho_c|3"})
+        element(name, 300);
+    text += "O sil_c\nI sil_c.png\n";
+    element("", 0);
+    return text;
+}
+
+void HoSearchFixture::startSilhouettes(const std::string& config, bool withoutSilhouette) {
+    const uint32_t black[4] = {0xff000000u, 0xff000000u, 0xff000000u, 0xff000000u};
+    std::filesystem::create_directories(fixture.folder() / "data/c/scenes/ho_sil");
+    KPngWriter::writeFile((fixture.folder() / "data/c/scenes/ho_sil/sil_c.png").string(), 2, 2, black);
+    start({{"ho_sil", silhouetteScene(withoutSilhouette)}}, config);
 }
 
 HoSceneHo& HoSearchFixture::search(const char* name) {

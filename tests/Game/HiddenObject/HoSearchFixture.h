@@ -22,6 +22,12 @@ protected:
     // "data/game.cfg". Starts the engine again when called again.
     void start(const std::vector<std::pair<std::string, std::string>>& extraScenes = {},
                const std::string& config = "");
+    // Eleven objects "ho_i01".."ho_i11", each with its silhouette "sil_i01".. (the item name less
+    // "ho_"), and "ho_c" of three objects with "sil_c": twelve items, as many as the list shows,
+    // so that no strike-out hands its slot on. withoutSilhouette drops "sil_i05".
+    static std::string silhouetteScene(bool withoutSilhouette = false);
+    // start with that scene as "ho_sil" (and its picture "sil_c.png").
+    void startSilhouettes(const std::string& config = "", bool withoutSilhouette = false);
     HoSceneHo& search(const char* name = "ho_attic");
     // Ticks the scene only (its script does not run).
     void ticks(int count, const char* name = "ho_attic");

@@ -2,7 +2,6 @@
 
 #include "Core/App/HoEngine.h"
 #include "Game/HiddenObject/HoSceneHo.h"
-#include "Platform/Images/KPngWriter.h"
 #include "Platform/System/KRandom.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Element/HoSceneElementHoInfo.h"
@@ -10,47 +9,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
-
-// Eleven objects "ho_i01".."ho_i11", each with its silhouette "sil_i01".. (the item name less
-// "ho_"), and "ho_c" of three objects with "sil_c": twelve items, as many as the list shows, so
-// that no strike-out hands its slot on. withoutSilhouette drops "sil_i05".
-std::string stripScene(bool withoutSilhouette = false) {
-    std::string text;
-    // An empty name continues the element before.
-    auto element = [&text](const std::string& name, int x) {
-        if (!name.empty())
-            text += "O " + name + "\n";
-        text += "W 40\nH 20\nX 1\nK 0 " + std::to_string(x) + "\nY 1\nK 0 100\n";
-    };
-    for (int i = 1; i <= 11; ++i) {
-        char number[8];
-        std::snprintf(number, sizeof number, "%.2d", i);
-        element(std::string("ho_i") + number, 20 * i);
-        if (!(withoutSilhouette && i == 5))
-            element(std::string("sil_i") + number, 0);
-    }
-    for (const char* name : {"ho_c", "ho_c|2", "ho_c|3"})
-        element(name, 300);
-    text += "O sil_c\nI sil_c.png\n";
-    element("", 0);
-    return text;
-}
 
 class SilhouetteTest : public HoSearchFixture {
 protected:
     void begin(const std::string& config = "", bool withoutSilhouette = false) {
         KRandom::seed(3);
         KRandom::seedRand(3);
-        const uint32_t black[4] = {0xff000000u, 0xff000000u, 0xff000000u, 0xff000000u};
-        std::filesystem::create_directories(fixture.folder() / "data/c/scenes/ho_sil");
-        KPngWriter::writeFile((fixture.folder() / "data/c/scenes/ho_sil/sil_c.png").string(), 2, 2, black);
-        start({{"ho_sil", stripScene(withoutSilhouette)}}, config);
+        startSilhouettes(config, withoutSilhouette);
         scene().loadResources();
         setNumber("#e_override_ho_pick", 3, "ho_sil");
         call("ho_do_init", "ho_sil");

@@ -7,6 +7,7 @@
 #include "Game/Inventory/HoPickingAnimation.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
+#include "Script/Language/HoScriptFunction.h"
 #include "Script/Runtime/HoScriptContext.h"
 #include "Script/Runtime/HoScriptSignal.h"
 
@@ -155,4 +156,71 @@ TEST_F(FlightTest, JournalAndReturnFlightsFadeAndDoNotCredit) {
     steps(400);
     EXPECT_EQ(key.getCount(), 1) << "no second credit";
     EXPECT_EQ(key.flightsInProgress, 0);
+}
+
+namespace {
+
+// A flight that lands credits its item, and the credit runs the game's hook
+// "on_picked_inventory_item". The game's "land_flights" stands for a save's first step, which
+// lands every flight into the bar at once.
+class FlightHookTest : public FlightTest {
+protected:
+    void startWithHook(const std::string& body) {
+        start();
+        HoScriptContext* game = content->scenes().gameScene()->scriptContext();
+        game->parseText(("fun on_picked_inventory_item %p {\n" + body + "\n}\n").c_str(), game->topBlock(), "test",
+                        false);
+        game->bind();
+        HoScriptFunction* land = game->findOrCreateFunction("land_flights");
+        land->nativeCallback = [](void* set, HoScriptCommand*) {
+            static_cast<HoContent*>(set)->flights().landFlightsIntoBar();
+        };
+        land->callbackArgument = content;
+        element("coin_02")->inventory.setInventoryItem(&item("coin"));
+        fixture->printed();
+    }
+    // As many key flights as the list of flights has room for before it grows.
+    void fillTheFlights() {
+        for (int i = 0; i < 10; ++i)
+            content->flights().startPickAnimation(Pick::kIntoBar, element("key"), &item("key"), nullptr);
+    }
+};
+
+} // namespace
+
+// Every flight lands at once while a credit's hook picks another element: the new flight joins the
+// list being walked (which grows) and lands with the others. Landing tick by tick is the control.
+TEST_F(FlightHookTest, AHookThatStartsAFlightWhileEveryFlightLandsAtOnce) {
+    for (const bool atOnce : {true, false}) {
+        SCOPED_TRACE(atOnce ? "landing at once" : "landing tick by tick");
+        startWithHook("pick $hall:coin_02");
+        std::cout << testing::PrintToString(fixture->printed()) << " "
+                  << element("coin_02")->inventory.asInventoryItem() << std::endl;
+        fillTheFlights();
+        if (atOnce)
+            content->flights().landFlightsIntoBar();
+        else
+            steps(400);
+        EXPECT_EQ(item("key").flightsInProgress, 0);
+        EXPECT_EQ(item("coin").getCount(), 1) << "the flight the hook started lands too";
+        EXPECT_EQ(item("coin").flightsInProgress, 0);
+    }
+}
+
+// A hook that lands every flight (a save from the hook) meets the flight that credits: it is
+// credited and tells the hook once, landed from a tick or all at once.
+TEST_F(FlightHookTest, AHookThatLandsTheFlightsCreditsItsOwnFlightOnce) {
+    for (const bool atOnce : {true, false}) {
+        SCOPED_TRACE(atOnce ? "landing at once" : "landing tick by tick");
+        startWithHook("print picked\ncall land_flights");
+        content->flights().startPickAnimation(Pick::kIntoBar, element("key"), &item("key"), nullptr);
+        content->flights().startPickAnimation(Pick::kIntoBar, element("coin_02"), &item("coin"), nullptr);
+        if (atOnce)
+            content->flights().landFlightsIntoBar();
+        else
+            steps(400);
+        EXPECT_EQ(fixture->printed(), (std::vector<std::string>{"picked", "picked"}));
+        EXPECT_EQ(item("key").flightsInProgress, 0);
+        EXPECT_EQ(item("coin").getCount(), 1);
+    }
 }
