@@ -113,6 +113,9 @@ public:
     std::string sceneFile() const;
     // "<folder>/<name>.script": where a setting of the scene's script is told.
     std::string scriptFile() const;
+    // Tells each task whose element no click can reach (of no size or scale) while it has event
+    // blocks that wait for one: they never run. After the scripts are bound.
+    void reportUnreachableTasks();
     // What the scene and its game told the log: a cause met every tick or every draw is told
     // once, and again after the scene's clear or reload, or when its game forgets it (a new
     // settings pass).

@@ -117,17 +117,11 @@ void reportElementlessTask(HoScriptContext& context, const HoScriptCommand& stat
 // A task written without its element ("task open_door {") gets no click, use or move: the
 // element's event blocks inside never run. "on_hint" asks the task itself and needs none.
 void reportTaskWithoutElement(HoScriptContext& context, const HoScriptTask& task, const HoScriptBlock* block) {
-    if (!block)
-        return;
-    for (const HoScriptCommand* command : block->commands)
-        if (command && command->description->kind == kCommandEvent &&
-            command->description->name != gameNames().findName("on_hint")) {
-            const std::string name = task.name ? task.name : "";
-            context.reportUnresolved("task " + name + " has no element, so its " + command->name() +
-                                     " block never runs; write the element after the name: task " + name +
-                                     " $<element> {");
-            return;
-        }
+    if (const HoScriptCommand* event = block ? block->firstElementEvent() : nullptr) {
+        const std::string name = task.name ? task.name : "";
+        context.reportUnresolved("task " + name + " has no element, so its " + event->name() +
+                                 " block never runs; write the element after the name: task " + name + " $<element> {");
+    }
 }
 
 void declareTask(HoScriptContext& context, HoScriptCommand* statement) {
@@ -173,6 +167,14 @@ void declareTask(HoScriptContext& context, HoScriptCommand* statement) {
 }
 
 } // namespace
+
+const HoScriptCommand* HoScriptBlock::firstElementEvent() const {
+    for (const HoScriptCommand* command : commands)
+        if (command && command->description->kind == kCommandEvent &&
+            command->description->name != gameNames().findName("on_hint"))
+            return command;
+    return nullptr;
+}
 
 void HoScriptBlock::bindDeclarations(HoScriptContext& context, HoScriptTask* task) {
     for (HoScriptCommand* command : commands) {

@@ -262,6 +262,14 @@ TEST(AuthorReports, DeadSetupsAreTold) {
         {{{kScene, "O BACKGROUND\nW 320\nH 240\nO book\nW 9\nH 9\nC shelf\nc bok\n"}},
          "Error in data/c/scenes/room/room.scene, line 8: element bok of group shelf is not in the scene room (a "
          "group names elements written before it)"},
+        {{{kScene, "O BACKGROUND\nW 320\nH 240\nO door\nW 0\nH 80\n"},
+          {kScript, "action knock $door {\n on_click {\n  print knocked\n }\n}\n"}},
+         "Error in data/c/scenes/room/room.scene, line 4: element door can never be clicked, so the on_click block "
+         "of task knock never runs: its size is 0 x 80 (W, H)"},
+        {{{kScene, "O BACKGROUND\nW 320\nH 240\nO door\nW 50\nH 80\nR 1\nK 0\n"},
+          {kScript, "action knock $door {\n on_use ^key {\n  print knocked\n }\n}\n"}},
+         "Error in data/c/scenes/room/room.scene, line 4: element door can never be clicked, so the on_use block "
+         "of task knock never runs: its scale is 0 x 1 (R, S)"},
         {{{kScript, "init {\n set #background_music theme\n}\n"}},
          "Error in data/c/scenes/room/room.script: #background_music is the text theme, not a track: write m'theme "
          "for data/music/theme"},
