@@ -14,6 +14,7 @@ using namespace HoCommandArguments;
 namespace {
 
 using HoContentCommands::contentOf;
+using HoContentCommands::sceneArgument;
 
 // goto leads to places and open shows close-ups over them: the other way round the player is
 // left where no door leads back. Told at the line; the command still does what it says.
@@ -31,7 +32,6 @@ void reportWrongWay(const HoScriptCommand& command, const HoScene* scene, bool o
                                "goto leads to a place, but " + name + " is a close-up, which has no way back from "
                                "there: open " + name + " shows it over its place");
 }
-using HoContentCommands::sceneArgument;
 
 void open(HoScriptContext& context, HoScriptCommand& command, bool transparent) {
     HoContent* content = contentOf(context);

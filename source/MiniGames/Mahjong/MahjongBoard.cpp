@@ -84,7 +84,8 @@ MahjongBoard::~MahjongBoard() {
     bottom_.reset();
 }
 
-// A board without its table or either kind of face template deals no tile: the game cannot be won.
+// A board without its table or either kind of face template deals no tile: the game cannot be
+// won.
 void MahjongBoard::reportMissingElements() const {
     const struct {
         bool missing;

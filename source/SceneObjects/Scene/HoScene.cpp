@@ -1,5 +1,4 @@
 #include "SceneObjects/Scene/HoScene.h"
-
 #include "SceneObjects/Scene/HoSceneValueNames.h"
 #include "Script/Runtime/HoScriptContext.h"
 #include "Script/Runtime/HoClearedReferenceReport.h"

@@ -103,8 +103,7 @@ public:
     // Reads the scene file folder/name into the scene: "folder/name.scene" (or its compiled
     // ".sceneb"), else "data/templates/name.scene"; a missing file adds nothing. A name with
     // "/" is taken relative to the folder ("../" climbs). An include of a file already being
-    // read is refused (logged).
-    // False when neither the file nor a template of its name exists.
+    // read is refused (logged). False when neither the file nor the template exists.
     virtual bool load(const char* folder, const char* fileName);
     // Builds the scene's objects from a record stream as if read from a file in folder.
     void loadStream(std::vector<uint8_t> stream, const char* streamFolder);

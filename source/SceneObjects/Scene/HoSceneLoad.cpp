@@ -245,7 +245,8 @@ void HoScene::walkRecords(ESceneLoader& loader, const char* fileFolder, const ch
             if (std::strlen(element->shortName) > 4 && endsWith(element->shortName, ".ogv")) {
                 element->video = findVideo(fileFolder, element->shortName);
                 element->active.setNumber(1);
-                if (KFileInfo info; element->video && element->video->path && !KResource::fileInfo(element->video->path, info))
+                if (KFileInfo info;
+                    element->video && element->video->path && !KResource::fileInfo(element->video->path, info))
                     report("video " + std::string(element->video->path) + " of element " + element->name +
                            " does not exist");
             }
@@ -451,11 +452,13 @@ void HoScene::walkRecords(ESceneLoader& loader, const char* fileFolder, const ch
                 walk.group->members.append(member);
             else
                 report("element " + f[0].text + " of group " + (walk.group->name ? walk.group->name : "") +
-                       " is not in the scene " + (fullName ? fullName : "") + " (a group names elements written before it)");
+                       " is not in the scene " + (fullName ? fullName : "") +
+                       " (a group names elements written before it)");
             break;
         case 'L':
             if (!load(includeFolder, f[0].text.c_str()))
-                report("included scene file " + f[0].text + " does not exist (looked for beside the scene and in "
+                report("included scene file " + f[0].text +
+                       " does not exist (looked for beside the scene and in "
                        "data/templates/)");
             break;
         case 'f':

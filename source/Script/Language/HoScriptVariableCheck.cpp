@@ -118,7 +118,8 @@ std::vector<std::string> HoScriptVariableCheck::addScript(const std::string& pat
                 (command == "wait" || command == "on") && !signal.empty() &&
                 word.find_first_of("%#$[.&@^*~") == std::string_view::npos)
                 listeners_.push_back({{std::string(signal), path, line}, command == "wait"});
-        } else if (const std::string_view signal = signalOf(word.substr(std::min(word.find_first_not_of('&'), word.size())));
+        } else if (const std::string_view signal =
+                       signalOf(word.substr(std::min(word.find_first_not_of('&'), word.size())));
                    !signal.empty()) {
             if (mentioned_.find(signal) == mentioned_.end())
                 mentioned_.emplace(signal);
@@ -185,6 +186,7 @@ void HoScriptVariableCheck::reportCallbacks(const std::vector<std::string_view>&
             HoAuthorReport::report(function.path, function.line,
                                    "function " + function.name +
                                        " is never called: no script names it, and it is no callback the engine "
-                                       "calls" + meant.suggestion());
+                                       "calls" +
+                                       meant.suggestion());
     }
 }
