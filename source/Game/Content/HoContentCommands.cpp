@@ -1,11 +1,13 @@
 #include "Game/Content/HoContentCommands.h"
 
 #include "Core/App/HoEngine.h"
+#include "Core/Resources/HoAuthorReport.h"
 #include "Game/Commands/HoCommandArguments.h"
 #include "Game/Content/HoContent.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "SceneObjects/Scene/HoSceneInputRecord.h"
+#include "Script/Language/HoScriptCommand.h"
 
 using namespace HoCommandArguments;
 
@@ -13,6 +15,23 @@ namespace {
 
 using HoContentCommands::contentOf;
 using HoContentCommands::sceneArgument;
+
+// goto leads to places and open shows close-ups over them: the other way round the player is
+// left where no door leads back. Told at the line; the command still does what it says.
+void reportWrongWay(const HoScriptCommand& command, const HoScene* scene, bool opening) {
+    if (!scene)
+        return;
+    const bool place = scene->isGameplay && scene->isTopLevelLocation && !scene->isCutscene;
+    const std::string name = scene->fullName ? scene->fullName : "";
+    if (opening && place)
+        HoAuthorReport::report(command.sourceName ? command.sourceName : "", command.line,
+                               "open shows a close-up over the place, but " + name + " is a place: goto " + name +
+                                   " leads there");
+    else if (!opening && scene->isZoomZone)
+        HoAuthorReport::report(command.sourceName ? command.sourceName : "", command.line,
+                               "goto leads to a place, but " + name + " is a close-up, which has no way back from "
+                               "there: open " + name + " shows it over its place");
+}
 
 void open(HoScriptContext& context, HoScriptCommand& command, bool transparent) {
     HoContent* content = contentOf(context);
@@ -38,6 +57,7 @@ void open(HoScriptContext& context, HoScriptCommand& command, bool transparent) 
     // The scene underneath is drawn again as it stands once it shows.
     if (!transparent && underneath)
         underneath->firstTickPending = true;
+    reportWrongWay(command, scene, true);
     content->miniScenes().openMiniScene(scene, element, transparent);
 }
 
@@ -93,6 +113,7 @@ void cmdGoto(HoScriptContext& context, HoScriptCommand& command) {
         if (!scene)
             return;
     }
+    reportWrongWay(command, scene, false);
     content->transition().gotoScene(scene, element);
     context.state().taskChangeFlag = true;
 }

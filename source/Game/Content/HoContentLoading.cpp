@@ -101,8 +101,10 @@ void runScriptPasses(const SceneList& scenes, const LoadingShare& loading) {
         loading.add(initShare);
     }
     for (auto& scene : scenes)
-        if (scene->setUp)
+        if (scene->setUp) {
             scene->scriptContext()->reportUnboundNames();
+            scene->reportUnreachableTasks();
+        }
 }
 
 void setLocalizationVariables(const HoEngine& engine, HoScene* gameScene) {

@@ -4,6 +4,7 @@
 #include "Core/Base/Text/EStartsWith.h"
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoScreen.h"
+#include "Core/Resources/HoAuthorReport.h"
 #include "Game/Content/HoContent.h"
 #include "Platform/System/KLog.h"
 #include "Platform/System/KRandom.h"
@@ -189,6 +190,28 @@ void HoSceneHo::initFromCommand(HoScriptCommand* command) {
         return roundedArgument(value, fallback);
     };
     doInit(argument(1, 0) != 0, argument(2, 12), argument(3, 0), argument(4, 0));
+    if (command)
+        reportDeadSearch(command->sourceName ? command->sourceName : "", command->line);
+}
+
+// A search with nothing to find finishes as it starts, and an iteration without its group has
+// nothing to find: told at the line that starts the search.
+void HoSceneHo::reportDeadSearch(const std::string& file, int line) {
+    const std::string sceneName = scriptName() ? scriptName() : "";
+    bool objects = false;
+    for (const ESceneElement* element : heldPointers(elements()))
+        objects = objects || startsWith(element->name, "ho_");
+    if (!objects) {
+        HoAuthorReport::report(file, line, "the search of scene " + sceneName +
+                                               " has no element ho_<name> to find: it finishes at once");
+        return;
+    }
+    for (int k = 1; k <= totalIterations; ++k)
+        if (!findGroup(numberedName("ho_iteration_%d", k).c_str()))
+            HoAuthorReport::report(file, line, "ho_do_init names " + std::to_string(totalIterations) +
+                                                   " iterations, but scene " + sceneName + " has no group " +
+                                                   numberedName("ho_iteration_%d", k) +
+                                                   ": that iteration has nothing to find and finishes at once");
 }
 
 void HoSceneHo::nativeDoInit(void* scene, HoScriptCommand* command) {

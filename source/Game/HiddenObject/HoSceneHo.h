@@ -201,6 +201,7 @@ private:
     static void nativePickNextItem(void* scene, HoScriptCommand* command);
     static void nativeGetItem(void* scene, HoScriptCommand* command);
     void initFromCommand(HoScriptCommand* command);
+    void reportDeadSearch(const std::string& file, int line);
 
     HoContent* content_; // null outside a content set
     std::vector<std::unique_ptr<HoSceneHOItem>> items_;

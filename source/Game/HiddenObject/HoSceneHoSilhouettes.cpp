@@ -120,8 +120,17 @@ void HoSceneHo::syncSilhouetteMode() {
 
 int HoSceneHo::silhouetteCells() const {
     const char* key = isZoomZone ? "hud.inventory_mho.sil_visible_items" : "hud.inventory_ho.sil_visible_items";
-    const float cells = variableNumber("#e_ho_siluete_visible_items_count", HoEngine::configuredFloat(key, 5));
+    const char* const variable = "#e_ho_siluete_visible_items_count";
+    const float cells = variableNumber(variable, HoEngine::configuredFloat(key, 5));
     // At least one cell: the strip divides by the count.
+    if (roundToInt(cells) < 1) {
+        const bool fromScript = variableNumber(variable, 1) == cells;
+        char value[32];
+        std::snprintf(value, sizeof value, "%g", double(cells));
+        toldCauses().report(fromScript ? scriptFile() : std::string("data/game.cfg"),
+                            0, std::string(fromScript ? variable : key) + " is " + value +
+                                   ": the silhouette strip needs at least 1 cell and shows 1");
+    }
     return std::max(1, roundToInt(cells));
 }
 

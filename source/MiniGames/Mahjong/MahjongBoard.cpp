@@ -2,6 +2,7 @@
 #include "MiniGames/Mahjong/MahjongBoard.h"
 
 #include "Core/Base/Names/HoNames.h"
+#include "Core/Resources/HoAuthorReport.h"
 #include "MiniGames/Mahjong/EFigure.h"
 #include "MiniGames/Mahjong/HoSceneMahjong.h"
 #include "MiniGames/Mahjong/MahjongLayer.h"
@@ -55,6 +56,7 @@ MahjongBoard::MahjongBoard(HoSceneMahjong& scene) : scene_(scene) {
     if (table_)
         collectTemplates();
     valid_ = table_ && !normal_.empty() && !special_.empty();
+    reportMissingElements();
     if (valid_) {
         const ESceneElement& first = *normal_.front();
         tileWidth_ = first.baseWidth * EValue::readNumber(&first.sx);
@@ -80,6 +82,22 @@ MahjongBoard::~MahjongBoard() {
     }
     selected_ = nullptr;
     bottom_.reset();
+}
+
+// A board without its table or either kind of face template deals no tile: the game cannot be
+// won.
+void MahjongBoard::reportMissingElements() const {
+    const struct {
+        bool missing;
+        const char* what;
+    } needs[] = {{!table_, "element table (the board's area)"},
+                 {table_ && normal_.empty(), "element mj_normal_NN (the tiles' faces)"},
+                 {table_ && special_.empty(), "element mj_special_NN (the special tiles' faces)"}};
+    for (const auto& need : needs)
+        if (need.missing)
+            HoAuthorReport::report(scene_.sceneFile(), 0,
+                                   "the mahjong scene " + std::string(scene_.scriptName() ? scene_.scriptName() : "") +
+                                       " has no " + need.what + ": no tile is dealt");
 }
 
 void MahjongBoard::readGeometry() {

@@ -98,6 +98,7 @@ public:
 private:
     void readGeometry();
     void collectTemplates();
+    void reportMissingElements() const;
     void prepareSelection();
     void fillExplodeSettings();
     // Deal steps.

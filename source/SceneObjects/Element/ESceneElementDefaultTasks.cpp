@@ -103,6 +103,14 @@ void reportMissingLinkedScene(const ESceneElement& element, const std::string& l
                                    " leads to scene " + linkedScene + ", which the set's scenes.cfg does not list");
 }
 
+// The element leads to the scene it stands in: a click opens what is open already.
+void reportDoorToItself(const ESceneElement& element) {
+    const std::string sceneName = element.scene->scriptName() ? element.scene->scriptName() : "";
+    HoAuthorReport::report(element.sourceFile ? element.sourceFile : "", element.sourceLine,
+                           "element " + std::string(element.name) + " of scene " + sceneName +
+                               " leads to scene " + sceneName + ", the scene it stands in: a click does nothing");
+}
+
 // An inventory element with lazy loading off counts towards its item: one more of the total.
 void countInventoryElement(HoSceneHost& host, HoInventoryItem* item, bool piece) {
     HoScriptHost* script = host.scriptHost();
@@ -178,6 +186,8 @@ void ESceneElement::generateDefaultTasks() {
         HoScene* target = findScene(name + std::strlen("portal_"));
         if (!target)
             reportMissingLinkedScene(*this, name + std::strlen("portal_"));
+        else if (target == &owner)
+            reportDoorToItself(*this);
         if (target) {
             portalScene = target;
             sceneProperty("portal_scene", target);
@@ -218,6 +228,8 @@ void ESceneElement::generateDefaultTasks() {
             target = findScene(linkedName(owner.parent->scriptName(), name));
         if (!target)
             reportMissingLinkedScene(*this, ownLink);
+        else if (target == &owner)
+            reportDoorToItself(*this);
         if (target && target != &owner) {
             if (owner.isHo) {
                 target->parent = &owner;
@@ -232,6 +244,8 @@ void ESceneElement::generateDefaultTasks() {
     if (namedAs(*this, "mho")) {
         HoScene* target = findScene(ownLink);
         zoomScene = target;
+        if (!target)
+            reportMissingLinkedScene(*this, ownLink);
         if (target && target != &owner) {
             hoScene = target;
             sceneProperty("zz_scene", target);

@@ -8,10 +8,13 @@
 #include "Core/Base/Names/EWellKnownNames.h"
 #include "Core/Base/Names/HoNames.h"
 #include "Core/Media/HoVideo.h"
+#include "Core/Resources/HoAuthorReport.h"
 #include "Core/Resources/HoConfiguration.h"
 #include "SceneObjects/Element/ESceneElementHotspot.h"
 #include "SceneObjects/Renderables/HoRenderable.h"
 #include "SceneObjects/Scene/HoSceneHost.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -189,6 +192,13 @@ void HoScene::buildUpdateList() {
         ESceneElement* named = findElement(element->parentName);
         element->parent = named == element ? nullptr : named;
         element->listed = false;
+        const std::string name = element->name ? element->name : "";
+        if (named == element)
+            reportParent(*element, "element " + name + " is its own parent (its P record): it stands alone");
+        else if (!named && element->parentName && *element->parentName)
+            reportParent(*element, "parent " + std::string(element->parentName) + " of element " + name +
+                                       " (its P record) is not in the scene " + (fullName ? fullName : "") +
+                                       ": it stands alone");
     }
     for (ESceneElement* element : heldPointers(mainGroup.members)) {
         if (!element->parent) {
@@ -206,12 +216,28 @@ void HoScene::buildUpdateList() {
             }
         }
     }
+    // What is left hangs under a ring of parents that never reaches a top element: the ring is
+    // told once, at its first element.
+    std::vector<const ESceneElement*> inToldRings;
     for (ESceneElement* element : heldPointers(mainGroup.members)) {
-        if (!element->listed) {
-            updateList_.append(element);
-            element->listed = true;
-        }
+        if (element->listed)
+            continue;
+        updateList_.append(element);
+        element->listed = true;
+        const ESceneElement* above = element->parent.get();
+        for (int steps = 0; above && above != element && steps < mainGroup.members.count(); ++steps)
+            above = above->parent.get();
+        if (above != element || std::find(inToldRings.begin(), inToldRings.end(), element) != inToldRings.end())
+            continue;
+        for (const ESceneElement* member = element->parent.get(); member != element; member = member->parent.get())
+            inToldRings.push_back(member);
+        reportParent(*element, std::string("element ") + element->name + " hangs under itself: its parent " +
+                                   element->parent->name + " is its child, or a child's child (P records)");
     }
+}
+
+void HoScene::reportParent(const ESceneElement& element, const std::string& message) const {
+    HoAuthorReport::report(element.sourceFile ? element.sourceFile : "", element.sourceLine, message);
 }
 
 void HoScene::destroyEffects() {

@@ -103,13 +103,18 @@ public:
     // Reads the scene file folder/name into the scene: "folder/name.scene" (or its compiled
     // ".sceneb"), else "data/templates/name.scene"; a missing file adds nothing. A name with
     // "/" is taken relative to the folder ("../" climbs). An include of a file already being
-    // read is refused (logged).
-    virtual void load(const char* folder, const char* fileName);
+    // read is refused (logged). False when neither the file nor the template exists.
+    virtual bool load(const char* folder, const char* fileName);
     // Builds the scene's objects from a record stream as if read from a file in folder.
     void loadStream(std::vector<uint8_t> stream, const char* streamFolder);
     // The scene file its set-up read first ("<folder>/<name>.scene" when it read none), which
     // the scene's own mistakes are told against.
     std::string sceneFile() const;
+    // "<folder>/<name>.script": where a setting of the scene's script is told.
+    std::string scriptFile() const;
+    // Tells each task whose element no click can reach (of no size or scale) while it has event
+    // blocks that wait for one: they never run. After the scripts are bound.
+    void reportUnreachableTasks();
     // What the scene and its game told the log: a cause met every tick or every draw is told
     // once, and again after the scene's clear or reload, or when its game forgets it (a new
     // settings pass).
@@ -505,6 +510,8 @@ private:
     void dropElementClosures();
     // Builds the scene's objects from the records of one file; includes load from includeFolder.
     void walkRecords(ESceneLoader& loader, const char* fileFolder, const char* includeFolder);
+    // Tells a mistake of element's P record at the element's line.
+    void reportParent(const ESceneElement& element, const std::string& message) const;
     // Deletes every element's effects (before the pools and the context go).
     void destroyEffects();
     // Moves the elements and tracks that existed before a backdrop merge by the merged

@@ -2,13 +2,18 @@
 // activation, and the eight events of the game flow.
 #include "SceneObjects/Scene/HoScene.h"
 
+#include "Core/Resources/HoAuthorReport.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoSceneHost.h"
 #include "SceneObjects/Scene/HoSceneInputRecord.h"
 #include "Script/HoSceneCode.h"
+#include "Script/Language/HoScriptBlock.h"
+#include "Script/Language/HoScriptCommand.h"
 #include "Script/Runtime/HoScriptContext.h"
+#include "Script/Runtime/HoScriptTask.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -82,6 +87,33 @@ void HoScene::setupTree() {
     for (int i = 0; HoScene* holder = host_->sceneAt(i); ++i)
         if (holder->setUp)
             holder->context_->reportUnboundNames();
+    for (HoScene* scene : fresh)
+        scene->reportUnreachableTasks();
+}
+
+void HoScene::reportUnreachableTasks() {
+    for (const HoScriptTask* task : context_->tasks()) {
+        const ESceneElement* element = task ? task->element.get() : nullptr;
+        const HoScriptParameter* body = task && task->declaration ? task->declaration->parameter(2) : nullptr;
+        const HoScriptBlock* block = body ? body->asBlock() : nullptr;
+        const HoScriptCommand* event = block ? block->firstElementEvent() : nullptr;
+        // Polygons are hit by themselves; otherwise the size times the scale is the area.
+        if (!event || !element || element->hotspotCount > 0)
+            continue;
+        const float sx = EValue::readNumber(&element->sx), sy = EValue::readNumber(&element->sy);
+        char size[96];
+        if (!(element->baseWidth > 0 && element->baseHeight > 0))
+            std::snprintf(size, sizeof size, "its size is %g x %g (W, H)", double(element->baseWidth),
+                          double(element->baseHeight));
+        else if (!(sx > 0 && sy > 0))
+            std::snprintf(size, sizeof size, "its scale is %g x %g (R, S)", double(sx), double(sy));
+        else
+            continue;
+        HoAuthorReport::report(element->sourceFile ? element->sourceFile : "", element->sourceLine,
+                               std::string("element ") + element->name + " can never be clicked, so the " +
+                                   event->name() + " block of task " + (task->name ? task->name : "") +
+                                   " never runs: " + size);
+    }
 }
 
 void HoScene::runInitUnderLoadedValues(const std::vector<HoScene*>& fresh) {

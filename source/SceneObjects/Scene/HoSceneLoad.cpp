@@ -150,9 +150,9 @@ int nameIndex(const char* name) {
 
 } // namespace
 
-void HoScene::load(const char* folderName, const char* fileName) {
+bool HoScene::load(const char* folderName, const char* fileName) {
     if (!fileName)
-        return;
+        return false;
     std::string folderText = folderName ? folderName : "";
     std::string file = fileName;
     if (file.find('/') != std::string::npos) {
@@ -174,23 +174,28 @@ void HoScene::load(const char* folderName, const char* fileName) {
     if (!loader.load(path)) {
         path = "data/templates/" + file + ".scene";
         if (!loader.load(path))
-            return;
+            return false;
     }
     if (std::find(loading_.begin(), loading_.end(), path) != loading_.end()) {
         KLog::print("Scene file %s includes itself; the include is skipped", path.c_str());
-        return;
+        return true;
     }
     if (firstFile_.empty())
         firstFile_ = path;
     loading_.push_back(path);
     walkRecords(loader, gameNames().intern(folderText.c_str()), folderName);
     loading_.pop_back();
+    return true;
 }
 
 std::string HoScene::sceneFile() const {
     if (!firstFile_.empty())
         return firstFile_;
     return std::string(folder ? folder : "") + "/" + (localName ? localName : "") + ".scene";
+}
+
+std::string HoScene::scriptFile() const {
+    return std::string(folder ? folder : "") + "/" + (localName ? localName : "") + ".script";
 }
 
 void HoScene::loadStream(std::vector<uint8_t> stream, const char* streamFolder) {
@@ -240,6 +245,10 @@ void HoScene::walkRecords(ESceneLoader& loader, const char* fileFolder, const ch
             if (std::strlen(element->shortName) > 4 && endsWith(element->shortName, ".ogv")) {
                 element->video = findVideo(fileFolder, element->shortName);
                 element->active.setNumber(1);
+                if (KFileInfo info;
+                    element->video && element->video->path && !KResource::fileInfo(element->video->path, info))
+                    report("video " + std::string(element->video->path) + " of element " + element->name +
+                           " does not exist");
             }
             if (std::strlen(element->shortName) > 7 && endsWith(element->shortName, ".spine"))
                 element->spine = makeSpineAnimation(*element, fullName);
@@ -437,12 +446,20 @@ void HoScene::walkRecords(ESceneLoader& loader, const char* fileFolder, const ch
             break;
         }
         case 'c':
-            if (walk.group)
-                if (ESceneElement* member = findElement(f[0].text.c_str()))
-                    walk.group->members.append(member);
+            if (!walk.group)
+                break;
+            if (ESceneElement* member = findElement(f[0].text.c_str()))
+                walk.group->members.append(member);
+            else
+                report("element " + f[0].text + " of group " + (walk.group->name ? walk.group->name : "") +
+                       " is not in the scene " + (fullName ? fullName : "") +
+                       " (a group names elements written before it)");
             break;
         case 'L':
-            load(includeFolder, f[0].text.c_str());
+            if (!load(includeFolder, f[0].text.c_str()))
+                report("included scene file " + f[0].text +
+                       " does not exist (looked for beside the scene and in "
+                       "data/templates/)");
             break;
         case 'f':
             walk.sheet.hasFps = true;

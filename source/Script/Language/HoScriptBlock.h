@@ -36,6 +36,9 @@ public:
     void preloadSounds(HoScriptContext& context);
     // Whether a statement of this very block is that command.
     bool holds(const char* internedName) const;
+    // The first event block of this block that runs only when the pointer reaches the task's
+    // element (every event but "on_hint"); null when none.
+    const HoScriptCommand* firstElementEvent() const;
 
     EArray<HoScriptCommand*, 0> commands;
     HoScriptLocals* locals = nullptr; // null when the block has no table of its own

@@ -114,6 +114,16 @@ void reportElementlessTask(HoScriptContext& context, const HoScriptCommand& stat
                                  " holds no element of the scene " + sceneName);
 }
 
+// A task written without its element ("task open_door {") gets no click, use or move: the
+// element's event blocks inside never run. "on_hint" asks the task itself and needs none.
+void reportTaskWithoutElement(HoScriptContext& context, const HoScriptTask& task, const HoScriptBlock* block) {
+    if (const HoScriptCommand* event = block ? block->firstElementEvent() : nullptr) {
+        const std::string name = task.name ? task.name : "";
+        context.reportUnresolved("task " + name + " has no element, so its " + event->name() +
+                                 " block never runs; write the element after the name: task " + name + " $<element> {");
+    }
+}
+
 void declareTask(HoScriptContext& context, HoScriptCommand* statement) {
     HoScriptParameter& head = statement->parameters[0];
     HoScriptTask* task = head.asTask();
@@ -149,12 +159,22 @@ void declareTask(HoScriptContext& context, HoScriptCommand* statement) {
             reportElementlessTask(context, *statement, *task, target.asVariable());
             return;
         }
+    } else if (target.isNone()) {
+        reportTaskWithoutElement(context, *task, block);
     }
     if (block)
         block->bindDeclarations(context, task);
 }
 
 } // namespace
+
+const HoScriptCommand* HoScriptBlock::firstElementEvent() const {
+    for (const HoScriptCommand* command : commands)
+        if (command && command->description->kind == kCommandEvent &&
+            command->description->name != gameNames().findName("on_hint"))
+            return command;
+    return nullptr;
+}
 
 void HoScriptBlock::bindDeclarations(HoScriptContext& context, HoScriptTask* task) {
     for (HoScriptCommand* command : commands) {

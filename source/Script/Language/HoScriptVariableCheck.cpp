@@ -109,13 +109,18 @@ std::vector<std::string> HoScriptVariableCheck::addScript(const std::string& pat
             ++argument;
         }
         builtSignalNames_ = builtSignalNames_ || word.find("!%") != std::string_view::npos;
-        if (argument == 1 && isSignalListener(command)) {
+        if (argument == 1 && command == "fun") {
+            if (const std::string_view function = signalOf(word); !function.empty())
+                functions_.push_back({std::string(function), path, line});
+        } else if (argument == 1 && isSignalListener(command)) {
             // Only a plain name is known before the game runs; "wait %s" holds what it holds.
             if (const std::string_view signal = signalOf(word);
                 (command == "wait" || command == "on") && !signal.empty() &&
                 word.find_first_of("%#$[.&@^*~") == std::string_view::npos)
                 listeners_.push_back({{std::string(signal), path, line}, command == "wait"});
-        } else if (const std::string_view signal = signalOf(word); !signal.empty()) {
+        } else if (const std::string_view signal =
+                       signalOf(word.substr(std::min(word.find_first_not_of('&'), word.size())));
+                   !signal.empty()) {
             if (mentioned_.find(signal) == mentioned_.end())
                 mentioned_.emplace(signal);
             if (argument == 1 && command == "signal" && signalled_.find(signal) == signalled_.end())
@@ -124,7 +129,8 @@ std::vector<std::string> HoScriptVariableCheck::addScript(const std::string& pat
         const std::string_view name = gameVariableOf(word);
         if (name.empty())
             continue;
-        if (condition)
+        // A for_each walks its list: a list nothing writes walks nothing.
+        if (condition || (command == "for_each" && argument == 2))
             readings_.push_back({std::string(name), path, line});
         else if (used_.find(name) == used_.end())
             used_.emplace(name);
@@ -165,5 +171,22 @@ void HoScriptVariableCheck::reportSignals(const std::vector<std::string_view>& e
         HoAuthorReport::report(at.path, at.line,
                                "signal " + at.name + (listener.waits ? " is waited on" : " is listened to") +
                                    ", but no script raises it" + meant.suggestion());
+    }
+}
+
+void HoScriptVariableCheck::reportCallbacks(const std::vector<std::string_view>& engineFunctions) const {
+    for (const Reading& function : functions_) {
+        if (mentioned_.count(function.name) ||
+            std::find(engineFunctions.begin(), engineFunctions.end(), function.name) != engineFunctions.end())
+            continue;
+        ENearestName meant(function.name);
+        for (std::string_view candidate : engineFunctions)
+            meant.offer(candidate);
+        if (!meant.best().empty())
+            HoAuthorReport::report(function.path, function.line,
+                                   "function " + function.name +
+                                       " is never called: no script names it, and it is no callback the engine "
+                                       "calls" +
+                                       meant.suggestion());
     }
 }

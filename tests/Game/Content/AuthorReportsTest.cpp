@@ -60,6 +60,24 @@ std::vector<std::string> errorsOf(const std::map<std::string, std::string>& file
 const char* const kScript = "data/c/scenes/room/room.script";
 const char* const kScene = "data/c/scenes/room/room.scene";
 
+// The room game opening at a search, ho_loft, of the scene and script given.
+std::map<std::string, std::string> loftSearch(const std::string& scene, const std::string& script) {
+    return {{"data/game.cfg", "startup=ho_loft\nscenes.paths.gameplay=scenes/\n"},
+            {"data/c/scenes.cfg", "data/c/scenes/room/room\ndata/c/scenes/ho_loft/ho_loft\n"},
+            {"data/c/scenes/ho_loft/ho_loft.scene", scene},
+            {"data/c/scenes/ho_loft/ho_loft.script", script},
+            {"data/texts/Localization.xml", "<LOCALIZATION><TEXT><TEXT_KEY>ho_rope</TEXT_KEY><TEXT_VALUE>Rope"
+                                            "</TEXT_VALUE></TEXT></LOCALIZATION>"}};
+}
+
+// The room game with a close-up of the room, room_zz_desk, of the scene given; the room's
+// script given.
+std::map<std::string, std::string> withDesk(const std::string& desk, const std::string& roomScript) {
+    return {{"data/c/scenes.cfg", "data/c/scenes/room/room\ndata/c/scenes/room/zz_desk/zz_desk\n"},
+            {"data/c/scenes/room/zz_desk/zz_desk.scene", desk},
+            {kScript, roomScript}};
+}
+
 // The room game (or base) with some files replaced: the expected line is logged, and only once.
 void expectToldOnce(const std::map<std::string, std::string>& changes, const std::string& expected,
                     std::map<std::string, std::string> files = roomGame()) {
@@ -169,6 +187,92 @@ TEST(AuthorReports, DeadSetupsAreTold) {
            "<LOCALIZATION>\n<TEXT><TEXT_KEY>sign</TEXT_KEY>\n<TEXT_VALUE>Closed</TEXT_VALUES></TEXT>\n</LOCALIZATION>\n"}},
          "Error in data/texts/Localization.xml, line 3: cannot be read (Start-end tags mismatch), so every key is "
          "missing"},
+        // Dead ends: the game cannot go on, told at the line that leads there.
+        {{{kScene, "O BACKGROUND\nW 320\nH 240\nO mho_dsk\nW 9\nH 9\n"}},
+         "Error in data/c/scenes/room/room.scene, line 4: element mho_dsk of scene room leads to scene room_mho_dsk, "
+         "which the set's scenes.cfg does not list"},
+        {{{"data/templates.cfg", "room=HoSceneMahjong\n"}},
+         "Error in data/c/scenes/room/room.scene: the mahjong scene room has no element table (the board's area): no "
+         "tile is dealt"},
+        {{{"data/templates.cfg", "room=HoSceneMahjong\n"},
+          {kScene, "O BACKGROUND\nW 320\nH 240\nO table\nW 200\nH 200\nO mj_special_01\nW 9\nH 9\n"}},
+         "Error in data/c/scenes/room/room.scene: the mahjong scene room has no element mj_normal_NN (the tiles' "
+         "faces): no tile is dealt"},
+        {{{"data/templates.cfg", "room=HoSceneMahjong\n"},
+          {kScene, "O BACKGROUND\nW 320\nH 240\nO table\nW 200\nH 200\nO mj_normal_01\nW 9\nH 9\n"}},
+         "Error in data/c/scenes/room/room.scene: the mahjong scene room has no element mj_special_NN (the special "
+         "tiles' faces): no tile is dealt"},
+        {loftSearch("O BACKGROUND\nW 320\nH 240\n", "on enter {\n call ho_do_init 0 6\n}\n"),
+         "Error in data/c/scenes/ho_loft/ho_loft.script, line 2: the search of scene ho_loft has no element "
+         "ho_<name> to find: it finishes at once"},
+        {loftSearch("O BACKGROUND\nW 320\nH 240\nO ho_rope\nW 9\nH 9\nC ho_iteration_1\nc ho_rope\n",
+                    "on enter {\n call ho_do_init 0 6 2\n}\n"),
+         "Error in data/c/scenes/ho_loft/ho_loft.script, line 2: ho_do_init names 2 iterations, but scene ho_loft "
+         "has no group ho_iteration_2: that iteration has nothing to find and finishes at once"},
+        {loftSearch("O BACKGROUND\nW 320\nH 240\nO ho_rope\nW 9\nH 9\nO sil_ho_rope\nW 9\nH 9\n",
+                    "init {\n set #ho_is_siluete 1\n set #e_ho_siluete_visible_items_count 0\n}\n"
+                    "on enter {\n call ho_do_init 0 6\n}\n"),
+         "Error in data/c/scenes/ho_loft/ho_loft.script: #e_ho_siluete_visible_items_count is 0: the silhouette "
+         "strip needs at least 1 cell and shows 1"},
+        // A callback misspelt is a function nothing calls.
+        {{{kScript, "fun ho_finish {\n print found\n}\n"}},
+         "Error in data/c/scenes/room/room.script, line 1: function ho_finish is never called: no script names it, "
+         "and it is no callback the engine calls; did you mean ho_finished?"},
+        {{{kScript, "fun e_mj_on_finished {\n print won\n}\n"}},
+         "Error in data/c/scenes/room/room.script, line 1: function e_mj_on_finished is never called: no script "
+         "names it, and it is no callback the engine calls; did you mean e_mj_on_finish?"},
+        {{{kScript, "task open_door {\n on_click {\n  print opened\n }\n}\n"}},
+         "Error in data/c/scenes/room/room.script, line 1: task open_door has no element, so its on_click block "
+         "never runs; write the element after the name: task open_door $<element> {"},
+        {withDesk("O BACKGROUND\nW 320\nH 240\n", "on enter {\n goto room_zz_desk\n}\n"),
+         "Error in data/c/scenes/room/room.script, line 2: goto leads to a place, but room_zz_desk is a close-up, "
+         "which has no way back from there: open room_zz_desk shows it over its place"},
+        {{{"data/c/scenes.cfg", "data/c/scenes/room/room\ndata/c/scenes/hall/hall\n"},
+          {"data/c/scenes/hall/hall.scene", "O BACKGROUND\nW 320\nH 240\n"},
+          {kScript, "on enter {\n open hall\n}\n"}},
+         "Error in data/c/scenes/room/room.script, line 2: open shows a close-up over the place, but hall is a "
+         "place: goto hall leads there"},
+        // The close-up's back button named as the door that opens it.
+        {withDesk("O BACKGROUND\nW 320\nH 240\nO zz_desk\nW 9\nH 9\n", "init {\n}\n"),
+         "Error in data/c/scenes/room/zz_desk/zz_desk.scene, line 4: element zz_desk of scene room_zz_desk leads to "
+         "scene room_zz_desk, the scene it stands in: a click does nothing"},
+        {{{kScene, "O BACKGROUND\nW 320\nH 240\nO portal_room\nW 9\nH 9\n"}},
+         "Error in data/c/scenes/room/room.scene, line 4: element portal_room of scene room leads to scene room, the "
+         "scene it stands in: a click does nothing"},
+        {{{kScene, "O BACKGROUND\nW 320\nH 240\nO door\nP door\nW 50\nH 80\n"}},
+         "Error in data/c/scenes/room/room.scene, line 4: element door is its own parent (its P record): it stands "
+         "alone"},
+        {{{kScene, "O BACKGROUND\nW 320\nH 240\nO door\nP knob\nW 50\nH 80\nO knob\nP door\nW 9\nH 9\n"}},
+         "Error in data/c/scenes/room/room.scene, line 4: element door hangs under itself: its parent knob is its "
+         "child, or a child's child (P records)"},
+        {{{kScene, "O BACKGROUND\nW 320\nH 240\nO door\nP BACKGROUNd\nW 50\nH 80\n"}},
+         "Error in data/c/scenes/room/room.scene, line 4: parent BACKGROUNd of element door (its P record) is not in "
+         "the scene room: it stands alone"},
+        {{{kScript, "init {\n set ##key[0] 1\n}\non enter {\n for_each %k ##keys {\n  print %k\n }\n}\n"}},
+         "Error in data/c/scenes/room/room.script, line 5: variable ##keys is read, but no script sets it; did you "
+         "mean ##key?"},
+        {{{kScene, "O BACKGROUND\nW 320\nH 240\nO lamp.ogv\nW 50\nH 80\n"}},
+         "Error in data/c/scenes/room/room.scene, line 4: video data/movies/lamp.ogv of element lamp does not exist"},
+        {{{kScene, "O BACKGROUND\nW 320\nH 240\nO smoke.particles\nW 50\nH 80\n"}},
+         "Error in data/c/scenes/room/room.scene, line 4: particle definition data/particles/smoke.particles of "
+         "element smoke does not exist"},
+        {{{kScene, "O BACKGROUND\nW 320\nH 240\nL frame\n"}},
+         "Error in data/c/scenes/room/room.scene, line 4: included scene file frame does not exist (looked for "
+         "beside the scene and in data/templates/)"},
+        {{{kScene, "O BACKGROUND\nW 320\nH 240\nO book\nW 9\nH 9\nC shelf\nc bok\n"}},
+         "Error in data/c/scenes/room/room.scene, line 8: element bok of group shelf is not in the scene room (a "
+         "group names elements written before it)"},
+        {{{kScene, "O BACKGROUND\nW 320\nH 240\nO door\nW 0\nH 80\n"},
+          {kScript, "action knock $door {\n on_click {\n  print knocked\n }\n}\n"}},
+         "Error in data/c/scenes/room/room.scene, line 4: element door can never be clicked, so the on_click block "
+         "of task knock never runs: its size is 0 x 80 (W, H)"},
+        {{{kScene, "O BACKGROUND\nW 320\nH 240\nO door\nW 50\nH 80\nR 1\nK 0\n"},
+          {kScript, "action knock $door {\n on_use ^key {\n  print knocked\n }\n}\n"}},
+         "Error in data/c/scenes/room/room.scene, line 4: element door can never be clicked, so the on_use block "
+         "of task knock never runs: its scale is 0 x 1 (R, S)"},
+        {{{kScript, "init {\n set #background_music theme\n}\n"}},
+         "Error in data/c/scenes/room/room.script: #background_music is the text theme, not a track: write m'theme "
+         "for data/music/theme"},
     };
     for (const Case& c : cases)
         expectToldOnce(c.files, c.expected);

@@ -94,6 +94,12 @@ void HoMusic::playSceneMusic(HoScene* scene) {
     HoSound* track = background ? background->asSound() : nullptr;
     if (track && !track->music)
         track = nullptr;
+    // A plain word is no track: the scene stays silent.
+    if (const char* word = background && background->kind() == vtText ? background->text() : nullptr;
+        word && *word && scene)
+        scene->toldCauses().report(scene->scriptFile(), 0,
+                                   std::string("#background_music is the text ") + word + ", not a track: write m'" +
+                                       word + " for data/music/" + word);
     // Otherwise the switch into a loaded game would silence the music the save restored.
     if (!track && fromSave_)
         return;

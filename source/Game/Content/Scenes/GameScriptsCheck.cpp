@@ -82,4 +82,9 @@ void checkGameScripts(HoEngine& engine) {
         if (name.kind == HoEngineNameKind::Signal)
             engineSignals.push_back(name.name);
     check.reportSignals(engineSignals);
+    std::vector<std::string_view> engineFunctions;
+    for (const HoEngineName& name : HoEngineNames::all())
+        if (name.kind == HoEngineNameKind::Function && !std::string_view(name.name).ends_with('*'))
+            engineFunctions.push_back(name.name);
+    check.reportCallbacks(engineFunctions);
 }
