@@ -177,7 +177,8 @@ void HoScene::load(const char* folderName, const char* fileName) {
             return;
     }
     if (std::find(loading_.begin(), loading_.end(), path) != loading_.end()) {
-        KLog::print("Scene file %s includes itself; the include is skipped", path.c_str());
+        HoAuthorReport::report(loading_.back(), includeLine_,
+                               "scene file " + path + " includes itself; the include is skipped");
         return;
     }
     if (firstFile_.empty())
@@ -442,6 +443,7 @@ void HoScene::walkRecords(ESceneLoader& loader, const char* fileFolder, const ch
                     walk.group->members.append(member);
             break;
         case 'L':
+            includeLine_ = loader.recordLine();
             load(includeFolder, f[0].text.c_str());
             break;
         case 'f':
@@ -470,7 +472,26 @@ void HoScene::walkRecords(ESceneLoader& loader, const char* fileFolder, const ch
         if (element && record.opcode && std::strchr("fsdwh", record.opcode))
             walk.sheet.applyTo(element->renderable.get());
     }
-    if (loader.truncated())
-        KLog::print("Scene file %s ends inside a record; the rest is skipped",
-                    loading_.empty() ? "" : loading_.back().c_str());
+    if (file.empty())
+        return;
+    // A file that gives no elements, or not all of them: the scripts' missing elements follow
+    // from it and are not told again.
+    const std::string& read = loader.source().empty() ? file : loader.source();
+    const std::string stopped = "record " + std::to_string(loader.recordsRead() + 1);
+    std::string problem;
+    if (loader.garbled())
+        problem = "the file cannot be read: " + stopped + " is no scene record, so the scene has no elements from there on";
+    else if (loader.truncated())
+        problem = "ends inside " + stopped + ": the rest is skipped";
+    else if (loader.recordsRead() == 0)
+        problem = "the file is empty, so the scene has no elements";
+    if (problem.empty())
+        return;
+    elementsCause_ = "scene file " + read + (loader.recordsRead() == 0 && !loader.garbled() ? " is empty" : " cannot be read");
+    HoAuthorReport::noteCause(elementsCause_);
+    HoAuthorReport::report(read, 0, problem);
+}
+
+std::string HoScene::elementsCause() const {
+    return elementsCause_;
 }
