@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
@@ -458,4 +460,38 @@ TEST(AuthorReports, AGameInEveryDocumentedFormLogsNoError) {
     std::vector<std::string> printed;
     EXPECT_EQ(errorsOf(files, &printed), std::vector<std::string>());
     EXPECT_EQ(printed, (std::vector<std::string>{"started", "by path", "beside", "by name", "lamp lit", "sign", "hint", "loft"}));
+}
+
+TEST(AuthorReportsScratch, Dump) {
+    const char* which = std::getenv("SCRATCH");
+    std::vector<std::pair<std::string, std::map<std::string, std::string>>> cases = {
+        {"closeup-before", {{"data/c/scenes.cfg", "data/c/scenes/room/zz_desk/zz_desk\ndata/c/scenes/room/room\n"},
+                           {"data/c/scenes/room/zz_desk/zz_desk.scene", "O BACKGROUND\nW 320\nH 240\n"},
+                           {kScene, "O BACKGROUND\nW 320\nH 240\nO zz_desk\nW 9\nH 9\n"}}},
+        {"sceneb", {{"data/c/scenes/room/room.sceneb", "garbage garbage garbage"}, {kScene, ""}}},
+        {"sceneb2", {{"data/c/scenes/room/room.sceneb", "garbage garbage garbage"}}},
+        {"empty", {{kScene, ""}}},
+        {"goto", {{kScript, "on enter {\n goto start musuem\n}\n"}}},
+        {"change", {{kScript, "on enter {\n change_content musem\n}\n"}}},
+        {"templates", {{"data/templates.cfg", "relics HoSceneMahjong\n"}}},
+        {"nine", {{kScript, "fun knock %a %b %c %d %e %f %g %h %i {\n print x\n}\non enter {\n call knock 1 2 3 4 5 6 7 8 9\n}\n"}}},
+        {"locroot", {{"data/texts/Localization.xml", "<TEXTS><TEXT><TEXT_KEY>room_sign</TEXT_KEY><TEXT_VALUE>Closed</TEXT_VALUE></TEXT></TEXTS>"},
+                     {kScene, "O BACKGROUND\nW 320\nH 240\nO sign\nt room_door\n"},
+                     {kScript, "init {\n get_local_text $t room_sign\n get_local_text $u room_bell\n}\n"}}},
+        {"image", {{kScene, "O BACKGROUND\nW 320\nH 240\nO door\nW 50\nH 80\nI door.png\n"}, {"data/c/scenes/room/door.png", "garbage"}}},
+        {"emptyimage", {{kScene, "O BACKGROUND\nW 320\nH 240\nO door\nW 50\nH 80\nI door.png\n"}, {"data/c/scenes/room/door.png", ""}}},
+        {"sound", {{kScript, "on enter {\n sound knock\n}\n"}, {"data/sounds/knock.wav", "garbage garbage"}}},
+        {"shader", {{kScene, "O BACKGROUND\nW 320\nH 240\nO glow.shader\nW 9\nH 9\n"}, {"data/shaders/glow.shader", "nothing=1\n"}}},
+        {"nomain", {{"data/content.cfg", "story=c\n"}}},
+        {"include", {{kScene, "O BACKGROUND\nW 320\nH 240\nL room\n"}}},
+    };
+    for (auto& [name, changes] : cases) {
+        if (which && name != which)
+            continue;
+        std::map<std::string, std::string> files = roomGame();
+        for (auto& [p, t] : changes)
+            files[p] = t;
+        errorsOf(files);
+        std::printf("===== %s\n%s\n", name.c_str(), KLog::contents().c_str());
+    }
 }
