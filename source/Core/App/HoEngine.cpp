@@ -237,7 +237,8 @@ void HoEngine::reportNoContent() {
 void HoEngine::createMainContent() {
     const EContentInfo* main = contents.find(intern("main"));
     if (!main) {
-        HoAuthorReport::report("data/content.cfg", 0, "lists no content \"main\", the set the game opens: the game ends");
+        HoAuthorReport::report("data/content.cfg", 0,
+                               "lists no content \"main\", the set the game opens: the game ends");
         ended = true;
         return;
     }

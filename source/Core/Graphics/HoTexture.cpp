@@ -1,8 +1,8 @@
 #include "Core/Graphics/HoTexture.h"
 
+#include "Core/Graphics/HoQuadBatch.h"
 #include "Core/Resources/HoAuthorReport.h"
 #include "Core/Resources/HoLock.h"
-#include "Core/Graphics/HoQuadBatch.h"
 #include "Core/Resources/HoResourceManager.h"
 #include "Platform/Graphics/KGraphic.h"
 #include "Platform/System/KLog.h"

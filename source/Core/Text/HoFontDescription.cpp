@@ -42,7 +42,9 @@ float low16(long long v) { return static_cast<float>(static_cast<int16_t>(static
 } // namespace
 
 std::optional<HoFontDescription> readFontDescription(std::string_view text, const char* name) {
-    auto tell = [name](int line, const std::string& message) { HoAuthorReport::report(name ? name : "", line, message); };
+    auto tell = [name](int line, const std::string& message) {
+        HoAuthorReport::report(name ? name : "", line, message);
+    };
     if (text.size() < 8 || text.substr(0, kSignature.size()) != kSignature) {
         tell(0, "is not a font description (its first line starts \"%ktext \")");
         return std::nullopt;

@@ -1,11 +1,11 @@
 #include "Core/Text/HoLocalization.h"
 
-#include "Core/Resources/EFileBuffer.h"
+#include "Core/Base/Names/HoNames.h"
 #include "Core/Base/Text/ELineReader.h"
 #include "Core/Base/Text/EUtf8.h"
+#include "Core/Resources/EFileBuffer.h"
 #include "Core/Resources/HoAuthorReport.h"
 #include "Core/Resources/HoConfiguration.h"
-#include "Core/Base/Names/HoNames.h"
 #include "Core/Resources/HoResourceManager.h"
 #include "Platform/System/KLog.h"
 #include "Platform/Text/KTrueText.h"

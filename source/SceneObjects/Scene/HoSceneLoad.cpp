@@ -481,7 +481,8 @@ void HoScene::walkRecords(ESceneLoader& loader, const char* fileFolder, const ch
     const bool empty = !stream && loader.recordsRead() == 0 && !loader.garbled() && !loader.truncated();
     std::string problem;
     if (loader.garbled())
-        problem = what + " cannot be read: " + stopped + " is no scene record, so the scene has no elements from there on";
+        problem =
+            what + " cannot be read: " + stopped + " is no scene record, so the scene has no elements from there on";
     else if (loader.truncated())
         problem = what + " ends inside " + stopped + ": the rest is skipped";
     else if (empty)

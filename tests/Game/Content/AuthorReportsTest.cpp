@@ -460,7 +460,6 @@ TEST(AuthorReports, AGameInEveryDocumentedFormLogsNoError) {
     EXPECT_EQ(printed, (std::vector<std::string>{"started", "by path", "beside", "by name", "lamp lit", "sign", "hint", "loft"}));
 }
 
-
 // A mistake told with its right cause and its place, under the word "Error" that finds them all:
 // a close-up listed before its place, a scene file that gives no elements, a set a goto names,
 // a templates.cfg line without "=", a function of nine formals, a text table of another root,

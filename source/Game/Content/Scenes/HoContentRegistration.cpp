@@ -152,7 +152,8 @@ void registerListedScenes(HoContent& content, const HoConfiguration& list, const
         if (!splitScenePath(line->text(), sceneFolder, sceneName))
             continue;
         const char* interned = HoEngine::intern(sceneFolder.c_str());
-        if (HoScene* scene = content.registerScene(interned, findEnclosingScene(previous, interned), sceneName.c_str(), false)) {
+        if (HoScene* scene =
+                content.registerScene(interned, findEnclosingScene(previous, interned), sceneName.c_str(), false)) {
             previous = scene;
             listed.emplace_back(line, scene);
         }

@@ -83,11 +83,10 @@ void reportTemplateMistakes(HoEngine& engine, const HoConfiguration& templates) 
             std::istringstream words(written);
             std::string scene, sceneClass, more;
             words >> scene >> sceneClass >> more;
-            HoAuthorReport::report(file, entry->line,
-                                   "\"" + written + "\" has no \"=\": a line is scene=class" +
-                                       (!sceneClass.empty() && more.empty()
-                                            ? "; did you mean " + scene + "=" + sceneClass + "?"
-                                            : ""));
+            HoAuthorReport::report(
+                file, entry->line,
+                "\"" + written + "\" has no \"=\": a line is scene=class" +
+                    (!sceneClass.empty() && more.empty() ? "; did you mean " + scene + "=" + sceneClass + "?" : ""));
             continue;
         }
         const std::string_view classKey = entry->text();
