@@ -41,7 +41,9 @@ void HoTexture::load(HoResourceManager&) {
         owned_.reset();
         fileStamp = 0;
         // A file that is there but no picture; a missing one is told where a scene names it.
-        if (!problem.empty())
+        if (!problem.empty() && namedIn_)
+            HoAuthorReport::report(namedIn_, namedLine_, std::string("picture ") + path + ": " + problem);
+        else if (!problem.empty())
             HoAuthorReport::report(path, 0, problem);
         return;
     }
@@ -53,6 +55,13 @@ void HoTexture::load(HoResourceManager&) {
 }
 
 void HoTexture::unload(HoResourceManager&) { release(); }
+
+void HoTexture::noteNamedAt(const char* file, int line) {
+    if (!namedIn_ && file && file[0]) {
+        namedIn_ = file;
+        namedLine_ = line;
+    }
+}
 
 bool HoTexture::mapSourceRect(float*, float*) { return true; }
 

@@ -1,6 +1,7 @@
 #include "Core/App/HoEngine.h"
 #include "Core/Base/Text/ENumbers.h"
 #include "Core/Base/Names/HoNames.h"
+#include "Core/Graphics/HoTexture.h"
 #include "Core/Media/HoVideo.h"
 #include "Core/Resources/HoAuthorReport.h"
 #include "Core/Resources/HoResourceManager.h"
@@ -270,6 +271,8 @@ void HoScene::walkRecords(ESceneLoader& loader, const char* fileFolder, const ch
                 const std::string& field = f[0].text;
                 const std::string picture = field.find('/') != std::string::npos ? field : std::string(fileFolder) + "/" + field;
                 image->setImage(picture.c_str());
+                if (image->texture && !file.empty())
+                    image->texture->noteNamedAt(gameNames().intern(file.c_str()), loader.recordLine());
                 // The element stays, clickable but unseen.
                 if (!pictureExists(picture.c_str()) && !pictureOfMissingItems(host_, *element, picture))
                     report("picture " + picture + " of element " + element->name + " does not exist");

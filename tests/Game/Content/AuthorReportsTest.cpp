@@ -497,10 +497,12 @@ TEST(AuthorReports, EachMistakeIsToldWithItsCauseAndPlace) {
          "Error in data/texts/Localization.xml, line 1: cannot be read (its texts are not in a <LOCALIZATION> element "
          "or a spreadsheet's <Workbook>; the file's is <TEXTS>), so every key is missing"},
         {{{kScene, doorPicture}, {"data/c/scenes/room/door.png", "garbage"}},
-         "Error in data/c/scenes/room/door.png: unsupported image format (PNG, JPEG, TGA, BMP, GIF, DDS, PVR, PKM and "
-         "BID are read)"},
+         "Error in data/c/scenes/room/room.scene, line 7: picture data/c/scenes/room/door.png: unsupported image "
+         "format (PNG, JPEG, TGA, BMP, GIF, DDS, PVR, PKM and BID are read)"},
         {{{kScene, doorPicture}, {"data/c/scenes/room/door.png", ""}},
-         "Error in data/c/scenes/room/door.png: the image file is empty"},
+         "Error in data/c/scenes/room/room.scene, line 7: picture data/c/scenes/room/door.png: the image file is "
+         "empty"},
+
         {{{kScene, "O BACKGROUND\nW 320\nH 240\nO glow.shader\nW 9\nH 9\n"},
           {"data/shaders/glow.shader", "pshader=glow.ps\n"}},
          "Error in data/shaders/glow.shader: cannot parse shader: it names no pshader_gl: the element is drawn without "
