@@ -507,6 +507,10 @@ TEST(AuthorReports, EachMistakeIsToldWithItsCauseAndPlace) {
           {"data/shaders/glow.shader", "pshader=glow.ps\n"}},
          "Error in data/shaders/glow.shader: cannot parse shader: it names no pshader_gl: the element is drawn without "
          "it"},
+        {{{"data/texts/fonts.cfg", "Body=24\n"},
+          {"data/texts/font_1.ktext", "a picture of letters\n"},
+          {kScene, "O BACKGROUND\nW 320\nH 240\nO sign\nt room_sign\nG 1 0 0 0 0 0 0 0 0 0 0 0\n"}},
+         "Error in data/texts/font_1.ktext: is not a font description (its first line starts \"%ktext \")"},
         {{{"data/content.cfg", "story=c\n"}},
          "Error in data/content.cfg: lists no content \"main\", the set the game opens: the game ends"},
         {{{"data/game.cfg", "startup=room\nscenes.paths.gameplay=scenes/\nscenes.paths.inventory=inventory/\n"},
