@@ -5,6 +5,7 @@
 #include "Core/Base/Values/EValue.h"
 
 #include <cstdint>
+#include <string>
 
 class ESceneElement;
 class ESceneGroup;
@@ -44,6 +45,9 @@ public:
     virtual uint32_t scriptKinds() const = 0;
     // The parent scene; null at the root of a scene tree.
     virtual HoScriptScene* scriptParent() const = 0;
+    // What left the scene without its file's elements (a scene file that cannot be read), told
+    // once in its own words: the elements its scripts then miss follow from it. Empty: none.
+    virtual std::string elementsCause() const { return {}; }
     // The scene's value pool: cells of variables and array items come from here and live as
     // long as the scene.
     virtual EProducer<EValue>& scriptValuePool() = 0;

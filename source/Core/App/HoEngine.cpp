@@ -64,7 +64,6 @@ public:
     explicit EngineSoundHost(HoEngine& engine) : engine_(engine) {}
     bool hasContent() override { return engine_.current() != nullptr; }
     float fadeFactor() override { return engine_.current() ? engine_.current()->fadeAlpha : 0; }
-    void reportError(const char* text) override { engine_.reportError(text); }
 
 private:
     HoEngine& engine_;
@@ -238,7 +237,8 @@ void HoEngine::reportNoContent() {
 void HoEngine::createMainContent() {
     const EContentInfo* main = contents.find(intern("main"));
     if (!main) {
-        KLog::print("Loading error: \"data/content.cfg\" lists no content \"main\"");
+        HoAuthorReport::report("data/content.cfg", 0,
+                               "lists no content \"main\", the set the game opens: the game ends");
         ended = true;
         return;
     }

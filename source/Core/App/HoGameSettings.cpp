@@ -1,17 +1,25 @@
 #include "Core/App/HoGameSettings.h"
 
+#include "Core/Base/Text/ELineReader.h"
 #include "Core/Resources/EFileBuffer.h"
-#include "Platform/System/KLog.h"
+#include "Core/Resources/HoAuthorReport.h"
 
 #include <pugixml.hpp>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 namespace {
+
 constexpr float kMaxScreenSize = 65536;
+
+// What a file that gives no settings leaves the game with: the saves of the default name are
+// not the author's.
+std::string withDefaults(const HoGameSettings& defaults) {
+    return "the game runs with the default settings, under the name " + defaults.SafeGameName;
 }
+
+} // namespace
 
 void HoGameSettings::setReadDefaults() {
     CollectorsEdition = false;
@@ -31,17 +39,21 @@ void HoGameSettings::setReadDefaults() {
     ShowMousePointer = true;
 }
 
-bool HoGameSettings::parse(const char* text, size_t size) {
+bool HoGameSettings::parse(const char* text, size_t size, const char* source) {
     pugi::xml_document document;
-    if (!document.load_buffer(text, size, pugi::parse_default, pugi::encoding_auto)) {
-        std::fputs("Cannot load game.xml.\r\n", stdout);
-        KLog::print("Cannot load game.xml.");
+    if (pugi::xml_parse_result result = document.load_buffer(text, size, pugi::parse_default, pugi::encoding_auto);
+        !result) {
+        HoAuthorReport::report(source, ELineReader::lineAt(text, size, result.offset),
+                               std::string("cannot be read (") + result.description() + "): " + withDefaults(*this));
         return false;
     }
     pugi::xml_node game = document.child("Game");
     if (!game) {
-        std::fputs("Invalid XML data.\r\n", stdout);
-        KLog::print("Invalid XML data.");
+        pugi::xml_node root = document.document_element();
+        HoAuthorReport::report(source, root ? ELineReader::lineAt(text, size, root.offset_debug()) : 0,
+                               std::string("the settings are not in a <Game> element") +
+                                   (root ? std::string(" (the file's is <") + root.name() + ">)" : "") + ": " +
+                                   withDefaults(*this));
         return false;
     }
     struct BoolField {
@@ -93,13 +105,16 @@ bool HoGameSettings::parse(const char* text, size_t size) {
                 this->*f.field = value.as_bool(false);
         for (const FloatField& f : floats)
             if (std::strcmp(name, f.name) == 0) {
-                // Window planning turns sizes into ints: a size no screen has keeps the default.
-                const float size = value.as_float(0);
-                if (std::isfinite(size) && size >= 0 && size <= kMaxScreenSize)
-                    this->*f.field = size;
+                // Window planning turns sizes into whole numbers, and a window of no pixels
+                // cannot be made: a size no screen has keeps the default.
+                const float read = value.as_float(0);
+                if (std::isfinite(read) && read >= 1 && read <= kMaxScreenSize)
+                    this->*f.field = read;
                 else
-                    KLog::print("game.xml: %s \"%s\" is out of range; kept %g", name, value.get(),
-                                static_cast<double>(this->*f.field));
+                    HoAuthorReport::report(source, ELineReader::lineAt(text, size, child.offset_debug()),
+                                           std::string(name) + " \"" + value.get() +
+                                               "\" is no screen size (1 to 65536): " +
+                                               std::to_string(static_cast<int>(this->*f.field)) + " is used");
             }
         for (const TextField& f : texts)
             if (std::strcmp(name, f.name) == 0)
@@ -111,10 +126,12 @@ bool HoGameSettings::parse(const char* text, size_t size) {
 bool HoGameSettings::load() {
     setReadDefaults();
     EFileBuffer buffer;
-    if (!buffer.loadText("game.xml")) {
+    const char* source = "game.xml";
+    if (!buffer.loadText(source)) {
         EFileBuffer localization;
-        if (!localization.load("Localization.xml") || !buffer.loadText("Localization.loc"))
+        source = "Localization.loc";
+        if (!localization.load("Localization.xml") || !buffer.loadText(source))
             return false;
     }
-    return parse(buffer.text(), static_cast<size_t>(buffer.size));
+    return parse(buffer.text(), static_cast<size_t>(buffer.size), source);
 }

@@ -25,8 +25,10 @@ struct HoGameSettings {
 
     void setReadDefaults();
     // Reads the settings text (encoding detected): false when it does not parse or has no
-    // "Game" element; the read defaults then stay.
-    bool parse(const char* text, size_t size);
+    // "Game" element; the read defaults then stay. Each mistake is told as an error in source
+    // with its line and what is used instead; a size below 1 (no window can be made) or past
+    // 65536 keeps its default.
+    bool parse(const char* text, size_t size, const char* source = "game.xml");
     // "game.xml", or in its place "Localization.loc" when "Localization.xml" exists beside it.
     bool load();
 };

@@ -1,12 +1,14 @@
 #include "Core/Graphics/HoTexture.h"
 
-#include "Core/Resources/HoLock.h"
 #include "Core/Graphics/HoQuadBatch.h"
+#include "Core/Resources/HoAuthorReport.h"
+#include "Core/Resources/HoLock.h"
 #include "Core/Resources/HoResourceManager.h"
 #include "Platform/Graphics/KGraphic.h"
 #include "Platform/System/KLog.h"
 
 #include <mutex>
+#include <string>
 
 HoTexture* HoResourceManager::getTexture(const char* name, bool exact) {
     std::lock_guard guard(HoLocks::resource());
@@ -34,9 +36,15 @@ void HoTexture::load(HoResourceManager&) {
     owned_ = std::make_unique<KGraphic>();
     graphic = nullptr;
     width = height = 0;
-    if (!path || !owned_->loadPicture(path)) {
+    std::string problem;
+    if (!path || !owned_->loadPicture(path, &problem)) {
         owned_.reset();
         fileStamp = 0;
+        // A file that is there but no picture; a missing one is told where a scene names it.
+        if (!problem.empty() && namedIn_)
+            HoAuthorReport::report(namedIn_, namedLine_, std::string("picture ") + path + ": " + problem);
+        else if (!problem.empty())
+            HoAuthorReport::report(path, 0, problem);
         return;
     }
     graphic = owned_.get();
@@ -47,6 +55,13 @@ void HoTexture::load(HoResourceManager&) {
 }
 
 void HoTexture::unload(HoResourceManager&) { release(); }
+
+void HoTexture::noteNamedAt(const char* file, int line) {
+    if (!namedIn_ && file && file[0]) {
+        namedIn_ = file;
+        namedLine_ = line;
+    }
+}
 
 bool HoTexture::mapSourceRect(float*, float*) { return true; }
 

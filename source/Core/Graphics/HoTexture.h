@@ -31,6 +31,9 @@ public:
 
     // The graphic's blending: 1 erase by alpha, 2 additive, 3 destination-colour, else normal.
     void setBlendMode(int mode);
+    // The first data line that names this picture (an interned file name and its line), where a
+    // file that is no picture is told; without one it is told in the picture's own name.
+    void noteNamedAt(const char* file, int line);
 
     KGraphic* graphic = nullptr; // owned by a plain texture; the page's for an atlas sprite
     float width = 0;
@@ -38,4 +41,6 @@ public:
 
 protected:
     std::unique_ptr<KGraphic> owned_;
+    const char* namedIn_ = nullptr;
+    int namedLine_ = 0;
 };

@@ -1,13 +1,14 @@
 #include "Core/Media/HoSound.h"
 
 #include "Core/Base/Text/ENumbers.h"
+#include "Core/Media/HoSoundHost.h"
+#include "Core/Resources/HoAuthorReport.h"
 #include "Core/Resources/HoConfigurationValue.h"
 #include "Core/Resources/HoLock.h"
 #include "Core/Resources/HoResourceManager.h"
-#include "Core/Media/HoSoundHost.h"
-#include "Platform/Files/KResource.h"
 #include "Platform/Audio/KSound.h"
 #include "Platform/Audio/KSoundDevice.h"
+#include "Platform/Files/KResource.h"
 
 #include <algorithm>
 #include <atomic>
@@ -119,10 +120,12 @@ void HoSound::load(HoResourceManager& manager) {
         return;
     }
     fileStamp = 0;
-    HoSoundHost* host = soundHost;
-    if (kind != kOggStream && exists && host)
-        host->reportError(
-            ("Error loading sound " + std::string(path) + ", (potential problem: max file size is 12MB)").c_str());
+    // A missing file is told where a script names it.
+    if (exists)
+        HoAuthorReport::report(path, 0,
+                               "the sound cannot be played: " + (sound->refusal().empty()
+                                                                     ? std::string("the file cannot be read")
+                                                                     : sound->refusal()));
 }
 
 void HoSound::unload(HoResourceManager& manager) {

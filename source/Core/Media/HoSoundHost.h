@@ -1,8 +1,8 @@
 #pragma once
 
-// What sounds read of the running game: whether a content set is current, its fade factor,
-// the player's volume options, and where load errors are reported. The engine installs one
-// (HoSound::setHost); without one no content set is current and nothing plays.
+// What sounds read of the running game: whether a content set is current, its fade factor and
+// the player's volume options. The engine installs one (HoSound::setHost); without one no
+// content set is current and nothing plays. A file that cannot be played is told to the author.
 class HoSoundHost {
 public:
     virtual ~HoSoundHost() = default;
@@ -12,6 +12,4 @@ public:
     // The option "voice" for a voice sound, else "sfx"; 0 when that option is not a number.
     // By default the application's options (0 without an application).
     virtual float volumeOption(bool voice);
-    // The engine's error report.
-    virtual void reportError(const char* text) = 0;
 };

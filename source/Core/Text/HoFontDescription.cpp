@@ -1,11 +1,12 @@
 #include "Core/Text/HoFontDescription.h"
 
-#include "Platform/System/KLog.h"
+#include "Core/Resources/HoAuthorReport.h"
 
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -41,8 +42,11 @@ float low16(long long v) { return static_cast<float>(static_cast<int16_t>(static
 } // namespace
 
 std::optional<HoFontDescription> readFontDescription(std::string_view text, const char* name) {
+    auto tell = [name](int line, const std::string& message) {
+        HoAuthorReport::report(name ? name : "", line, message);
+    };
     if (text.size() < 8 || text.substr(0, kSignature.size()) != kSignature) {
-        KLog::print("Font: %s is not a font description", name);
+        tell(0, "is not a font description (its first line starts \"%ktext \")");
         return std::nullopt;
     }
     size_t pos = kSignature.size();
@@ -64,11 +68,11 @@ std::optional<HoFontDescription> readFontDescription(std::string_view text, cons
     std::string_view line;
     long long header[3] = {};
     if (!nextLine(line) || readIntegers(line, header, 3) != 3 || header[0] != 2) {
-        KLog::print("Font: %s has no version 2 header", name);
+        tell(1, "has no version 2 header");
         return std::nullopt;
     }
     if (header[1] < 0 || header[1] > KTrueText::kMaxPages) {
-        KLog::print("Font: %s has %lld pages (at most %d)", name, header[1], KTrueText::kMaxPages);
+        tell(1, "has " + std::to_string(header[1]) + " pages (at most " + std::to_string(KTrueText::kMaxPages) + ")");
         return std::nullopt;
     }
     HoFontDescription description;
@@ -83,16 +87,16 @@ std::optional<HoFontDescription> readFontDescription(std::string_view text, cons
             continue;
         long long v[10] = {};
         if (readIntegers(line, v, 10) != 10) {
-            KLog::print("Font: %s line %d is incomplete, skipped", name, lineNumber);
+            tell(lineNumber, "the glyph line is incomplete, skipped");
             continue;
         }
         if (v[0] < 0 || v[0] > 0x10FFFF || v[7] < 0 || v[7] >= KTrueText::kMaxPages) {
-            KLog::print("Font: %s line %d has a bad code point or page, skipped", name, lineNumber);
+            tell(lineNumber, "the glyph has a bad code point or page, skipped");
             continue;
         }
         uint32_t codePoint = static_cast<uint32_t>(v[0]);
         if (!description.glyphs.empty() && codePoint <= description.glyphs.back().codePoint) {
-            KLog::print("Font: %s line %d is out of order, skipped", name, lineNumber);
+            tell(lineNumber, "the glyph is out of order, skipped");
             continue;
         }
         KGlyph glyph;

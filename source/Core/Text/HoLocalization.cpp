@@ -1,10 +1,11 @@
 #include "Core/Text/HoLocalization.h"
 
-#include "Core/Resources/EFileBuffer.h"
+#include "Core/Base/Names/HoNames.h"
+#include "Core/Base/Text/ELineReader.h"
 #include "Core/Base/Text/EUtf8.h"
+#include "Core/Resources/EFileBuffer.h"
 #include "Core/Resources/HoAuthorReport.h"
 #include "Core/Resources/HoConfiguration.h"
-#include "Core/Base/Names/HoNames.h"
 #include "Core/Resources/HoResourceManager.h"
 #include "Platform/System/KLog.h"
 #include "Platform/Text/KTrueText.h"
@@ -113,14 +114,15 @@ int cellColumn(const pugi::xml_node& cell, int previous) {
 void HoLocalization::parse(const char* text, size_t size) {
     pugi::xml_document document;
     pugi::xml_parse_result result = document.load_buffer(text, size);
-    if (!result) {
-        // Every key the game then misses follows from this one mistake.
+    // Every key the game then misses follows from this one mistake.
+    auto unreadable = [&](ptrdiff_t offset, const std::string& why) {
         missingCause_ = std::string(source_) + " cannot be read";
         HoAuthorReport::noteCause(missingCause_);
-        const size_t at = std::min(static_cast<size_t>(std::max<ptrdiff_t>(result.offset, 0)), size);
-        const int line = 1 + static_cast<int>(std::count(text, text + at, '\n'));
-        HoAuthorReport::report(source_, line,
-                               std::string("cannot be read (") + result.description() + "), so every key is missing");
+        HoAuthorReport::report(source_, ELineReader::lineAt(text, size, offset),
+                               "cannot be read (" + why + "), so every key is missing");
+    };
+    if (!result) {
+        unreadable(result.offset, result.description());
         return;
     }
     pugi::xml_node table = child(child(child(document, "Workbook"), "Worksheet"), "Table");
@@ -146,7 +148,15 @@ void HoLocalization::parse(const char* text, size_t size) {
         }
         return;
     }
-    for (pugi::xml_node item = document.child("LOCALIZATION").child("TEXT"); item; item = item.next_sibling()) {
+    pugi::xml_node root = document.child("LOCALIZATION");
+    if (!root) {
+        const pugi::xml_node other = document.document_element();
+        unreadable(other ? other.offset_debug() : 0,
+                   std::string("its texts are not in a <LOCALIZATION> element or a spreadsheet's <Workbook>") +
+                       (other ? std::string("; the file's is <") + other.name() + ">" : ""));
+        return;
+    }
+    for (pugi::xml_node item = root.child("TEXT"); item; item = item.next_sibling()) {
         pugi::xml_node keyNode = item.child("TEXT_KEY");
         if (!keyNode)
             continue;

@@ -3,6 +3,7 @@
 #include "Core/App/HoEngine.h"
 #include "Core/Resources/HoAuthorReport.h"
 #include "Game/Commands/HoCommandArguments.h"
+#include "Game/Commands/Scenes/HoAppCommands.h"
 #include "Game/Content/HoContent.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
@@ -99,6 +100,8 @@ void cmdGoto(HoScriptContext& context, HoScriptCommand& command) {
         }
     }
     const EValue* contentName = read(context, command, 1);
+    if (contentName && contentName->text() && !HoAppCommands::contentListed(context, *engine, contentName->text()))
+        return;
     if (!engine->hasNext() && contentName && contentName->text())
         engine->contentThreadMain(contentName->text());
     if (!scene) {

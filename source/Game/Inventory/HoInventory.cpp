@@ -87,6 +87,7 @@ void HoInventory::loadInventory() {
                 item = makeItem(&content_, line, aparatus ? HoInventoryItem::kAparatus : HoInventoryItem::kPlain);
             }
         }
+        item->listLine = list->values[i]->line;
         if (HoScene* game = content_.scenes().gameScene())
             game->findOrCreateVariable((std::string("#^") + item->name).c_str())
                 ->value->setInventoryItem(item.get());

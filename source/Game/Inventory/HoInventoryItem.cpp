@@ -2,19 +2,19 @@
 
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoScreen.h"
-#include "Core/Base/Text/ENumbers.h"
 #include "Core/Base/Names/HoNames.h"
+#include "Core/Base/Text/ENumbers.h"
 #include "Core/Graphics/HoTexture.h"
+#include "Core/Resources/HoAuthorReport.h"
 #include "Core/Resources/HoConfiguration.h"
 #include "Core/Resources/HoResourceManager.h"
 #include "Core/Saves/HoBinaryArchive.h"
 #include "Core/Saves/HoXmlArchive.h"
 #include "Game/Content/HoContent.h"
 #include "Game/Content/HoQuadDrawing.h"
-#include "Game/Inventory/HoItemFrame.h"
 #include "Game/Inventory/HoInventoryItemLink.h"
+#include "Game/Inventory/HoItemFrame.h"
 #include "Platform/Files/KResource.h"
-#include "Platform/System/KLog.h"
 #include "Platform/Text/KTrueText.h"
 #include "SceneObjects/Drawing/HoTransform.h"
 #include "SceneObjects/Element/ESceneElement.h"
@@ -112,7 +112,8 @@ void HoInventoryItem::refresh() {
     const std::string picture = pictureName(0);
     // A group item draws its scene group, not a picture.
     if (kind != kGroup && !engine->findAtlasSprite(picture.c_str()) && !KResource::exists(picture))
-        KLog::print("Inventory item %s has no picture %s", name ? name : "", picture.c_str());
+        HoAuthorReport::report(inventoryFolder(*content) + "inventory.cfg", listLine,
+                               "item " + std::string(name ? name : "") + " has no picture " + picture);
     image = engine->getTexture(gameNames().intern(picture.c_str()), true);
     if (multi)
         for (int n = 1; n <= std::min(getTotalCount(), int32_t(kPartCount)); ++n)

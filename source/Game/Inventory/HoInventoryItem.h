@@ -91,6 +91,7 @@ public:
 
     HoContent* content = nullptr; // the owner
     int32_t kind = kPlain;
+    int listLine = 0;           // the line of the set's inventory.cfg that made the item (0: none)
     const char* name = nullptr; // interned
     EValue nameValue;
     EValue indexValue; // the animated bar position

@@ -58,6 +58,7 @@ bool KSound::loadSample(std::unique_ptr<KSoundData> data, const char* name, bool
 }
 
 bool KSound::load(std::unique_ptr<KSoundData> data, const char* name, bool stream, bool looping) {
+    refusal_.clear();
     {
         Guard guard(KSoundDevice::lock());
         unloadLocked();
@@ -82,10 +83,9 @@ bool KSound::load(std::unique_ptr<KSoundData> data, const char* name, bool strea
     }
     if (decoder && error.empty() && (stream ? decoder->frames() == 0 : pcm.empty()))
         error = "no sound in it";
-    if (!error.empty()) {
-        KLog::print("Sound: %s refused: %s", name, error.c_str());
+    refusal_ = error;
+    if (!error.empty())
         return false;
-    }
 
     Guard guard(KSoundDevice::lock());
     if (!KSoundDevice::isOpenLocked())

@@ -19,13 +19,15 @@ public:
     KSound(const KSound&) = delete;
     KSound& operator=(const KSound&) = delete;
 
-    // False when there is no device or the data is refused (the reason goes to the log).
+    // False when there is no device or the data is refused (the reason is refusal()).
     bool loadStream(const char* path);
     bool loadStream(std::unique_ptr<KSoundData> data, const char* name);
     // A looping sample loops on every play.
     bool loadSample(const char* path, bool looping);
     bool loadSample(std::unique_ptr<KSoundData> data, const char* name, bool looping);
     bool isLoaded() const;
+    // Why the last load refused its data ("no sound in it"); empty after a load that took it.
+    const std::string& refusal() const { return refusal_; }
 
     // Starts from the beginning, or from a random place of the stream.
     void playStream(bool looping, bool randomStart = false);
@@ -71,6 +73,7 @@ private:
     std::string name_;
     bool stream_ = false;
     bool loaded_ = false;
+    std::string refusal_;
     bool looping_ = false;
     bool playing_ = false;
     bool paused_ = false;

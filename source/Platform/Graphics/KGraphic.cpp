@@ -79,9 +79,9 @@ KGraphic::KGraphic() = default;
 
 KGraphic::~KGraphic() { freePicture(); }
 
-bool KGraphic::loadPicture(const std::string& name) {
+bool KGraphic::loadPicture(const std::string& name, std::string* problem) {
     KImage image;
-    if (!loadImageFile(name, image)) {
+    if (!loadImageFile(name, image, problem)) {
         freePicture();
         return false;
     }

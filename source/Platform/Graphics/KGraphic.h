@@ -24,8 +24,9 @@ public:
     KGraphic(const KGraphic&) = delete;
     KGraphic& operator=(const KGraphic&) = delete;
 
-    // Loads an image through the file layer (PNG, JPEG, TGA, BMP, GIF, DDS, PVR, BID).
-    bool loadPicture(const std::string& name);
+    // Loads an image through the file layer (PNG, JPEG, TGA, BMP, GIF, DDS, PVR, BID); why a file
+    // that is there is no picture goes to problem when given, else to the log (decodeImage).
+    bool loadPicture(const std::string& name, std::string* problem = nullptr);
     bool loadPictureFromMemory(const unsigned char* data, size_t size, const std::string& name);
     // Makes (or, at the same size, refreshes) the picture from width x height pixels. Without
     // alpha the pixels count as opaque.

@@ -47,12 +47,18 @@ Decoder pickDecoder(const unsigned char* data, size_t size, const std::string& n
 
 } // namespace
 
-bool decodeImage(const unsigned char* data, size_t size, const std::string& name, KImage& out) {
+bool decodeImage(const unsigned char* data, size_t size, const std::string& name, KImage& out, std::string* problem) {
     out = KImage();
-    if (!data || size == 0) {
-        KLog::print("Graphic: empty image file %s", name.c_str());
+    auto refuse = [&](const char* reason) {
+        out = KImage();
+        if (problem)
+            *problem = reason;
+        else
+            KLog::print("Error in %s: %s", name.c_str(), reason);
         return false;
-    }
+    };
+    if (!data || size == 0)
+        return refuse("the image file is empty");
     // BID files by signature or extension; the handler logs its own refusals.
     if (startsWith(data, size, "BID", 3) || lowerExtension(name) == "bid") {
         if (KImageHandlerBID::decode(data, size, name, out))
@@ -61,24 +67,19 @@ bool decodeImage(const unsigned char* data, size_t size, const std::string& name
         return false;
     }
     Decoder decoder = pickDecoder(data, size, name);
-    if (!decoder) {
-        KLog::print("Graphic: unsupported image format %s", name.c_str());
-        return false;
-    }
-    if (!decoder(data, size, out)) {
-        out = KImage();
-        KLog::print("Graphic: cannot decode image %s", name.c_str());
-        return false;
-    }
+    if (!decoder)
+        return refuse("unsupported image format (PNG, JPEG, TGA, BMP, GIF, DDS, PVR, PKM and BID are read)");
+    if (!decoder(data, size, out))
+        return refuse("the image cannot be decoded");
     return true;
 }
 
-bool loadImageFile(const std::string& name, KImage& out) {
+bool loadImageFile(const std::string& name, KImage& out, std::string* problem) {
     out = KImage();
     std::string bytes;
     if (!KResource::loadFile(name, bytes)) {
         KLog::print("Graphic: cannot open %s", name.c_str());
         return false;
     }
-    return decodeImage(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), name, out);
+    return decodeImage(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), name, out, problem);
 }

@@ -4,6 +4,7 @@
 #include "Core/Base/Text/ENumbers.h"
 #include "Core/Base/Text/ETokenReader.h"
 #include "Core/Resources/EFileBuffer.h"
+#include "Core/Resources/HoAuthorReport.h"
 #include "Platform/Graphics/KPixelShader.h"
 #include "Platform/Graphics/KRenderer.h"
 #include "Platform/System/KLog.h"
@@ -23,11 +24,13 @@ HoShaderParam* HoShader::param(int index) const {
 bool HoShader::load(const std::string& path) {
     path_ = path;
     pixelShader_ = std::make_unique<KPixelShader>();
-    EFileBuffer file; // a missing file reads as no lines
-    file.loadText(path);
+    EFileBuffer file;
+    if (!file.loadText(path)) {
+        HoAuthorReport::report(path, 0, "the shader file does not exist: the element is drawn without it");
+        return false;
+    }
     if (!parse(file.text(), path)) {
-        KLog::print("Cannot parse shader");
-        KLog::print("%s", path.c_str());
+        HoAuthorReport::report(path, 0, "cannot parse shader: it names no pshader_gl: the element is drawn without it");
         return false;
     }
     return pixelShader_->loadFile(description_.pixelShaderGl);

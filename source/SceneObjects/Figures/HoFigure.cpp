@@ -2,7 +2,7 @@
 
 #include "Core/App/HoScreen.h"
 #include "Core/Base/Text/ENumbers.h"
-#include "Platform/System/KLog.h"
+#include "Core/Resources/HoAuthorReport.h"
 #include "SceneObjects/Drawing/HoTransform.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Particles/HoParticleSystem.h"
@@ -11,6 +11,8 @@
 #include "SceneObjects/Scene/HoScene.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 HoFigure::HoFigure(HoScene* owner, ESceneElement* e, HoFigure* parentFigure) : scene(owner), parent(parentFigure) {
     bind(e);
@@ -126,7 +128,16 @@ void HoFigure::setScaleY(float value) { propagate(&HoFigure::scaleY, std::max(0.
 
 void HoFigure::resize(Field size, Field scale, float value) {
     if (!(value > 0)) {
-        KLog::print("Figure size %g ignored: it must be above 0", double(value));
+        // Told at the scene line of the nearest element the tree draws (none for a bare figure).
+        const ESceneElement* from = nullptr;
+        for (const HoFigure* figure = this; figure && !from; figure = figure->parent)
+            from = figure->element && figure->element->sourceFile ? figure->element : nullptr;
+        char size[32];
+        std::snprintf(size, sizeof size, "%g", double(value));
+        HoAuthorReport::report(from ? from->sourceFile : "", from ? from->sourceLine : 0,
+                               std::string("figure size ") + size + " ignored" +
+                                   (from ? std::string(" (a figure of element ") + from->name + ")" : "") +
+                                   ": it must be above 0");
         return;
     }
     const float ratio = this->*size / value;

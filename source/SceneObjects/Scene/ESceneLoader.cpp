@@ -200,6 +200,7 @@ bool ESceneLoader::load(const std::string& path) {
     EFileBuffer file;
     if (file.load(path + "b")) {
         setStream(std::vector<uint8_t>(file.data.get(), file.data.get() + file.size));
+        source_ = path + "b";
         return true;
     }
     if (!file.loadText(path))
@@ -207,6 +208,7 @@ bool ESceneLoader::load(const std::string& path) {
     std::vector<int> lines;
     setStream(convert(std::string_view(file.data.get(), size_t(file.size)), path, &lines));
     recordLines_ = std::move(lines);
+    source_ = path;
     return true;
 }
 
@@ -244,6 +246,10 @@ bool ESceneLoader::next(ESceneRecord& record) {
     int32_t opcodeWord = 0, layoutWord = 0;
     if (!readWord(opcodeWord) || !readWord(layoutWord))
         return false;
+    if (uint32_t(opcodeWord) > 0xFF || uint32_t(layoutWord) > 0xFF) {
+        garbled_ = true;
+        return false;
+    }
     ++recordsRead_;
     record.opcode = static_cast<char>(opcodeWord & 0xFF);
     record.layout = layoutWord & 0xFF;

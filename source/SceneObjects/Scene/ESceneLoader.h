@@ -36,10 +36,16 @@ public:
     // The field layouts of an opcode, "," between alternatives; null for an unknown opcode.
     static const char* layoutOf(char opcode);
 
-    // The next record into record; false at the end of the stream or when the record is cut
-    // short (truncated is then set).
+    // The next record into record; false at the end of the stream, when the record is cut
+    // short (truncated is then set) or when its opcode or layout word is no byte, as no scene
+    // writer makes (garbled is then set: the stream is not a scene's).
     bool next(ESceneRecord& record);
     bool truncated() const { return truncated_; }
+    bool garbled() const { return garbled_; }
+    // Records next() gave so far.
+    size_t recordsRead() const { return recordsRead_; }
+    // The file load() read: path + "b" or path.
+    const std::string& source() const { return source_; }
     // The text line of the record next() gave last; 0 when unknown (a binary stream).
     int recordLine() const {
         return recordsRead_ >= 1 && recordsRead_ <= recordLines_.size() ? recordLines_[recordsRead_ - 1] : 0;
@@ -49,6 +55,7 @@ public:
         buffer = std::move(stream);
         position = 0;
         truncated_ = false;
+        garbled_ = false;
         recordsRead_ = 0;
         recordLines_.clear();
     }
@@ -61,7 +68,9 @@ private:
     bool readString(std::string& text);
 
     bool truncated_ = false;
+    bool garbled_ = false;
     size_t recordsRead_ = 0;
+    std::string source_;
     std::vector<int> recordLines_;
 };
 

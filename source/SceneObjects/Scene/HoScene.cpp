@@ -280,6 +280,7 @@ void HoScene::clear() {
     firstTickPending = true;
     punishment_ = nullptr;
     firstFile_.clear();
+    elementsCause_.clear();
     toldCauses_.forget();
     // The links record parameters of the code that goes with the context.
     referenceLinks_.deleteAll();

@@ -323,6 +323,7 @@ public:
     const char* scriptLocalName() const override;
     uint32_t scriptKinds() const override;
     HoScriptScene* scriptParent() const override { return parent; }
+    std::string elementsCause() const override;
     EProducer<EValue>& scriptValuePool() override;
     HoScene* scriptScene() override { return this; }
     HoScriptContext* scriptContext() override { return context_.get(); }
@@ -573,6 +574,8 @@ private:
     // The scene files being read, outermost first: an include already here is refused.
     std::vector<std::string> loading_;
     std::string firstFile_; // the first file loading_ held since the last clear
+    int includeLine_ = 0;   // the line of the "L" record being followed
+    std::string elementsCause_; // a scene file read since the last clear that gave no elements
     mutable HoToldCauses toldCauses_;
 
     // settings cells (borrowed from the variable table); null until applySettings binds them

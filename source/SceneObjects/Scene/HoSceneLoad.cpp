@@ -1,6 +1,7 @@
 #include "Core/App/HoEngine.h"
 #include "Core/Base/Text/ENumbers.h"
 #include "Core/Base/Names/HoNames.h"
+#include "Core/Graphics/HoTexture.h"
 #include "Core/Media/HoVideo.h"
 #include "Core/Resources/HoAuthorReport.h"
 #include "Core/Resources/HoResourceManager.h"
@@ -177,7 +178,8 @@ bool HoScene::load(const char* folderName, const char* fileName) {
             return false;
     }
     if (std::find(loading_.begin(), loading_.end(), path) != loading_.end()) {
-        KLog::print("Scene file %s includes itself; the include is skipped", path.c_str());
+        HoAuthorReport::report(loading_.back(), includeLine_,
+                               "scene file " + path + " includes itself; the include is skipped");
         return true;
     }
     if (firstFile_.empty())
@@ -278,6 +280,8 @@ void HoScene::walkRecords(ESceneLoader& loader, const char* fileFolder, const ch
                 const std::string& field = f[0].text;
                 const std::string picture = field.find('/') != std::string::npos ? field : std::string(fileFolder) + "/" + field;
                 image->setImage(picture.c_str());
+                if (image->texture && !file.empty())
+                    image->texture->noteNamedAt(gameNames().intern(file.c_str()), loader.recordLine());
                 // The element stays, clickable but unseen.
                 if (!pictureExists(picture.c_str()) && !pictureOfMissingItems(host_, *element, picture))
                     report("picture " + picture + " of element " + element->name + " does not exist");
@@ -456,6 +460,7 @@ void HoScene::walkRecords(ESceneLoader& loader, const char* fileFolder, const ch
                        " (a group names elements written before it)");
             break;
         case 'L':
+            includeLine_ = loader.recordLine();
             if (!load(includeFolder, f[0].text.c_str()))
                 report("included scene file " + f[0].text +
                        " does not exist (looked for beside the scene and in "
@@ -487,7 +492,30 @@ void HoScene::walkRecords(ESceneLoader& loader, const char* fileFolder, const ch
         if (element && record.opcode && std::strchr("fsdwh", record.opcode))
             walk.sheet.applyTo(element->renderable.get());
     }
-    if (loader.truncated())
-        KLog::print("Scene file %s ends inside a record; the rest is skipped",
-                    loading_.empty() ? "" : loading_.back().c_str());
+    // A file that gives no elements, or not all of them: the scripts' missing elements follow
+    // from it and are not told again. A stream made in memory has no file to name.
+    const bool stream = file.empty();
+    const std::string& read = loader.source().empty() ? file : loader.source();
+    const std::string what = stream ? "the scene stream" : "the file";
+    const std::string stopped = "record " + std::to_string(loader.recordsRead() + 1);
+    const bool empty = !stream && loader.recordsRead() == 0 && !loader.garbled() && !loader.truncated();
+    std::string problem;
+    if (loader.garbled())
+        problem =
+            what + " cannot be read: " + stopped + " is no scene record, so the scene has no elements from there on";
+    else if (loader.truncated())
+        problem = what + " ends inside " + stopped + ": the rest is skipped";
+    else if (empty)
+        problem = "the file is empty, so the scene has no elements";
+    if (problem.empty())
+        return;
+    if (!stream) {
+        elementsCause_ = "scene file " + read + (empty ? " is empty" : " cannot be read");
+        HoAuthorReport::noteCause(elementsCause_);
+    }
+    HoAuthorReport::report(read, 0, problem);
+}
+
+std::string HoScene::elementsCause() const {
+    return elementsCause_;
 }

@@ -101,8 +101,9 @@ void HoScriptContext::reportUnboundNames() {
         if (variable->valueNamed || !variable->value || variable->value->kind() != vtNone ||
             state_->variableNamesBuilt || across.count(variable->name))
             continue;
-        HoAuthorReport::report(use.source, use.line,
-                               std::string("element ") + (variable->name + 1) + " is not in the scene " + sceneName);
+        HoAuthorReport::reportFollowing(scene_ ? scene_->elementsCause() : "", use.source, use.line,
+                                        std::string("element ") + (variable->name + 1) + " is not in the scene " +
+                                            sceneName);
     }
     elementVariableUses_.clear();
 }
@@ -185,7 +186,8 @@ void HoScriptContext::compileParameter(char letter, const char* rawToken, EValue
             target->setGroup(interned ? owner->scene_->findScriptGroup(interned) : nullptr);
         if (owner != this || (letter == 'e' ? !target->asElement() : !target->asGroup()))
             reportUnresolved(std::string(letter == 'e' ? "element " : "group ") + name + " is not in the scene " +
-                             (owner->scene_->scriptName() ? owner->scene_->scriptName() : ""));
+                                 (owner->scene_->scriptName() ? owner->scene_->scriptName() : ""),
+                             owner->scene_->elementsCause());
         return;
     }
     case 'c': {

@@ -108,7 +108,8 @@ void reportElementlessTask(HoScriptContext& context, const HoScriptCommand& stat
         return;
     const char* sceneName = context.scene()->scriptName() ? context.scene()->scriptName() : "";
     if (variable->name[0] == '$')
-        context.reportUnresolved(std::string("element ") + (variable->name + 1) + " is not in the scene " + sceneName);
+        context.reportUnresolved(std::string("element ") + (variable->name + 1) + " is not in the scene " + sceneName,
+                                 context.scene()->elementsCause());
     else
         context.reportUnresolved(std::string("variable ") + variable->name + " of task " + (task.name ? task.name : "") +
                                  " holds no element of the scene " + sceneName);

@@ -162,9 +162,11 @@ void HoScriptParser::parseStatement(HoScriptBlock* block, bool insertAtFront, in
         }
         if (!command)
             continue;
-        if (position >= letters) {
+        // A function's ninth formal would take its body's place.
+        const bool function = description->kind == kCommandFun;
+        if (position >= letters || (function && description->signature[position] == 'B')) {
             if (!surplus)
-                report("Too many parameters");
+                report(function ? "Too many parameters: a function takes at most eight" : "Too many parameters");
             surplus = true;
             continue;
         }

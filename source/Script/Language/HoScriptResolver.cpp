@@ -234,7 +234,9 @@ EValue* HoScriptContext::resolveSceneObject(const EValueSceneObject* reference) 
         else if ((reference->selected == vtElement || reference->selected == vtGroup) && !reference->told) {
             reference->told = true;
             reportUnresolved(std::string(reference->selected == vtElement ? "element " : "group ") + name +
-                             " is not in the scene " + (owner->scene_->scriptName() ? owner->scene_->scriptName() : ""));
+                                 " is not in the scene " +
+                                 (owner->scene_->scriptName() ? owner->scene_->scriptName() : ""),
+                             owner->scene_->elementsCause());
         }
     }
     return cell;

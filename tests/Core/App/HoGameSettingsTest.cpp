@@ -1,5 +1,7 @@
 #include "Core/App/HoGameSettings.h"
 #include "Core/App/HoGameOptions.h"
+#include "Core/Resources/HoAuthorReport.h"
+#include "Platform/System/KLog.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +59,7 @@ TEST(HoGameSettings, EmptyElementsAndBadDocuments) {
     EXPECT_EQ(s.FontScale, -1);
     EXPECT_TRUE(s.ShowMousePointer);
     EXPECT_FALSE(s.WideScreen);
-    EXPECT_EQ(s.ScreenWidth, 0);
+    EXPECT_EQ(s.ScreenWidth, 2048) << "no window is 0 wide";
     EXPECT_EQ(s.GameName, "");
 
     for (const char* bad :
@@ -72,7 +74,7 @@ TEST(HoGameSettings, EmptyElementsAndBadDocuments) {
 
 TEST(HoGameSettings, SizesNoScreenHasKeepTheDefaults) {
     // The window plan turns sizes into ints: these would overflow there.
-    for (const char* size : {"4e9", "inf", "-inf", "nan", "-1", "1e30"}) {
+    for (const char* size : {"4e9", "inf", "-inf", "nan", "-1", "1e30", "0", "0.5", "wide"}) {
         const std::string text = std::string("<Game><ScreenWidth>") + size + "</ScreenWidth><ScreenHeight>" + size +
                                  "</ScreenHeight><WideScreenWidth>" + size + "</WideScreenWidth></Game>";
         HoGameSettings s = parsed(text.c_str());
@@ -81,6 +83,45 @@ TEST(HoGameSettings, SizesNoScreenHasKeepTheDefaults) {
         EXPECT_EQ(s.WideScreenWidth, 2560) << size;
     }
     EXPECT_EQ(parsed("<Game><ScreenWidth>65536</ScreenWidth></Game>").ScreenWidth, 65536);
+}
+
+// Each mistake is one error line naming the file, its line and the field, and what is used
+// instead; the file's own fields stay where it can be read.
+TEST(HoGameSettings, MistakesAreToldWithTheirLineAndWhatIsUsed) {
+    struct Case {
+        const char* text;
+        const char* expected;
+        float screenWidth;
+        const char* safeName;
+    };
+    const Case cases[] = {
+        {"<Game>\n<SafeGameName>Museum</SafeGameName>\n<ScreenWidth>0</ScreenWidth>\n</Game>",
+         "Error in game.xml, line 3: ScreenWidth \"0\" is no screen size (1 to 65536): 2048 is used", 2048, "Museum"},
+        {"<Game>\n<ScreenHeight>768</ScreenHeight>\n<WideScreenWidth>1e9</WideScreenWidth>\n</Game>",
+         "Error in game.xml, line 3: WideScreenWidth \"1e9\" is no screen size (1 to 65536): 2560 is used", 2048,
+         "CorvaneGame"},
+        {"<Game>\n<SafeGameName>Museum</SafeGameName>\n<ScreenWidth>1024</ScreenWidht>\n</Game>",
+         "Error in game.xml, line 3: cannot be read (Start-end tags mismatch): the game runs with the default "
+         "settings, under the name CorvaneGame",
+         2048, "CorvaneGame"},
+        {"<?xml version=\"1.0\"?>\n<Settings><ScreenWidth>1024</ScreenWidth></Settings>",
+         "Error in game.xml, line 2: the settings are not in a <Game> element (the file's is <Settings>): the game "
+         "runs with the default settings, under the name CorvaneGame",
+         2048, "CorvaneGame"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        KLog::setEcho(false);
+        KLog::clear();
+        HoAuthorReport::reset();
+        HoGameSettings s = parsed(c.text);
+        KLog::setEcho(true);
+        const std::string log = KLog::contents();
+        EXPECT_NE(log.find(c.expected), std::string::npos) << log;
+        EXPECT_EQ(log.find("Error"), log.rfind("Error")) << "one line: " << log;
+        EXPECT_EQ(s.ScreenWidth, c.screenWidth);
+        EXPECT_EQ(s.SafeGameName, c.safeName);
+    }
 }
 
 TEST(HoGameSettings, SettingsFileAndItsLocalizationStandIn) {

@@ -176,6 +176,25 @@ TEST_F(SplashTest, ZeroFramesStillAdvanceAndNoPictureEndsAtOnce) {
     EXPECT_TRUE(none.isFinished());
 }
 
+// A size no window can take is told and replaced by its default: the game still starts.
+TEST_F(GameFolder, ASizeNoWindowTakesStartsWithTheDefault) {
+    writeGameXml("<ScreenWidth>0</ScreenWidth><ScreenHeight>768</ScreenHeight><WideScreen>0</WideScreen>"
+                 "<SafeGameName>ZeroWide</SafeGameName>");
+    KLog::setEcho(false);
+    KLog::clear();
+    HoGame game;
+    KLog::setEcho(true);
+    EXPECT_NE(KLog::contents().find("Error in game.xml, line 1: ScreenWidth \"0\" is no screen size (1 to 65536): "
+                                    "2048 is used"),
+              std::string::npos)
+        << KLog::contents();
+    ASSERT_TRUE(game.makeStatePath());
+    ASSERT_TRUE(game.start());
+    EXPECT_EQ(game.getWindow()->getGameWidth(), 2048);
+    game.getWindow()->setQuit(true);
+    EXPECT_FALSE(game.frame());
+}
+
 TEST_F(GameFolder, GraphicsSetFollowsTheOptionAndTheTextureLimit) {
     writeGameXml("<ScreenWidth>320</ScreenWidth><ScreenHeight>240</ScreenHeight><WideScreen>0</WideScreen>"
                  "<HDResolution>1</HDResolution><SafeGameName>HdTest</SafeGameName>");

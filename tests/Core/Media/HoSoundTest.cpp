@@ -25,12 +25,10 @@ struct FakeHost : HoSoundHost {
     float fade = 1.0f;
     float sfx = 1.0f;
     float voiceOption = 1.0f;
-    std::vector<std::string> errors;
 
     bool hasContent() override { return content; }
     float fadeFactor() override { return fade; }
     float volumeOption(bool voice) override { return voice ? voiceOption : sfx; }
-    void reportError(const char* text) override { errors.emplace_back(text); }
 };
 
 // A 0.2 s mono WAV sample of a steady tone.
@@ -233,19 +231,21 @@ TEST_F(HoSoundTest, finishedOneShotsAreReleasedAtTheEndOfTheTick) {
 }
 
 TEST_F(HoSoundTest, brokenAndMissingFilesLoadNothing) {
+    KLog::clear();
     HoSound* bad = manager_->getSound("data/sounds/bad", true);
     EXPECT_EQ(bad->kind, HoSound::kWavSample);
     EXPECT_EQ(bad->kitSound, nullptr);
     EXPECT_EQ(bad->fileStamp, 0);
-    ASSERT_EQ(host_.errors.size(), 1u);
-    EXPECT_EQ(host_.errors[0], "Error loading sound data/sounds/bad.wav, (potential problem: max file size is 12MB)");
-
-    // A broken stream and a missing file are not reported as sample errors.
+    // A broken sample and a broken stream are told with the decoder's reason; a missing file is
+    // told where a script names it.
     HoSound* badStream = manager_->getSound("data/sounds/badstream", true);
     HoSound* missing = manager_->getSound("data/sounds/none", true);
     EXPECT_EQ(badStream->kitSound, nullptr);
     EXPECT_EQ(missing->kitSound, nullptr);
-    EXPECT_EQ(host_.errors.size(), 1u);
+    const std::string log = KLog::contents();
+    EXPECT_NE(log.find("Error in data/sounds/bad.wav: the sound cannot be played: "), std::string::npos) << log;
+    EXPECT_NE(log.find("Error in data/sounds/badstream.ogg: the sound cannot be played: "), std::string::npos) << log;
+    EXPECT_EQ(log.find("none"), std::string::npos) << log;
     missing->play(1.0f, true, false, 0.0f, 1.0f);
     missing->setPan(1.0f);
     missing->setPitch(2.0f);
@@ -260,7 +260,6 @@ TEST_F(HoSoundTest, withoutADeviceNothingLoadsOrPlays) {
     EXPECT_EQ(steps->variants[0]->useCount, 0);
     knock->play(1.0f, false, false, 0.0f, 1.0f);
     EXPECT_TRUE(manager_->oneShotSounds.isEmpty());
-    EXPECT_TRUE(host_.errors.empty());
 }
 
 } // namespace

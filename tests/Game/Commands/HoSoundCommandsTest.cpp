@@ -24,7 +24,6 @@ struct SoundOutput : HoSoundHost {
     bool hasContent() override { return true; }
     float fadeFactor() override { return fade; }
     float volumeOption(bool) override { return 1.0f; }
-    void reportError(const char*) override {}
 };
 
 // The room scene with a resource manager on the loopback device and a few copies of one Ogg

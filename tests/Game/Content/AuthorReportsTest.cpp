@@ -283,7 +283,7 @@ TEST(AuthorReports, DeadSetupsAreTold) {
 TEST(AuthorReports, AnItemWhoseCloseUpIsNoListedSceneIsToldOnce) {
     std::map<std::string, std::string> files = roomGame();
     files["data/game.cfg"] = "startup=room\nscenes.paths.gameplay=scenes/\nscenes.paths.inventory=inventory/\n";
-    files["data/c/inventory/inventory.cfg"] = "lens\nbox\n";
+    files["data/c/inventory/inventory.cfg"] = "; the items\nbox\n";
     files["data/c/inventory/box/box.scene"] = "O ROOT\nW 10\nH 10\n";
     files[kScene] = "O BACKGROUND\nW 320\nH 240\nO box:inventory\nW 20\nH 20\n";
     files["data/scripts/task_inventory.script"] = "; the demo's item task\n";
@@ -562,4 +562,73 @@ TEST(AuthorReports, AGameInEveryDocumentedFormLogsNoError) {
     std::vector<std::string> printed;
     EXPECT_EQ(errorsOf(files, &printed), std::vector<std::string>());
     EXPECT_EQ(printed, (std::vector<std::string>{"started", "by path", "beside", "by name", "lamp lit", "sign", "hint", "loft"}));
+}
+
+// A mistake told with its right cause and its place, under the word "Error" that finds them all:
+// a close-up listed before its place, a scene file that gives no elements, a set a goto names,
+// a templates.cfg line without "=", a function of nine formals, a text table of another root,
+// files that are no picture, font or shader, a set list without "main", an item without its
+// picture, a scene file that includes itself.
+TEST(AuthorReports, EachMistakeIsToldWithItsCauseAndPlace) {
+    struct Case {
+        std::map<std::string, std::string> files;
+        const char* expected;
+    };
+    const char* const doorPicture = "O BACKGROUND\nW 320\nH 240\nO door\nW 50\nH 80\nI door.png\n";
+    const char* const usesDoor = "on enter {\n hide $door\n show door\n}\n";
+    const Case cases[] = {
+        {{{"data/c/scenes.cfg", "data/c/scenes/room/zz_desk/zz_desk\ndata/c/scenes/room/room\n"},
+          {"data/c/scenes/room/zz_desk/zz_desk.scene", "O BACKGROUND\nW 320\nH 240\n"},
+          {kScene, "O BACKGROUND\nW 320\nH 240\nO zz_desk\nW 9\nH 9\n"}},
+         "Error in data/c/scenes.cfg, line 1: scene zz_desk is listed before room (line 2), whose folder holds it: it "
+         "is made a scene of its own, not room_zz_desk; list it after room"},
+        {{{"data/c/scenes/room/room.sceneb", "garbage garbage garbage"}, {kScript, usesDoor}},
+         "Error in data/c/scenes/room/room.sceneb: the file cannot be read: record 1 is no scene record, so the scene "
+         "has no elements from there on"},
+        {{{kScene, ""}, {kScript, usesDoor}},
+         "Error in data/c/scenes/room/room.scene: the file is empty, so the scene has no elements"},
+        {{{kScript, "on enter {\n goto start musuem\n}\n"}},
+         "Error in script data/c/scenes/room/room.script, line 2: The requested content \"musuem\" does not exist!"},
+        {{{"data/templates.cfg", "relics HoSceneMahjong\n"}},
+         "Error in data/templates.cfg, line 1: \"relics HoSceneMahjong\" has no \"=\": a line is scene=class; did you "
+         "mean relics=HoSceneMahjong?"},
+        {{{kScript, "fun knock %a %b %c %d %e %f %g %h %i {\n print knocked\n}\non enter {\n call knock 1\n}\n"}},
+         "Error in script data/c/scenes/room/room.script, line 1: Too many parameters: a function takes at most eight"},
+        {{{"data/texts/Localization.xml",
+           "<TEXTS><TEXT><TEXT_KEY>room_sign</TEXT_KEY><TEXT_VALUE>Closed</TEXT_VALUE></TEXT></TEXTS>"},
+          {kScene, "O BACKGROUND\nW 320\nH 240\nO sign\nt room_door\n"},
+          {kScript, "init {\n get_local_text $t room_sign\n get_local_text $u room_bell\n}\n"}},
+         "Error in data/texts/Localization.xml, line 1: cannot be read (its texts are not in a <LOCALIZATION> element "
+         "or a spreadsheet's <Workbook>; the file's is <TEXTS>), so every key is missing"},
+        {{{kScene, doorPicture}, {"data/c/scenes/room/door.png", "garbage"}},
+         "Error in data/c/scenes/room/room.scene, line 7: picture data/c/scenes/room/door.png: unsupported image "
+         "format (PNG, JPEG, TGA, BMP, GIF, DDS, PVR, PKM and BID are read)"},
+        {{{kScene, doorPicture}, {"data/c/scenes/room/door.png", ""}},
+         "Error in data/c/scenes/room/room.scene, line 7: picture data/c/scenes/room/door.png: the image file is "
+         "empty"},
+
+        {{{kScene, "O BACKGROUND\nW 320\nH 240\nO glow.shader\nW 9\nH 9\n"},
+          {"data/shaders/glow.shader", "pshader=glow.ps\n"}},
+         "Error in data/shaders/glow.shader: cannot parse shader: it names no pshader_gl: the element is drawn without "
+         "it"},
+        {{{"data/texts/fonts.cfg", "Body=24\n"},
+          {"data/texts/font_1.ktext", "a picture of letters\n"},
+          {kScene, "O BACKGROUND\nW 320\nH 240\nO sign\nt room_sign\nG 1 0 0 0 0 0 0 0 0 0 0 0\n"}},
+         "Error in data/texts/font_1.ktext: is not a font description (its first line starts \"%ktext \")"},
+        {{{"data/content.cfg", "story=c\n"}},
+         "Error in data/content.cfg: lists no content \"main\", the set the game opens: the game ends"},
+        {{{"data/game.cfg", "startup=room\nscenes.paths.gameplay=scenes/\nscenes.paths.inventory=inventory/\n"},
+          {"data/c/inventory/inventory.cfg", "; the items\nkey\n"}},
+         "Error in data/c/inventory/inventory.cfg, line 2: item key has no picture data/c/inventory/key.png"},
+        {{{kScene, "O BACKGROUND\nW 320\nH 240\n\nL room\n"}},
+         "Error in data/c/scenes/room/room.scene, line 5: scene file data/c/scenes/room/room.scene includes itself; "
+         "the include is skipped"},
+    };
+    for (const Case& c : cases) {
+        std::map<std::string, std::string> files = roomGame();
+        for (const auto& [path, text] : c.files)
+            files[path] = text;
+        // The one cause is the one line: the elements, keys and scenes it hides are not told again.
+        EXPECT_EQ(errorsOf(files), std::vector<std::string>{c.expected});
+    }
 }

@@ -416,6 +416,9 @@ TEST(InventoryFolder, TheListAndThePicturesShareTheDefaultFolder) {
     ASSERT_NE(key->image, nullptr);
     EXPECT_STREQ(key->image->name, "data/c/data/inventory/key.png");
     const std::string log = KLog::contents();
-    EXPECT_NE(log.find("Inventory item ghost has no picture data/c/data/inventory/ghost.png"), std::string::npos) << log;
-    EXPECT_EQ(log.find("Inventory item key"), std::string::npos);
+    EXPECT_NE(log.find("Error in data/c/data/inventory/inventory.cfg, line 2: item ghost has no picture "
+                       "data/c/data/inventory/ghost.png"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("item key"), std::string::npos);
 }

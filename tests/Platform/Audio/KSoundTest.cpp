@@ -284,8 +284,7 @@ TEST_F(KSoundLoopback, badFilesAreRefusedWithAReason) {
         KLog::clear();
         KSound sound;
         EXPECT_FALSE(sound.loadSample(memory(c.bytes), c.what, false));
-        EXPECT_NE(KLog::contents().find(std::string("Sound: ") + c.what + " refused"), std::string::npos)
-            << KLog::contents();
+        EXPECT_FALSE(sound.refusal().empty());
         sound.playSample();
         EXPECT_FALSE(sound.isPlaying());
         if (c.bytes.size() < 100000) {

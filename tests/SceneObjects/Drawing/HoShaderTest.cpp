@@ -120,8 +120,8 @@ TEST_F(ShaderTest, descriptionNeedsAGlPixelShader) {
     KLog::clear();
     EXPECT_FALSE(shader.load("Drawing/fixtures/missing.shader"));
     const std::string log = KLog::contents();
-    EXPECT_NE(log.find("Cannot parse shader"), std::string::npos);
-    EXPECT_NE(log.find("Drawing/fixtures/missing.shader"), std::string::npos);
+    EXPECT_NE(log.find("Error in Drawing/fixtures/missing.shader: the shader file does not exist"), std::string::npos)
+        << log;
 
     KLog::setEcho(false);
     EXPECT_FALSE(shader.load("Drawing/fixtures/broken.shader"));

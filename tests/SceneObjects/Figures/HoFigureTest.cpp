@@ -117,7 +117,7 @@ TEST_F(FigureTest, setWidthRescalesChildrenByOldOverNewAndIgnoresZero) {
     figure.setWidth(-4);
     EXPECT_FLOAT_EQ(figure.width, 50);
     EXPECT_FLOAT_EQ(figure.height, 50);
-    EXPECT_NE(logText().find("Figure size 0 ignored"), std::string::npos);
+    EXPECT_NE(logText().find("Error: figure size 0 ignored"), std::string::npos) << logText();
 }
 
 TEST_F(FigureTest, childrenFurtherBackDrawFirstAndInvisibleHidesTheSubtree) {

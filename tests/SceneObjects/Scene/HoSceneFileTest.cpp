@@ -266,7 +266,7 @@ TEST_F(SceneFiles, EveryPrefixOfTheStreamLoads) {
         cut.setupBackdrop();
         cut.applySettings();
     }
-    EXPECT_NE(KLog::contents().find("ends inside a record"), std::string::npos);
+    EXPECT_NE(KLog::contents().find("Error: the scene stream ends inside record "), std::string::npos);
 }
 
 TEST_F(SceneFiles, CountsAreBoundedByTheFile) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // Cuts a text into lines: CR, LF and CR LF each end a line; an empty line is a line; a last
@@ -19,6 +20,8 @@ public:
     bool readLine();
 
     const char* line() const { return line_.c_str(); }
+    // The 1-based line of a byte offset into text (a parser's error place; clamped to the text).
+    static int lineAt(const char* text, size_t size, std::ptrdiff_t offset);
     // Lines returned so far (the number of the current line).
     int lineCount() const { return lineCount_; }
 

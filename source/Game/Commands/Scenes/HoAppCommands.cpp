@@ -88,10 +88,15 @@ void cmdChangeContent(HoScriptContext& context, HoScriptCommand& command) {
         context.reportError("Warning: You are changing to content you already are in.");
         return;
     }
-    if (engine->findContent(name))
+    if (contentListed(context, *engine, name))
         engine->startContentThread(name);
-    else
-        context.reportError("The requested content " + quoted(name) + " does not exist!");
+}
+
+bool contentListed(HoScriptContext& context, HoEngine& engine, const char* name) {
+    if (engine.findContent(HoEngine::intern(name)))
+        return true;
+    context.reportError("The requested content " + quoted(name) + " does not exist!");
+    return false;
 }
 
 void cmdGenerateContent(HoScriptContext& context, HoScriptCommand& command) {

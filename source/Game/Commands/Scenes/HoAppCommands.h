@@ -1,5 +1,6 @@
 #pragma once
 
+class HoEngine;
 class HoScriptCommand;
 class HoScriptContext;
 
@@ -17,6 +18,9 @@ void cmdRestart(HoScriptContext& context, HoScriptCommand& command);
 void cmdOpenLink(HoScriptContext& context, HoScriptCommand& command);
 void cmdSurvey(HoScriptContext& context, HoScriptCommand& command);
 void cmdChangeContent(HoScriptContext& context, HoScriptCommand& command);
+// Whether the engine has a set of that name (content.cfg's or a generated one); a name it
+// lacks is told at the statement.
+bool contentListed(HoScriptContext& context, HoEngine& engine, const char* name);
 // A set made of a listed set's folder and some of its scenes. A name made before is replaced;
 // a list with no scene name keeps what was there.
 void cmdGenerateContent(HoScriptContext& context, HoScriptCommand& command);

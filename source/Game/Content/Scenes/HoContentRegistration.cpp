@@ -16,6 +16,8 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -113,16 +115,50 @@ HoScene* findEnclosingScene(HoScene* from, const char* sceneFolder) {
     return nullptr;
 }
 
-void registerListedScenes(HoContent& content, const HoConfiguration& list) {
+// A scene listed before the scene whose folder holds it becomes no child of it (a close-up
+// that its place's doors never reach): told at its line, and the doors to the child's full
+// name follow from it.
+void reportChildrenBeforeTheirPlace(const std::vector<std::pair<const HoConfigurationValue*, HoScene*>>& listed,
+                                    const std::string& listPath) {
+    for (size_t at = 0; at < listed.size(); ++at) {
+        HoScene* child = listed[at].second;
+        const HoConfigurationValue* place = nullptr;
+        HoScene* placeScene = nullptr;
+        for (size_t later = at + 1; later < listed.size(); ++later) {
+            HoScene* candidate = listed[later].second;
+            if (folderInside(child->folder, candidate->folder) &&
+                (!placeScene || folderInside(candidate->folder, placeScene->folder))) {
+                place = listed[later].first;
+                placeScene = candidate;
+            }
+        }
+        if (!placeScene || (child->parent && folderInside(child->parent->folder, placeScene->folder)))
+            continue;
+        const std::string meant = std::string(placeScene->fullName) + "_" + child->localName;
+        HoAuthorReport::noteCause(HoAuthorReport::sceneCause(meant));
+        HoAuthorReport::report(listPath, listed[at].first->line,
+                               "scene " + std::string(child->localName) + " is listed before " + placeScene->localName +
+                                   " (line " + std::to_string(place->line) +
+                                   "), whose folder holds it: it is made a scene of its own, not " + meant +
+                                   "; list it after " + placeScene->localName);
+    }
+}
+
+void registerListedScenes(HoContent& content, const HoConfiguration& list, const std::string& listPath) {
     HoScene* previous = nullptr;
     std::string sceneFolder, sceneName;
+    std::vector<std::pair<const HoConfigurationValue*, HoScene*>> listed;
     for (const HoConfigurationValue* line : list.values) {
         if (!splitScenePath(line->text(), sceneFolder, sceneName))
             continue;
         const char* interned = HoEngine::intern(sceneFolder.c_str());
-        if (HoScene* scene = content.registerScene(interned, findEnclosingScene(previous, interned), sceneName.c_str(), false))
+        if (HoScene* scene =
+                content.registerScene(interned, findEnclosingScene(previous, interned), sceneName.c_str(), false)) {
             previous = scene;
+            listed.emplace_back(line, scene);
+        }
     }
+    reportChildrenBeforeTheirPlace(listed, listPath);
 }
 
 // A generated content keeps the trees of the common folder and of its listed scenes.
@@ -199,7 +235,7 @@ void HoContent::discoverScenes() {
     if (generated)
         registerGeneratedScenes(*this, *list, *generated);
     else
-        registerListedScenes(*this, *list);
+        registerListedScenes(*this, *list, listPath);
     engine_->resources->release(list);
 }
 

@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <set>
+#include <sstream>
 #include <string_view>
 
 namespace {
@@ -76,8 +77,18 @@ void reportTemplateMistakes(HoEngine& engine, const HoConfiguration& templates) 
     const char* const file = "data/templates.cfg";
     const std::set<std::string> listed = listedSceneNames(engine);
     for (const HoConfigurationValue* entry : templates.values) {
-        if (!entry->key || !entry->key[0])
+        if (!entry->key || !entry->key[0]) {
+            // A line without "=" names no scene: its class is never made.
+            const std::string written = entry->text();
+            std::istringstream words(written);
+            std::string scene, sceneClass, more;
+            words >> scene >> sceneClass >> more;
+            HoAuthorReport::report(
+                file, entry->line,
+                "\"" + written + "\" has no \"=\": a line is scene=class" +
+                    (!sceneClass.empty() && more.empty() ? "; did you mean " + scene + "=" + sceneClass + "?" : ""));
             continue;
+        }
         const std::string_view classKey = entry->text();
         const char* meant = nullptr;
         bool known = false;
