@@ -21,6 +21,26 @@ void HoClearedReferenceReport::report(const CellName& name) {
     ++reported_;
 }
 
+bool HoClearedReferenceReport::mayTell(const EValue* cell) const {
+    if (!cell || ended_ == ELifetimes::kForever)
+        return false;
+    const EValueArray* array = cell->asArray();
+    return heldEnded(*cell) || (array && itemsMayTell(*array));
+}
+
+bool HoClearedReferenceReport::itemsMayTell(const EValueArray& array) const {
+    for (int i = 0; i < array.count(); ++i) {
+        const EWeak<EValue>& position = array[i];
+        if (!position.held())
+            continue;
+        if (position.stamp() == ended_)
+            return true;
+        if (const EValue* item = position.get(); item && (heldEnded(*item) || item->asArray()))
+            return true;
+    }
+    return false;
+}
+
 void HoClearedReferenceReport::reportCell(const EValue* cell, const std::string& prefix, const char* name) {
     if (mayTell(cell))
         reportCell(*cell, CellName{prefix, name});
@@ -42,7 +62,9 @@ bool HoClearedReferenceReport::authorNamed(const char* name) {
 }
 
 void HoClearedReferenceReport::reportItems(const EValueArray& array, const CellName& name) {
-    if (!walked_.insert(&array).second)
+    // An array of plain values is neither told nor remembered: walking it again tells nothing,
+    // and only an array that holds arrays can hold itself.
+    if (!itemsMayTell(array) || !walked_.insert(&array).second)
         return;
     for (int i = 0; i < array.count(); ++i) {
         const EWeak<EValue>& position = array[i];

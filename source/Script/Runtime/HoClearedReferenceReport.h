@@ -48,10 +48,9 @@ private:
     // The cell held a pointer into the memory whose lifetime ended.
     bool heldEnded(const EValue& cell) const { return cell.storedPointer() && cell.lifetime() == ended_; }
     // Whether a clear can have anything to tell of the cell: it held the ended memory or holds
-    // an array whose items may have.
-    bool mayTell(const EValue* cell) const {
-        return cell && ended_ != ELifetimes::kForever && (heldEnded(*cell) || cell->asArray());
-    }
+    // an array with an item that went with it or may hold more.
+    bool mayTell(const EValue* cell) const;
+    bool itemsMayTell(const EValueArray& array) const;
     void reportCell(const EValue& cell, const CellName& name);
     void reportItems(const EValueArray& array, const CellName& name);
     void report(const CellName& name);
