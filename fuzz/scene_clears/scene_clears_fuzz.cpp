@@ -202,13 +202,13 @@ public:
     // The board's script: its set-up, maybe with a clone of another scene's element in a part
     // (leftOut: the element the scene file then lacks), and handlers of its events that clear
     // their own scene, another, reset the board or do anything else. What leaves or resets the
-    // board waits for the player's gestures: a handler that did so at the board's start or first
-    // fill would keep it from ever being played, so each waits for a few events of the player's
-    // ("#fz_played", from 1 to 7: again after each reload).
+    // board waits for the player: a handler that did so at the board's start or first fill, or
+    // on every refill, would keep it from ever being played, so each waits for a few events of
+    // the player's ("#fz_played", from 2 to 13 of them, counted afresh after each).
     std::string boardScript(const fuzz::BoardGame& game, std::string& leftOut) {
         rank_ = 0; // the board calls its handlers from its own tick, natives and resets
         limit_ = written_ + kMaxBoardStatements;
-        static const int gates[] = {0, 1, 3, 6};
+        static const int gates[] = {1, 3, 6, 12};
         gate_ = gates[pick(4)];
         const size_t loan = size_t(pick(int(game.loans.size()) + 1));
         std::string lines;
@@ -219,6 +219,9 @@ public:
             lines = " clone_element " + std::string(clearsLenders[pick(5)]) + " " + name + "\n get_element #lent " + name +
                     "\n " + made.uses + "\n";
         }
+        for (const char* option : game.options)
+            if (pick(2))
+                lines += std::string(" ") + option + "\n";
         std::string text = "fun props {\n}\ninit {\n" + game.setup(leftOut) + lines + "}\n";
         const std::vector<const char*>& paths = fuzz::boardPaths();
         for (const fuzz::BoardGame::Event& event : game.events) {
@@ -247,9 +250,10 @@ public:
         own_ = element;
         rank_ = kAnyRank;
         std::string text;
+        // Closing again from "close" would keep the close-up from ever closing.
         for (const char* signal : {"opened", "closed", "close"})
-            text += "on " + std::string(signal) + " {\n" + closeUpBlock(1 + pick(2)) + "}\n";
-        text += "init {\n" + closeUpBlock(pick(2)) + "}\n";
+            text += "on " + std::string(signal) + " {\n" + closeUpBlock(1 + pick(2), std::strcmp(signal, "close") != 0) + "}\n";
+        text += "init {\n" + closeUpBlock(pick(2), true) + "}\n";
         own_ = nullptr;
         return text;
     }
@@ -325,29 +329,31 @@ private:
         default: return statement(0, 1, byPlayer);
         }
         ++written_;
-        return " if #fz_played > " + std::to_string(gate_) + " {\n  " + line + "\n  " + ran(kind) + "\n }\n fuzz_ran\n";
+        return " if #fz_played > " + std::to_string(gate_) + " {\n  set #fz_played 0\n  " + line + "\n  " + ran(kind) +
+               "\n }\n fuzz_ran\n";
     }
 
-    std::string closeUpBlock(int count) {
+    std::string closeUpBlock(int count, bool closes) {
         std::string text;
         for (int i = 0; i < count && written_ < limit_; ++i)
-            text += pick(2) ? closeUp(0, 1) : statement(0, 1, true);
+            text += pick(4) ? closeUp(0, 1, closes) : statement(0, 1, true);
         return text;
     }
 
     // Opens or closes a close-up, at once or when a closure, a fade or an effect of the scene's
     // own element ends.
-    std::string closeUp(int scene, int depth) {
+    std::string closeUp(int scene, int depth, bool closes = true) {
         ++written_;
         const char* target = clearsCloseUps[pick(3)];
         std::string act;
         StatementKind kind = kCloseStatement;
-        switch (pick(3)) {
+        switch (closes ? pick(4) : 0) {
         case 0:
+        case 1:
             act = std::string("open ") + target;
             kind = kOpenStatement;
             break;
-        case 1: act = std::string("close ") + target; break;
+        case 2: act = std::string("close ") + target; break;
         default: act = "close"; break;
         }
         const std::string pad(depth, ' '), inner(depth + 1, ' ');
@@ -355,10 +361,11 @@ private:
         if (depth < kMaxDepth && pick(4) != 0 && !std::getenv("TMP_NO_CLOSEUP")) {
             const std::string element = own_ ? own_ : "$" + std::string(clearsScenes[scene].elements[pick(3)]);
             const std::string block = "{\n" + inner + act + "\n" + inner + ran(kind) + "\n" + pad + "}";
+            const char* const time = pick(2) ? " 0.1 " : " 1 ";
             switch (pick(4)) {
-            case 0: line = "after 0.1 " + block; break;
-            case 1: line = "fadein " + element + " 0.1 " + block; break;
-            case 2: line = "fadeout " + element + " 0.1 " + block; break;
+            case 0: line = "after" + (time + block); break;
+            case 1: line = "fadein " + element + time + block; break;
+            case 2: line = "fadeout " + element + time + block; break;
             default: line = "effect_rotate " + element + " 30 10 {\n" + pad + "} " + block; break;
             }
             line += "\n" + pad + ran(kPlainStatement);
@@ -584,8 +591,9 @@ void play(ClearsStage& s, const ClearsGame& game, fuzz::Bytes& in) {
             const char* from = clearsPlaces[in.next() % 3];
             const char* to = game.places[in.next() % game.places.size()];
             const char* what[] = {"goto_clean ", "goto ", "call &g0 ", "call &g1 ", "open ", "close "};
-            const unsigned which = in.next() % 6;
-            runIn(set, from, what[which] + std::string(which < 2 ? to : which < 4 ? "1" : clearsCloseUps[in.next() % 3]));
+            const unsigned which = in.next() % 7;
+            std::string line = which < 6 ? what[which] : "open box\nopen "; // two close-ups open together
+            runIn(set, from, line + (which < 2 ? to : which < 4 ? "1" : clearsCloseUps[in.next() % 3]));
             break;
         }
         case 6: // the player walks

@@ -67,7 +67,7 @@ const std::vector<BoardLayout>& layouts() {
                          {"k3", true, 16, 16, 300, 70, "", true}},
                         match3.c_str()});
         list.push_back({"gems",
-                        {{"match3", false, 99, 99, 160, 110, "", false},
+                        {{"match3", false, 216, 216, 160, 112, "", false}, // cells wider than a drag must go
                          {"figure_00", true, 10, 10, 300, 10, "", true},
                          {"figure_01", true, 10, 10, 300, 30, "", true},
                          {"figure_02", true, 10, 10, 300, 50, "", true},
@@ -215,7 +215,8 @@ const std::vector<BoardGame>& boardGames() {
           {"onStartReset", "", "", board, nullptr},
           {"onReset", "", "", board, nullptr}},
          {"call bubbleshooter_reset", "call bubbleshooter_effect_reset", "call e_switch_bubble", "call e_new_row"},
-         {{"render", ""}, {"", "set $bubble[1] #lent"}, {"", "set #_destroying_element #lent"}}},
+         {{"render", ""}, {"", "set $bubble[1] #lent"}, {"", "set #_destroying_element #lent"}},
+         {"set #_sticky_ceiling 1"}},
         {"tiles",
          "tiles",
          {{"e_mj_on_select", "", "", player, "select"},

@@ -35,6 +35,7 @@ struct BoardGame {
     std::vector<Event> events;
     std::vector<const char*> resets; // statements a handler may run to reset or redeal the board
     std::vector<Loan> loans;
+    std::vector<const char*> options; // set-up lines an input may add, each on its own
 
     // The scene file; leftOut names an element it lacks ("" for none).
     std::string sceneFile(const std::string& leftOut) const;
