@@ -20,6 +20,7 @@
 
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoGame.h"
+#include "Core/App/HoContentSet.h"
 #include "Core/App/HoTrig.h"
 #include "Game/Commands/HoCommandArguments.h"
 #include "Game/Content/HoContent.h"
@@ -488,6 +489,11 @@ ClearsStage& stage() {
         s.game = &fuzz::stageGame("ClearsFuzz", {});
         s.folder = std::filesystem::current_path();
         writeClearedScenesGame(s.folder, "", {});
+        // The set "main" is a title that never saves: the game is played in "play", after a
+        // title of one empty room.
+        fuzz::writeGameFile("data/content.cfg", "main=t\nplay=c\n");
+        fuzz::writeGameFile("data/t/scenes.cfg", "data/t/scenes/room/room\n");
+        fuzz::writeGameFile("data/t/scenes/room/room.scene", "O back\nW 10\nH 10\n");
         // The search: two objects, each with a silhouette for the strip.
         const std::string at = ":pic.png\nI pic.png\nW 40\nH 40\nX 1\nK 0 ";
         fuzz::writeGameFile("data/c/scenes/ho_den/ho_den.scene", "O ho_key" + at + "60\nY 1\nK 0 60\nO ho_cup" + at +
@@ -700,6 +706,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.game->engine.reset();
     HoEngine::setRestartScene("");
     s.game->createEngine();
+    if (HoEngine* engine = s.game->engine.get(); engine && engine->current()) {
+        engine->contentThreadMain("play");
+        engine->current()->transitionState = kTransitionSwitch;
+        engine->frame();
+    }
     HoContent& set = content(s);
     // A named profile, so that saves and loads have a file.
     if (EValue* name = const_cast<EValue*>(set.profiles().profileName(1)); name && set.scriptState().profileIndexCell) {

@@ -78,6 +78,7 @@ HoGame& stageGame(const std::string& name, const std::vector<std::pair<std::stri
         HoMainCommandTable::registerOnce();
         HoEngine::setRestartScene("");
         auto* made = new HoGame; // one application per process, as in the game
+        made->makeStatePath();   // as the game's start does: without it nothing is saved or loaded
         made->createEngine();
         return made;
     }();
