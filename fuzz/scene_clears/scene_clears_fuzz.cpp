@@ -3,15 +3,18 @@
 // takes a scene object names one of another scene (elements, groups, functions, tasks, signals,
 // variables, list items, items), function bodies and the blocks of pending work go to or reload
 // scenes, and then the player's frames, clicks, drags, walks, calls, saves and loads follow.
+// Close-ups open and close others from their events and from the end of a fade, an effect or a
+// closure, and the search "ho_den" resets, restarts or loads a game from its own callbacks.
 // The mode byte may add one board game (FuzzBoardScenes.h) that its replay bot plays: its event
-// handlers clear their own scene, another or reset the board, and a clone of another scene's
-// element may stand in for a part of it (a kind, a face, the render element). The sanitizer is
-// the oracle. Deterministic per input: the scripts come from a generator seeded by the input's
-// first bytes, the actions from the rest, each frame is one tick, and statements, blocks and
-// actions are capped; "while" is never written (a condition that never changes runs for ever,
-// as its author wrote it), nor a chain of calls that can run back into itself, so a timeout is
-// a fault. HO_SCENE_CLEARS_STATS=1 prints the generated statements run and the scene clears seen
-// per input at exit; HO_SCENE_CLEARS_SCRIPTS=1 prints each input's scripts.
+// handlers clear their own scene, another or reset the board once the player has played a little,
+// and a clone of another scene's element may stand in for a part of it (a kind, a face, the
+// render element). The sanitizer is the oracle. Deterministic per input: the scripts come from a
+// generator seeded by the input's first bytes, the actions from the rest, each frame is one tick,
+// and statements, blocks and actions are capped; "while" is never written (a condition that never
+// changes runs for ever, as its author wrote it), nor a chain of calls that can run back into
+// itself, so a timeout is a fault. HO_SCENE_CLEARS_STATS=1 prints at exit, per kind of game, the
+// generated statements run (opens, closes, resets), the scene clears seen, the bot's gestures and
+// the board's paths reached per input; HO_SCENE_CLEARS_SCRIPTS=1 prints each input's scripts.
 #include "ClearedScenesGameFixture.h"
 #include "FuzzBoardScenes.h"
 #include "FuzzGameFolder.h"
