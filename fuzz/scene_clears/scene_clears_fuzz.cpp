@@ -362,7 +362,7 @@ private:
         }
         const std::string pad(depth, ' '), inner(depth + 1, ' ');
         std::string line = act + "\n" + pad + ran(kind);
-        if (depth < kMaxDepth && pick(4) != 0 && !std::getenv("TMP_NO_CLOSEUP")) {
+        if (depth < kMaxDepth && pick(4) != 0) {
             const std::string element = own_ ? own_ : "$" + std::string(clearsScenes[scene].elements[pick(3)]);
             const std::string block = "{\n" + inner + act + "\n" + inner + ran(kind) + "\n" + pad + "}";
             const char* const time = pick(2) ? " 0.1 " : " 1 ";
@@ -379,7 +379,6 @@ private:
 
     // Resets or restarts the search, or loads a game, while the input's budget for them lasts.
     std::string searchReset() {
-        if (std::getenv("TMP_NO_SEARCH")) return statement(0, 1, false);
         ++written_;
         return " fuzz_budget ##fz_go\n if ##fz_go == 1 {\n  " + std::string(clearsSearchResets[pick(5)]) + "\n  " +
                ran(kResetStatement) + "\n }\n fuzz_ran\n";
