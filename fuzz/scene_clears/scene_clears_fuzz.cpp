@@ -3,15 +3,18 @@
 // takes a scene object names one of another scene (elements, groups, functions, tasks, signals,
 // variables, list items, items), function bodies and the blocks of pending work go to or reload
 // scenes, and then the player's frames, clicks, drags, walks, calls, saves and loads follow.
+// Close-ups open and close others from their events and from the end of a fade, an effect or a
+// closure, and the search "ho_den" resets, restarts or loads a game from its own callbacks.
 // The mode byte may add one board game (FuzzBoardScenes.h) that its replay bot plays: its event
-// handlers clear their own scene, another or reset the board, and a clone of another scene's
-// element may stand in for a part of it (a kind, a face, the render element). The sanitizer is
-// the oracle. Deterministic per input: the scripts come from a generator seeded by the input's
-// first bytes, the actions from the rest, each frame is one tick, and statements, blocks and
-// actions are capped; "while" is never written (a condition that never changes runs for ever,
-// as its author wrote it), nor a chain of calls that can run back into itself, so a timeout is
-// a fault. HO_SCENE_CLEARS_STATS=1 prints the generated statements run and the scene clears seen
-// per input at exit; HO_SCENE_CLEARS_SCRIPTS=1 prints each input's scripts.
+// handlers clear their own scene, another or reset the board once the player has played a little,
+// and a clone of another scene's element may stand in for a part of it (a kind, a face, the
+// render element). The sanitizer is the oracle. Deterministic per input: the scripts come from a
+// generator seeded by the input's first bytes, the actions from the rest, each frame is one tick,
+// and statements, blocks and actions are capped; "while" is never written (a condition that never
+// changes runs for ever, as its author wrote it), nor a chain of calls that can run back into
+// itself, so a timeout is a fault. HO_SCENE_CLEARS_STATS=1 prints at exit, per kind of game, the
+// generated statements run (opens, closes, resets), the scene clears seen, the bot's gestures and
+// the board's paths reached per input; HO_SCENE_CLEARS_SCRIPTS=1 prints each input's scripts.
 #include "ClearedScenesGameFixture.h"
 #include "FuzzBoardScenes.h"
 #include "FuzzGameFolder.h"
@@ -20,7 +23,9 @@
 
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoGame.h"
+#include "Core/App/HoContentSet.h"
 #include "Core/App/HoTrig.h"
+#include "Game/Commands/HoCommandArguments.h"
 #include "Game/Content/HoContent.h"
 #include "Game/Content/Saves/HoProfileFiles.h"
 #include "Game/Content/Saves/HoSaveGames.h"
@@ -29,6 +34,7 @@
 #include "Script/Language/HoScriptRegistry.h"
 #include "Script/Runtime/HoScriptContext.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -49,28 +55,83 @@ constexpr int kMaxBoardStatements = 24; // and over the board's
 constexpr int kMaxActions = 24;
 constexpr int kMaxDepth = 2;
 
+// What the generated statements do, as "fuzz_ran <kind>" after each tells.
+enum StatementKind { kPlainStatement, kOpenStatement, kCloseStatement, kResetStatement, kStatementKinds };
+
+// Counts per kind of game: [0] without a board, [1 + b] with board game b.
 struct ClearsTally {
-    uint64_t inputs = 0, statements = 0, clears = 0, boards = 0, gestures = 0;
+    uint64_t inputs = 0, clears = 0, gestures = 0;
+    uint64_t statements[kStatementKinds] = {};
+    std::vector<uint64_t> paths = std::vector<uint64_t>(fuzz::boardPaths().size());
 };
-ClearsTally clearsTally;
+std::vector<ClearsTally> clearsTallies(1 + fuzz::boardGames().size());
+ClearsTally* clearsTally = &clearsTallies[0]; // the input's
+int clearsBudget = 0;                         // of the input's search resets and loads
 
 void printClearsTally() {
-    if (clearsTally.inputs)
+    auto line = [](const char* name, const ClearsTally& t) {
+        if (!t.inputs)
+            return;
+        const double n = double(t.inputs);
+        uint64_t statements = 0;
+        for (uint64_t count : t.statements)
+            statements += count;
+        std::string paths;
+        for (size_t i = 0; i < t.paths.size(); ++i)
+            if (t.paths[i])
+                paths += " " + std::string(fuzz::boardPaths()[i]) + " " + std::to_string(double(t.paths[i]) / n).substr(0, 5);
         std::fprintf(stderr,
-                     "scene_clears: %llu inputs, %.1f generated statements run and %.1f clears per input; %llu with a "
-                     "board, %.1f bot gestures per board\n",
-                     static_cast<unsigned long long>(clearsTally.inputs),
-                     double(clearsTally.statements) / double(clearsTally.inputs),
-                     double(clearsTally.clears) / double(clearsTally.inputs),
-                     static_cast<unsigned long long>(clearsTally.boards),
-                     clearsTally.boards ? double(clearsTally.gestures) / double(clearsTally.boards) : 0.0);
+                     "scene_clears: %-13s %5llu inputs; per input %.1f statements run (%.2f opens, %.2f closes, %.2f resets), "
+                     "%.1f clears, %.1f bot gestures%s%s\n",
+                     name, static_cast<unsigned long long>(t.inputs), double(statements) / n,
+                     double(t.statements[kOpenStatement]) / n, double(t.statements[kCloseStatement]) / n,
+                     double(t.statements[kResetStatement]) / n, double(t.clears) / n, double(t.gestures) / n,
+                     paths.empty() ? "" : "; paths per input:", paths.c_str());
+    };
+    ClearsTally all;
+    for (const ClearsTally& t : clearsTallies) {
+        all.inputs += t.inputs;
+        all.clears += t.clears;
+        all.gestures += t.gestures;
+        for (int k = 0; k < kStatementKinds; ++k)
+            all.statements[k] += t.statements[k];
+    }
+    line("all", all);
+    line("no board", clearsTallies[0]);
+    for (size_t b = 0; b < fuzz::boardGames().size(); ++b)
+        line(fuzz::boardGames()[b].scene, clearsTallies[1 + b]);
 }
 
-// Follows every generated statement: counts the ones that ran.
-void cmdRan(HoScriptContext&, HoScriptCommand&) { ++clearsTally.statements; }
+int numberArgument(HoScriptContext& context, HoScriptCommand& command) {
+    const EValue* value = HoCommandArguments::read(context, command, 0);
+    return value && value->kind() == vtNumber ? int(value->number()) : 0;
+}
+
+// Follows every generated statement: counts the ones that ran, by kind.
+void cmdRan(HoScriptContext& context, HoScriptCommand& command) {
+    const int kind = numberArgument(context, command);
+    ++clearsTally->statements[kind > 0 && kind < kStatementKinds ? kind : 0];
+}
+
+// Starts a board's handler that marks a path of the game.
+void cmdPath(HoScriptContext& context, HoScriptCommand& command) {
+    const int path = numberArgument(context, command);
+    if (path >= 0 && size_t(path) < clearsTally->paths.size())
+        ++clearsTally->paths[size_t(path)];
+}
+
+// Sets its cell to 1 while the input's budget of resets lasts, else 0. A search's callbacks run
+// again on every reset and a load brings back whatever a scene's own cells said before, so no
+// cell of the game could bound them; this is counted outside it.
+void cmdBudget(HoScriptContext& context, HoScriptCommand& command) {
+    if (EValue* cell = HoCommandArguments::write(context, command, 0))
+        cell->setNumber(clearsBudget-- > 0 ? 1 : 0);
+}
 
 HoScriptCommandDescription clearsRows[] = {
-    {kCommandPlain, "fuzz_ran", "", cmdRan},
+    {kCommandPlain, "fuzz_ran", "*", cmdRan},
+    {kCommandPlain, "fuzz_path", "*", cmdPath},
+    {kCommandPlain, "fuzz_budget", "v", cmdBudget},
     {kCommandPlain, "", "", nullptr},
 };
 
@@ -89,14 +150,21 @@ const SceneNames clearsScenes[] = {
     {"hall", {"chest", "chest2", "sparks"}, "hg", "ht", "hs"},
     {"hud", {"face_icon", "spinner", "inventory_background"}, nullptr, nullptr, "us"},
 };
-const char* const clearsPlaces[] = {"room", "hall", "hud", "box", "room_zz_untangle", "inventory_frame", "inventory_plus"};
-constexpr int kWalkablePlaces = 5; // the places above a player walks to
+const char* const clearsPlaces[] = {"room",   "hall",           "hud",           "box", "room_zz_untangle",
+                                    "ho_den", "inventory_frame", "inventory_plus"};
+constexpr int kWalkablePlaces = 6; // the places above a player walks to
+// What "open" and "close" name: two close-ups with scripts of their own, and a third scene, so
+// that a close-up's code opens a third while two are open.
+const char* const clearsCloseUps[] = {"box", "room_zz_untangle", "mg_untangle"};
+// Statements that reset the search or load a game in the middle of it, from its own callbacks.
+const char* const clearsSearchResets[] = {"call ho_reset 0 2", "call ho_do_init 0 2", "call &&load_quicksave",
+                                          "call &&save_profile\n  call &&load_quicksave", "call &&load_profile"};
 // Elements of the other scenes that a board clones and plays with.
 const char* const clearsLenders[] = {"hall:chest", "hall:chest2", "hall:sparks", "room:lamp", "hud:face_icon"};
 // Functions that call nothing: what a function may name when it may name no generated one.
 const char* const clearsLeafFunctions[] = {"&room:hovered", "&hall:hf", "&hall:f", "&hud:ramp"};
 const char* const clearsCommandsLeft[] = {"quit", "exit", "restart", "close", "change_content", "open_url", "load",
-                                          "save", "while", "goto", "msg", "profile", "delete"};
+                                          "save", "while", "goto", "msg", "profile", "delete", "fuzz_"};
 
 class ScriptWriter {
 public:
@@ -137,10 +205,15 @@ public:
 
     // The board's script: its set-up, maybe with a clone of another scene's element in a part
     // (leftOut: the element the scene file then lacks), and handlers of its events that clear
-    // their own scene, another, reset the board or do anything else.
+    // their own scene, another, reset the board or do anything else. What leaves or resets the
+    // board waits for the player: a handler that did so at the board's start or first fill, or
+    // on every refill, would keep it from ever being played, so each waits for a few events of
+    // the player's ("#fz_played", from 2 to 13 of them, counted afresh after each).
     std::string boardScript(const fuzz::BoardGame& game, std::string& leftOut) {
         rank_ = 0; // the board calls its handlers from its own tick, natives and resets
         limit_ = written_ + kMaxBoardStatements;
+        static const int gates[] = {1, 3, 6, 12};
+        gate_ = gates[pick(4)];
         const size_t loan = size_t(pick(int(game.loans.size()) + 1));
         std::string lines;
         if (loan < game.loans.size()) {
@@ -150,15 +223,68 @@ public:
             lines = " clone_element " + std::string(clearsLenders[pick(5)]) + " " + name + "\n get_element #lent " + name +
                     "\n " + made.uses + "\n";
         }
+        for (const char* option : game.options)
+            if (pick(2))
+                lines += std::string(" ") + option + "\n";
         std::string text = "fun props {\n}\ninit {\n" + game.setup(leftOut) + lines + "}\n";
+        const std::vector<const char*>& paths = fuzz::boardPaths();
         for (const fuzz::BoardGame::Event& event : game.events) {
-            if (!event.fixed[0] && pick(4) == 0)
+            // A handler that marks a path is always there, to count it.
+            if (!event.fixed[0] && !event.path && pick(4) == 0)
                 continue;
             text += "fun " + std::string(event.name) + (event.formals[0] ? " " : "") + event.formals + " {\n" + event.fixed;
+            if (event.path)
+                text += " fuzz_path " +
+                        std::to_string(std::find_if(paths.begin(), paths.end(),
+                                                    [&event](const char* path) { return std::strcmp(path, event.path) == 0; }) -
+                                       paths.begin()) +
+                        "\n";
+            if (event.source == fuzz::BoardGame::kPlayer)
+                text += " add #fz_played 1\n";
             for (int i = 1 + pick(3); i > 0 && written_ < limit_; --i)
-                text += handlerStatement(game);
+                text += handlerStatement(game, event.source == fuzz::BoardGame::kPlayer);
             text += "}\n";
         }
+        return text;
+    }
+
+    // A close-up's script (element: one of its own, "$lid"): its events and init open and close
+    // close-ups, also from the end of a fade, an effect or a closure.
+    std::string closeUpScript(const char* element) {
+        own_ = element;
+        rank_ = kAnyRank;
+        std::string text;
+        // Closing again from "close" would keep the close-up from ever closing.
+        for (const char* signal : {"opened", "closed", "close"})
+            text += "on " + std::string(signal) + " {\n" + closeUpBlock(1 + pick(2), std::strcmp(signal, "close") != 0) + "}\n";
+        text += "init {\n" + closeUpBlock(pick(2), true) + "}\n";
+        own_ = nullptr;
+        return text;
+    }
+
+    // The search's script: it starts with or without silhouettes, and its callbacks (each
+    // object's init, a silhouette that joins or leaves the strip, a find) reset the search, start
+    // it again or load a game, besides anything else.
+    std::string searchScript() {
+        own_ = "$ho_key";
+        rank_ = 0; // the search calls its callbacks from natives, its tick and its start
+        std::string text;
+        for (const char* callback : {"init_ho_key", "init_ho_cup", "e_on_enable_ho_item %n", "e_on_remove_sil_ho_item %n",
+                                     "ho_found"}) {
+            text += "fun " + std::string(callback) + " {\n";
+            for (int i = 1 + pick(2); i > 0; --i) {
+                switch (pick(4)) {
+                case 0:
+                case 1: text += searchReset(); break;
+                case 2: text += closeUp(0, 1); break;
+                default: text += statement(0, 1, false); break;
+                }
+            }
+            text += "}\n";
+        }
+        text += "init {\n" + std::string(pick(2) ? " set #ho_is_siluete 1\n" : "") + " call ho_do_init 0 " +
+                std::to_string(1 + pick(2)) + "\n}\n";
+        own_ = nullptr;
         return text;
     }
 
@@ -167,10 +293,14 @@ private:
         for (const char* prefix : clearsCommandsLeft)
             if (std::strncmp(name, prefix, std::strlen(prefix)) == 0)
                 return false;
-        return std::strcmp(name, "fuzz_ran") != 0;
+        return true;
     }
 
     int pick(int count) { return count > 0 ? int(random_() % unsigned(count)) : 0; }
+
+    static std::string ran(StatementKind kind) {
+        return kind == kPlainStatement ? "fuzz_ran" : "fuzz_ran " + std::to_string(int(kind));
+    }
 
     // Function gN of a scene may name only functions of a lower rank, so no chain of calls within
     // one tick runs back into itself: two functions that call each other twice a level run
@@ -188,18 +318,70 @@ private:
 
     std::string place() { return places_[size_t(pick(int(places_.size())))]; }
 
-    std::string handlerStatement(const fuzz::BoardGame& game) {
+    std::string handlerStatement(const fuzz::BoardGame& game, bool byPlayer) {
         std::string line;
+        StatementKind kind = kPlainStatement;
         switch (pick(8)) {
         case 0:
         case 1: line = std::string("goto_clean ") + game.scene; break;
         case 2: line = std::string("goto_clean ") + (pick(2) ? "hall" : "room"); break;
-        case 3: line = game.resets[size_t(pick(int(game.resets.size())))]; break;
+        case 3:
+            line = game.resets[size_t(pick(int(game.resets.size())))];
+            kind = kResetStatement;
+            break;
         case 4: line = "goto " + place(); break;
-        default: return statement(0, 1, true);
+        default: return statement(0, 1, byPlayer);
         }
         ++written_;
-        return " " + line + "\n fuzz_ran\n";
+        return " if #fz_played > " + std::to_string(gate_) + " {\n  set #fz_played 0\n  " + line + "\n  " + ran(kind) +
+               "\n }\n fuzz_ran\n";
+    }
+
+    std::string closeUpBlock(int count, bool closes) {
+        std::string text;
+        for (int i = 0; i < count && written_ < limit_; ++i)
+            text += pick(4) ? closeUp(0, 1, closes) : statement(0, 1, true);
+        return text;
+    }
+
+    // Opens or closes a close-up, at once or when a closure, a fade or an effect of the scene's
+    // own element ends.
+    std::string closeUp(int scene, int depth, bool closes = true) {
+        ++written_;
+        const char* target = clearsCloseUps[pick(3)];
+        std::string act;
+        StatementKind kind = kCloseStatement;
+        switch (closes ? pick(4) : 0) {
+        case 0:
+        case 1:
+            act = std::string("open ") + target;
+            kind = kOpenStatement;
+            break;
+        case 2: act = std::string("close ") + target; break;
+        default: act = "close"; break;
+        }
+        const std::string pad(depth, ' '), inner(depth + 1, ' ');
+        std::string line = act + "\n" + pad + ran(kind);
+        if (depth < kMaxDepth && pick(4) != 0) {
+            const std::string element = own_ ? own_ : "$" + std::string(clearsScenes[scene].elements[pick(3)]);
+            const std::string block = "{\n" + inner + act + "\n" + inner + ran(kind) + "\n" + pad + "}";
+            const char* const time = pick(2) ? " 0.1 " : " 1 ";
+            switch (pick(4)) {
+            case 0: line = "after" + (time + block); break;
+            case 1: line = "fadein " + element + time + block; break;
+            case 2: line = "fadeout " + element + time + block; break;
+            default: line = "effect_rotate " + element + " 30 10 {\n" + pad + "} " + block; break;
+            }
+            line += "\n" + pad + ran(kPlainStatement);
+        }
+        return pad + line + "\n";
+    }
+
+    // Resets or restarts the search, or loads a game, while the input's budget for them lasts.
+    std::string searchReset() {
+        ++written_;
+        return " fuzz_budget ##fz_go\n if ##fz_go == 1 {\n  " + std::string(clearsSearchResets[pick(5)]) + "\n  " +
+               ran(kResetStatement) + "\n }\n fuzz_ran\n";
     }
 
     const SceneNames& other(int scene) { return clearsScenes[(scene + 1 + pick(2)) % 3]; }
@@ -266,6 +448,8 @@ private:
             line = "call " + argument('f', scene, depth, mayLeave, false) + " " + value(scene, mayLeave);
         } else if (choice == 2) {
             line = "set " + std::string(pick(2) ? "$" : "##") + "v" + std::to_string(pick(2)) + " " + value(scene, mayLeave);
+        } else if (choice == 3) {
+            return closeUp(scene, depth);
         } else if (!rows_.empty()) {
             const HoScriptCommandDescription& row = *rows_[random_() % rows_.size()];
             line = row.name;
@@ -286,6 +470,8 @@ private:
     int written_ = 0;
     int limit_ = kMaxStatements;
     int rank_ = kAnyRank; // of the block being written
+    int gate_ = 0;        // the player's events the board's leaving and resets wait for
+    const char* own_ = nullptr; // the element a close-up statement fades, else one of the scene's
 };
 
 struct ClearsStage {
@@ -305,6 +491,15 @@ ClearsStage& stage() {
         s.game = &fuzz::stageGame("ClearsFuzz", {});
         s.folder = std::filesystem::current_path();
         writeClearedScenesGame(s.folder, "", {});
+        // The set "main" is a title that never saves: the game is played in "play", after a
+        // title of one empty room.
+        fuzz::writeGameFile("data/content.cfg", "main=t\nplay=c\n");
+        fuzz::writeGameFile("data/t/scenes.cfg", "data/t/scenes/room/room\n");
+        fuzz::writeGameFile("data/t/scenes/room/room.scene", "O back\nW 10\nH 10\n");
+        // The search: two objects, each with a silhouette for the strip.
+        const std::string at = ":pic.png\nI pic.png\nW 40\nH 40\nX 1\nK 0 ";
+        fuzz::writeGameFile("data/c/scenes/ho_den/ho_den.scene", "O ho_key" + at + "60\nY 1\nK 0 60\nO ho_cup" + at +
+                                                                    "200\nY 1\nK 0 60\nO sil_key" + at + "0\nO sil_cup" + at + "0\n");
         fuzz::writeBoardFiles();
         std::ifstream list(s.folder / "data/c/scenes.cfg");
         s.sceneList.assign(std::istreambuf_iterator<char>(list), std::istreambuf_iterator<char>());
@@ -335,7 +530,7 @@ void countClears(HoContent& set, const ClearsGame& game, std::map<HoScene*, uint
             auto [at, added] = seen.try_emplace(scene, scene->lifetime());
             if (!added && at->second != scene->lifetime()) {
                 at->second = scene->lifetime();
-                ++clearsTally.clears;
+                ++clearsTally->clears;
             }
         }
 }
@@ -365,7 +560,7 @@ void playBoard(ClearsStage& s, HoContent& set, const ClearsGame& game, int ticks
         set.transition().gotoScene(scene, nullptr);
         settle(set);
     }
-    clearsTally.gestures += uint64_t(fuzz::playBoard(set, *s.pointer, *game.board, ticks));
+    clearsTally->gestures += uint64_t(fuzz::playBoard(set, *s.pointer, *game.board, ticks));
 }
 
 void play(ClearsStage& s, const ClearsGame& game, fuzz::Bytes& in) {
@@ -400,12 +595,13 @@ void play(ClearsStage& s, const ClearsGame& game, fuzz::Bytes& in) {
             break;
         }
         case 4:
-        case 5: { // a scene calls, goes or reloads
+        case 5: { // a scene calls, goes, reloads, opens or closes a close-up
             const char* from = clearsPlaces[in.next() % 3];
             const char* to = game.places[in.next() % game.places.size()];
-            const char* what[] = {"goto_clean ", "goto ", "call &g0 ", "call &g1 "};
-            const unsigned which = in.next() % 4;
-            runIn(set, from, what[which] + std::string(which < 2 ? to : "1"));
+            const char* what[] = {"goto_clean ", "goto ", "call &g0 ", "call &g1 ", "open ", "close "};
+            const unsigned which = in.next() % 7;
+            std::string line = which < 6 ? what[which] : "open box\nopen "; // two close-ups open together
+            runIn(set, from, line + (which < 2 ? to : which < 4 ? "1" : clearsCloseUps[in.next() % 3]));
             break;
         }
         case 6: // the player walks
@@ -469,23 +665,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         seed = seed << 8 | in.next();
     ClearsGame game;
     // Bit 3 of the mode adds a board game, its high bits say which.
+    size_t tally = 0;
     if (mode & 8) {
-        game.board = &fuzz::boardGames()[size_t(mode >> 4) % fuzz::boardGames().size()];
+        tally = 1 + size_t(mode >> 4) % fuzz::boardGames().size();
+        game.board = &fuzz::boardGames()[tally - 1];
         game.places.push_back(game.board->scene);
-        ++clearsTally.boards;
     }
+    // libFuzzer runs an input again at once to look for a leak: that run is not counted.
+    static std::string last;
+    const bool again = last.size() == size && std::memcmp(last.data(), data, size) == 0;
+    last.assign(reinterpret_cast<const char*>(data), size);
+    static ClearsTally uncounted;
+    uncounted = ClearsTally();
+    clearsTally = again ? &uncounted : &clearsTallies[tally];
+    clearsBudget = 4;
     ScriptWriter writer(seed, game.places, game.board);
     ClearedScenesScripts scripts;
     scripts.room = writer.script(0);
     scripts.hall = writer.script(1);
     scripts.hud = writer.script(2);
+    scripts.box = writer.closeUpScript("$lid");
+    const std::string closeUpText = writer.closeUpScript("$back"), searchText = writer.searchScript();
     std::string boardText, leftOut;
     if (game.board)
         boardText = writer.boardScript(*game.board, leftOut);
     if (std::getenv("HO_SCENE_CLEARS_SCRIPTS"))
-        std::fprintf(stderr, "settings:\n%s\nroom:\n%s\nhall:\n%s\nhud:\n%s\nboard:\n%s\n", settings.c_str(),
-                     scripts.room.c_str(), scripts.hall.c_str(), scripts.hud.c_str(), boardText.c_str());
+        std::fprintf(stderr, "settings:\n%s\nroom:\n%s\nhall:\n%s\nhud:\n%s\nbox:\n%s\nroom_zz_untangle:\n%s\nho_den:\n%s\nboard:\n%s\n",
+                     settings.c_str(), scripts.room.c_str(), scripts.hall.c_str(), scripts.hud.c_str(), scripts.box.c_str(),
+                     closeUpText.c_str(), searchText.c_str(), boardText.c_str());
     writeClearedScenesScripts(s.folder, settings, scripts);
+    fuzz::writeGameFile("data/c/scenes/room/zz_untangle/zz_untangle.script", closeUpText);
+    fuzz::writeGameFile("data/c/scenes/ho_den/ho_den.script", searchText);
     std::string sceneList = s.sceneList;
     if (game.board) {
         const std::string path = std::string("data/c/scenes/") + game.board->scene + "/" + game.board->scene;
@@ -494,15 +704,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         sceneList += path + "\n";
     }
     fuzz::writeGameFile("data/c/scenes.cfg", sceneList);
-    ++clearsTally.inputs;
+    ++clearsTally->inputs;
     s.game->engine.reset();
     HoEngine::setRestartScene("");
     s.game->createEngine();
+    if (HoEngine* engine = s.game->engine.get(); engine && engine->current()) {
+        engine->contentThreadMain("play");
+        engine->current()->transitionState = kTransitionSwitch;
+        engine->frame();
+    }
     HoContent& set = content(s);
     // A named profile, so that saves and loads have a file.
     if (EValue* name = const_cast<EValue*>(set.profiles().profileName(1)); name && set.scriptState().profileIndexCell) {
         name->setText("Fuzz");
         set.scriptState().profileIndexCell->setNumber(1);
+    }
+    // The quick save is the profile's last save, so that a script's "load_quicksave" loads a game
+    // saved in the middle of its play.
+    const HoProfileFiles files = set.profiles().profileFiles();
+    const std::string quick = files.quicksavePath();
+    if (const EValue* profile = set.profiles().profileName(set.profiles().profileSlot()); profile && !quick.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(quick, ignored);
+        std::filesystem::create_directories(std::filesystem::path(quick).parent_path(), ignored);
+        std::filesystem::create_symlink(files.savePath(profile, set.name), quick, ignored);
     }
     settle(set);
     play(s, game, in);

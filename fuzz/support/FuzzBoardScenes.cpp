@@ -30,7 +30,7 @@ struct BoardLayout {
     const char* setup; // init lines after the templates are hidden
 };
 
-// Match-3: a 5 x 5 board whose top row refills, four plain kinds laid so that no line stands.
+// Match-3: a 5 x 5 board whose top row refills, four plain kinds.
 std::string match3Setup() {
     std::string text = " set &props.table $table\n set &props.cols 5\n set &props.rows 5\n set &props.movingSpeed 8\n";
     for (int kind = 0; kind < 4; ++kind) {
@@ -43,10 +43,14 @@ std::string match3Setup() {
                     std::to_string(spawner) + "\n";
         }
     }
-    for (int row = 0; row < 5; ++row)
-        for (int column = 0; column < 5; ++column)
-            text += " set #fields[" + std::to_string(row * 5 + column) + "] &f" + std::to_string((column + 2 * row) % 4) +
-                    (row == 0 ? "_1\n" : "_0\n");
+    // No line stands, and 20 swaps make one: the bot has a move from the start.
+    const char* const deal = "33231"
+                             "02322"
+                             "21223"
+                             "02232"
+                             "30022";
+    for (int cell = 0; cell < 25; ++cell)
+        text += " set #fields[" + std::to_string(cell) + "] &f" + deal[cell] + (cell < 5 ? "_1\n" : "_0\n");
     return text + " set &props.figures #figures\n set &props.fields #fields\n set &props.effectSelection 0\n"
                   " set &props.created 1\n set #mg_match3Properties &props\n";
 }
@@ -63,7 +67,7 @@ const std::vector<BoardLayout>& layouts() {
                          {"k3", true, 16, 16, 300, 70, "", true}},
                         match3.c_str()});
         list.push_back({"gems",
-                        {{"match3", false, 99, 99, 160, 110, "", false},
+                        {{"match3", false, 216, 216, 160, 112, "", false}, // cells wider than a drag must go
                          {"figure_00", true, 10, 10, 300, 10, "", true},
                          {"figure_01", true, 10, 10, 300, 30, "", true},
                          {"figure_02", true, 10, 10, 300, 50, "", true},
@@ -92,7 +96,8 @@ const std::vector<BoardLayout>& layouts() {
                         {{"b0", true, 20, 20, 300, 10, "", true},
                          {"b1", true, 20, 20, 300, 30, "", true},
                          {"b2", true, 20, 20, 300, 50, "", true},
-                         {"table", false, 200, 180, 160, 100, "", false},
+                         // The gun inside the table: a shot that starts below it ends at once.
+                         {"table", false, 200, 224, 160, 116, "", false},
                          {"render", true, 4, 4, 60, 60, "Z 1\nK 0 50\n", false},
                          {"gun", false, 20, 20, 160, 215, "", false},
                          {"place_00", false, 20, 20, 0, 0, "P gun\nF 110000000\n", false},
@@ -154,66 +159,77 @@ std::vector<const char*> BoardGame::elementNames() const {
     return names;
 }
 
+const std::vector<const char*>& boardPaths() {
+    static const std::vector<const char*> paths = {"select", "swap", "fire", "stick", "match", "drop", "finish"};
+    return paths;
+}
+
 const std::vector<BoardGame>& boardGames() {
+    constexpr BoardGame::Source player = BoardGame::kPlayer, board = BoardGame::kBoard;
     static const std::vector<BoardGame> games = {
         {"match3_x",
          "match3",
-         {{"onSelected", kMatch3Figure, ""},
-          {"onClick", kMatch3Figure, ""},
-          {"onStartDestroying", kMatch3Figure, ""},
-          {"onDestroyed", kMatch3Figure, ""},
-          {"onDroped", kMatch3Figure, ""},
-          {"onMove", "", ""},
-          {"onResetFigures", "", ""}},
+         {{"onSelected", kMatch3Figure, "", player, "select"},
+          {"onClick", kMatch3Figure, "", player, nullptr},
+          {"onStartDestroying", kMatch3Figure, "", player, "match"},
+          {"onDestroyed", kMatch3Figure, "", player, nullptr},
+          {"onDroped", kMatch3Figure, "", board, "drop"},
+          {"onMove", "", "", player, "swap"},
+          {"onResetFigures", "", "", board, nullptr}},
          {"call match3_reset", "call match3_skipTutorial", "call match3_changeFigure 2 0 1 1"},
-         {{"", "set &kind0.background #lent"}, {"", "set &kind1.foreground #lent"}}},
+         {{"", "set &kind0.background #lent"}, {"", "set &kind1.foreground #lent"}},
+         {}},
         {"gems",
          "gems",
-         {{"e_m3_on_idle_reset", "%board", " set %board.drop_speed 6\n set #board %board\n"},
-          {"e_m3_on_select", "%board %figure", ""},
-          {"e_m3_on_diselect", "%board %figure", ""},
-          {"e_m3_on_drag", "%board %figure %direction", ""},
-          {"e_m3_on_mix", "%board %figure %other", ""},
-          {"e_m3_on_match", "%board %line %other %swapped", ""},
-          {"e_m3_on_drop", "%board %figure", ""},
-          {"e_m3_on_drop_to_border", "%board %figure", ""},
-          {"e_m3_on_spawn", "%board %figure %slot", ""},
-          {"e_m3_on_arrow_needed", "%board", ""}},
+         {{"e_m3_on_idle_reset", "%board", " set %board.drop_speed 6\n set #board %board\n", board, nullptr},
+          {"e_m3_on_select", "%board %figure", "", player, "select"},
+          {"e_m3_on_diselect", "%board %figure", "", player, nullptr},
+          {"e_m3_on_drag", "%board %figure %direction", "", player, nullptr},
+          {"e_m3_on_mix", "%board %figure %other", "", player, "swap"},
+          {"e_m3_on_match", "%board %line %other %swapped", "", board, "match"},
+          {"e_m3_on_drop", "%board %figure", "", board, "drop"},
+          {"e_m3_on_drop_to_border", "%board %figure", "", board, nullptr},
+          {"e_m3_on_spawn", "%board %figure %slot", "", board, nullptr},
+          {"e_m3_on_arrow_needed", "%board", "", board, nullptr}},
          {"deal_board match3", "drop_side match3 3", "reset #board"},
-         {{"figure_00", ""}, {"selected_figure", ""}, {"hint_figure", ""}}},
+         {{"figure_00", ""}, {"selected_figure", ""}, {"hint_figure", ""}},
+         {}},
         {"zuma",
          "ballchain",
-         {{"onGunFired", kBall, ""},
-          {"onHit", kBall, ""},
-          {"onDestroyed", kBall, ""},
-          {"onBallReachedEnd", kBall, ""},
-          {"have_special", "%special", ""}},
+         {{"onGunFired", kBall, "", player, "fire"},
+          {"onHit", kBall, "", player, "stick"},
+          {"onDestroyed", kBall, "", player, "match"},
+          {"onBallReachedEnd", kBall, "", board, "finish"},
+          {"have_special", "%special", "", board, nullptr}},
          {"call zuma_reset", "call swap_bullets"},
-         {{"render", ""}, {"", "set $ball[0] #lent"}, {"", "set #zuma_destroying_particle #lent"}}},
+         {{"render", ""}, {"", "set $ball[0] #lent"}, {"", "set #zuma_destroying_particle #lent"}},
+         {}},
         {"bubbleshooter",
          "bubbles",
-         {{"onGunFired", kBubble, ""},
-          {"onGunAddFigure", kBubble, ""},
-          {"onGunChangeFigure", "", ""},
-          {"onBulletHit", kBubble, ""},
-          {"onBulletWallHit", kBubble, ""},
-          {"onDestroyed", kBubble, ""},
-          {"onBubbleDrop", kBubble, ""},
-          {"onBubbleDroped", kBubble, ""},
-          {"onNewRow", "", ""},
-          {"onStartReset", "", ""},
-          {"onReset", "", ""}},
+         {{"onGunFired", kBubble, "", player, "fire"},
+          {"onGunAddFigure", kBubble, "", board, nullptr},
+          {"onGunChangeFigure", "", "", board, nullptr},
+          {"onBulletHit", kBubble, "", player, "stick"},
+          {"onBulletWallHit", kBubble, "", player, nullptr},
+          {"onDestroyed", kBubble, "", player, "match"},
+          {"onBubbleDrop", kBubble, "", player, "drop"},
+          {"onBubbleDroped", kBubble, "", player, nullptr},
+          {"onNewRow", "", "", board, nullptr},
+          {"onStartReset", "", "", board, nullptr},
+          {"onReset", "", "", board, nullptr}},
          {"call bubbleshooter_reset", "call bubbleshooter_effect_reset", "call e_switch_bubble", "call e_new_row"},
-         {{"render", ""}, {"", "set $bubble[1] #lent"}, {"", "set #_destroying_element #lent"}}},
+         {{"render", ""}, {"", "set $bubble[1] #lent"}, {"", "set #_destroying_element #lent"}},
+         {"set #_sticky_ceiling 1"}},
         {"tiles",
          "tiles",
-         {{"e_mj_on_select", "", ""},
-          {"e_mj_on_bad_select", "", ""},
-          {"e_mj_on_match_normal", "", ""},
-          {"e_mj_on_match_special", "", ""},
-          {"e_mj_on_finish", "", ""}},
+         {{"e_mj_on_select", "", "", player, "select"},
+          {"e_mj_on_bad_select", "", "", player, nullptr},
+          {"e_mj_on_match_normal", "", "", player, "match"},
+          {"e_mj_on_match_special", "", "", player, nullptr},
+          {"e_mj_on_finish", "", "", player, "finish"}},
          {"call e_mahjong_reset 2", "call e_mahjong_shuffle", "call e_mahjong_hint"},
-         {{"mj_normal_01", ""}, {"mj_normal_02", ""}, {"mj_special_01", ""}}},
+         {{"mj_normal_01", ""}, {"mj_normal_02", ""}, {"mj_special_01", ""}},
+         {}},
     };
     return games;
 }

@@ -67,7 +67,8 @@ HoGame& stageGame(const std::string& name, const std::vector<std::pair<std::stri
         setenv("HOME", stageRoot.c_str(), 1);
         setenv("XDG_DATA_HOME", (stageRoot / ".local/share").c_str(), 1);
         setenv("XDG_DOCUMENTS_DIR", (stageRoot / "Documents").c_str(), 1);
-        writeGameFile("game.xml", "<Game><ScreenWidth>320</ScreenWidth><ScreenHeight>240</ScreenHeight>"
+        // Not wide: the game is as wide as the screen the targets click on.
+        writeGameFile("game.xml", "<Game><ScreenWidth>320</ScreenWidth><ScreenHeight>240</ScreenHeight><WideScreen>0</WideScreen>"
                                   "<SafeGameName>" + name + "</SafeGameName></Game>");
         for (const auto& [path, text] : files)
             writeGameFile(path, text);
@@ -77,6 +78,7 @@ HoGame& stageGame(const std::string& name, const std::vector<std::pair<std::stri
         HoMainCommandTable::registerOnce();
         HoEngine::setRestartScene("");
         auto* made = new HoGame; // one application per process, as in the game
+        made->makeStatePath();   // as the game's start does: without it nothing is saved or loaded
         made->createEngine();
         return made;
     }();
