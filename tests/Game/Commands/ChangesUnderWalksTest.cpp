@@ -69,4 +69,26 @@ const WalkRow kRows[] = {
 INSTANTIATE_TEST_SUITE_P(Tasks, ChangesUnderWalks, testing::ValuesIn(kRows),
                          [](const testing::TestParamInfo<WalkRow>& info) { return std::string(info.param.name); });
 
+// HoScene::unloadResources walks the elements, and an element's unload ends its effects: a shine
+// takes its companion element off the list the walk is on. Every element is unloaded once and the
+// companions are gone; the control ends the shines from a plain block first.
+TEST(ChangesUnderWalks, unloadWhileElementsShine) {
+    for (const bool endedFirst : {false, true}) {
+        SceneStage stage;
+        const int elements = stage.scene->elements().count();
+        stage.scene->loadResources();
+        stage.run(init("effect_shine $lamp 1 0.5\neffect_shine $box 1 0.5"));
+        ASSERT_EQ(stage.scene->elements().count(), elements + 2);
+        if (endedFirst) {
+            stage.runAlone(init("effect_finish_on_element $lamp\neffect_finish_on_element $box"));
+            stage.step(1);
+            ASSERT_EQ(stage.scene->elements().count(), elements);
+        }
+        stage.scene->unloadResources();
+        EXPECT_EQ(stage.scene->elements().count(), elements) << endedFirst;
+        EXPECT_EQ(stage.element("lamp").effects.count(), 0) << endedFirst;
+        EXPECT_FALSE(stage.scene->resourcesLoaded) << endedFirst;
+    }
+}
+
 } // namespace
