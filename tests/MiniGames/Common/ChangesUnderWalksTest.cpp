@@ -1,5 +1,8 @@
-#include "SceneCommandsFixture.h"
+#include "Commands/SceneCommandsFixture.h"
+#include "Match3Scene/Match3BoardFixture.h"
+#include "MiniGameFixture.h"
 
+#include "MiniGames/Match3Scene/HoScenesMatch3.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoSceneInputRecord.h"
 #include "Script/Runtime/HoScriptContext.h"
@@ -88,6 +91,39 @@ TEST(ChangesUnderWalks, unloadWhileElementsShine) {
         EXPECT_EQ(stage.scene->elements().count(), elements) << endedFirst;
         EXPECT_EQ(stage.element("lamp").effects.count(), 0) << endedFirst;
         EXPECT_FALSE(stage.scene->resourcesLoaded) << endedFirst;
+    }
+}
+
+// HoScenesMatch3::stepFigure steps a figure's effects, and a change of kind raises onDestroyed on
+// the way: a handler that changes the same figure again adds an effect to the list the walk is on,
+// each time. The tick still ends, and the changes go on in the next; the control only counts.
+TEST(ChangesUnderWalks, match3ChangeOfKindFromOnDestroyed) {
+    for (const bool again : {true, false}) {
+        MiniGameFixture game;
+        game.writeScene("match3_t", "",
+                        std::string("init {\n set $n 0\n}\nfun onDestroyed %t %k %x %y %c %r {\n add $n 1\n") +
+                            (again ? " call match3_changeFigure 2 0 %c %r\n" : "") + "}\n");
+        game.start({"match3_t"});
+        HoScenesMatch3& scene = game.sceneAs<HoScenesMatch3>("match3_t");
+        Match3Properties board(scene, 3, 3);
+        board.addPlainKinds(6);
+        board.setFields({0, 1, 2, 3, 4, 5, 1, 2, 3});
+        board.publish();
+        game.ticks(scene, 1);
+        ASSERT_TRUE(scene.built());
+        game.base.runInScene(scene, "call match3_changeFigure 2 0 0 0\n");
+        game.ticks(scene, 1);
+        const float once = scene.findVariable("$n")->value->number();
+        game.ticks(scene, 1);
+        const float twice = scene.findVariable("$n")->value->number();
+        if (again) {
+            EXPECT_GE(once, 1);
+            EXPECT_LE(once, 64);
+            EXPECT_GT(twice, once);
+        } else {
+            EXPECT_EQ(once, 1);
+            EXPECT_EQ(twice, 1);
+        }
     }
 }
 
