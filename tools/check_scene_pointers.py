@@ -95,7 +95,7 @@ IMMEDIATE = {
     "stable_partition", "accumulate", "lower_bound", "upper_bound", "visit", "sortBy", "forEach",
     "removeIf", "findIf", "partial_sort", "nth_element", "equal_range", "unique", "replace_if",
     # the engine's own: each runs its callback before it returns and keeps nothing of it
-    "attachOne", "attachEach", "forEachChild", "collectDue", "drawEditText", "show",
+    "attachOne", "attachEach", "forEachChild", "forEachPart", "collectDue", "drawEditText", "show",
 }
 
 IDENT = r"[A-Za-z_]\w*"

@@ -2,6 +2,7 @@
 // neighbours, the same-colour match and the drop of what hangs from nothing.
 #include "MiniGames/BubbleShooter/HoSceneBubbleShooter.h"
 
+#include "Core/Base/Containers/EMovesOnChange.h"
 #include "Game/Content/Scenes/HoSceneValues.h"
 #include "Platform/System/KLog.h"
 #include "Platform/System/KRandom.h"
@@ -108,6 +109,7 @@ void HoSceneBubbleShooter::toPopping(FigurePtr bubble, bool started) {
         return;
     bubble->started = started;
     popping_.push_back(std::move(bubble));
+    moveOnChange(popping_); // walked across the script's onDestroyed
 }
 
 bool HoSceneBubbleShooter::isPlain(int kind) {

@@ -4,6 +4,7 @@
 
 #include "Core/App/HoScreen.h"
 #include "Core/App/HoTrig.h"
+#include "Core/Base/Containers/EMovesOnChange.h"
 #include "Core/Base/Text/ENumbers.h"
 #include "Platform/System/KLog.h"
 #include "SceneObjects/Element/ESceneElement.h"
@@ -301,6 +302,7 @@ void HoSceneBubbleShooter::updatePopping() {
             if (bubble.animated)
                 --busy_;
             popping_.erase(popping_.begin() + std::ptrdiff_t(i));
+            moveOnChange(popping_);
             removed = true;
             continue;
         }

@@ -1,5 +1,6 @@
 #include "MiniGames/Match3Engine/EElement.h"
 
+#include "Core/Base/Containers/EMovesOnChange.h"
 #include "Core/Graphics/HoQuadBatch.h"
 #include "Core/Graphics/HoTexture.h"
 #include "MiniGames/Match3Engine/Effects/EEffect.h"
@@ -117,6 +118,7 @@ void EElement::addChild(EElement* child) {
         return;
     child->parent = this;
     children_.push_back(child);
+    moveOnChange(children_); // the board's tick walks them, raising events on the way
 }
 
 void EElement::removeChild(EElement* child) {
@@ -125,6 +127,7 @@ void EElement::removeChild(EElement* child) {
         return;
     *found = children_.back();
     children_.pop_back();
+    moveOnChange(children_);
 }
 
 void EElement::appendEffect(std::unique_ptr<EEffect> effect) {

@@ -471,7 +471,10 @@ void HoScenesMatch3::stepFigure(Match3Cell& cell) {
     const uint32_t uses = figure->uses;
     placeOnScreen(*figure);
     stepParticleImages(*figure);
-    for (size_t i = 0; i < figure->effects.size();) {
+    // Effects added meanwhile (a follow-up, a callback's) step in the same walk, but not without
+    // end: a callback that adds one each time (a change of kind from onDestroyed) goes on next tick.
+    constexpr size_t kMostStepsAWalk = 64;
+    for (size_t i = 0, steps = 0; i < figure->effects.size() && steps < kMostStepsAWalk; ++steps) {
         Effect* effect = figure->effects[i].get();
         if (!effect->finished)
             effect->step();

@@ -59,10 +59,7 @@ void ESceneElement::fireOwnBlocks(const char* blockName, ESceneElement* HoSceneI
         HoScriptBlock* body = statement->parameters[2].asBlock();
         if (!task || !body)
             continue;
-        if (task->subTasks.isEmpty())
-            runFor(task, body);
-        for (HoScriptTask* sub : task->subTasks)
-            runFor(sub, body);
+        task->forEachPart([&](HoScriptTask* part) { runFor(part, body); });
     }
     context->currentCommand = runningCommand;
     context->setCurrentTask(runningTask);

@@ -54,15 +54,10 @@ void HoScriptBlock::runInit(HoScriptContext& context) {
         HoScriptBlock* block;
         if (!taskStatement(command, task, block))
             continue;
-        if (task->subTasks.isEmpty()) {
-            context.setCurrentTask(task);
+        task->forEachPart([&](HoScriptTask* part) {
+            context.setCurrentTask(part);
             block->runInit(context);
-        } else {
-            for (HoScriptTask* sub : task->subTasks) {
-                context.setCurrentTask(sub);
-                block->runInit(context);
-            }
-        }
+        });
         context.setCurrentTask(nullptr);
         // A task written over an element that does not exist stays disabled, unless it only
         // gives hints.
@@ -85,9 +80,8 @@ void HoScriptBlock::run(HoScriptContext& context) {
         HoScriptTask* task;
         HoScriptBlock* block;
         if (taskStatement(command, task, block)) {
-            const int count = task->subTasks.count();
-            for (int i = 0; i < (count ? count : 1); ++i) {
-                context.setCurrentTask(count ? task->subTasks[i] : task);
+            task->forEachPart([&](HoScriptTask* part) {
+                context.setCurrentTask(part);
                 if (state.hintMode && state.showHintCell)
                     state.showHintCell->setNumber(1);
                 block->run(context);
@@ -96,7 +90,7 @@ void HoScriptBlock::run(HoScriptContext& context) {
                     task->setState(kTaskSettled);
                     state.taskChangeFlag = true;
                 }
-            }
+            });
             context.setCurrentTask(nullptr);
             continue;
         }

@@ -49,6 +49,14 @@ public:
     virtual EValue* getMember(const char* internedName);
     // The declared task: the parent of a sub-task, else itself.
     HoScriptTask* declared() { return parent ? parent : this; }
+    // Calls run for each sub-task there now, or for the task itself when it has none. By index:
+    // a block that run runs may add sub-tasks (they wait for the next walk).
+    template <class Run>
+    void forEachPart(Run run) {
+        const int count = subTasks.count();
+        for (int i = 0; i < (count ? count : 1); ++i)
+            run(count ? subTasks[i] : this);
+    }
 
     // Files of version 10 and later carry a task; "is_completed" from 18, "is_enabled" from 37.
     bool serializeBinary(HoBinaryArchive& archive) override;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,43 @@ TEST(EArray, removalsFollowTheirOrderRules) {
     EXPECT_EQ(contents(array), (std::vector<int*>{a, c}));
     // The vacated slot keeps its old item.
     EXPECT_EQ(array[2], c);
+}
+
+// Under the address sanitizer every insertion and removal gives the items new storage, so a
+// pointer kept into the old one across the change is a read of freed memory there.
+TEST(EArray, movesItsStorageAtEachChangeUnderTheSanitizer) {
+    if (!kMovesOnChange)
+        GTEST_SKIP() << "only under the address sanitizer";
+    const std::vector<int*> three = {&items[0], &items[1], &items[2]};
+    struct Case {
+        const char* what;
+        void (*change)(IntArray&);
+        std::vector<int*> after;
+    };
+    const Case cases[] = {
+        {"append", [](IntArray& a) { a.append(&items[3]); }, {&items[0], &items[1], &items[2], &items[3]}},
+        {"insert", [](IntArray& a) { a.insert(0); a[0] = &items[3]; }, {&items[3], &items[0], &items[1], &items[2]}},
+        {"remove", [](IntArray& a) { a.remove(&items[0]); }, {&items[2], &items[1]}},
+        {"removeAt", [](IntArray& a) { a.removeAt(1); }, {&items[0], &items[2]}},
+    };
+    for (const Case& c : cases) {
+        IntArray array = filled(3);
+        const uintptr_t before = reinterpret_cast<uintptr_t>(array.begin());
+        c.change(array);
+        EXPECT_NE(reinterpret_cast<uintptr_t>(array.begin()), before) << c.what;
+        EXPECT_EQ(contents(array), c.after) << c.what;
+        EXPECT_EQ(array.capacity(), 10) << c.what;
+    }
+    // Room kept by reserve stays put while it lasts; the first item past it moves the storage.
+    IntArray kept;
+    kept.reserve(4);
+    const uintptr_t room = reinterpret_cast<uintptr_t>(kept.begin());
+    for (int* item : three)
+        kept.append(item);
+    kept.append(&items[3]);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(kept.begin()), room);
+    kept.append(&items[4]);
+    EXPECT_NE(reinterpret_cast<uintptr_t>(kept.begin()), room);
 }
 
 TEST(EArray, setAtAddUniqueAndNegativeIndices) {

@@ -50,7 +50,9 @@ void SceneStage::step(int count) {
         scene->scriptContext()->tick();
         scene->advanceFrames();
         scene->updateAllAnimations();
-        for (ESceneElement* element : scene->updateList()) {
+        // By index, as the scene's own walk: an effect's end may take its companion off the list.
+        for (int i = 0; i < scene->updateList().count(); ++i) {
+            ESceneElement* element = scene->updateList()[i];
             element->tick();
             element->updateEffects();
         }

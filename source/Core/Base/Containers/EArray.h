@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Base/Containers/EMovesOnChange.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
@@ -9,7 +11,8 @@
 // The engine's growable array. It never owns what its pointer items point at: only deleteAll
 // releases them (n = 0: delete, n = 1: delete[]). The storage only grows, in whole grow steps
 // (one step, or as many as half the capacity once that is more); slots made by growth are zero
-// (value-initialised), slots left behind by a removal keep their old item.
+// (value-initialised), slots left behind by a removal keep their old item. Under the address
+// sanitizer the storage also moves at each insertion and removal (EMovesOnChange.h).
 template <class T, int n = 0>
 class EArray {
 public:
@@ -45,6 +48,9 @@ public:
     void reserve(int count) {
         if (count > capacity_)
             grow(count - 1);
+#ifdef HO_MOVES_ON_CHANGE
+        kept_ = count > kept_ ? count : kept_;
+#endif
     }
 
     T& operator[](int index) {
@@ -80,6 +86,8 @@ public:
             return;
         if (index >= capacity_ || count_ >= capacity_)
             grow(index);
+        else
+            moveOnChange();
         ++count_;
         if (index >= count_)
             count_ = index + 1;
@@ -126,6 +134,7 @@ public:
         --count_;
         if (index != count_)
             items_[index] = items_[count_];
+        moveOnChange();
         return found;
     }
 
@@ -138,6 +147,7 @@ public:
         T found = items_[index];
         --count_;
         std::move(items_.get() + index + 1, items_.get() + count_ + 1, items_.get() + index);
+        moveOnChange();
         return found;
     }
 
@@ -146,6 +156,9 @@ public:
         items_.reset();
         count_ = 0;
         capacity_ = 0;
+#ifdef HO_MOVES_ON_CHANGE
+        kept_ = 0;
+#endif
     }
 
     // Releases every non-null item, then frees the storage.
@@ -163,6 +176,18 @@ public:
     }
 
 private:
+    // The same items in new storage of the same capacity; only under the sanitizer, within
+    // kMovesOnChangeUpTo and past the room reserve kept.
+    void moveOnChange() {
+#ifdef HO_MOVES_ON_CHANGE
+        if (capacity_ == 0 || size_t(capacity_) > kMovesOnChangeUpTo || count_ < kept_)
+            return;
+        std::unique_ptr<T[]> storage(new T[capacity_]());
+        std::move(items_.get(), items_.get() + capacity_, storage.get());
+        items_ = std::move(storage);
+#endif
+    }
+
     void grow(int index) {
         // A long array adds half its capacity (still in whole steps), so appending one item at a
         // time copies each item a bounded number of times instead of once per step. 64-bit so
@@ -186,6 +211,9 @@ private:
         }
         count_ = other.count_;
         capacity_ = other.capacity_;
+#ifdef HO_MOVES_ON_CHANGE
+        kept_ = other.kept_;
+#endif
     }
 
     void takeFrom(EArray& other) {
@@ -195,10 +223,17 @@ private:
         growStep_ = other.growStep_;
         other.count_ = 0;
         other.capacity_ = 0;
+#ifdef HO_MOVES_ON_CHANGE
+        kept_ = other.kept_;
+        other.kept_ = 0;
+#endif
     }
 
     int count_ = 0;
     int growStep_ = kDefaultGrowStep;
     int capacity_ = 0;
+#ifdef HO_MOVES_ON_CHANGE
+    int kept_ = 0; // room reserve asked for: it does not move on change
+#endif
     std::unique_ptr<T[]> items_;
 };

@@ -72,8 +72,9 @@ void HoContent::tick() {
     input_.updateHoverSounds();
     music_.updateSound();
     input_.raiseWheelSignals();
-    for (ETickable* tickable : tickables_)
-        if (tickable)
+    // By index: a tickable's step may add or remove tickables.
+    for (int i = 0; i < tickables_.count(); ++i)
+        if (ETickable* tickable = tickables_[i])
             tickable->tick();
     engine_->input.endTick();
     engine_->resources->releaseFinishedSounds();
