@@ -20,15 +20,15 @@ using HoContentCommands::sceneArgument;
 // goto leads to places and open shows close-ups over them: the other way round the player is
 // left where no door leads back. Told at the line; the command still does what it says.
 void reportWrongWay(const HoScriptCommand& command, const HoScene* scene, bool opening) {
-    if (!scene)
+    const bool place = scene && scene->isGameplay && scene->isTopLevelLocation && !scene->isCutscene;
+    if (!scene || (opening ? !place : !scene->isZoomZone))
         return;
-    const bool place = scene->isGameplay && scene->isTopLevelLocation && !scene->isCutscene;
     const std::string name = scene->fullName ? scene->fullName : "";
-    if (opening && place)
+    if (opening)
         HoAuthorReport::report(command.sourceName ? command.sourceName : "", command.line,
                                "open shows a close-up over the place, but " + name + " is a place: goto " + name +
                                    " leads there");
-    else if (!opening && scene->isZoomZone)
+    else
         HoAuthorReport::report(command.sourceName ? command.sourceName : "", command.line,
                                "goto leads to a place, but " + name + " is a close-up, which has no way back from "
                                "there: open " + name + " shows it over its place");

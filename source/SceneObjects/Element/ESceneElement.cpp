@@ -5,6 +5,7 @@
 #include "Core/Base/Names/HoNames.h"
 #include "Core/Media/HoSound.h"
 #include "Core/Media/HoVideo.h"
+#include "Core/Resources/HoAuthorReport.h"
 #include "Core/Resources/HoResourceManager.h"
 #include "SceneObjects/Element/ESceneElementHotspot.h"
 #include "SceneObjects/Element/HoSceneElementHoInfo.h"
@@ -389,4 +390,8 @@ void ESceneElement::unloadResources() {
         fontInUse = false;
     }
     unloadSpineResources();
+}
+
+void ESceneElement::reportAtRecord(const std::string& message) const {
+    HoAuthorReport::report(sourceFile ? sourceFile : "", sourceLine, message);
 }

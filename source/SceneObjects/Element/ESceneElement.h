@@ -234,6 +234,8 @@ public:
     // could write script code of its own (blank, brace, quote, "$", "#", control character)
     // gets no generated text (logged).
     void generateDefaultTasks();
+    // Tells the author a mistake of this element at the line of its "O" record (once).
+    void reportAtRecord(const std::string& message) const;
 
     // Sets the dirty flag here and on every ancestor; a parent cycle stops the walk.
     void markDirty();

@@ -98,17 +98,16 @@ void reportMissingLinkedScene(const ESceneElement& element, const std::string& l
         return;
     HoAuthorReport::noteCause(cause);
     if (!onPurpose)
-        HoAuthorReport::report(element.sourceFile ? element.sourceFile : "", element.sourceLine,
-                               "element " + std::string(element.name) + " of scene " + (element.scene->scriptName() ? element.scene->scriptName() : "") +
-                                   " leads to scene " + linkedScene + ", which the set's scenes.cfg does not list");
+        element.reportAtRecord("element " + std::string(element.name) + " of scene " +
+                               (element.scene->scriptName() ? element.scene->scriptName() : "") + " leads to scene " +
+                               linkedScene + ", which the set's scenes.cfg does not list");
 }
 
 // The element leads to the scene it stands in: a click opens what is open already.
 void reportDoorToItself(const ESceneElement& element) {
     const std::string sceneName = element.scene->scriptName() ? element.scene->scriptName() : "";
-    HoAuthorReport::report(element.sourceFile ? element.sourceFile : "", element.sourceLine,
-                           "element " + std::string(element.name) + " of scene " + sceneName +
-                               " leads to scene " + sceneName + ", the scene it stands in: a click does nothing");
+    element.reportAtRecord("element " + std::string(element.name) + " of scene " + sceneName + " leads to scene " +
+                           sceneName + ", the scene it stands in: a click does nothing");
 }
 
 // An inventory element with lazy loading off counts towards its item: one more of the total.

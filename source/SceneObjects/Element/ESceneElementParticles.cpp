@@ -2,7 +2,6 @@
 // with the element, drawn in place of its image.
 #include "Core/App/HoEngine.h"
 #include "Core/Base/Text/ENumbers.h"
-#include "Core/Resources/HoAuthorReport.h"
 #include "Core/Resources/HoResourceManager.h"
 #include "Platform/Files/KResource.h"
 #include "SceneObjects/Element/ESceneElement.h"
@@ -34,8 +33,7 @@ void ESceneElement::setupParticles() {
     const std::string path = HoParticleSystem::folder(*engine->resources) + shortName;
     // Without its definition the element emits nothing.
     if (!KResource::exists(path))
-        HoAuthorReport::report(sourceFile ? sourceFile : "", sourceLine,
-                               "particle definition " + path + " of element " + name + " does not exist");
+        reportAtRecord("particle definition " + path + " of element " + name + " does not exist");
     particleSystem = engine->resources->getParticleSystem(path.c_str());
     if (!particleSystem)
         return;

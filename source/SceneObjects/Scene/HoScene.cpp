@@ -8,7 +8,6 @@
 #include "Core/Base/Names/EWellKnownNames.h"
 #include "Core/Base/Names/HoNames.h"
 #include "Core/Media/HoVideo.h"
-#include "Core/Resources/HoAuthorReport.h"
 #include "Core/Resources/HoConfiguration.h"
 #include "SceneObjects/Element/ESceneElementHotspot.h"
 #include "SceneObjects/Renderables/HoRenderable.h"
@@ -194,9 +193,9 @@ void HoScene::buildUpdateList() {
         element->listed = false;
         const std::string name = element->name ? element->name : "";
         if (named == element)
-            reportParent(*element, "element " + name + " is its own parent (its P record): it stands alone");
+            element->reportAtRecord("element " + name + " is its own parent (its P record): it stands alone");
         else if (!named && element->parentName && *element->parentName)
-            reportParent(*element, "parent " + std::string(element->parentName) + " of element " + name +
+            element->reportAtRecord("parent " + std::string(element->parentName) + " of element " + name +
                                        " (its P record) is not in the scene " + (fullName ? fullName : "") +
                                        ": it stands alone");
     }
@@ -231,13 +230,9 @@ void HoScene::buildUpdateList() {
             continue;
         for (const ESceneElement* member = element->parent.get(); member != element; member = member->parent.get())
             inToldRings.push_back(member);
-        reportParent(*element, std::string("element ") + element->name + " hangs under itself: its parent " +
+        element->reportAtRecord(std::string("element ") + element->name + " hangs under itself: its parent " +
                                    element->parent->name + " is its child, or a child's child (P records)");
     }
-}
-
-void HoScene::reportParent(const ESceneElement& element, const std::string& message) const {
-    HoAuthorReport::report(element.sourceFile ? element.sourceFile : "", element.sourceLine, message);
 }
 
 void HoScene::destroyEffects() {

@@ -511,8 +511,6 @@ private:
     void dropElementClosures();
     // Builds the scene's objects from the records of one file; includes load from includeFolder.
     void walkRecords(ESceneLoader& loader, const char* fileFolder, const char* includeFolder);
-    // Tells a mistake of element's P record at the element's line.
-    void reportParent(const ESceneElement& element, const std::string& message) const;
     // Deletes every element's effects (before the pools and the context go).
     void destroyEffects();
     // Moves the elements and tracks that existed before a backdrop merge by the merged

@@ -2,7 +2,6 @@
 // activation, and the eight events of the game flow.
 #include "SceneObjects/Scene/HoScene.h"
 
-#include "Core/Resources/HoAuthorReport.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoSceneHost.h"
 #include "SceneObjects/Scene/HoSceneInputRecord.h"
@@ -109,10 +108,9 @@ void HoScene::reportUnreachableTasks() {
             std::snprintf(size, sizeof size, "its scale is %g x %g (R, S)", double(sx), double(sy));
         else
             continue;
-        HoAuthorReport::report(element->sourceFile ? element->sourceFile : "", element->sourceLine,
-                               std::string("element ") + element->name + " can never be clicked, so the " +
-                                   event->name() + " block of task " + (task->name ? task->name : "") +
-                                   " never runs: " + size);
+        element->reportAtRecord(std::string("element ") + element->name + " can never be clicked, so the " +
+                                event->name() + " block of task " + (task->name ? task->name : "") +
+                                " never runs: " + size);
     }
 }
 

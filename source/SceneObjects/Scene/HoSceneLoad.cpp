@@ -495,20 +495,20 @@ void HoScene::walkRecords(ESceneLoader& loader, const char* fileFolder, const ch
     // A file that gives no elements, or not all of them: the scripts' missing elements follow
     // from it and are not told again. A stream made in memory has no file to name.
     const bool stream = file.empty();
+    const bool empty = !stream && loader.recordsRead() == 0 && !loader.garbled() && !loader.truncated();
+    if (!loader.garbled() && !loader.truncated() && !empty)
+        return;
     const std::string& read = loader.source().empty() ? file : loader.source();
     const std::string what = stream ? "the scene stream" : "the file";
     const std::string stopped = "record " + std::to_string(loader.recordsRead() + 1);
-    const bool empty = !stream && loader.recordsRead() == 0 && !loader.garbled() && !loader.truncated();
     std::string problem;
     if (loader.garbled())
         problem =
             what + " cannot be read: " + stopped + " is no scene record, so the scene has no elements from there on";
     else if (loader.truncated())
         problem = what + " ends inside " + stopped + ": the rest is skipped";
-    else if (empty)
+    else
         problem = "the file is empty, so the scene has no elements";
-    if (problem.empty())
-        return;
     if (!stream) {
         elementsCause_ = "scene file " + read + (empty ? " is empty" : " cannot be read");
         HoAuthorReport::noteCause(elementsCause_);
