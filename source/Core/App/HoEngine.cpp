@@ -288,6 +288,8 @@ void HoEngine::swapInNext() {
         std::lock_guard guard(contentLock_);
         current_ = incoming;
         next_ = nullptr;
+        if (incoming == popping_)
+            popping_ = nullptr;
     }
     if (outgoing != pushed())
         delete outgoing;
@@ -388,6 +390,12 @@ void HoEngine::pushContent(const char* name) {
     const char* interned = intern(name);
     if (!findContent(interned))
         return;
+    // Kept, the running set would be its own pushed set: no pop could bring anything back and
+    // every later push would be refused.
+    if (current_ && current_->name == interned) {
+        startContentThread(interned);
+        return;
+    }
     joinContentThread();
     {
         std::lock_guard guard(contentLock_);
@@ -397,6 +405,26 @@ void HoEngine::pushContent(const char* name) {
         pushed_ = current_;
     }
     startContentThread(interned);
+}
+
+HoEngine::PopOutcome HoEngine::popContent() {
+    const char* name = nullptr;
+    {
+        std::lock_guard guard(contentLock_);
+        if (popping_)
+            return PopOutcome::UnderWay;
+        if (!pushed_)
+            return PopOutcome::NothingKept;
+        popping_ = pushed_;
+        name = pushed_->name;
+    }
+    startContentThread(name);
+    return PopOutcome::Started;
+}
+
+bool HoEngine::popping() const {
+    std::lock_guard guard(contentLock_);
+    return popping_ != nullptr;
 }
 
 void HoEngine::startContentThread(const char* name) {
@@ -471,8 +499,11 @@ void HoEngine::publish(std::function<void()> work, HoContentSet* nextSet) {
     if (nextSet == pushed_)
         pushed_ = nullptr;
     // A set built earlier that never came in is dropped rather than lost.
-    if (next_ && next_ != nextSet && next_ != current_ && next_ != pushed_)
+    if (next_ && next_ != nextSet && next_ != current_ && next_ != pushed_) {
+        if (next_ == popping_)
+            popping_ = nullptr;
         delete next_;
+    }
     next_ = nextSet;
 }
 

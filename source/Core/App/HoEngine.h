@@ -70,7 +70,15 @@ public:
 
     // Content changes.
     bool contentExists(const char* name);
+    // Keeps the running set and builds the named one; naming the running set keeps nothing and
+    // only raises "content_loaded".
     void pushContent(const char* name);
+    // What pop_content meets: the kept set starts back (it is made the next set again, never
+    // built anew), nothing is kept, or a pop is under way (asked, its set not swapped in yet).
+    enum class PopOutcome { Started, NothingKept, UnderWay };
+    PopOutcome popContent();
+    // A pop_content was asked and its set has not come in yet.
+    bool popping() const;
     void startContentThread(const char* name);
     // Builds (or finds) the named set and makes it the next one. Runs on the content-change
     // thread, or directly on the main thread for "goto" with a content and for profile loading.
@@ -248,6 +256,7 @@ private:
     HoContentSet* current_ = nullptr;
     HoContentSet* next_ = nullptr;   // guarded by contentLock_
     HoContentSet* pushed_ = nullptr; // guarded by contentLock_
+    HoContentSet* popping_ = nullptr; // the kept set on its way back; guarded by contentLock_
     // Guards next_, pushed_, the generated contents and the handoff queue; current_ is
     // written on the main thread under it too, so the content-change thread may read it.
     mutable std::mutex contentLock_;

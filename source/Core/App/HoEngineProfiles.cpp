@@ -39,7 +39,10 @@ void HoEngine::loadProfile() {
 
 void HoEngine::dropNext() {
     std::lock_guard guard(contentLock_);
-    if (next_ && next_ != current_ && next_ != pushed_)
+    if (next_ && next_ != current_ && next_ != pushed_) {
+        if (next_ == popping_)
+            popping_ = nullptr;
         delete next_;
+    }
     next_ = nullptr;
 }

@@ -47,4 +47,14 @@ void waitFor(const std::string& path) {
     all.written.wait(guard, [&all, &path] { return all.held.find(path) == all.held.end(); });
 }
 
+void waitForPrefix(const std::string& prefix) {
+    Pending& all = pending();
+    std::unique_lock<std::mutex> guard(all.lock);
+    // The map is ordered: the first path not below prefix ends the run that begins with it.
+    all.written.wait(guard, [&all, &prefix] {
+        auto first = all.held.lower_bound(prefix);
+        return first == all.held.end() || first->first.compare(0, prefix.size(), prefix) != 0;
+    });
+}
+
 } // namespace HoPendingSaves

@@ -15,5 +15,8 @@ void hold(const std::string& path);
 void release(const std::string& path);
 // Returns once no job for path is held.
 void waitFor(const std::string& path);
+// Returns once no job is held for a path that begins with prefix: a save's file, or every
+// document of its folder, written before the save is deleted.
+void waitForPrefix(const std::string& prefix);
 
 } // namespace HoPendingSaves

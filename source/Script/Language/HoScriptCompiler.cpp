@@ -196,7 +196,10 @@ void HoScriptContext::compileParameter(char letter, const char* rawToken, EValue
         // "goto" with a content set names a scene of that set, which this one cannot see.
         const HoScriptCommand* at = currentCommand;
         bool otherSet = at && at->name() == std::string("goto") && at->parameter(1) && !at->parameter(1)->isNone();
-        if (!found && !otherSet && !HoAuthorReport::causeTold(HoAuthorReport::sceneCause(name)))
+        // The name stays for goto to look up in that set once it is there (or on its way back).
+        if (!found && otherSet)
+            target->setText(intern(name));
+        else if (!found && !HoAuthorReport::causeTold(HoAuthorReport::sceneCause(name)))
             reportUnresolved("scene " + name + " does not exist");
         return;
     }

@@ -589,6 +589,11 @@ TEST(AuthorReports, EachMistakeIsToldWithItsCauseAndPlace) {
          "Error in data/c/scenes/room/room.scene: the file is empty, so the scene has no elements"},
         {{{kScript, "on enter {\n goto start musuem\n}\n"}},
          "Error in script data/c/scenes/room/room.script, line 2: The requested content \"musuem\" does not exist!"},
+        // push_content and pop_content are told as change_content is: at the line, under "Error".
+        {{{kScript, "on enter {\n push_content logbok\n}\n"}},
+         "Error in script data/c/scenes/room/room.script, line 2: The requested content \"logbok\" does not exist!"},
+        {{{kScript, "on enter {\n pop_content\n}\n"}},
+         "Error in script data/c/scenes/room/room.script, line 2: Pushed content is not exist!"},
         {{{"data/templates.cfg", "relics HoSceneMahjong\n"}},
          "Error in data/templates.cfg, line 1: \"relics HoSceneMahjong\" has no \"=\": a line is scene=class; did you "
          "mean relics=HoSceneMahjong?"},

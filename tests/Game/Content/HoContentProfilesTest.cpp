@@ -37,7 +37,7 @@ protected:
     void start(const std::string& extraConfig) {
         state = KSystem::makeStateFolder("Company", "ProfilesTest");
         ASSERT_FALSE(state.empty());
-        fixture.write("data/content.cfg", "main=c\nchapter=c\n");
+        fixture.write("data/content.cfg", contentList);
         fixture.write("data/game.cfg", "scenes.paths.gameplay=scenes/\nscenes.transition.camera_zoom=0\n" + extraConfig);
         fixture.write("data/c/scenes.cfg", "data/c/scenes/hall/hall\ndata/c/scenes/garden/garden\n");
         fixture.write("data/game.script", "fun on_corrupted_profiles_list {\n print corrupted list\n}\n");
@@ -157,6 +157,7 @@ protected:
     ContentFixture fixture;
     HoEngine* engine = nullptr;
     std::string state;
+    std::string contentList = "main=c\nchapter=c\n";
 };
 
 TEST_F(ProfilesTest, AFirstStartHasAnEmptyListAndDeletesNothing) {
@@ -598,6 +599,101 @@ TEST_F(ProfilesTest, SelectingAProfilePointsTheScriptsAtItsStore) {
     EXPECT_FLOAT_EQ(set->profiles().profileVariable(2, "#&x")->value->number(), 5) << "halves round away";
 }
 
+// A save's name is profile_<name>_<set>, so Ann's save of a set "x_chapter" would be Ann_x's
+// save of chapter. A set that content.cfg does not list has no save games: check_savegame and
+// delete_savegame refuse it at the calling line and touch no file.
+TEST_F(ProfilesTest, AnUnlistedSetReachesNoOtherProfilesSave) {
+    auto set = chapter();
+    name(*set, 1, "Ann");
+    name(*set, 2, "Ann_x");
+    for (int slot : {2, 1}) {
+        select(*set, slot);
+        ASSERT_TRUE(set->saveGames().saveProfile(true));
+    }
+    struct Case {
+        const char* line;
+        float exists;   // ##savegame_exists after a check_savegame
+        bool annsSave;  // profile_Ann_chapter.sav is left
+        const char* told;
+    };
+    const Case cases[] = {
+        {"check_savegame x_chapter", 0, true, "check_savegame: data/content.cfg lists no set x_chapter"},
+        {"check_savegame chapter", 1, true, nullptr}, // control: a listed set
+        {"delete_savegame x_chapter", 0, true, "delete_savegame: data/content.cfg lists no set x_chapter"},
+        {"delete_savegame chapter", 0, false, nullptr}, // control: Ann's own save goes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        KLog::clear();
+        set->scenes().gameContext()->findOrCreateVariable("##savegame_exists")->value->setNumber(0);
+        call(*set, c.line);
+        EXPECT_FLOAT_EQ(gameNumber(*set, "##savegame_exists"), c.exists);
+        EXPECT_EQ(exists("profile_Ann_chapter.sav"), c.annsSave);
+        EXPECT_TRUE(exists("profile_Ann_x_chapter.sav")) << "Ann_x's save stays";
+        const std::string told = c.told ? std::string("Error in script test, line 2: ") + c.told : "Error";
+        EXPECT_EQ(KLog::contents().find(told) != std::string::npos, c.told != nullptr) << KLog::contents();
+    }
+}
+
+// With chapter and x_chapter both listed, "Ann" in x_chapter and "Ann_x" in chapter would be
+// one file: a name that meets another profile's files so is taken, and deleting a profile of a
+// list written before leaves the file the other profile shares.
+class MeetingNamesTest : public ProfilesTest {
+protected:
+    void SetUp() override {
+        contentList = "main=c\nchapter=c\nx_chapter=c\n";
+        start("");
+    }
+};
+
+TEST_F(MeetingNamesTest, ANameWhoseFilesMeetAnotherProfilesIsTaken) {
+    auto set = chapter();
+    EValue* typed = set->scenes().gameContext()->findOrCreateVariable("##typed")->value;
+    struct Case {
+        const char* profile; // the one profile there
+        const char* typed;
+        float taken;
+    };
+    const Case cases[] = {
+        {"Ann", "Ann_x", 1}, {"Ann", "ann_X", 1}, {"Ann_x", "Ann", 1},
+        {"Ann", "Ann_y", 0}, // control: no listed set ends in "y_chapter"
+        {"Ann", "Bo", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " beside " + c.profile);
+        name(*set, 1, c.profile);
+        typed->setText(c.typed);
+        call(*set, "check_profile_name ##typed");
+        EXPECT_FLOAT_EQ(gameNumber(*set, "##duplicated_profile"), c.taken);
+    }
+}
+
+TEST_F(MeetingNamesTest, DeletingAProfileLeavesAFileAnotherProfileShares) {
+    struct Case {
+        const char* deletion; // asked with Ann current
+        const char* second;   // the profile of slot 2, whose chapter save is looked at
+        bool stays;
+    };
+    const Case cases[] = {{"reset_profile 1", "Ann_x", true},
+                          {"delete_savegame x_chapter", "Ann_x", true},
+                          {"reset_profile 2", "Ann_y", false}}; // control: a save nobody shares goes
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deletion);
+        auto set = chapter();
+        name(*set, 1, "Ann");
+        name(*set, 2, c.second);
+        select(*set, 2);
+        ASSERT_TRUE(set->saveGames().saveProfile(true));
+        select(*set, 1);
+        ASSERT_TRUE(set->saveGames().saveProfile(true));
+        const std::string shared = std::string("profile_") + c.second + "_chapter.sav";
+        call(*set, c.deletion);
+        EXPECT_EQ(exists(shared), c.stays);
+        fs::remove(file(shared));
+        fs::remove(file("profile_Ann_chapter.sav"));
+    }
+}
+
 TEST(ProfileNames, CaseIsIgnoredForAsciiAndLatin1Letters) {
     EXPECT_TRUE(sameProfileName("ADA", "Ada"));
     EXPECT_TRUE(sameProfileName("\xC3\x89lise", "\xC3\xA9LISE")); // É / é
@@ -616,6 +712,58 @@ protected:
 TEST_F(XmlProfilesTest, TheCurrentProfileStaysReachable) { checkTheCurrentProfileStaysReachable(); }
 
 TEST_F(XmlProfilesTest, DeleteSavegameLeavesNothingToContinue) { checkDeleteSavegameLeavesNothingToContinue(); }
+
+// A save asked just before a deletion in the same block is still with a writer: the deletion
+// waits for it (the set's own writer, or the writer of a set kept by push_content), so the save
+// is written whole and then deleted whole, and a new profile of that name finds nothing. The
+// writer is held 50 ms on its first document, as a slow disk holds it.
+TEST_F(XmlProfilesTest, ADeletionWaitsForWhatEveryWriterHolds) {
+    struct Case {
+        const char* what;
+        const char* deletion;
+        bool fromAnotherSet;
+        bool held;
+    };
+    const Case cases[] = {
+        {"reset_profile", "reset_profile 1", false, true},
+        {"delete_profile", "delete_profile 1", false, true},
+        {"reset_profile in another set", "reset_profile 1", true, true},
+        {"delete_savegame in another set", "delete_savegame chapter", true, true},
+        {"control: the writer done before the reset", "reset_profile 1", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto saving = chapter();
+        std::unique_ptr<HoContent> other = c.fromAnotherSet ? chapter() : nullptr;
+        HoContent& deleting = other ? *other : *saving;
+        for (HoContent* set : {saving.get(), other.get()})
+            if (set) {
+                name(*set, 1, "Ann");
+                select(*set, 1);
+            }
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        if (c.held)
+            saving->saveGames().writer().beforeWrite = [released](const HoSaveJob&) { released.wait(); };
+        ASSERT_TRUE(saving->saveGames().saveProfile(true));
+        if (!c.held)
+            saving->saveGames().writer().waitIdle();
+        std::thread releaser([&release] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            release.set_value();
+        });
+        KLog::clear();
+        call(deleting, c.deletion);
+        releaser.join();
+        saving->saveGames().writer().waitIdle();
+        EXPECT_FALSE(exists("profile_Ann_chapter")) << "nothing of the save is left";
+        EXPECT_EQ(KLog::contents().find("Cannot write"), std::string::npos) << KLog::contents();
+        name(deleting, 1, "Ann");
+        select(deleting, 1);
+        call(deleting, "check_savegame chapter");
+        EXPECT_FLOAT_EQ(gameNumber(deleting, "##savegame_exists"), 0) << "a new Ann finds nothing";
+    }
+}
 
 // An XML save is there when its folder holds the global document: without it a load starts a
 // new game.

@@ -18,6 +18,8 @@ using HoContentCommands::contentOf;
 
 namespace {
 
+const char* const kPopUnderWay = "Pushed content is already coming back: pop_content is asked once";
+
 std::string quoted(const char* text) {
     return std::string("\"") + (text ? text : "") + "\"";
 }
@@ -137,13 +139,18 @@ void cmdPushContent(HoScriptContext& context, HoScriptCommand& command) {
         context.reportError("Pushed content exist!");
         return;
     }
+    // The set coming back would be dropped for the new one.
+    if (engine->popping()) {
+        context.reportError(kPopUnderWay);
+        return;
+    }
     if (HoContent* content = contentOf(context))
         if (HoSound* track = content->music().current(); track && track->kitSound)
             track->kitSound->stop();
     const char* name = textOf(read(context, command, 0));
     if (!name)
         context.reportError("Content name is empty");
-    if (engine->contentExists(name))
+    if (contentListed(context, *engine, name))
         engine->pushContent(HoEngine::intern(name));
 }
 
@@ -151,10 +158,17 @@ void cmdPopContent(HoScriptContext& context, HoScriptCommand&) {
     HoEngine* engine = HoEngine::instance();
     if (!engine)
         return;
-    if (HoContentSet* pushed = engine->pushed())
-        engine->startContentThread(pushed->name);
-    else
+    // A second pop would build the kept set anew and lose the one coming back.
+    switch (engine->popContent()) {
+    case HoEngine::PopOutcome::Started:
+        break;
+    case HoEngine::PopOutcome::NothingKept:
         context.reportError("Pushed content is not exist!");
+        break;
+    case HoEngine::PopOutcome::UnderWay:
+        context.reportError(kPopUnderWay);
+        break;
+    }
 }
 
 } // namespace HoAppCommands

@@ -3,7 +3,6 @@
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoGame.h"
 #include "Core/Base/Text/ENumbers.h"
-#include "Core/Base/Text/EUtf8.h"
 #include "Game/Content/HoContent.h"
 #include "Game/Content/Saves/HoProfileList.h"
 #include "Platform/Files/KFiles.h"
@@ -40,23 +39,19 @@ int slotArgument(HoContent& content, HoScriptCommand* command) {
     return slot >= 1 && slot <= HoProfileList::kProfiles ? slot : 0;
 }
 
-// Latin-1 and ASCII capitals to small letters; every other character stays.
-char32_t foldCase(char32_t c) {
-    if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
-        return c + 0x20;
-    return c;
+// A set data/content.cfg lists (only such a set has save games); any other name is told at
+// the calling statement, and the native does nothing with it.
+bool listedSetArgument(HoContent& content, HoScriptCommand* command, const char* set, const char* native) {
+    if (content.profiles().listedSet(set))
+        return true;
+    if (HoScriptContext* context = content.scenes().gameContext())
+        context->reportError(std::string(native) + ": data/content.cfg lists no set " + (set ? set : "(none)") +
+                                 ", so it has no save games",
+                             command ? command->sourceName : nullptr, command ? command->line : 0);
+    return false;
 }
 
 } // namespace
-
-bool sameProfileName(const char* a, const char* b) {
-    if (!a || !b)
-        return false;
-    while (*a && *b)
-        if (foldCase(decodeUtf8(a)) != foldCase(decodeUtf8(b)))
-            return false;
-    return !*a && !*b;
-}
 
 void nativeCheckFullscreenMode(void* content, HoScriptCommand*) {
     HoContent& set = contentOf(content);
@@ -128,8 +123,13 @@ void nativeDeleteSavegame(void* content, HoScriptCommand* command) {
         return;
     const EValue* given = argument(set, command);
     const char* contentName = given ? given->text() : nullptr;
-    // The arrival's save may still be queued: written first, it would bring the save back.
-    set.saveGames().writer().waitIdle();
+    if (!listedSetArgument(set, command, contentName, "delete_savegame"))
+        return;
+    const char* profile = HoProfileFiles::nameText(set.profiles().profileName(slot));
+    if (const char* other = set.profiles().profileSharingSave(profile, contentName, slot)) {
+        KLog::print("Profiles: the save of %s in %s is also %s's; it stays", profile, contentName, other);
+        return;
+    }
     set.profiles().profileFiles().removeSave(set.profiles().profileName(slot), contentName);
 }
 
@@ -174,6 +174,12 @@ void nativeCheckProfileName(void* content, HoScriptCommand* command) {
         KLog::print("Profiles: the name \"%s\" cannot be a profile's", typed);
     for (int slot = 1; slot <= HoProfileList::kProfiles && typed; ++slot)
         taken = taken || sameProfileName(HoProfileFiles::nameText(set.profiles().profileName(slot)), typed);
+    // Nor a name whose save files would be another profile's ("Ada_x" beside "Ada" when the
+    // game lists "story" and "x_story").
+    if (const char* other = !taken && typed ? set.profiles().profileSharingAnySave(typed) : nullptr) {
+        KLog::print("Profiles: the name \"%s\" would share save files with the profile %s", typed, other);
+        taken = true;
+    }
     if (set.scenes().gameScene())
         set.scenes().gameScene()->scriptContext()->findOrCreateVariable("##duplicated_profile")->value->setNumber(taken ? 1 : 0);
 }
@@ -181,9 +187,14 @@ void nativeCheckProfileName(void* content, HoScriptCommand* command) {
 void nativeCheckSavegame(void* content, HoScriptCommand* command) {
     HoContent& set = contentOf(content);
     const EValue* given = argument(set, command);
-    const char* contentName = given && given->kind() == vtText ? given->text() : set.name;
+    const bool named = given && given->kind() == vtText;
+    const char* contentName = named ? given->text() : set.name;
+    // Without a name the running set is asked: one made by generate_content has no save game.
+    const bool listed = named ? listedSetArgument(set, command, contentName, "check_savegame")
+                              : set.profiles().listedSet(contentName);
     const int slot = set.profiles().profileSlot();
-    const bool saved = slot >= 1 && set.profiles().profileFiles().hasSave(set.profiles().profileName(slot), contentName);
+    const bool saved =
+        listed && slot >= 1 && set.profiles().profileFiles().hasSave(set.profiles().profileName(slot), contentName);
     if (set.scenes().gameScene())
         set.scenes().gameScene()->scriptContext()->findOrCreateVariable("##savegame_exists")->value->setNumber(saved ? 1 : 0);
 }

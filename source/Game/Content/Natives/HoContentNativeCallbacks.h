@@ -22,6 +22,3 @@ void nativeSaveProfile(void* content, HoScriptCommand* command);
 void nativeSaveProfiles(void* content, HoScriptCommand* command);
 void nativeCheckProfileName(void* content, HoScriptCommand* command);
 void nativeCheckSavegame(void* content, HoScriptCommand* command);
-
-// Whether two UTF-8 texts are equal when ASCII and Latin-1 letters ignore their case.
-bool sameProfileName(const char* a, const char* b);

@@ -1,5 +1,6 @@
 #include "Game/Content/Saves/HoProfileFiles.h"
 
+#include "Core/Base/Text/EUtf8.h"
 #include "Core/Base/Values/EValue.h"
 #include "Core/Saves/HoPendingSaves.h"
 #include "Platform/Files/KFiles.h"
@@ -12,6 +13,34 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Latin-1 and ASCII capitals to small letters; every other character stays.
+char32_t foldProfileCase(char32_t c) {
+    if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+        return c + 0x20;
+    return c;
+}
+
+} // namespace
+
+bool sameProfileName(const char* a, const char* b) {
+    if (!a || !b)
+        return false;
+    while (*a && *b)
+        if (foldProfileCase(decodeUtf8(a)) != foldProfileCase(decodeUtf8(b)))
+            return false;
+    return !*a && !*b;
+}
+
+bool HoProfileFiles::sameSaveFile(const char* a, const char* aSet, const char* b, const char* bSet) {
+    if (!a || !aSet || !b || !bSet)
+        return false;
+    const std::string first = std::string(a) + "_" + aSet;
+    const std::string second = std::string(b) + "_" + bSet;
+    return sameProfileName(first.c_str(), second.c_str());
+}
 
 std::string HoProfileFiles::gameRoot(bool collectorsEdition) {
     std::string state = KSystem::stateFolder();
@@ -81,6 +110,7 @@ void HoProfileFiles::removeSave(const EValue* profileName, const char* content) 
     const std::string stem = saveStem(profileName, content);
     if (stem.empty())
         return;
+    HoPendingSaves::waitForPrefix(stem);
     if (!xml_) {
         for (const char* ending : {".sav", ".bak", ".temp"})
             if (KFiles::exists(stem + ending))

@@ -6,6 +6,9 @@
 
 class EValue;
 
+// Whether two UTF-8 texts are equal when ASCII and Latin-1 letters ignore their case.
+bool sameProfileName(const char* a, const char* b);
+
 // Where the player's profile list and save games lie. The root E is the state folder, or its
 // "CE" folder for the collector's edition; the list is E/profiles.sav (E/profiles, a folder,
 // in the XML form) and the save game of profile p in content set c is E/profile_p_c.sav
@@ -36,12 +39,16 @@ public:
     // either the load starts a new game.
     bool hasSave(const EValue* profileName, const char* content) const;
     // Removes that save game in this form: the binary file with its backup and any temporary
-    // file, or the XML folder whole. A save kept aside (".damaged", ".unlisted") stays. The
-    // caller makes sure no writer still holds a file of it.
+    // file, or the XML folder whole. A save kept aside (".damaged", ".unlisted") stays. What any
+    // content set's writer still holds of it (the running set's, one kept by push_content) is
+    // written first, so nothing comes back after the deletion or fails to write into it.
     void removeSave(const EValue* profileName, const char* content) const;
 
     // The text a profile-name cell holds; null when it holds none.
     static const char* nameText(const EValue* profileName);
+    // Whether profile a's save game of set aSet and profile b's of set bSet are one file
+    // ("Ada" in "x_story" and "Ada_x" in "story"), letters compared as sameProfileName does.
+    static bool sameSaveFile(const char* a, const char* aSet, const char* b, const char* bSet);
 
     enum class Read { Missing, OpenError, Done };
     // Reads a whole file: Missing when nothing is there, OpenError when something is there

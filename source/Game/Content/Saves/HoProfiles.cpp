@@ -162,13 +162,44 @@ void HoProfiles::selectProfile(int slot) {
     bindProfileVariables(slot);
 }
 
+bool HoProfiles::listedSet(const char* set) const {
+    return set && engine_.contents.find(HoEngine::intern(set));
+}
+
+const char* HoProfiles::profileSharingSave(const char* name, const char* set, int except) const {
+    for (int slot = 1; slot <= kProfiles; ++slot) {
+        const char* other = HoProfileFiles::nameText(profileName(slot));
+        if (slot == except || !other || !*other)
+            continue;
+        for (const EContentInfo* content : engine_.contents)
+            if (content && HoProfileFiles::sameSaveFile(name, set, other, content->name) &&
+                !(sameProfileName(name, other) && sameProfileName(set, content->name)))
+                return other;
+    }
+    return nullptr;
+}
+
+const char* HoProfiles::profileSharingAnySave(const char* name) const {
+    for (const EContentInfo* content : engine_.contents)
+        if (const char* other = content ? profileSharingSave(name, content->name, 0) : nullptr)
+            return other;
+    return nullptr;
+}
+
 bool HoProfiles::removeProfile(int slot) {
     if (!isProfileSlot(slot))
         return false;
     const HoProfileFiles files = profileFiles();
-    for (const EContentInfo* content : engine_.contents)
-        if (content)
+    const char* name = HoProfileFiles::nameText(profileName(slot));
+    for (const EContentInfo* content : engine_.contents) {
+        if (!content)
+            continue;
+        // A list written before such names were refused may hold both: the file stays.
+        if (const char* other = profileSharingSave(name, content->name, slot))
+            KLog::print("Profiles: the save of %s in %s is also %s's; it stays", name, content->name, other);
+        else
             files.removeSave(profileName(slot), content->name);
+    }
     variables_[slot].reset();
     return true;
 }

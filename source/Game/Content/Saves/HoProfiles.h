@@ -48,6 +48,15 @@ public:
     // Points every registered scene's profile-variable references at the slot's store (none
     // outside 1..10).
     void bindProfileVariables(int slot);
+    // Whether data/content.cfg lists the set: only a listed set has save games of its own.
+    bool listedSet(const char* set) const;
+    // Save names are profile_<name>_<set>, so "Ada" in "x_story" and "Ada_x" in "story" would
+    // share a file. The other named profile (any slot but except) one of whose listed sets'
+    // saves is the file of name in set; null when none.
+    const char* profileSharingSave(const char* name, const char* set, int except) const;
+    // The named profile that a new profile of that name would share a save file with, for some
+    // listed set; null when none.
+    const char* profileSharingAnySave(const char* name) const;
     // Slot 1..10: its save games in every listed content set go, then its store is emptied and
     // the list written; false for another slot. A deleted current profile gives way to the first
     // profile left (none: 0).
