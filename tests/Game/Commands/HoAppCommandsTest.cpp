@@ -123,7 +123,12 @@ TEST_F(AppCommandsTest, ContentChangesReportWhatTheyCannotDo) {
     run("pop_content\npush_content");
     EXPECT_EQ(takeMessages(), (std::vector<std::string>{"Error: Pushed content is not exist!",
                                                         "Error: Content name is empty",
-                                                        "ERROR: The requested content \"\" does not exist!"}));
+                                                        "Error: The requested content \"\" does not exist!"}));
+    // Naming the running set keeps nothing: it only raises content_loaded, and a later push works.
+    run("push_content main");
+    engine().joinContentThread();
+    EXPECT_EQ(engine().pushed(), nullptr);
+    EXPECT_TRUE(takeMessages().empty());
     run("push_content second");
     engine().joinContentThread();
     EXPECT_EQ(engine().pushed(), &main);
