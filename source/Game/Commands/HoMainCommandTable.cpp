@@ -82,9 +82,11 @@ HoScriptCommandDescription gRows[] = {
     {kCommandPlain, "generate_content", "xxv", HoAppCommands::cmdGenerateContent, kScenes,
      "Makes a content set of a listed set's folder and some of its scenes."},
     {kCommandPlain, "push_content", "x", HoAppCommands::cmdPushContent, kScenes,
-     "Switches to another content set, keeping this one (its music stopped) to come back to."},
+     "Builds another content set, keeping this one (its music stopped) to come back to; it shows once a `goto` "
+     "in `on content_loaded` lets the transition swap it in. Naming the running set only raises `content_loaded`."},
     {kCommandPlain, "pop_content", "", HoAppCommands::cmdPopContent, kScenes,
-     "Goes back to the content set kept by `push_content`."},
+     "Brings back the set kept by `push_content` as it was, never built anew, at its start scene once a `goto` in "
+     "`on content_loaded` swaps it in (`goto <scene> <set> 1` names its place); asked again meanwhile, refused."},
     {kCommandPlain, "save_wallpapers", "***", HoExtrasCommands::cmdSaveWallpapers, kScenes,
      "Copies a wallpaper of the game folder's `CE/wallpapers` to the player's documents."},
     {kCommandPlain, "save_soundtrack", "", HoExtrasCommands::cmdSaveSoundtrack, kScenes,
