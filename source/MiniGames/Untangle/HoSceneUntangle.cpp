@@ -1,6 +1,7 @@
 #include "MiniGames/Untangle/HoSceneUntangle.h"
 
 #include "Core/App/HoEngine.h"
+#include "Core/Resources/HoAuthorReport.h"
 #include "Game/Content/HoContent.h"
 #include "Game/Content/Scenes/HoSceneValues.h"
 #include "MiniGames/Untangle/UntangleGeometry.h"
@@ -14,9 +15,11 @@ namespace {
 
 constexpr char kPinPrefix[] = "untangle_pin_";
 
-void tellEngine(const char* text) {
+// The message callback hears text each time; the log tells it once, as a mistake of the scene
+// file, which lacks what the puzzle needs.
+void tellSceneMistake(const HoScene& scene, const char* text) {
     if (HoEngine* engine = HoEngine::instance())
-        engine->reportError(text);
+        engine->reportScriptError(text, HoAuthorReport::errorText(scene.sceneFile(), 0, text).c_str());
 }
 
 UntangleGeometry::Point pinPlace(const ESceneElement* pin) {
@@ -56,11 +59,15 @@ void HoSceneUntangle::prepare() {
         if (element && element->name && std::strncmp(element->name, kPinPrefix, sizeof kPinPrefix - 1) == 0)
             pins_.push_back(element);
     if (pins_.empty()) {
-        tellEngine("This scene is Untangle mini game but has no pins. Player can't play it.");
+        tellSceneMistake(*this, "This scene is Untangle mini game but has no pins. Player can't play it.");
         active_ = false;
         return;
     }
     active_ = true;
+    readSettings();
+}
+
+void HoSceneUntangle::readSettings() {
     const EValue* low = HoSceneValues::cell(this, "#UNTANGLE_LOW_ANGLE");
     if (low && low->kind() == vtNumber)
         lowAngle_ = low->number();
@@ -79,10 +86,12 @@ void HoSceneUntangle::clearUntangleStrings() {
 }
 
 bool HoSceneUntangle::addString(ESceneElement* start, ESceneElement* end) {
+    // A lazy scene prepares itself before its init sets these: the strings init ties read them.
+    readSettings();
     ESceneElement* plainBase = findElement("untangle_string");
     ESceneElement* tangledBase = findElement("untangle_string_tangled");
     if (!plainBase || !tangledBase) {
-        tellEngine("new_untangle_string() called but cannot find base elements in scene.");
+        tellSceneMistake(*this, "new_untangle_string() called but cannot find base elements in scene.");
         return false;
     }
     // A string from a pin to itself has no direction and would tangle with every other.

@@ -45,8 +45,7 @@ public:
     void tickScene() override;
     void clear() override;
     // Drops the strings and collects the pins; without pins the puzzle never starts (reported).
-    // With pins it starts and reads "#UNTANGLE_LOW_ANGLE", "#UNTANGLE_KEEP_STRINGS" and
-    // "#UNTANGLE_STRETCH_STRINGS".
+    // With pins it starts and reads its settings (readSettings).
     void prepare() override;
     // Saves: the scene's own state, then the strings by their pins' names (appended on reading;
     // a name that matches no element leaves that end of its string without a pin).
@@ -64,7 +63,7 @@ public:
 
     // A string between two pins (either may be null: a save's name that matched nothing). Not
     // added without the base elements (reported), nor when a string already joins the same two
-    // pins in either order.
+    // pins in either order. Reads the settings again first.
     bool addString(ESceneElement* start, ESceneElement* end);
     // The strings where the elements at the string depth draw them.
     void drawStrings();
@@ -83,6 +82,9 @@ public:
     static constexpr int kMaxTiles = 4096;
 
 private:
+    // "#UNTANGLE_LOW_ANGLE", "#UNTANGLE_KEEP_STRINGS" and "#UNTANGLE_STRETCH_STRINGS", each
+    // when a number.
+    void readSettings();
     // Marks the tangled strings; true when any is.
     bool markTangles();
     bool tangle(const UntangleString& one, const UntangleString& other) const;

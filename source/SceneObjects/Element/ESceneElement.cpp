@@ -7,6 +7,7 @@
 #include "Core/Media/HoVideo.h"
 #include "Core/Resources/HoAuthorReport.h"
 #include "Core/Resources/HoResourceManager.h"
+#include "Core/Text/HoLocalization.h"
 #include "SceneObjects/Element/ESceneElementHotspot.h"
 #include "SceneObjects/Element/HoSceneElementHoInfo.h"
 #include "SceneObjects/Renderables/HoAnimatedImage.h"
@@ -394,4 +395,13 @@ void ESceneElement::unloadResources() {
 
 void ESceneElement::reportAtRecord(const std::string& message) const {
     HoAuthorReport::report(sourceFile ? sourceFile : "", sourceLine, message);
+}
+
+const char* ESceneElement::keyText() const {
+    HoEngine* engine = HoEngine::instance();
+    if (!engine || !engine->localization || !textKey.text())
+        return nullptr;
+    const bool written = textKeyFile != nullptr;
+    return engine->localization->requireText(textKey.text(), written ? textKeyFile : sourceFile,
+                                             written ? textKeyLine : sourceLine);
 }

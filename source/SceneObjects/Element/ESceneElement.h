@@ -236,6 +236,8 @@ public:
     void generateDefaultTasks();
     // Tells the author a mistake of this element at the line of its "O" record (once).
     void reportAtRecord(const std::string& message) const;
+    // The text of textKey; a key the texts lack is told where it was written (null then).
+    const char* keyText() const;
 
     // Sets the dirty flag here and on every ancestor; a parent cycle stops the walk.
     void markDirty();

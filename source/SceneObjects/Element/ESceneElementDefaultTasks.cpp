@@ -91,7 +91,8 @@ void generateText(ESceneElement& element, const TaskText& task, const char* link
 
 // The element leads to a scene the set lacks: a click goes nowhere. The generated task's text
 // is no file an author can open, so the element's own line tells it, and the task's compile
-// stays silent. An element that leads nowhere on purpose (a search's ho_<x> objects) is not told.
+// stays silent. An element that leads nowhere on purpose (a search's ho_<x> objects, a piece
+// search's iho_<item> pieces) is not told.
 void reportMissingLinkedScene(const ESceneElement& element, const std::string& linkedScene, bool onPurpose = false) {
     const std::string cause = HoAuthorReport::sceneCause(linkedScene);
     if (HoAuthorReport::causeTold(cause))
@@ -210,9 +211,10 @@ void ESceneElement::generateDefaultTasks() {
                 continue;
             HoScene* target = findScene(ownLink);
             hoScene = target;
-            // In a search, elements named ho_<x> are the objects to find.
+            // In a search, elements named ho_<x> are the objects to find; in a piece search,
+            // iho_<item> are its pieces.
             if (!target)
-                reportMissingLinkedScene(*this, ownLink, owner.isHo);
+                reportMissingLinkedScene(*this, ownLink, owner.isHo || (owner.isIho && entry.text == &kIho));
             generateText(*this, *entry.text, ownLink.c_str());
             if (!target)
                 continue;

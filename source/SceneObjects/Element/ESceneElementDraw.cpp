@@ -8,7 +8,6 @@
 #include "Core/Graphics/HoQuadBatch.h"
 #include "Core/Graphics/HoTexture.h"
 #include "Core/Media/HoVideo.h"
-#include "Core/Text/HoLocalization.h"
 #include "Core/Text/HoTextDrawing.h"
 #include "Platform/Graphics/KGraphic.h"
 #include "Platform/Graphics/KRenderer.h"
@@ -396,8 +395,8 @@ void ESceneElement::drawText(float sceneAlpha) {
     if (!engine)
         return;
     const char* source = text.text();
-    if (!source && textKey.text())
-        source = engine->localization->requireText(textKey.text(), sourceFile, sourceLine);
+    if (!source)
+        source = keyText();
     if (!source)
         return;
     const float alphaNow = EValue::numberOr(&alpha, 1) * sceneAlpha;

@@ -203,6 +203,10 @@ struct ESceneElementFields {
 
     // text
     EValue textKey;
+    // Where the key was last written, for a key the texts lack: the "t" record, or the script
+    // statement that set "text_key" (interned file, null for none, and line).
+    const char* textKeyFile = nullptr;
+    int32_t textKeyLine = 0;
     int32_t font = 0;
     EValue textColorR, textColorG, textColorB;
     EValue highlight;

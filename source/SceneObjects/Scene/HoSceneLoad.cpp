@@ -390,8 +390,11 @@ void HoScene::walkRecords(ESceneLoader& loader, const char* fileFolder, const ch
             break;
         }
         case 't':
-            if (element)
+            if (element) {
                 element->textKey.setText(gameNames().intern(f[0].text.c_str()));
+                element->textKeyFile = element->sourceFile;
+                element->textKeyLine = loader.recordLine();
+            }
             break;
         case 'G':
             if (element) {

@@ -1,8 +1,10 @@
 // What the script layer reaches of a scene (HoScriptScene): names, kinds, pools, members.
+#include "Core/Base/Names/EWellKnownNames.h"
 #include "Core/Base/Names/HoNames.h"
 #include "SceneObjects/Animation/ESceneElementProperty.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
+#include "Script/Language/HoScriptCommand.h"
 #include "Script/Runtime/HoScriptClosure.h"
 #include "Script/Runtime/HoScriptContext.h"
 
@@ -55,6 +57,11 @@ EValue* HoScene::elementMember(ESceneElement* element, const char* name, bool cr
     if (!element)
         return nullptr;
     element->touched = true;
+    // A key a statement writes is told at that statement when the texts lack it.
+    if (create && name == EName::text_key && context_->currentCommand) {
+        element->textKeyFile = context_->currentCommand->sourceName;
+        element->textKeyLine = context_->currentCommand->line;
+    }
     if (EValue* member = element->getMember(name))
         return member;
     ENamedValue* property = element->findProperty(name, create);

@@ -3,6 +3,7 @@
 #include "Core/Base/Text/ETextDistance.h"
 #include "Core/Resources/HoAuthorReport.h"
 #include "Script/Language/HoIncludePath.h"
+#include "Script/Runtime/HoScriptVariable.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,12 +18,19 @@ bool isConditionCommand(std::string_view word) {
     return false;
 }
 
-// The game variable a word names, without index or member ("##list[2]" is "##list"); empty
-// when the word names none (profile "##&", settings "##!" and "##?" are no game variables).
-std::string_view gameVariableOf(std::string_view word) {
-    if (word.size() < 3 || word[0] != '#' || word[1] != '#' || std::strchr("&!?", word[2]))
+// The game ("##name") or profile ("#&name") variable a word names, without index or member
+// ("##list[2]" is "##list"); empty when the word names none (settings "##!" and "##?" are no
+// variables).
+std::string_view checkedVariableOf(std::string_view word) {
+    if (word.size() < 3 || word[0] != '#' || (word[1] != '#' && word[1] != '&') || std::strchr("&!?", word[2]))
         return {};
     return word.substr(0, std::min(word.find_first_of("[.]"), word.size()));
+}
+
+// The list a numbered variable is an item of ("##key_01" of "##key"); empty for none.
+std::string_view listOfItem(std::string_view name) {
+    const std::string item(name);
+    return HoScriptVariable::arrayItemSuffix(item.c_str()) >= 0 ? name.substr(0, name.size() - 3) : std::string_view();
 }
 
 // Commands whose first parameter listens to a signal without raising it.
@@ -126,14 +134,18 @@ std::vector<std::string> HoScriptVariableCheck::addScript(const std::string& pat
             if (argument == 1 && command == "signal" && signalled_.find(signal) == signalled_.end())
                 signalled_.emplace(signal);
         }
-        const std::string_view name = gameVariableOf(word);
+        const std::string_view name = checkedVariableOf(word);
         if (name.empty())
             continue;
         // A for_each walks its list: a list nothing writes walks nothing.
-        if (condition || (command == "for_each" && argument == 2))
+        if (condition || (command == "for_each" && argument == 2)) {
             readings_.push_back({std::string(name), path, line});
-        else if (used_.find(name) == used_.end())
-            used_.emplace(name);
+            continue;
+        }
+        // "##key_01" is item 1 of the list "##key" too: writing it writes the list.
+        for (const std::string_view written : {name, listOfItem(name)})
+            if (!written.empty() && used_.find(written) == used_.end())
+                used_.emplace(written);
     }
     return includes;
 }
@@ -142,11 +154,15 @@ void HoScriptVariableCheck::report(const std::function<bool(std::string_view)>& 
     const std::set<std::string, std::less<>>& used = used_;
     std::set<std::string> told;
     for (const Reading& reading : readings_) {
-        if (used.count(reading.name) || engineKnows(reading.name) || !told.insert(reading.name).second)
+        // A list whose items the engine sets ("##profile_name_01"...) is set too.
+        if (used.count(reading.name) || engineKnows(reading.name) || engineKnows(reading.name + "_01") ||
+            !told.insert(reading.name).second)
             continue;
+        // Only a name of the same kind is meant: a profile variable for a profile variable.
         ENearestName meant(reading.name);
         for (const std::string& candidate : used)
-            meant.offer(candidate);
+            if (candidate.compare(0, 2, reading.name, 0, 2) == 0)
+                meant.offer(candidate);
         HoAuthorReport::report(reading.path, reading.line,
                                "variable " + reading.name + " is read, but no script sets it" +
                                    meant.suggestion());

@@ -637,3 +637,84 @@ TEST(AuthorReports, EachMistakeIsToldWithItsCauseAndPlace) {
         EXPECT_EQ(errorsOf(files), std::vector<std::string>{c.expected});
     }
 }
+
+// What is told of lists, pieces, keys, untangles and profile variables, and what is not: a list
+// of numbered items or of the engine's profile names, the pieces of a piece search placed as a
+// place of its own, a key set by a script, the untangle's own messages, a misspelt profile
+// variable.
+TEST(AuthorReports, ListsPiecesKeysUntanglesAndProfileVariablesAreToldTruly) {
+    struct Case {
+        std::map<std::string, std::string> files;
+        const char* expected;
+    };
+    const char* const pins = "O BACKGROUND\nW 320\nH 240\nO untangle_pin_01\nW 9\nH 9\nO untangle_pin_02\nW 9\nH 9\n";
+    const std::string pieceSearch = "O BACKGROUND\nW 320\nH 240\nO iho_wheel_01\nW 9\nH 9\nO iho_wheel_02\nW 9\nH 9\n";
+    const std::map<std::string, std::string> netPlace = {
+        {"data/c/scenes.cfg", "data/c/scenes/room/room\ndata/c/scenes/iho_net/iho_net\n"},
+        {"data/c/scenes/iho_net/iho_net.scene", pieceSearch}};
+    auto with = [](std::map<std::string, std::string> files, const std::string& path, const std::string& text) {
+        files[path] = text;
+        return files;
+    };
+    auto untangle = [](const std::string& scene, const std::string& script) {
+        return std::map<std::string, std::string>{
+            {"data/game.cfg", "startup=mg_untangle\nscenes.paths.gameplay=scenes/\n"},
+            {"data/c/scenes.cfg", "data/c/scenes/room/room\ndata/c/scenes/mg_untangle/mg_untangle\n"},
+            {"data/c/scenes/mg_untangle/mg_untangle.scene", scene},
+            {"data/c/scenes/mg_untangle/mg_untangle.script", script}};
+    };
+    const Case cases[] = {
+        // A list nothing writes, beside one whose items a script writes.
+        {{{kScript, "init {\n set ##key_01 red\n set ##key_02 blue\n}\non enter {\n for_each %k ##kes {\n  print %k\n"
+                    " }\n}\n"}},
+         "Error in data/c/scenes/room/room.script, line 6: variable ##kes is read, but no script sets it; did you "
+         "mean ##key?"},
+        // A piece search's door to a scene the set lacks is still a door.
+        {with(netPlace, "data/c/scenes/iho_net/iho_net.scene", pieceSearch + "O portal_hal\nW 9\nH 9\n"),
+         "Error in data/c/scenes/iho_net/iho_net.scene, line 10: element portal_hal of scene iho_net leads to scene "
+         "hal, which the set's scenes.cfg does not list"},
+        // A key is told where it was written: the statement that set it, or the scene's t record.
+        {{{kScene, "O BACKGROUND\nW 320\nH 240\nO sign\nW 50\nH 20\nt room_sign\n"},
+          {kScript, "init {\n set ##open 0\n}\non enter {\n set $sign.text_key room_sig\n}\n"}},
+         "Error in data/c/scenes/room/room.script, line 5: localization key room_sig is missing from "
+         "data/texts/Localization.xml"},
+        {{{kScene, "O BACKGROUND\nW 320\nH 240\nO sign\nW 50\nH 20\nt room_sig\n"}},
+         "Error in data/c/scenes/room/room.scene, line 7: localization key room_sig is missing from "
+         "data/texts/Localization.xml"},
+        // The untangle's messages, in their own words, with their file, once.
+        {untangle("O BACKGROUND\nW 320\nH 240\n", "init {\n}\n"),
+         "Error in data/c/scenes/mg_untangle/mg_untangle.scene: This scene is Untangle mini game but has no pins. "
+         "Player can't play it."},
+        {untangle(pins, "fun tie {\n new_untangle_string $untangle_pin_01 $untangle_pin_02\n"
+                        " new_untangle_string $untangle_pin_02 $untangle_pin_01\n}\non enter {\n call tie\n}\n"),
+         "Error in data/c/scenes/mg_untangle/mg_untangle.scene: new_untangle_string() called but cannot find base "
+         "elements in scene."},
+        {untangle(std::string(pins) + "O untangle_string\nW 9\nH 9\nO untangle_string_tangled\nW 9\nH 9\n",
+                  "fun tie %a {\n new_untangle_string $untangle_pin_01 %a\n}\non enter {\n call tie 0\n call tie 1\n}\n"),
+         "Error in data/c/scenes/mg_untangle/mg_untangle.script, line 2: new_untangle_string() called with invalid "
+         "params."},
+        {{{kScript, "init {\n set #&log_read 1\n}\non enter {\n if #&log_red == 1 {\n  print sail\n }\n}\n"}},
+         "Error in data/c/scenes/room/room.script, line 5: variable #&log_red is read, but no script sets it; did "
+         "you mean #&log_read?"},
+    };
+    for (const Case& c : cases)
+        expectToldOnce(c.files, c.expected);
+
+    // The same, right: a list of numbered items and the engine's list of profile names; a piece
+    // search with its pieces; a profile variable another scene's script sets.
+    std::map<std::string, std::string> right = roomGame();
+    right["data/c/scenes.cfg"] = "data/c/scenes/room/room\ndata/c/scenes/hall/hall\n";
+    right["data/c/scenes/hall/hall.scene"] = "O BACKGROUND\nW 320\nH 240\n";
+    right["data/c/scenes/hall/hall.script"] = "init {\n set #&log_read 1\n}\n";
+    right[kScript] = "init {\n set ##key_01 red\n set ##key_02 blue\n}\non enter {\n for_each %k ##key {\n"
+                     "  print %k\n }\n for_each %n ##profile_name {\n  print %n\n }\n if #&log_read == 1 {\n"
+                     "  print sail\n }\n}\n";
+    std::vector<std::string> printed;
+    EXPECT_EQ(errorsOf(right, &printed), std::vector<std::string>());
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), "red") + std::count(printed.begin(), printed.end(), "blue"), 2);
+    std::map<std::string, std::string> net = roomGame();
+    for (const auto& [path, text] : netPlace)
+        net[path] = text;
+    for (const std::string& error : errorsOf(net))
+        EXPECT_EQ(error.find("leads to scene"), std::string::npos) << error;
+}

@@ -47,7 +47,7 @@ void UntangleFixture::start(const std::vector<std::string>& strings, const std::
         script += " new_untangle_string " + string + "\n";
     script += init + "}\nfun on_untangle_game_over %a %b {\n print over %a %b\n}\n" + functions;
     game.writeScene("mg_untangle", scene, script);
-    game.start({"mg_untangle"}, "lazy_load=1\nstartup=mg_untangle\nscenes.paths.gameplay=scenes/\n" + gameConfig);
+    game.start({"mg_untangle"}, std::string("lazy_load=") + (lazy ? "1" : "0") + "\nstartup=mg_untangle\nscenes.paths.gameplay=scenes/\n" + gameConfig);
     engineMessages().clear();
     HoEngine::instance()->messageCallback = [](const char* text, void*, HoEngine*) {
         engineMessages().push_back(text);

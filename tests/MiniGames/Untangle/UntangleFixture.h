@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-// An "mg_untangle" scene of the test's own in a lazily loading set, so that its init ties its
-// strings after the scene prepared itself: pins untangle_pin_01..04 at the corners of a square
+// An "mg_untangle" scene of the test's own in a lazily loading set (unless lazy is false), so that
+// its init ties its strings after the scene prepared itself: pins untangle_pin_01..04 at the corners of a square
 // (01 top left, 02 top right, 03 bottom right, 04 bottom left, 100 apart from (50, 50)), a green
 // backdrop at depth 100, the base elements (white and red tiles 8 x 4, depth 50, hidden) and
 // "on_untangle_game_over" printing "over A B". The engine's messages are kept.
@@ -31,4 +31,5 @@ public:
 
     MiniGameFixture game;
     std::string gameConfig; // added to data/game.cfg
+    bool lazy = true;       // false: the set prepares its scenes after their init
 };

@@ -130,3 +130,27 @@ TEST(UntangleScene, TheScriptsCountOfTanglesIsZeroExactlyWhenTheGameEnds) {
         EXPECT_EQ(game.untangle().active(), c.tangles != 0);
     }
 }
+
+// Settings an author writes in init hold whether the set is lazy (the scene prepares itself
+// before its init) or not (after it): a low angle of 179 tangles the square at its four corners.
+TEST(UntangleScene, SettingsWrittenInInitHoldLazyOrNot) {
+    const std::string square = "fun tie {\n new_untangle_string $untangle_pin_01 $untangle_pin_02\n"
+                               " new_untangle_string $untangle_pin_02 $untangle_pin_03\n"
+                               " new_untangle_string $untangle_pin_03 $untangle_pin_04\n"
+                               " new_untangle_string $untangle_pin_04 $untangle_pin_01\n}\n";
+    for (const bool lazy : {true, false}) {
+        SCOPED_TRACE(lazy ? "lazy" : "not lazy");
+        UntangleFixture game;
+        game.lazy = lazy;
+        game.start({}, " set #UNTANGLE_LOW_ANGLE 179\n set #UNTANGLE_STRETCH_STRINGS 1\n", square);
+        game.call("tie");
+        HoSceneUntangle& untangle = game.untangle();
+        EXPECT_EQ(untangle.lowAngle(), 179);
+        ASSERT_EQ(untangle.strings().size(), 4u);
+        EXPECT_TRUE(untangle.strings()[0]->stretch);
+        EXPECT_EQ(untangle.tangledPairs(), 4);
+        game.ticks(3);
+        EXPECT_TRUE(untangle.active());
+        EXPECT_EQ(countOf(game.printed(), "over 1 0"), 0);
+    }
+}

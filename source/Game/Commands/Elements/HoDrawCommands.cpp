@@ -2,6 +2,7 @@
 
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoScreen.h"
+#include "Core/Resources/HoAuthorReport.h"
 #include "Game/Commands/HoCommandArguments.h"
 #include "Platform/Graphics/KGraphic.h"
 #include "SceneObjects/Element/ESceneElement.h"
@@ -109,8 +110,11 @@ void cmdNewUntangleString(HoScriptContext& context, HoScriptCommand& command) {
     ESceneElement* start = elementArgument(context, command, 0);
     ESceneElement* end = elementArgument(context, command, 1);
     if (!start || !end) {
+        // The callback hears each; the log tells the statement once.
+        const char* const text = "new_untangle_string() called with invalid params.";
         if (HoEngine* engine = HoEngine::instance())
-            engine->reportError("new_untangle_string() called with invalid params.");
+            engine->reportScriptError(
+                text, HoAuthorReport::errorText(command.sourceName ? command.sourceName : "", command.line, text).c_str());
         return;
     }
     if (HoScene* scene = sceneOf(context.scene()))

@@ -173,9 +173,8 @@ void cmdTextWidth(HoScriptContext& context, HoScriptCommand& command) {
         return;
     // Our faces read UTF-8, so neither text needs re-encoding.
     const char* text = element->text.text();
-    if (!text && element->textKey.text())
-        text = engine->localization->requireText(HoEngine::intern(element->textKey.text()), element->sourceFile,
-                                                 element->sourceLine);
+    if (!text)
+        text = element->keyText();
     if (!text) {
         context.reportError("Element doesn't have text key in localization");
         return;

@@ -76,7 +76,9 @@ void checkGameScripts(HoEngine& engine) {
                 keys.emplace(stem);
         }
     }
-    check.report([&keys](std::string_view name) { return HoEngineNames::setsVariable(name) || keys.count(name.substr(2)); });
+    check.report([&keys](std::string_view name) {
+        return HoEngineNames::setsVariable(name) || (name.starts_with("##") && keys.count(name.substr(2)));
+    });
     std::vector<std::string_view> engineSignals;
     for (const HoEngineName& name : HoEngineNames::all())
         if (name.kind == HoEngineNameKind::Signal)
