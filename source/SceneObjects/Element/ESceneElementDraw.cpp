@@ -391,13 +391,18 @@ std::string_view firstCharacters(const char* text, int count) {
 
 } // namespace
 
+const char* ESceneElement::shownText() const {
+    HoEngine* engine = HoEngine::instance();
+    if (text.text() || !engine || !textKey.text())
+        return text.text();
+    return engine->localization->requireText(textKey.text(), sourceFile, sourceLine);
+}
+
 void ESceneElement::drawText(float sceneAlpha) {
     HoEngine* engine = HoEngine::instance();
     if (!engine)
         return;
-    const char* source = text.text();
-    if (!source && textKey.text())
-        source = engine->localization->requireText(textKey.text(), sourceFile, sourceLine);
+    const char* source = shownText();
     if (!source)
         return;
     const float alphaNow = EValue::numberOr(&alpha, 1) * sceneAlpha;

@@ -10,6 +10,7 @@
 #include "Platform/System/KLog.h"
 #include "SceneObjects/Scene/ESceneLoader.h"
 #include "SceneObjects/Scene/HoScene.h"
+#include "SceneObjects/Scene/HoSceneHost.h"
 #include "SceneObjects/Spine/SpineAnimation.h"
 #include "Script/HoScriptHost.h"
 
