@@ -2,6 +2,7 @@
 
 #include "Core/Resources/HoAuthorReport.h"
 #include "SceneObjects/Particles/HoParticleSystem.h"
+#include "SceneObjects/Renderables/HoSceneImage.h"
 
 #include <algorithm>
 #include <string>
@@ -14,12 +15,18 @@ bool noRange(const HoParticleSystem::Range& range) {
 
 struct NeverShown {
     char key = 0;
-    const char* why = nullptr;
+    std::string why; // empty: a particle may show
 };
 
 NeverShown neverShown(const HoParticleSystem& d) {
     if (d.unusable)
         return {0, "no line of it starts with a particle key"};
+    const auto* sheet = dynamic_cast<const HoSceneImage*>(d.image.get());
+    if (sheet && sheet->name && !HoSceneImage::pictureExists(sheet->name))
+        return {'I', std::string("its picture ") + sheet->name + " does not exist"};
+    // A carrier of sub-systems may show none of its own.
+    if (!d.subSystems.isEmpty())
+        return {};
     if (d.emissionPeriod <= 0)
         return {'Q', "its emission period (the third value of Q, in seconds) is 0, so it never emits"};
     // An emission makes R(count) particles, and the game's particle_multiplier is at most 1.
@@ -50,11 +57,11 @@ void HoParticleKeyLines::note(const char* line, int32_t number) {
 }
 
 void tellParticlesNeverShow(const HoParticleSystem& definition, const HoParticleKeyLines& keys) {
-    if (!definition.path || !definition.subSystems.isEmpty())
+    if (!definition.path)
         return;
     const NeverShown found = neverShown(definition);
-    if (!found.why)
+    if (found.why.empty())
         return;
     HoAuthorReport::report(definition.path, found.key ? keys.of(found.key) : 0,
-                           std::string("the effect never shows a particle: ") + found.why);
+                           "the effect never shows a particle: " + found.why);
 }

@@ -13,8 +13,8 @@ struct HoParticleKeyLines {
     int32_t of(char key) const { return static_cast<unsigned char>(key) < 128 ? lines[static_cast<unsigned char>(key)] : 0; }
 };
 
-// Tells an effect that can never show a particle, whatever its element does: it never emits, its
-// particles are born dead, have no size or no alpha. One line at the key that causes it (the
-// file alone when the key is missing). A definition with sub-systems may be a mere carrier of
-// them and is not told.
+// Tells an effect that can never show a particle, whatever its element does: its picture is
+// missing, it never emits, its particles are born dead, have no size or no alpha. One line at
+// the key that causes it (the file alone when the key is missing). A definition with
+// sub-systems may be a mere carrier of them: only its picture is told.
 void tellParticlesNeverShow(const HoParticleSystem& definition, const HoParticleKeyLines& keys);

@@ -121,13 +121,6 @@ std::unique_ptr<SpineAnimation> makeSpineAnimation(const ESceneElement& element,
     return std::make_unique<SpineAnimation>(folder + ".atlas", folder + ".json", sceneName ? sceneName : "");
 }
 
-// A picture an element names is an atlas sprite or a file.
-bool pictureExists(const char* name) {
-    HoEngine* engine = HoEngine::instance();
-    KFileInfo info;
-    return !engine || engine->findAtlasSprite(name) || KResource::fileInfo(name, info);
-}
-
 // An item element's picture in the item folder that the set lacks: the element's item line names
 // that folder, the one cause of both.
 bool pictureOfMissingItems(HoSceneHost* host, const ESceneElement& element, const std::string& picture) {
@@ -284,7 +277,7 @@ void HoScene::walkRecords(ESceneLoader& loader, const char* fileFolder, const ch
                 if (image->texture && !file.empty())
                     image->texture->noteNamedAt(gameNames().intern(file.c_str()), loader.recordLine());
                 // The element stays, clickable but unseen.
-                if (!pictureExists(picture.c_str()) && !pictureOfMissingItems(host_, *element, picture))
+                if (!HoSceneImage::pictureExists(picture.c_str()) && !pictureOfMissingItems(host_, *element, picture))
                     report("picture " + picture + " of element " + element->name + " does not exist");
                 element->renderable = image;
                 walk.sheet.applyTo(image);

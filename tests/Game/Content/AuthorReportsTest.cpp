@@ -682,6 +682,9 @@ TEST(AuthorReports, SettingsAndEffectsAgainstTheirFormatAreToldAtTheirLine) {
         {rain(minimal + "A 1 0\n"),
          "Error in data/particles/rain.particles, line 6: the effect never shows a particle: A gives its particles an "
          "alpha of at most 1 of 255, so none can be seen (A's values are 0 to 255)"},
+        {{{kScene, rainScene}, {"data/particles/rain.particles", minimal}},
+         "Error in data/particles/rain.particles, line 5: the effect never shows a particle: its picture "
+         "data/particles/drop.png does not exist"},
         {rain(minimal), nullptr},
         {sparks, nullptr},
     };
