@@ -159,6 +159,28 @@ end 3100
     EXPECT_EQ(count(again.log, "started 1"), 2u) << again.log;
 }
 
+// "var scene::element.text" reads what a label shows: the text of its t record's key, or a text
+// a script gave it.
+TEST_F(ReplayTest, ALabelsTextIsWhatItShows) {
+    fs::remove_all(data_.path() / "splash");
+    fs::remove_all(data_.path() / "data/splash");
+    testsupport::writeFile(data_.path() / "data/content.cfg", "main=c\n");
+    testsupport::writeFile(data_.path() / "data/game.cfg", "startup=room\nscenes.paths.gameplay=scenes/\n");
+    testsupport::writeFile(data_.path() / "data/c/scenes.cfg", "data/c/scenes/room/room\n");
+    testsupport::writeFile(data_.path() / "data/c/scenes/room/room.scene",
+                           "O BACKGROUND\nW 320\nH 240\nO sign\nW 90\nH 20\nt room_sign\nO note\nW 90\nH 20\n"
+                           "t room_sign\n");
+    testsupport::writeFile(data_.path() / "data/c/scenes/room/room.script", "on enter {\n set $note.text Open\n}\n");
+    testsupport::writeFile(data_.path() / "data/texts/Localization.xml",
+                           "<LOCALIZATION><TEXT><TEXT_KEY>room_sign</TEXT_KEY><TEXT_VALUE>Closed</TEXT_VALUE></TEXT>"
+                           "</LOCALIZATION>");
+    ReplayResult result = replay("at 1500 var room::sign.text Closed\nat 1500 var room::note.text Open\n"
+                                 "at 1500 var room::sign.text_key room_sign\nnever Error\nend 1600\n");
+    EXPECT_TRUE(result.passed());
+    for (const std::string& failure : result.failures)
+        ADD_FAILURE() << failure;
+}
+
 // After an await the times count from the frame whose log brought the text; an await that
 // never comes fails the run, and so does a bot for a game without one.
 TEST_F(ReplayTest, AwaitsAndBots) {

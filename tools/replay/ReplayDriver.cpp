@@ -3,6 +3,7 @@
 #include "Core/App/HoDriverHooks.h"
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoGame.h"
+#include "Core/Base/Names/EWellKnownNames.h"
 #include "Core/Base/Names/HoNames.h"
 #include "Game/Content/HoContent.h"
 #include "MiniGames/MiniGamesLayer.h"
@@ -404,7 +405,15 @@ private:
         size_t dot = own.find('.');
         if (scene && colons != std::string::npos && dot != std::string::npos) {
             ESceneElement* element = scene->findElement(own.substr(0, dot).c_str());
-            return element ? element->getMember(gameNames().intern(own.substr(dot + 1).c_str())) : nullptr;
+            if (!element)
+                return nullptr;
+            const char* member = gameNames().intern(own.substr(dot + 1).c_str());
+            // A label's "text" is what it shows: a text a script set, else its key's text.
+            if (const char* shown = member == EName::text ? element->shownText() : nullptr) {
+                shownText_.setText(shown);
+                return &shownText_;
+            }
+            return element->getMember(member);
         }
         HoSceneVariable* found = scene ? scene->findVariable(own.c_str()) : nullptr;
         return found ? found->value : nullptr;
@@ -500,6 +509,7 @@ private:
     std::unique_ptr<BotPlayer> bot_; // null while no bot plays
     std::vector<float> mix_; // the last 200 ms of the mix, interleaved stereo
     std::vector<float> mixBuffer_;
+    mutable EValue shownText_; // what a "var scene::label.text" check read last
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoDriverHooks.h"
 #include "Core/Resources/HoAuthorReport.h"
+#include "Core/Resources/HoConfigurationBlanks.h"
 
 #include "Core/Base/Values/ENotificationCenter.h"
 #include "Core/Resources/HoConfiguration.h"
@@ -84,6 +85,8 @@ HoEngine::HoEngine(HoGame* owner) : game(owner), mainThread_(std::this_thread::g
     localization = std::make_unique<HoLocalization>();
     HoAtlases::setActive(atlases.get());
     gameConfig = resources->getConfiguration("data/game.cfg", true);
+    if (gameConfig)
+        tellBlanksAroundEquals(*gameConfig);
     HoDriverHooks::applyConfigOverrides(gameConfig);
     linksConfig = resources->getConfiguration("links.cfg", true);
     KTrueText::setBreakMode(configInt("localization.charset", 0));

@@ -1,6 +1,6 @@
 #include "Core/App/HoGameSettings.h"
 
-#include "Core/Base/Text/ELineReader.h"
+#include "Core/Base/Text/EXmlLine.h"
 #include "Core/Resources/EFileBuffer.h"
 #include "Core/Resources/HoAuthorReport.h"
 
@@ -41,16 +41,17 @@ void HoGameSettings::setReadDefaults() {
 
 bool HoGameSettings::parse(const char* text, size_t size, const char* source) {
     pugi::xml_document document;
-    if (pugi::xml_parse_result result = document.load_buffer(text, size, pugi::parse_default, pugi::encoding_auto);
-        !result) {
-        HoAuthorReport::report(source, ELineReader::lineAt(text, size, result.offset),
+    const pugi::xml_parse_result result = document.load_buffer(text, size, pugi::parse_default, pugi::encoding_auto);
+    auto lineAt = [&](std::ptrdiff_t offset) { return xmlLineAt(text, size, offset, result.encoding); };
+    if (!result) {
+        HoAuthorReport::report(source, lineAt(result.offset),
                                std::string("cannot be read (") + result.description() + "): " + withDefaults(*this));
         return false;
     }
     pugi::xml_node game = document.child("Game");
     if (!game) {
         pugi::xml_node root = document.document_element();
-        HoAuthorReport::report(source, root ? ELineReader::lineAt(text, size, root.offset_debug()) : 0,
+        HoAuthorReport::report(source, root ? lineAt(root.offset_debug()) : 0,
                                std::string("the settings are not in a <Game> element") +
                                    (root ? std::string(" (the file's is <") + root.name() + ">)" : "") + ": " +
                                    withDefaults(*this));
@@ -111,7 +112,7 @@ bool HoGameSettings::parse(const char* text, size_t size, const char* source) {
                 if (std::isfinite(read) && read >= 1 && read <= kMaxScreenSize)
                     this->*f.field = read;
                 else
-                    HoAuthorReport::report(source, ELineReader::lineAt(text, size, child.offset_debug()),
+                    HoAuthorReport::report(source, lineAt(child.offset_debug()),
                                            std::string(name) + " \"" + value.get() +
                                                "\" is no screen size (1 to 65536): " +
                                                std::to_string(static_cast<int>(this->*f.field)) + " is used");

@@ -1,7 +1,7 @@
 #include "Core/Text/HoLocalization.h"
 
 #include "Core/Base/Names/HoNames.h"
-#include "Core/Base/Text/ELineReader.h"
+#include "Core/Base/Text/EXmlLine.h"
 #include "Core/Base/Text/EUtf8.h"
 #include "Core/Resources/EFileBuffer.h"
 #include "Core/Resources/HoAuthorReport.h"
@@ -118,7 +118,7 @@ void HoLocalization::parse(const char* text, size_t size) {
     auto unreadable = [&](ptrdiff_t offset, const std::string& why) {
         missingCause_ = std::string(source_) + " cannot be read";
         HoAuthorReport::noteCause(missingCause_);
-        HoAuthorReport::report(source_, ELineReader::lineAt(text, size, offset),
+        HoAuthorReport::report(source_, xmlLineAt(text, size, offset, result.encoding),
                                "cannot be read (" + why + "), so every key is missing");
     };
     if (!result) {

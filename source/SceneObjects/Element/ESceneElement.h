@@ -57,6 +57,9 @@ public:
     // The value cell of a script member, or null (the caller then looks in the named
     // properties). Marks the element and its ancestors dirty first: the caller may write.
     virtual EValue* getMember(const char* member);
+    // The text the element shows: its "text" when a script gave it one, else the localized
+    // text of its text_key; null for none.
+    const char* shownText() const;
 
     // After the scene file is read: orders and closes the hotspot polygons, sets the name
     // flags and makes the particle instance.

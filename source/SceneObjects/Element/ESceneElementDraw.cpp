@@ -390,13 +390,17 @@ std::string_view firstCharacters(const char* text, int count) {
 
 } // namespace
 
+const char* ESceneElement::shownText() const {
+    if (const char* own = text.text())
+        return own;
+    return keyText();
+}
+
 void ESceneElement::drawText(float sceneAlpha) {
     HoEngine* engine = HoEngine::instance();
     if (!engine)
         return;
-    const char* source = text.text();
-    if (!source)
-        source = keyText();
+    const char* source = shownText();
     if (!source)
         return;
     const float alphaNow = EValue::numberOr(&alpha, 1) * sceneAlpha;

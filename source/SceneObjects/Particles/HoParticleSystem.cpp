@@ -1,4 +1,5 @@
 #include "SceneObjects/Particles/HoParticleSystem.h"
+#include "SceneObjects/Particles/HoParticleVisibility.h"
 
 #include "Core/App/HoEngine.h"
 #include "Core/Base/Text/ELineReader.h"
@@ -129,9 +130,14 @@ void HoParticleSystem::parse(HoResourceManager& manager, const char* text, const
     std::optional<int> pendingBlend;
     unsigned waveLines = 0;
     bool recognised = false;
+    HoParticleKeyLines keyLines;
     ELineReader lines(text);
-    while (lines.readLine())
-        recognised |= readLine(manager, lines.line(), folder, mayAddSubSystems, pendingBlend, waveLines);
+    while (lines.readLine()) {
+        if (readLine(manager, lines.line(), folder, mayAddSubSystems, pendingBlend, waveLines)) {
+            recognised = true;
+            keyLines.note(lines.line(), lines.lineCount());
+        }
+    }
     loadingChain().pop_back();
 
     unusable = !recognised;
@@ -139,6 +145,7 @@ void HoParticleSystem::parse(HoResourceManager& manager, const char* text, const
         waveX = (waveLines & kAmplitudeX) && (waveLines & kPeriodX) && waveOn(waveAmplitudeX) && waveOn(wavePeriodX);
         waveY = (waveLines & kAmplitudeY) && (waveLines & kPeriodY) && waveOn(waveAmplitudeY) && waveOn(wavePeriodY);
     }
+    tellParticlesNeverShow(*this, keyLines);
 }
 
 bool HoParticleSystem::readLine(HoResourceManager& manager, const char* line, const std::string& folder,

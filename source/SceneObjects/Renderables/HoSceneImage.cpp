@@ -7,6 +7,7 @@
 #include "Core/Graphics/HoTexture.h"
 #include "Core/Resources/HoConfiguration.h"
 #include "Core/Resources/HoResourceManager.h"
+#include "Platform/Files/KResource.h"
 #include "Platform/Graphics/KGraphic.h"
 #include "SceneObjects/Element/ESceneElement.h"
 
@@ -80,6 +81,12 @@ void HoSceneImage::setImage(const char* path) {
     texture = engine->getTexture(name, true);
     if (looksForTwin(*engine, name))
         hoverTexture = engine->getTexture(gameNames().intern(hoverPath(name).c_str()), true);
+}
+
+bool HoSceneImage::pictureExists(const char* name) {
+    HoEngine* engine = HoEngine::instance();
+    KFileInfo info;
+    return !engine || engine->findAtlasSprite(name) || KResource::fileInfo(name, info);
 }
 
 KGraphic* HoSceneImage::getGraphic() {

@@ -16,6 +16,8 @@ public:
     // Resolves the texture of path (atlas sprites allowed) and its hover twin; loads nothing.
     // Resets the sheet to one cell and forgets earlier textures without releasing them.
     void setImage(const char* path);
+    // Whether a picture name is an atlas sprite or a file (true without an engine to ask).
+    static bool pictureExists(const char* name);
 
     HoTexture* getTexture() override { return texture; }
     KGraphic* getGraphic() override;

@@ -10,6 +10,7 @@
 #include "Platform/System/KLog.h"
 #include "SceneObjects/Scene/ESceneLoader.h"
 #include "SceneObjects/Scene/HoScene.h"
+#include "SceneObjects/Scene/HoSceneHost.h"
 #include "SceneObjects/Spine/SpineAnimation.h"
 #include "Script/HoScriptHost.h"
 
@@ -118,13 +119,6 @@ std::unique_ptr<SpineAnimation> makeSpineAnimation(const ESceneElement& element,
         name.resize(99);
     const std::string folder = "data/spine/" + name + "/" + name;
     return std::make_unique<SpineAnimation>(folder + ".atlas", folder + ".json", sceneName ? sceneName : "");
-}
-
-// A picture an element names is an atlas sprite or a file.
-bool pictureExists(const char* name) {
-    HoEngine* engine = HoEngine::instance();
-    KFileInfo info;
-    return !engine || engine->findAtlasSprite(name) || KResource::fileInfo(name, info);
 }
 
 // An item element's picture in the item folder that the set lacks: the element's item line names
@@ -283,7 +277,7 @@ void HoScene::walkRecords(ESceneLoader& loader, const char* fileFolder, const ch
                 if (image->texture && !file.empty())
                     image->texture->noteNamedAt(gameNames().intern(file.c_str()), loader.recordLine());
                 // The element stays, clickable but unseen.
-                if (!pictureExists(picture.c_str()) && !pictureOfMissingItems(host_, *element, picture))
+                if (!HoSceneImage::pictureExists(picture.c_str()) && !pictureOfMissingItems(host_, *element, picture))
                     report("picture " + picture + " of element " + element->name + " does not exist");
                 element->renderable = image;
                 walk.sheet.applyTo(image);

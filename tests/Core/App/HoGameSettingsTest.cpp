@@ -1,5 +1,6 @@
 #include "Core/App/HoGameSettings.h"
 #include "Core/App/HoGameOptions.h"
+#include "Core/Base/Text/EUtf8.h"
 #include "Core/Resources/HoAuthorReport.h"
 #include "Platform/System/KLog.h"
 #include "support/TestEnvironment.h"
@@ -122,6 +123,59 @@ TEST(HoGameSettings, MistakesAreToldWithTheirLineAndWhatIsUsed) {
         EXPECT_EQ(s.ScreenWidth, c.screenWidth);
         EXPECT_EQ(s.SafeGameName, c.safeName);
     }
+}
+
+// The bytes of a UTF-8 text in the encoding a game.xml may come in, the UTF-16 ones with their
+// byte-order mark.
+std::string encodedSettings(const std::string& text, const std::string& encoding) {
+    const std::string mark = "\xEF\xBB\xBF";
+    if (encoding == "UTF-8")
+        return text;
+    if (encoding == "UTF-8 BOM")
+        return mark + text;
+    return convertFromUtf8((mark + text).c_str(), encoding == "UTF-16 BE" ? kEncodingUtf16Swapped : kEncodingUtf16);
+}
+
+// A mistake is told at its line whatever the file's encoding and line ends: the parser's place
+// is in its own UTF-8 copy, so the line is counted in characters, and a lone CR ends a line.
+TEST(HoGameSettings, AMistakeIsToldAtItsLineInEveryEncodingAndLineEnd) {
+    const char* const encodings[] = {"UTF-8", "UTF-8 BOM", "UTF-16 LE", "UTF-16 BE"};
+    const char* const breaks[] = {"\n", "\r\n", "\r"};
+    struct Case {
+        std::string line4;
+        const char* expected;
+        const char* gameName;
+    };
+    // Letters of two, three and four UTF-8 bytes before the mistake, and an empty line.
+    const std::string name = "M\u00fcseum \u2602 \U0001D11E";
+    const Case cases[] = {
+        {"<ScreenWidth>0</ScreenWidth>",
+         "Error in game.xml, line 4: ScreenWidth \"0\" is no screen size (1 to 65536): 2048 is used",
+         "M\u00fcseum \u2602 \U0001D11E"},
+        {"<ScreenWidth>1024</ScreenWidht>",
+         "Error in game.xml, line 4: cannot be read (Start-end tags mismatch): the game runs with the default "
+         "settings, under the name CorvaneGame",
+         "CorvaneGame"},
+    };
+    for (const char* encoding : encodings)
+        for (const char* lineEnd : breaks)
+            for (const Case& c : cases) {
+                const std::string end = lineEnd;
+                const std::string text = encodedSettings(
+                    "<Game>" + end + "<GameName>" + name + "</GameName>" + end + end + c.line4 + end + "</Game>" + end,
+                    encoding);
+                SCOPED_TRACE(std::string(encoding) + (end == "\n" ? " LF" : end == "\r" ? " CR" : " CRLF"));
+                KLog::setEcho(false);
+                KLog::clear();
+                HoAuthorReport::reset();
+                HoGameSettings s;
+                s.setReadDefaults();
+                s.parse(text.data(), text.size());
+                KLog::setEcho(true);
+                const std::string log = KLog::contents();
+                EXPECT_NE(log.find(c.expected), std::string::npos) << log;
+                EXPECT_EQ(s.GameName, c.gameName);
+            }
 }
 
 TEST(HoGameSettings, SettingsFileAndItsLocalizationStandIn) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -717,4 +718,66 @@ TEST(AuthorReports, ListsPiecesKeysUntanglesAndProfileVariablesAreToldTruly) {
         net[path] = text;
     for (const std::string& error : errorsOf(net))
         EXPECT_EQ(error.find("leads to scene"), std::string::npos) << error;
+}
+
+namespace {
+
+// The demo's particle effects and their pictures, by path.
+std::map<std::string, std::string> demoParticleFiles() {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(testsupport::sourceDir() / "data/particles"))
+        files["data/particles/" + entry.path().filename().string()] = testsupport::readFile(entry.path());
+    return files;
+}
+
+} // namespace
+
+// A setting or an effect written against its file's format is told at its line as the one cause
+// of what goes wrong; the same written right is told nothing: game.cfg with blanks around "=",
+// an effect that can never show a particle, the minimal effect of docs/scenes.md and the demo's.
+TEST(AuthorReports, SettingsAndEffectsAgainstTheirFormatAreToldAtTheirLine) {
+    struct Case {
+        std::map<std::string, std::string> files;
+        const char* expected; // null: nothing is told
+    };
+    const std::string picture = testsupport::readFile(testsupport::sourceDir() / "data/particles/spark.png");
+    const std::string rainScene = "O BACKGROUND\nW 320\nH 240\nO rain:rain.particles\nX 1\nK 0 160\nY 1\nK 0 120\n"
+                                  "E 1\nK 0 1\n";
+    const std::string minimal = "E 20\nL 1\nX 8\nO A 1\nI drop.png\n";
+    auto rain = [&](const std::string& effect) {
+        return std::map<std::string, std::string>{
+            {kScene, rainScene}, {"data/particles/rain.particles", effect}, {"data/particles/drop.png", picture}};
+    };
+    std::map<std::string, std::string> sparks = demoParticleFiles();
+    sparks[kScene] = "O BACKGROUND\nW 320\nH 240\nO sparks:sparks.particles\nE 1\nK 0 1\n";
+    const Case cases[] = {
+        {{{"data/game.cfg", "startup = room\nscenes.paths.gameplay=scenes/\n"}},
+         "Error in data/game.cfg, line 1: \"startup = room\" has blanks around \"=\", which belong to the key and "
+         "the value, so startup is not set (the key read is \"startup \"); write startup=room"},
+        {{{"data/game.cfg", "startup=room\nscenes.paths.gameplay=scenes/\nlazy_load = 1\n"}},
+         "Error in data/game.cfg, line 3: \"lazy_load = 1\" has blanks around \"=\", which belong to the key and "
+         "the value, so lazy_load is not set (the key read is \"lazy_load \"); write lazy_load=1"},
+        {{{"data/game.cfg", "startup=room\nscenes.paths.gameplay=scenes/\nlazy_load=1\n"}}, nullptr},
+        // Written from the key table alone: its particles have the size 0.
+        {rain("Q 0 0 0.1 0\nE 20 30\nC 1 2\nI drop.png\n"),
+         "Error in data/particles/rain.particles: the effect never shows a particle: its particles have no size: X "
+         "gives their width and Y their height, or O A 1 makes them square"},
+        {rain("Q 0 0 0.1 0\nE 20 30\nC 1 2\nX 8\nI drop.png\n"),
+         "Error in data/particles/rain.particles: the effect never shows a particle: its particles have no height: Y "
+         "gives it, or O A 1 makes them square"},
+        {rain(minimal + "A 1 0\n"),
+         "Error in data/particles/rain.particles, line 6: the effect never shows a particle: A gives its particles an "
+         "alpha of at most 1 of 255, so none can be seen (A's values are 0 to 255)"},
+        {{{kScene, rainScene}, {"data/particles/rain.particles", minimal}},
+         "Error in data/particles/rain.particles, line 5: the effect never shows a particle: its picture "
+         "data/particles/drop.png does not exist"},
+        {rain(minimal), nullptr},
+        {sparks, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::map<std::string, std::string> files = roomGame();
+        for (const auto& [path, text] : c.files)
+            files[path] = text;
+        EXPECT_EQ(errorsOf(files), c.expected ? std::vector<std::string>{c.expected} : std::vector<std::string>());
+    }
 }

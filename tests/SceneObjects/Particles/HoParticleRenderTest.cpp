@@ -135,6 +135,23 @@ TEST_F(ParticleRender, frameChoiceZeroFollowsTheAge) {
     EXPECT_EQ(image->frameTimes, (std::vector<int32_t>{1, 2, 3}));
 }
 
+// The smallest effect docs/scenes.md shows draws particles about its element (its picture is the
+// fixture's white square).
+TEST_F(ParticleRender, theMinimalEffectOfTheDocsDraws) {
+    definition.parse(manager, "E 20\nL 1\nX 8\nO A 1\nI drop.png\n", "data/particles/");
+    instance.start(&owner, true, nullptr, &owner, 0, 0, -1);
+    for (int i = 0; i < 60; ++i)
+        instance.update(2);
+    EXPECT_GT(instance.liveCount(), 5);
+    clear(0, 0, 0);
+    instance.render(1, false);
+    int lit = 0;
+    for (int y = 16; y < 48; ++y)
+        for (int x = 16; x < 48; ++x)
+            lit += pixelNear(pixel(x, y), 0xFF000000, 20) ? 0 : 1;
+    EXPECT_GT(lit, 20);
+}
+
 TEST_F(ParticleRender, aWaveWithoutPeriodLeavesTheParticleInPlace) {
     define("TSX 10");
     definition.waveX = true; // a zero period: no wave, no NaN

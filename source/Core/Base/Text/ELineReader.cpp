@@ -1,7 +1,5 @@
 #include "Core/Base/Text/ELineReader.h"
 
-#include <algorithm>
-
 void ELineReader::setText(const char* text) {
     hasText_ = text != nullptr;
     text_ = text ? text : "";
@@ -35,9 +33,4 @@ bool ELineReader::readLine() {
         return false;
     ++lineCount_;
     return true;
-}
-
-int ELineReader::lineAt(const char* text, size_t size, std::ptrdiff_t offset) {
-    const size_t at = std::min(static_cast<size_t>(std::max<std::ptrdiff_t>(offset, 0)), size);
-    return 1 + static_cast<int>(std::count(text, text + at, '\n'));
 }

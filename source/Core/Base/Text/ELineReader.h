@@ -20,8 +20,6 @@ public:
     bool readLine();
 
     const char* line() const { return line_.c_str(); }
-    // The 1-based line of a byte offset into text (a parser's error place; clamped to the text).
-    static int lineAt(const char* text, size_t size, std::ptrdiff_t offset);
     // Lines returned so far (the number of the current line).
     int lineCount() const { return lineCount_; }
 

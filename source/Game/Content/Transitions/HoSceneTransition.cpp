@@ -8,6 +8,7 @@
 #include "Core/Media/HoSound.h"
 #include "Core/Resources/HoAuthorReport.h"
 #include "Core/Resources/HoConfiguration.h"
+#include "Core/Resources/HoConfigurationBlanks.h"
 #include "Core/Resources/HoConfigurationValue.h"
 #include "Core/Resources/HoResourceManager.h"
 #include "Game/Content/Scenes/HoSceneEvents.h"
@@ -231,7 +232,8 @@ bool HoSceneTransition::switchScene() {
 void HoSceneTransition::reportMissingStartScene() const {
     const std::string set = content_.name ? content_.name : "";
     // A set without scenes is told as such: its missing startup scene follows from that.
-    if (HoAuthorReport::causeTold(HoAuthorReport::contentCause(set)))
+    if (HoAuthorReport::causeTold(HoAuthorReport::contentCause(set)) ||
+        HoAuthorReport::causeTold(blanksCause("data/game.cfg", "startup")))
         return;
     const HoConfiguration* config = content_.engine()->gameConfig;
     const HoConfigurationValue* line = config ? config->find(HoEngine::intern("startup")) : nullptr;
