@@ -5,11 +5,13 @@
 #include "Core/Base/Names/HoNames.h"
 #include "Core/Base/Text/ENumbers.h"
 #include "Core/Base/Text/EStartsWith.h"
+#include "Core/Resources/HoAuthorReport.h"
 #include "Core/Saves/HoBinaryArchive.h"
 #include "Core/Saves/HoXmlArchive.h"
 #include "Game/Content/HoContent.h"
 #include "Game/Inventory/HoInventoryIhoItem.h"
 #include "Game/Inventory/HoPickingAnimation.h"
+#include "Platform/Files/KResource.h"
 #include "Platform/System/KLog.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "Script/HoSceneCode.h"
@@ -21,6 +23,8 @@
 #include <cstring>
 
 namespace {
+
+const char* const kPieceTaskFile = "data/scripts/task_iho_inventory.script";
 
 // The piece name without a trailing "_" and two digits.
 std::string pieceBaseName(const char* name) {
@@ -88,8 +92,9 @@ void HoSceneIho::applySettings() {
     HoScene::applySettings();
     fnFinished = scriptContext()->findOrCreateFunction("iho_finished");
     inputBlock = findOrCreateVariable("#e_block_iho_inventory_input")->value;
-    // The full drawable width, wide-screen margins included.
-    const float fullWidth = wideScreenWidth > 0 ? wideScreenWidth : screenWidth;
+    // The full drawable width: the screen and the wide-screen margins beside it, which exist
+    // only while the game is shown wide (game.xml's WideScreenWidth alone is not the screen).
+    const float fullWidth = screenWidth + 2 * screenLeft;
     stripW = HoEngine::configuredFloat("hud.inventory_iho.w", fullWidth * 0.5f);
     stripH = HoEngine::configuredFloat("hud.inventory_iho.h", screenHeight * 0.2f);
     const float x = HoEngine::configuredFloat("hud.inventory_iho.x", -1);
@@ -112,6 +117,11 @@ void HoSceneIho::applySettings() {
         items_.push_back(std::make_unique<HoInventoryIhoItem>(this, element));
         items_.back()->position = 0;
     }
+    // Nothing to gather: the first strip update finishes the search before it is seen.
+    if (items_.empty())
+        HoAuthorReport::report(sceneFile(), 0,
+                               "the piece search of scene " + std::string(scriptName() ? scriptName() : "") +
+                                   " has no element sil_<name> (an item of its strip): it finishes at once");
     bindSceneItems(this);
     refreshInventory();
 }
@@ -165,6 +175,19 @@ void HoSceneIho::bindSceneItems(HoScene* scene) {
         if (!isScriptName(k) || !isScriptName(n)) {
             KLog::print("Piece %s of scene %s has a name no script can carry: no task made", element->name,
                         scene->scriptName());
+            continue;
+        }
+        // The shared task says what a click on a piece does: without it no piece can be picked.
+        // One line for the game, at the first piece: the other pieces lack it for the same cause.
+        if (!KResource::exists(kPieceTaskFile)) {
+            const std::string cause = std::string("file ") + kPieceTaskFile;
+            if (!HoAuthorReport::causeTold(cause)) {
+                HoAuthorReport::noteCause(cause);
+                element->reportAtRecord("piece " + std::string(element->name) + " of scene " +
+                                        (scene->scriptName() ? scene->scriptName() : "") +
+                                        " cannot be picked: every piece's task includes " + kPieceTaskFile +
+                                        ", which does not exist");
+            }
             continue;
         }
         const std::string text = "task iho_" + k + " $" + n + " { include task_iho_inventory }";
