@@ -153,6 +153,9 @@ void HoSceneIho::bindSceneItems(HoScene* scene) {
     if (!scene)
         return;
     const ESceneMembers& list = scene->elements();
+    // The items given a task in this scene: a piece without a picture is not kept among the
+    // item's pieces, so they alone cannot say it.
+    std::vector<const HoInventoryIhoItem*> tasked;
     for (int i = 0; i < list.count(); ++i) {
         ESceneElement* element = list[i].get();
         if (!startsWith(element->name, "iho_"))
@@ -164,13 +167,21 @@ void HoSceneIho::bindSceneItems(HoScene* scene) {
         HoInventoryIhoItem* item = findItem(k.c_str());
         if (!item)
             continue;
-        bool hadPiece = false;
+        bool hadPiece = std::find(tasked.begin(), tasked.end(), item) != tasked.end();
         for (const HoInventoryIhoItem::Piece& piece : item->pieces)
             hadPiece = hadPiece || (piece.source && piece.source->scene == scene);
+        const size_t kept = item->pieces.size();
         item->addPiece(element);
         element->inventory.setInventoryItem(item);
+        // It counts towards the item but has nothing to fly into the cell: the item never completes.
+        if (item->pieces.size() == kept)
+            element->reportAtRecord("piece " + std::string(element->name) + " of scene " +
+                                    (scene->scriptName() ? scene->scriptName() : "") +
+                                    " has no picture, so it never flies into its cell: item " +
+                                    (item->name ? item->name : "") + " is never complete");
         if (hadPiece)
             continue;
+        tasked.push_back(item);
         // The names go into script text: only what the language reads as a name.
         if (!isScriptName(k) || !isScriptName(n)) {
             KLog::print("Piece %s of scene %s has a name no script can carry: no task made", element->name,

@@ -325,6 +325,10 @@ TEST(AuthorReports, APieceSearchOrABarThatCannotWorkIsTold) {
         {noTask, cartSearch(pieces + wheel),
          "Error in data/c/scenes/room/iho_cart/iho_cart.scene, line 4: piece iho_wheel_01 of scene room_iho_cart cannot be "
          "picked: every piece's task includes data/scripts/task_iho_inventory.script, which does not exist"},
+        {cartSearch("O BACKGROUND\nW 320\nH 240\nO iho_wheel_01\nW 9\nH 9\nO iho_wheel_02\nW 9\nH 9\n" + wheel),
+         cartSearch(pieces + wheel),
+         "Error in data/c/scenes/room/iho_cart/iho_cart.scene, line 4: piece iho_wheel_01 of scene room_iho_cart has "
+         "no picture, so it never flies into its cell: item wheel is never complete"},
         {pictureBar, plainBar,
          "Error in data/c/common/hud/hud.scene, line 7: element inventory_background of the hud has the picture "
          "data/c/common/hud/bar.png, which is never drawn: the element places the bar and draws its items; the bar's "
