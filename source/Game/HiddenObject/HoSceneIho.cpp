@@ -5,11 +5,13 @@
 #include "Core/Base/Names/HoNames.h"
 #include "Core/Base/Text/ENumbers.h"
 #include "Core/Base/Text/EStartsWith.h"
+#include "Core/Resources/HoAuthorReport.h"
 #include "Core/Saves/HoBinaryArchive.h"
 #include "Core/Saves/HoXmlArchive.h"
 #include "Game/Content/HoContent.h"
 #include "Game/Inventory/HoInventoryIhoItem.h"
 #include "Game/Inventory/HoPickingAnimation.h"
+#include "Platform/Files/KResource.h"
 #include "Platform/System/KLog.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "Script/HoSceneCode.h"
@@ -21,6 +23,8 @@
 #include <cstring>
 
 namespace {
+
+const char* const kPieceTaskFile = "data/scripts/task_iho_inventory.script";
 
 // The piece name without a trailing "_" and two digits.
 std::string pieceBaseName(const char* name) {
@@ -88,8 +92,9 @@ void HoSceneIho::applySettings() {
     HoScene::applySettings();
     fnFinished = scriptContext()->findOrCreateFunction("iho_finished");
     inputBlock = findOrCreateVariable("#e_block_iho_inventory_input")->value;
-    // The full drawable width, wide-screen margins included.
-    const float fullWidth = wideScreenWidth > 0 ? wideScreenWidth : screenWidth;
+    // The full drawable width: the screen and the wide-screen margins beside it, which exist
+    // only while the game is shown wide (game.xml's WideScreenWidth alone is not the screen).
+    const float fullWidth = screenWidth + 2 * screenLeft;
     stripW = HoEngine::configuredFloat("hud.inventory_iho.w", fullWidth * 0.5f);
     stripH = HoEngine::configuredFloat("hud.inventory_iho.h", screenHeight * 0.2f);
     const float x = HoEngine::configuredFloat("hud.inventory_iho.x", -1);
@@ -112,6 +117,11 @@ void HoSceneIho::applySettings() {
         items_.push_back(std::make_unique<HoInventoryIhoItem>(this, element));
         items_.back()->position = 0;
     }
+    // Nothing to gather: the first strip update finishes the search before it is seen.
+    if (items_.empty())
+        HoAuthorReport::report(sceneFile(), 0,
+                               "the piece search of scene " + std::string(scriptName() ? scriptName() : "") +
+                                   " has no element sil_<name> (an item of its strip): it finishes at once");
     bindSceneItems(this);
     refreshInventory();
 }
@@ -143,6 +153,9 @@ void HoSceneIho::bindSceneItems(HoScene* scene) {
     if (!scene)
         return;
     const ESceneMembers& list = scene->elements();
+    // The items given a task in this scene: a piece without a picture is not kept among the
+    // item's pieces, so they alone cannot say it.
+    std::vector<const HoInventoryIhoItem*> tasked;
     for (int i = 0; i < list.count(); ++i) {
         ESceneElement* element = list[i].get();
         if (!startsWith(element->name, "iho_"))
@@ -154,17 +167,38 @@ void HoSceneIho::bindSceneItems(HoScene* scene) {
         HoInventoryIhoItem* item = findItem(k.c_str());
         if (!item)
             continue;
-        bool hadPiece = false;
+        bool hadPiece = std::find(tasked.begin(), tasked.end(), item) != tasked.end();
         for (const HoInventoryIhoItem::Piece& piece : item->pieces)
             hadPiece = hadPiece || (piece.source && piece.source->scene == scene);
+        const size_t kept = item->pieces.size();
         item->addPiece(element);
         element->inventory.setInventoryItem(item);
+        // It counts towards the item but has nothing to fly into the cell: the item never completes.
+        if (item->pieces.size() == kept)
+            element->reportAtRecord("piece " + std::string(element->name) + " of scene " +
+                                    (scene->scriptName() ? scene->scriptName() : "") +
+                                    " has no picture, so it never flies into its cell: item " +
+                                    (item->name ? item->name : "") + " is never complete");
         if (hadPiece)
             continue;
+        tasked.push_back(item);
         // The names go into script text: only what the language reads as a name.
         if (!isScriptName(k) || !isScriptName(n)) {
             KLog::print("Piece %s of scene %s has a name no script can carry: no task made", element->name,
                         scene->scriptName());
+            continue;
+        }
+        // The shared task says what a click on a piece does: without it no piece can be picked.
+        // One line for the game, at the first piece: the other pieces lack it for the same cause.
+        if (!KResource::exists(kPieceTaskFile)) {
+            const std::string cause = std::string("file ") + kPieceTaskFile;
+            if (!HoAuthorReport::causeTold(cause)) {
+                HoAuthorReport::noteCause(cause);
+                element->reportAtRecord("piece " + std::string(element->name) + " of scene " +
+                                        (scene->scriptName() ? scene->scriptName() : "") +
+                                        " cannot be picked: every piece's task includes " + kPieceTaskFile +
+                                        ", which does not exist");
+            }
             continue;
         }
         const std::string text = "task iho_" + k + " $" + n + " { include task_iho_inventory }";

@@ -9,11 +9,13 @@
 #include "Game/Content/Scenes/HoSceneValues.h"
 #include "Game/Inventory/HoInventoryItem.h"
 #include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Renderables/HoRenderable.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/Language/HoScriptFunction.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 using namespace HoSceneValues;
 
@@ -120,6 +122,13 @@ bool HoInventory::DrawHook::beforeDraw(ESceneElement& element, float alpha) {
 }
 
 void HoInventory::attachDrawHook(ESceneElement& background) {
+    // The hook draws the bar's contents in the element's place, so a picture of its own never
+    // shows: the bar's picture is another element.
+    if (const HoRenderable* picture = background.renderable.get(); picture && picture->name)
+        background.reportAtRecord(std::string("element inventory_background of the hud has the picture ") +
+                                  picture->name +
+                                  ", which is never drawn: the element places the bar and draws its items; the "
+                                  "bar's picture is the hud's element _hud_inventory_background");
     auto& hooks = background.drawHooks;
     if (std::find(hooks.begin(), hooks.end(), &drawHook_) == hooks.end())
         hooks.append(&drawHook_);

@@ -2,6 +2,7 @@
 
 #include "Core/App/HoEngine.h"
 #include "Game/Content/HoContent.h"
+#include "Platform/Images/KPngWriter.h"
 #include "Platform/System/KLog.h"
 
 #include <gtest/gtest.h>
@@ -277,6 +278,67 @@ TEST(AuthorReports, DeadSetupsAreTold) {
     };
     for (const Case& c : cases)
         expectToldOnce(c.files, c.expected);
+}
+
+// A 2 x 2 picture's file.
+std::string smallPng() {
+    const uint32_t white[4] = {0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu};
+    std::vector<uint8_t> png;
+    KPngWriter::encode(2, 2, white, png);
+    return std::string(png.begin(), png.end());
+}
+
+// The room game with a piece search of the room, room_iho_cart, of the scene given (its pieces
+// show piece.png); the script its pieces' tasks include is there.
+std::map<std::string, std::string> cartSearch(const std::string& scene) {
+    std::map<std::string, std::string> files = roomGame();
+    files["data/c/scenes.cfg"] = "data/c/scenes/room/room\ndata/c/scenes/room/iho_cart/iho_cart\n";
+    files["data/c/scenes/room/iho_cart/iho_cart.scene"] = scene;
+    files["data/c/scenes/room/iho_cart/iho_cart.script"] = "fun iho_finished {\n print cart repaired\n}\n";
+    files["data/c/scenes/room/iho_cart/piece.png"] = smallPng();
+    files["data/scripts/task_iho_inventory.script"] = "init {\n enable\n}\non_pick 4 {\n pick #$\n complete\n}\n";
+    return files;
+}
+
+// A piece search or a bar set up so that it cannot work is told once, at what is missing; each
+// case's control, with the one thing put right, is told nothing.
+TEST(AuthorReports, APieceSearchOrABarThatCannotWorkIsTold) {
+    const std::string pieces =
+        "O BACKGROUND\nW 320\nH 240\nO iho_wheel_01\nI piece.png\nW 9\nH 9\nO iho_wheel_02\nI piece.png\nW 9\nH 9\n";
+    const std::string wheel = "O sil_wheel\nW 9\nH 9\n";
+    const std::string barHud = "O msg_back\nW 600\nH 60\nO msg_text\nW 560\nH 40\nO inventory_background\nW 600\nH 100\n";
+    struct Case {
+        std::map<std::string, std::string> broken;
+        std::map<std::string, std::string> control;
+        const char* expected;
+    };
+    std::map<std::string, std::string> noTask = cartSearch(pieces + wheel);
+    noTask.erase("data/scripts/task_iho_inventory.script");
+    std::map<std::string, std::string> pictureBar = withHud(roomGame());
+    pictureBar["data/c/common/hud/hud.scene"] = barHud + "I bar.png\n";
+    pictureBar["data/c/common/hud/bar.png"] = smallPng();
+    std::map<std::string, std::string> plainBar = pictureBar;
+    plainBar["data/c/common/hud/hud.scene"] = barHud + "O _hud_inventory_background:bar.png\nI bar.png\nW 600\nH 100\n";
+    const Case cases[] = {
+        {cartSearch(pieces), cartSearch(pieces + wheel),
+         "Error in data/c/scenes/room/iho_cart/iho_cart.scene: the piece search of scene room_iho_cart has no element "
+         "sil_<name> (an item of its strip): it finishes at once"},
+        {noTask, cartSearch(pieces + wheel),
+         "Error in data/c/scenes/room/iho_cart/iho_cart.scene, line 4: piece iho_wheel_01 of scene room_iho_cart cannot be "
+         "picked: every piece's task includes data/scripts/task_iho_inventory.script, which does not exist"},
+        {cartSearch("O BACKGROUND\nW 320\nH 240\nO iho_wheel_01\nW 9\nH 9\nO iho_wheel_02\nW 9\nH 9\n" + wheel),
+         cartSearch(pieces + wheel),
+         "Error in data/c/scenes/room/iho_cart/iho_cart.scene, line 4: piece iho_wheel_01 of scene room_iho_cart has "
+         "no picture, so it never flies into its cell: item wheel is never complete"},
+        {pictureBar, plainBar,
+         "Error in data/c/common/hud/hud.scene, line 7: element inventory_background of the hud has the picture "
+         "data/c/common/hud/bar.png, which is never drawn: the element places the bar and draws its items; the bar's "
+         "picture is the hud's element _hud_inventory_background"},
+    };
+    for (const Case& c : cases) {
+        expectToldOnce({}, c.expected, c.broken);
+        EXPECT_EQ(errorsOf(c.control), std::vector<std::string>()) << c.expected;
+    }
 }
 
 // An item with a close-up folder that scenes.cfg does not list is not loaded: the line names the

@@ -256,6 +256,8 @@ struct WorkCase {
     SearchState loft;  // the parentless search behind the portal portal_ho_loft
     int shown;
     const char* element; // "#hint_element"
+    // The piece search behind the door iho_cart: Finished has every piece picked.
+    SearchState cart = SearchState::None;
 };
 
 void PrintTo(const WorkCase& c, std::ostream* out) {
@@ -276,6 +278,10 @@ protected:
             hallScene += "O portal_ho_loft\nW 40\nH 40\n";
             scenes.push_back("data/c/scenes/ho_loft/ho_loft");
         }
+        if (c.cart != SearchState::None) {
+            hallScene += "O iho_cart\nW 40\nH 40\n";
+            scenes.push_back("data/c/scenes/hall/iho_cart/iho_cart");
+        }
         fixture.writeSet("startup=hall\nscenes.paths.gameplay=scenes/\n", scenes);
         std::string objects, words;
         for (const char* name : {"ho_a", "ho_b", "ho_c", "ho_d"}) {
@@ -291,6 +297,9 @@ protected:
         fixture.write("data/c/scenes/ho_loft/ho_loft.scene", objects);
         fixture.write("data/scripts/task_ho.script", "init {\n enable\n}\non_goto 4 {\n goto #@.ho_scene\n}\n");
         fixture.write("data/scripts/task_portal.script", "init {\n enable\n}\non_goto 8 {\n goto #$.portal_scene\n}\n");
+        fixture.write("data/c/scenes/hall/iho_cart/iho_cart.scene", "O sil_wheel\nW 20\nH 20\nO iho_wheel_01\nW 20\nH 20\n");
+        fixture.write("data/scripts/task_iho.script", "init {\n enable\n}\non_goto 4 {\n goto #@.iho_scene\n}\n");
+        fixture.write("data/scripts/task_iho_inventory.script", "init {\n enable\n}\non_pick 4 {\n pick #$\n}\n");
         fixture.write("data/scripts/task_zz.script", "init {\n enable\n}\non_goto 4 {\n open #$.zz_scene\n}\n");
         if (c.drawer)
             fixture.write(kDesk, task("take_drawer", "drawer", "on_pick 0"));
@@ -301,6 +310,8 @@ protected:
         ASSERT_EQ(content->scenes().activeScene(), hall);
         setSearch("hall_ho_shelf", c.shelf);
         setSearch("ho_loft", c.loft);
+        if (c.cart == SearchState::Finished)
+            content->scenes().findScene("hall_iho_cart")->findElement("iho_wheel_01")->visible = false;
     }
 
     void setSearch(const char* name, SearchState state) {
@@ -345,5 +356,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WorkCase{"shelf_not_started", false, S::Unstarted, S::None, 1, "ho_shelf"},
                       WorkCase{"loft_with_four_left", false, S::None, S::Started, 2, "portal_ho_loft"},
                       WorkCase{"loft_not_started", false, S::None, S::Unstarted, 2, "portal_ho_loft"},
-                      WorkCase{"everything_done", false, S::Finished, S::Finished, 0, "none"}),
+                      WorkCase{"everything_done", false, S::Finished, S::Finished, 0, "none"},
+                      // A piece search is work behind its door as a list search is.
+                      WorkCase{"cart_with_a_piece_left", false, S::None, S::None, 1, "iho_cart", S::Unstarted},
+                      WorkCase{"cart_all_pieces_picked", false, S::None, S::None, 0, "none", S::Finished}),
     [](const ::testing::TestParamInfo<WorkCase>& info) { return std::string(info.param.what); });

@@ -90,9 +90,9 @@ void hintGoto(HoEventCall& call) {
         queue(call.host->zoomZoneQueue, recorded, element->zoomScene);
         return;
     }
-    // A door into a hidden-object search leads to work as a portal does.
+    // A door into a hidden-object search, of a list or of pieces, leads to work as a portal does.
     HoScene* behind = element->portalScene;
-    if (!behind && element->hoScene && element->hoScene->isHo)
+    if (!behind && element->hoScene && (element->hoScene->isHo || element->hoScene->isIho))
         behind = element->hoScene;
     if (!behind || call.glitter())
         return;
