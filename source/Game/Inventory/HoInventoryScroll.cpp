@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace HoSceneValues;
 
@@ -67,9 +68,14 @@ void HoInventory::scrollInventory() {
             callInventoryHook(kHookInventoryScrolling, &position);
         }
         content_.cells().setInventoryIndex(bar.scrollPosition);
-        // By index: an item's hooks may change the bar.
-        for (int i = 0; i < bar.items.count(); ++i)
-            bar.items[i]->update();
+        // Over the items on the bar now, each looked up again at its step: an item's hooks may
+        // take items off the bar (a real removal, which moves the later ones), put them back or
+        // add new ones (laid out as they join). The items live for the set, so the copy holds
+        // nothing a hook can free.
+        const std::vector<HoInventoryItem*> onTheBar(bar.items.begin(), bar.items.end());
+        for (HoInventoryItem* item : onTheBar)
+            if (item->slot >= 0)
+                item->update();
     }
     if (layers.inventory) {
         layers.inventory->updateAllAnimations();

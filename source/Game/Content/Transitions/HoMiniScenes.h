@@ -58,7 +58,10 @@ public:
     void openMiniScene(HoScene* scene, ESceneElement* element, bool transparent);
     // Starts closing (null: the front-most); ticks < 0: the scene's close time, 0: at once.
     void closeMiniScene(HoScene* scene, int32_t ticks);
-    // Closes every mini scene whose "#e_block_autoclose" is not set.
+    // Closes every mini scene open now whose "#e_block_autoclose" is not set, each once, front-most
+    // first, with one last script tick in which its "on close" runs. What its blocks open stays
+    // open; what they raise or close is still reached once; one already closing is not closed
+    // again; a close-all they ask joins this one.
     void closeAllMiniScenes();
     // Closes every mini scene at once, top list first.
     void closeEveryMiniScene();
@@ -113,4 +116,5 @@ private:
     ESceneElementLink zoneElementToReopen_; // null once its scene is cleared
     uint64_t walks_ = 0;  // walks begun; the last one's number
     int walking_ = 0;     // walks running (one inside another's step)
+    bool closingAll_ = false; // closeAllMiniScenes is under way
 };
