@@ -263,7 +263,7 @@ void playRow(const Row& row, bool click) {
         play();
         return;
     }
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GTEST_FLAG_SET(death_test_style, "fast"); // forked, not run again: ctest runs a file by --test_file
     EXPECT_EXIT(
         {
             play();

@@ -153,7 +153,9 @@ void HoMiniScenes::closeAllMiniScenes() {
 }
 
 void HoMiniScenes::closeEveryMiniScene() {
-    // By index, reading again at each step: the closed event runs the scene's pending blocks.
+    // By index, reading again at each step: the closed event runs the scene's pending blocks,
+    // which may only close (mark) here: opens and raises are refused while the main scene fades
+    // out, the one time this runs.
     for (MiniList* list : {&top_, &bottom_})
         for (size_t i = 0; i < list->size(); ++i)
             if (HoScene* scene = (*list)[i]->scene)
