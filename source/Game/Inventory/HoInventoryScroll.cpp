@@ -14,9 +14,20 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 using namespace HoSceneValues;
+
+namespace {
+
+// The first item of the bar that the walk numbered pass has not reached; null when none is left.
+HoInventoryItem* nextToUpdate(const HoInventoryBar& bar, uint64_t pass) {
+    for (HoInventoryItem* item : bar.items)
+        if (item->barWalk < pass)
+            return item;
+    return nullptr;
+}
+
+} // namespace
 
 void HoInventory::scrollInventory() {
     HoInventoryBar& bar = bar_;
@@ -68,14 +79,14 @@ void HoInventory::scrollInventory() {
             callInventoryHook(kHookInventoryScrolling, &position);
         }
         content_.cells().setInventoryIndex(bar.scrollPosition);
-        // Over the items on the bar now, each looked up again at its step: an item's hooks may
-        // take items off the bar (a real removal, which moves the later ones), put them back or
-        // add new ones (laid out as they join). The items live for the set, so the copy holds
-        // nothing a hook can free.
-        const std::vector<HoInventoryItem*> onTheBar(bar.items.begin(), bar.items.end());
-        for (HoInventoryItem* item : onTheBar)
-            if (item->slot >= 0)
-                item->update();
+        // A walk stamp: each item on the bar when the walk began is updated once, whatever an
+        // item's hooks take off the bar (a real removal, which moves the later ones) or put back;
+        // one added meanwhile was laid out as it joined and waits for the next walk.
+        const uint64_t pass = ++bar.walks;
+        while (HoInventoryItem* item = nextToUpdate(bar, pass)) {
+            item->barWalk = pass;
+            item->update();
+        }
     }
     if (layers.inventory) {
         layers.inventory->updateAllAnimations();
