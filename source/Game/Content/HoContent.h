@@ -193,9 +193,10 @@ public:
     // multiplier.
     HoParticlePools* particlePools() { return &particles_; }
     // Ticked and drawn after the interface, in the order added; borrowed: their owners remove
-    // them before they go.
+    // them before they go. A removal while the tick walks them only marks the entry (the walk
+    // sweeps it), so the walk reaches every other one once.
     void addTickable(ETickable* tickable) { tickables_.append(tickable); }
-    void removeTickable(ETickable* tickable) { tickables_.removeOrdered(tickable); }
+    void removeTickable(ETickable* tickable);
     void addRenderable(ERenderable* renderable) { renderables_.append(renderable); }
     void removeRenderable(ERenderable* renderable) { renderables_.removeOrdered(renderable); }
 
@@ -219,6 +220,7 @@ private:
     EProducer<EValue> values_;
     HoParticlePools particles_;
     EArray<ETickable*, 10> tickables_;
+    bool tickingTickables_ = false; // the tick walks tickables_ (removals only mark)
     EArray<ERenderable*, 10> renderables_;
     HoGameHooks gameHooks_;
     HoEngine* engine_ = nullptr;

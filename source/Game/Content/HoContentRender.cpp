@@ -70,8 +70,8 @@ void HoContent::render() {
             scenes_.mainScene()->render(1);
         }
     }
-    // By index, reading the lists again at each step (HoMiniScenes.h): a scene's drawing may run
-    // script.
+    // The lists cannot change under this walk: drawing runs no script (an element unloaded as it
+    // is hidden drops its effects' blocks unrun, the bar's and the boards' drawing only draw).
     const HoMiniScenes::List& bottom = miniScenes_.bottom();
     for (size_t i = 0; i < bottom.size(); ++i) {
         const EMiniSceneInfo* record = bottom[i].get();

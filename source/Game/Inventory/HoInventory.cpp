@@ -176,6 +176,8 @@ void HoInventory::addToInventoryBar(HoInventoryItem* item) {
         other->placeDirectly = false;
     }
     bar.append(item);
+    // Laid out below: a walk under way passes it by.
+    item->barWalk = bar_.walks;
     item->slot = bar.count() - 1;
     item->position = float(item->slot);
     item->indexValue.setNumber(item->position);

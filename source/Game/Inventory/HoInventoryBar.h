@@ -15,6 +15,7 @@ struct HoInventoryBar {
     float scrollPosition = 0;  // animated index of the first visible slot
     int32_t firstVisible = 0;  // the first visible slot the scroll moves to
     int32_t removedSlot = -1;  // the slot of the item removed last; -1 for none
+    uint64_t walks = 0;        // the tick's update walks over the items begun; the last one's number
     float scrollStep = 0;      // speed of the scroll under way; 0: the configured speed
     // The item the next scroll step brings into view; null for none.
     HoInventoryItem* revealItem = nullptr;

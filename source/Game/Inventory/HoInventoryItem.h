@@ -97,6 +97,7 @@ public:
     EValue indexValue; // the animated bar position
     float position = -1;
     int32_t slot = -1; // -1 while not in the bar
+    uint64_t barWalk = 0; // the last of the bar's update walks that reached it (HoInventoryBar::walks)
     float x = 0, y = 0;          // top-left corner of the item's box on screen
     float width = 0, height = 0; // inner size of the box
     float slotX = 0, slotY = 0;  // top-left corner of the slot a flight lands in

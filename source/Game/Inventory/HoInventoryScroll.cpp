@@ -19,6 +19,18 @@
 
 using namespace HoSceneValues;
 
+namespace {
+
+// The first item of the bar that the walk numbered pass has not reached; null when none is left.
+HoInventoryItem* nextToUpdate(const HoInventoryBar& bar, uint64_t pass) {
+    for (HoInventoryItem* item : bar.items)
+        if (item->barWalk < pass)
+            return item;
+    return nullptr;
+}
+
+} // namespace
+
 void HoInventory::scrollInventory() {
     HoInventoryBar& bar = bar_;
     HoScene* main = content_.scenes().mainScene();
@@ -69,9 +81,14 @@ void HoInventory::scrollInventory() {
             callInventoryHook(kHookInventoryScrolling, &position);
         }
         content_.cells().setInventoryIndex(bar.scrollPosition);
-        // By index: an item's hooks may change the bar.
-        for (int i = 0; i < bar.items.count(); ++i)
-            bar.items[i]->update();
+        // A walk stamp: each item on the bar when the walk began is updated once, whatever an
+        // item's hooks take off the bar (a real removal, which moves the later ones) or put back;
+        // one added meanwhile was laid out as it joined and waits for the next walk.
+        const uint64_t pass = ++bar.walks;
+        while (HoInventoryItem* item = nextToUpdate(bar, pass)) {
+            item->barWalk = pass;
+            item->update();
+        }
     }
     if (layers.inventory) {
         layers.inventory->updateAllAnimations();

@@ -327,6 +327,10 @@ bool HoPickFlights::updatePickAnimation(HoPickingAnimation& pick) {
 }
 
 void HoPickFlights::updatePickAnimations() {
+    // By index, reading again at each step; the walk itself removes the entry it stands on (the
+    // last one takes its place and is stepped next). A credit's hook only appends (a new flight,
+    // stepped in this walk) or ends flights in place (a save lands them): nothing else leaves
+    // the list during the walk.
     for (int i = 0; i < running_.count();) {
         HoPickingAnimation* pick = running_[i];
         if (updatePickAnimation(*pick)) {
@@ -384,7 +388,9 @@ bool HoPickFlights::itemFlying() const {
 }
 
 void HoPickFlights::endPickAnimations(bool credit) {
-    // By index: a credit's hook may start another flight, which ends here too.
+    // By index, reading again at each step: a credit's hook may start another flight, which
+    // ends here too. Ending only marks a record; the records and their effects go back to their
+    // pools after the walk, so a flight started meanwhile never reuses one the walk still lists.
     for (int i = 0; i < running_.count(); ++i) {
         HoPickingAnimation* pick = running_[i];
         if (!credit) {
@@ -392,6 +398,8 @@ void HoPickFlights::endPickAnimations(bool credit) {
             pick->signal.reset();
         }
         endPickAnimation(*pick);
+    }
+    for (HoPickingAnimation* pick : running_) {
         for (HoParticleSystemInstance* effect : pick->foundParticles)
             content_.particlePools()->giveInstance(effect);
         content_.particlePools()->giveInstance(pick->pieceParticles);

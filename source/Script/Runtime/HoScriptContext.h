@@ -125,7 +125,11 @@ public:
     void tickDelayedClosures();
     void tickSignals();
     void fireWaitingClosures();
+    // The run pass. A command that runs a pass from inside script (close_all_scenes, a save) re-enters
+    // here, so a pass counts as one level of the call depth: past the limit it is skipped and told.
     void run();
+    // A run pass of this context is under way (one of its blocks is running, or a command it runs).
+    bool inRunPass() const { return runPasses_ > 0; }
     void endTick();
     // Runs every delayed closure now, smallest delay first (before a save). A closure that
     // keeps rescheduling is cut off after 10,000 runs with an error; the rest stay listed.
@@ -278,6 +282,7 @@ private:
     HoScriptHost* host_ = nullptr;
     HoScriptScene* scene_ = nullptr;
     uint32_t lifetime_ = 0;
+    int runPasses_ = 0; // run passes under way (one inside another through a command)
     std::shared_ptr<HoScriptLiveness> liveness_ = std::make_shared<HoScriptLiveness>();
     HoScriptState* state_ = nullptr;
     HoScriptState ownState_; // used when there is no host

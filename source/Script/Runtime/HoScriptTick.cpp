@@ -2,6 +2,7 @@
 #include "Script/HoScriptHost.h"
 #include "Script/HoScriptScene.h"
 #include "Script/Objects/HoScriptObjectSaveManager.h"
+#include "Script/Runtime/HoScriptCallDepth.h"
 #include "Script/Runtime/HoScriptContext.h"
 
 #include <memory>
@@ -161,8 +162,16 @@ void HoScriptContext::tickSignals() {
 }
 
 void HoScriptContext::run() {
-    if (!retired())
-        topBlock_->run(*this);
+    if (retired())
+        return;
+    HoScriptCallDepth depth;
+    if (!depth.allowed()) {
+        reportError("Call depth limit reached: run pass");
+        return;
+    }
+    ++runPasses_;
+    topBlock_->run(*this);
+    --runPasses_;
 }
 
 void HoScriptContext::endTick() {

@@ -17,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <map>
+#include <ostream>
 #include <memory>
 #include <string>
 
@@ -37,7 +39,7 @@ std::string replaced(std::string text, const std::string& statement) {
 
 struct Row {
     const char* what;
-    char holder;          // the close-up whose function "go" starts the row: 'a' (under) or 'b' (front)
+    char holder;          // whose function "go" starts the row: close-up 'a' (under), 'b' (front) or 'g' the game scene
     const char* go;       // its body; {S} is the statement
     const char* extra;    // more of the holder's script (top-level blocks); {S} is the statement
     const char* statement;
@@ -45,6 +47,13 @@ struct Row {
     const char* clicked;  // the same, when the front close-up's button runs the statement
     int tickedAtOnce;     // ticks of the opened close-up in the tick it opened (-1: none opens)
     bool saves = false;   // played in a set that saves (not "main"), with a profile
+    // Rows of close_all_scenes: more of b's script (top-level blocks), and the lines the close-ups'
+    // "on close" blocks print (each prints its name first), in order; null: not watched.
+    const char* front = "";
+    const char* closes = nullptr;
+    // The stack overflowed on this row before close_all_scenes was joined: it runs in a child
+    // process, so the old fault shows as a failed row, not as a crashed run.
+    bool overflowed = false;
 };
 
 // Close-ups a (opened first) and b (in front) over the hall, and c to open. Every tick is
@@ -59,15 +68,19 @@ public:
                           {"data/c/scenes/hall/hall", "data/c/scenes/hall/zz_a/zz_a", "data/c/scenes/hall/zz_b/zz_b",
                            "data/c/scenes/hall/zz_c/zz_c"});
         fixture_.write("data/c/scenes/hall/hall.scene", "O BACKGROUND\nW 1024\nH 768\nX 1\nK 0 512\nY 1\nK 0 384\n");
+        if (row.holder == 'g')
+            fixture_.write("data/game.script", "fun go {\n " + replaced(row.go, row.statement) + "\n}\n");
         for (char name : {'a', 'b', 'c'}) {
             const std::string folder = std::string("data/c/scenes/hall/zz_") + name + "/zz_" + name;
             std::string script = "init {\n set #open_time 0.05\n set #close_time 0.05\n}\n";
             if (name == row.holder)
                 script += "fun go {\n " + replaced(row.go, row.statement) + "\n}\n" +
                           replaced(row.extra, row.statement);
+            if (row.closes)
+                script += std::string("on close {\n print ") + name + " closes\n}\n";
             if (name == 'b')
                 script += std::string("action press $button {\n init {\n  enable\n }\n on_click 0 {\n  ") +
-                          row.statement + "\n }\n}\n";
+                          row.statement + "\n }\n}\n" + row.front;
             fixture_.write(folder + ".scene", kCloseUpScene);
             fixture_.write(folder + ".script", script);
         }
@@ -95,6 +108,7 @@ public:
         for (int i = 0; i < 20; ++i)
             tick();
         KLog::clear();
+        fixture_.printed();
         // A scene is ticked once as the set starts.
         HoScene* c = content_->scenes().findScene("hall_zz_c");
         ticksBefore_ = c->tickCounter;
@@ -103,8 +117,9 @@ public:
 
     // The row's code, run as its holder's function.
     void go() {
-        content_->scenes().findScene(row_.holder == 'a' ? "hall_zz_a" : "hall_zz_b")
-            ->scriptContext()
+        HoScene* holder = row_.holder == 'g' ? content_->scenes().gameScene()
+                                             : content_->scenes().findScene(row_.holder == 'a' ? "hall_zz_a" : "hall_zz_b");
+        holder->scriptContext()
             ->findOrCreateFunction("go")
             ->call(false, nullptr);
     }
@@ -141,6 +156,14 @@ public:
                 EXPECT_EQ(scene->tickCounter - ticksBefore_, tickedAtOnce_) << scene->fullName << " ticked in its opening tick";
                 EXPECT_EQ(record->elapsed, 0) << scene->fullName << " starts opening in the next tick";
             }
+    }
+
+    // The lines printed since the start, joined by ", ".
+    std::string printed() {
+        std::string lines;
+        for (const std::string& line : fixture_.printed())
+            lines += (lines.empty() ? "" : ", ") + line;
+        return lines;
     }
 
     // The open close-ups, bottom list first, by their last letter.
@@ -196,32 +219,81 @@ const Row kRows[] = {
      "close hall_zz_a", "", "b", -1},
 };
 
+// close_all_scenes, asked from the game scene (or b closed by a plain close) while a and b are
+// open: every close-up open when it began closes once, its "on close" running once, whatever
+// those blocks ask; the click on b's button asks the same from b's own code.
+const Row kCloseAllRows[] = {
+    {"b's on close asks close_all_scenes again", 'g', "{S}", "", "close_all_scenes", "", "", -1, false,
+     "on close {\n close_all_scenes\n}\n", "b closes, a closes", true},
+    {"b's on close asks close_all_scenes as b closes by a plain close", 'b', "{S}", "", "close hall_zz_b", "", "", -1,
+     false, "on close {\n close_all_scenes\n}\n", "b closes, a closes", true},
+    {"b's on close asks close_all_scenes once", 'g', "{S}", "", "close_all_scenes", "", "", -1, false,
+     "on close {\n add #asks 1\n if #asks == 1 {\n  close_all_scenes\n }\n}\n", "b closes, a closes"},
+    {"b's on close raises a", 'g', "{S}", "", "close_all_scenes", "", "", -1, false,
+     "on close {\n open hall_zz_a\n}\n", "b closes, a closes"},
+    {"control the on close blocks only print", 'g', "{S}", "", "close_all_scenes", "", "", -1, false, "",
+     "b closes, a closes"},
+    {"control b's on close closes a by name", 'g', "{S}", "", "close_all_scenes", "", "", -1, false,
+     "on close {\n close hall_zz_a\n}\n", "b closes, a closes"},
+    {"control b's on close opens a third which stays open", 'g', "{S}", "", "close_all_scenes", "c", "c", 0, false,
+     "on close {\n open hall_zz_c\n}\n", "b closes, a closes"},
+};
+
+// Plays the row from go() or from the click. A row that overflowed the stack runs in a child
+// process: its checks decide the child's exit code.
+void playRow(const Row& row, bool click) {
+    auto play = [&row, click] {
+        CloseUpWalks stage(row);
+        ASSERT_TRUE(stage.start());
+        if (click)
+            stage.click();
+        else
+            stage.go();
+        for (int i = 0; i < 100; ++i)
+            stage.tick();
+        EXPECT_EQ(stage.open(), click ? row.clicked : row.after);
+        if (row.closes) {
+            EXPECT_EQ(stage.printed(), row.closes);
+        }
+        if (!click) {
+            EXPECT_EQ(KLog::contents().find("rror"), std::string::npos) << KLog::contents();
+        }
+    };
+    if (!row.overflowed) {
+        play();
+        return;
+    }
+    GTEST_FLAG_SET(death_test_style, "fast"); // forked, not run again: ctest runs a file by --test_file
+    EXPECT_EXIT(
+        {
+            play();
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 class CloseUpWalk : public ::testing::TestWithParam<Row> {};
 
-} // namespace
-
-TEST_P(CloseUpWalk, TheChangeFromInsideTheWalkTakesEffectOnceAndSafely) {
-    CloseUpWalks stage(GetParam());
-    ASSERT_TRUE(stage.start());
-    stage.go();
-    for (int i = 0; i < 100; ++i)
-        stage.tick();
-    EXPECT_EQ(stage.open(), GetParam().after);
-    EXPECT_EQ(KLog::contents().find("rror"), std::string::npos) << KLog::contents();
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << row.what;
 }
 
-TEST_P(CloseUpWalk, TheSameStatementFromAClickIsTheControl) {
-    CloseUpWalks stage(GetParam());
-    ASSERT_TRUE(stage.start());
-    stage.click();
-    for (int i = 0; i < 100; ++i)
-        stage.tick();
-    EXPECT_EQ(stage.open(), GetParam().clicked);
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, CloseUpWalk, ::testing::ValuesIn(kRows), [](const auto& info) {
+std::string rowName(const ::testing::TestParamInfo<Row>& info) {
     std::string name;
     for (const char* c = info.param.what; *c; ++c)
         name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
     return name;
-});
+}
+
+} // namespace
+
+TEST_P(CloseUpWalk, TheChangeFromInsideTheWalkTakesEffectOnceAndSafely) {
+    playRow(GetParam(), false);
+}
+
+TEST_P(CloseUpWalk, TheSameStatementFromAClickIsTheControl) {
+    playRow(GetParam(), true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CloseUpWalk, ::testing::ValuesIn(kRows), rowName);
+INSTANTIATE_TEST_SUITE_P(CloseAll, CloseUpWalk, ::testing::ValuesIn(kCloseAllRows), rowName);

@@ -72,10 +72,15 @@ void HoContent::tick() {
     input_.updateHoverSounds();
     music_.updateSound();
     input_.raiseWheelSignals();
-    // By index: a tickable's step may add or remove tickables.
+    // By index, reading again at each step: a tickable's step may add tickables (reached in this
+    // walk) or remove them (marked, swept after it).
+    tickingTickables_ = true;
     for (int i = 0; i < tickables_.count(); ++i)
         if (ETickable* tickable = tickables_[i])
             tickable->tick();
+    tickingTickables_ = false;
+    while (tickables_.indexOf(nullptr) >= 0)
+        tickables_.removeOrdered(nullptr);
     engine_->input.endTick();
     engine_->resources->releaseFinishedSounds();
     if (options_.lazyLoad)
@@ -83,6 +88,14 @@ void HoContent::tick() {
     // Script contexts retired by a clean reload during the tick go now.
     for (const auto& scene : scenes_)
         scene->dropRetired();
+}
+
+void HoContent::removeTickable(ETickable* tickable) {
+    const int at = tickable ? tickables_.indexOf(tickable) : -1;
+    if (at >= 0 && tickingTickables_)
+        tickables_[at] = nullptr;
+    else if (at >= 0)
+        tickables_.removeAt(at);
 }
 
 void HoContent::chooseActiveScene() {

@@ -114,29 +114,48 @@ void HoMiniScenes::closeMiniScene(HoScene* scene, int32_t ticks) {
 }
 
 void HoMiniScenes::closeAllMiniScenes() {
-    // By index from the front-most, reading again at each step: the script run below may open
-    // (append) or raise close-ups; one opened meanwhile stays open.
-    for (MiniList* list : {&bottom_, &top_}) {
-        for (size_t i = list->size(); i-- > 0;) {
-            HoScene* scene = (*list)[i]->scene;
-            if (!scene || isNonZero(cell(scene, "#e_block_autoclose")))
-                continue;
+    // One asked by a block this one runs (an "on close" that closes everything, a goto) joins it:
+    // this walk reaches every close-up the new one would.
+    if (closingAll_)
+        return;
+    closingAll_ = true;
+    // The close-ups open now, front-most first, each looked up again at its step: the blocks run
+    // below may open (the new one stays open), raise or close close-ups. Scenes outlive their
+    // records and their clears, so the list holds nothing the blocks can free.
+    std::vector<HoScene*> open;
+    for (MiniList* list : {&bottom_, &top_})
+        for (size_t i = list->size(); i-- > 0;)
+            if ((*list)[i]->scene)
+                open.push_back((*list)[i]->scene);
+    for (HoScene* scene : open) {
+        EMiniSceneInfo* record = find(scene);
+        if (!record || isNonZero(cell(scene, "#e_block_autoclose")))
+            continue;
+        // One closing already (a block closed it by name, or it closed before) is not closed again.
+        const bool closing = record->state == EMiniSceneInfo::kClosing;
+        if (!closing)
             closeMiniScene(scene, -1);
-            // One last script tick in which the event blocks only mark what they offer.
-            HoScriptContext* context = scene->scriptContext();
-            context->tickDelayedClosures();
-            context->tickSignals();
-            context->fireWaitingClosures();
-            content_.scriptState().declarationMode = true;
-            context->run();
-            content_.scriptState().declarationMode = false;
-            context->endTick();
-        }
+        // One last script tick in which the event blocks only mark what they offer; none for a
+        // closing scene whose run pass asked this ("on close" closing everything): that pass
+        // runs its blocks, and a tick inside it would run them again.
+        HoScriptContext* context = scene->scriptContext();
+        if (!context || (closing && context->inRunPass()))
+            continue;
+        context->tickDelayedClosures();
+        context->tickSignals();
+        context->fireWaitingClosures();
+        content_.scriptState().declarationMode = true;
+        context->run();
+        content_.scriptState().declarationMode = false;
+        context->endTick();
     }
+    closingAll_ = false;
 }
 
 void HoMiniScenes::closeEveryMiniScene() {
-    // By index, reading again at each step: the closed event runs the scene's pending blocks.
+    // By index, reading again at each step: the closed event runs the scene's pending blocks,
+    // which may only close (mark) here: opens and raises are refused while the main scene fades
+    // out, the one time this runs.
     for (MiniList* list : {&top_, &bottom_})
         for (size_t i = 0; i < list->size(); ++i)
             if (HoScene* scene = (*list)[i]->scene)

@@ -17,11 +17,15 @@ class HoScene;
 // after the next fade-in. The set owns the part and outlives it.
 //
 // The lists are walked while script runs (a scene's tick, the closed event and the blocks it
-// settles, a save finishing pending blocks), and that script opens, closes and raises close-ups.
-// So no walk keeps an iterator into a list across a step: each goes by index and reads the list
-// again. What script does moves no record and frees none: an open appends, a bring-to-front
-// moves the record's owner to the end, a close only marks; records go in updateMiniScenes' sweep
-// after its walk, never during one.
+// settles, a save finishing pending blocks, close-all's last script tick of each), and that
+// script opens, closes and raises close-ups, and asks close_all_scenes or a goto, which closes
+// them all. So no walk keeps an iterator into a list across a step: each goes by index and reads
+// the list again. What script does moves no record and frees none: an open appends, a
+// bring-to-front moves the record's owner to the end, a close only marks; records go in
+// updateMiniScenes' sweep after its walk, never during one. The tick's walks reach each record
+// once with a walk stamp (Walk); closeAllMiniScenes walks its own copy of the scenes open when it
+// began (scenes outlive their records), since it runs inside the tick's walks, and one asked
+// during it joins it. Drawing runs no script: its walk reads the lists as they are.
 class HoMiniScenes {
 public:
     using List = std::vector<std::unique_ptr<EMiniSceneInfo>>;
@@ -58,7 +62,10 @@ public:
     void openMiniScene(HoScene* scene, ESceneElement* element, bool transparent);
     // Starts closing (null: the front-most); ticks < 0: the scene's close time, 0: at once.
     void closeMiniScene(HoScene* scene, int32_t ticks);
-    // Closes every mini scene whose "#e_block_autoclose" is not set.
+    // Closes every mini scene open now whose "#e_block_autoclose" is not set, each once, front-most
+    // first, with one last script tick in which its "on close" runs. What its blocks open stays
+    // open; what they raise or close is still reached once; one already closing is not closed
+    // again; a close-all they ask joins this one.
     void closeAllMiniScenes();
     // Closes every mini scene at once, top list first.
     void closeEveryMiniScene();
@@ -113,4 +120,5 @@ private:
     ESceneElementLink zoneElementToReopen_; // null once its scene is cleared
     uint64_t walks_ = 0;  // walks begun; the last one's number
     int walking_ = 0;     // walks running (one inside another's step)
+    bool closingAll_ = false; // closeAllMiniScenes is under way
 };
