@@ -56,11 +56,6 @@ double unitRandom() {
     return double(KRandom::getRandom()) / 4294967296.0;
 }
 
-void show(ESceneElement* element, bool visible) {
-    if (element)
-        element->setVisible(visible, 0, false, nullptr);
-}
-
 } // namespace
 
 HoSceneHo::HoSceneHo(HoContent* content) : HoScene(sceneHostOf(content)), content_(content) {
@@ -117,11 +112,13 @@ void HoSceneHo::applySettings() {
     disableItems_ = findOrCreateVariable("#e_ho_disable_items")->value;
     silhouetteSwitch_ = findOrCreateVariable("#ho_is_siluete")->value;
     HoScene::applySettings();
-    // By index: hiding an element ends its fade, whose closure may add elements.
+    // Runs no script: the blocks of the fades it ends run after the walk.
+    FadeBlocks blocks;
     for (int at = 0; at < elements().count(); ++at)
         if (ESceneElement* element = elements()[at].get();
             startsWith(element->name, "sil_") || startsWith(element->name, "picked_ho_"))
-            show(element, false);
+            setShown(element, false, blocks);
+    runFadeBlocks(blocks);
     blockRender_ = findOrCreateVariable("#e_block_ho_inventory_render")->value;
     overridePick_ = findOrCreateVariable("#e_override_ho_pick")->value;
     onEnableItem_ = context->findOrCreateFunction("e_on_enable_ho_item");

@@ -305,10 +305,11 @@ void HoScene::clear() {
 
 void HoScene::clearForReload() {
     const bool runtime = runtimeLoadingOn();
-    walkElements([&](ESceneElement& element) {
+    auto unload = [&](ESceneElement& element) {
         if ((resourcesLoaded && !runtime) || element.loadedOnDemand)
             element.unloadResources();
-    });
+    };
+    walkElements(unload);
     if (resourcesLoaded || runtime)
         context_->releaseSounds();
     resourcesLoaded = false;

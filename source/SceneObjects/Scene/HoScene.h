@@ -45,6 +45,13 @@ using HoSceneVariable = HoScriptVariable;
 // The host (the content set) and the parent scene are borrowed.
 // Scenes are used on one thread at a time: the content-change thread while it builds a set,
 // the main thread after that.
+//
+// What script may do to the element list (mainGroup.members) and the update list: append (a
+// clone, an effect's companion) and take an element off (removeElement: a companion whose
+// ghost or shine ends, a board's tile). Walks that run script go by index and read the entry
+// again at each step; the walks that unload elements or end their effects (walkElements: the
+// unload, the clean reload's unload, destroyEffects) see a removal only as a mark, and the
+// outermost one sweeps the marked elements off both lists when it ends.
 class HoScene : public ERenderable, public HoScriptScene, public HoSaveObject {
 public:
     // host: null for a scene outside any content set (tests, tools).

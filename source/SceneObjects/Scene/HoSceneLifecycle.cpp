@@ -213,14 +213,15 @@ void HoScene::unloadResources() {
     bool runtime = runtimeLoadingOn();
     if (resourcesLoaded || runtime) {
         // An element's unload ends its effects; a shine or ghost takes its companion off the list.
-        walkElements([&](ESceneElement& element) {
+        auto unload = [runtime](ESceneElement& element) {
             if (!runtime) {
                 element.unloadResources();
             } else if (element.loadedOnDemand) {
                 element.unloadResources();
                 element.loadedOnDemand = false;
             }
-        });
+        };
+        walkElements(unload);
         resourcesLoaded = false;
         context_->releaseSounds();
     }
