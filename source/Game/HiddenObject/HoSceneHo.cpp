@@ -174,7 +174,8 @@ void HoSceneHo::setShown(ESceneElement* element, bool visible, FadeBlocks& block
     if (!element)
         return;
     // Showing or hiding ends a running fade and would run its block here: taken first, it waits.
-    if (HoScriptClosure* block = element->fadeClosure; block && element->fadeCounter < element->fadeLength) {
+    if (HoScriptClosure* block = element->fadeClosure;
+        block && element->scene && element->fadeCounter < element->fadeLength) {
         element->fadeClosure = nullptr;
         element->endFade();
         blocks.emplace_back(element->scene, block);
@@ -188,10 +189,7 @@ void HoSceneHo::runFadeBlocks(FadeBlocks& blocks) {
     HoSceneCode running(this);
     // The list is this walk's own local: no script reaches it.
     for (const auto& [scene, block] : blocks)
-        if (scene)
-            scene->runClosure(block);
-        else
-            delete block;
+        scene->runClosure(block);
     blocks.clear();
 }
 
