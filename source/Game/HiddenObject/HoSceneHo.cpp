@@ -11,6 +11,7 @@
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Element/HoSceneElementHoInfo.h"
 #include "SceneObjects/Scene/HoSceneInputRecord.h"
+#include "Script/HoSceneCode.h"
 #include "Script/Language/HoScriptCommand.h"
 #include "Script/Language/HoScriptFunction.h"
 #include "Script/Runtime/HoScriptContext.h"
@@ -53,11 +54,6 @@ int roundedArgument(const EValue* value, int fallback) {
 // A 32-bit draw of the kit's generator as a fraction of 2^32.
 double unitRandom() {
     return double(KRandom::getRandom()) / 4294967296.0;
-}
-
-void show(ESceneElement* element, bool visible) {
-    if (element)
-        element->setVisible(visible, 0, false, nullptr);
 }
 
 } // namespace
@@ -116,11 +112,13 @@ void HoSceneHo::applySettings() {
     disableItems_ = findOrCreateVariable("#e_ho_disable_items")->value;
     silhouetteSwitch_ = findOrCreateVariable("#ho_is_siluete")->value;
     HoScene::applySettings();
-    // By index: hiding an element ends its fade, whose closure may add elements.
+    // Runs no script: the blocks of the fades it ends run after the walk.
+    FadeBlocks blocks;
     for (int at = 0; at < elements().count(); ++at)
         if (ESceneElement* element = elements()[at].get();
             startsWith(element->name, "sil_") || startsWith(element->name, "picked_ho_"))
-            show(element, false);
+            setShown(element, false, blocks);
+    runFadeBlocks(blocks);
     blockRender_ = findOrCreateVariable("#e_block_ho_inventory_render")->value;
     overridePick_ = findOrCreateVariable("#e_override_ho_pick")->value;
     onEnableItem_ = context->findOrCreateFunction("e_on_enable_ho_item");
@@ -162,14 +160,37 @@ void HoSceneHo::deleteItems() {
     for (ESceneElement* element : heldPointers(elements()))
         if (element->hoInfo)
             element->hoInfo->item = nullptr;
-    // Lists replaced earlier go once none of the scene's code runs (a load from another scene's
-    // menu), so a scene that does not tick keeps at most one.
-    if (!ownCodeRunning())
+    // Lists replaced earlier go once no Walk may hold them, so a scene that does not tick (a load
+    // from another scene's menu) keeps at most one.
+    if (walks_ == 0)
         retiredItems_.clear();
     std::move(items_.begin(), items_.end(), std::back_inserter(retiredItems_));
     items_.clear();
     silhouettes_.clear();
     ++listStamp_;
+}
+
+void HoSceneHo::setShown(ESceneElement* element, bool visible, FadeBlocks& blocks, int32_t length) {
+    if (!element)
+        return;
+    // Showing or hiding ends a running fade and would run its block here: taken first, it waits.
+    if (HoScriptClosure* block = element->fadeClosure;
+        block && element->scene && element->fadeCounter < element->fadeLength) {
+        element->fadeClosure = nullptr;
+        element->endFade();
+        blocks.emplace_back(element->scene, block);
+    }
+    element->setVisible(visible, length, false, nullptr);
+}
+
+void HoSceneHo::runFadeBlocks(FadeBlocks& blocks) {
+    if (blocks.empty())
+        return;
+    HoSceneCode running(this);
+    // The list is this walk's own local: no script reaches it.
+    for (const auto& [scene, block] : blocks)
+        scene->runClosure(block);
+    blocks.clear();
 }
 
 void HoSceneHo::removeItemAt(int index) {
@@ -291,9 +312,9 @@ bool HoSceneHo::start(bool debug, int count) {
     finished = false;
     deleteItems();
     clearSilhouettes();
-    const uint32_t search = listStamp_;
-    collectItems(debug); // its fades may end and run their closures
-    if (replacedSince(search))
+    Walk walk(*this);
+    collectItems(debug); // the blocks of the fades it ends run at its end
+    if (!walk.stands())
         return false;
     // Counted once per search, over every iteration group.
     if (totalItemsPending && totalIterations >= 1) {
@@ -311,24 +332,19 @@ bool HoSceneHo::start(bool debug, int count) {
     if (totalIterations < 1) {
         chooseItems(debug, shownCount);
     } else {
-        nextIteration();
-        if (replacedSince(search))
+        nextIteration(); // "ho_init_iteration" runs at its end
+        if (!walk.stands())
             return false;
         shownCount = int(items_.size());
     }
     const int visible = std::min(int(items_.size()), shownCount);
     orderItems();
     int elementCount = 0;
-    // By index, the item read again after its "init_" function, which may replace the search.
-    for (size_t i = 0; i < items_.size(); ++i) {
-        items_[i]->layout(int(i), visible);
-        if (HoScriptFunction* init =
-                scriptContext()->functions().find(HoEngine::intern(("init_" + items_[i]->name).c_str()))) {
-            init->call(false, nullptr);
-            if (replacedSince(search))
-                return false;
-        }
+    // A Walk: each step links its item, then calls its "init_" function, which may replace the
+    // search.
+    for (size_t i = 0; i < items_.size() && walk.stands(); ++i) {
         HoSceneHOItem* item = items_[i].get();
+        item->layout(int(i), visible);
         for (ESceneElement* element : item->elements) {
             HoSceneElementHoInfo* record = element->hoInfo;
             record->item = item;
@@ -337,7 +353,11 @@ bool HoSceneHo::start(bool debug, int count) {
                 record->target->hoInfo->source = element;
         }
         elementCount += item->elements.count();
+        if (HoScriptFunction* init = scriptContext()->functions().find(HoEngine::intern(("init_" + item->name).c_str())))
+            init->call(false, nullptr);
     }
+    if (!walk.stands())
+        return false;
     findOrCreateVariable("#total_ho_items")->value->setNumber(float(elementCount));
     if (isZoomZone)
         bindMhoBackground();
@@ -353,11 +373,10 @@ void HoSceneHo::collectItems(bool debug) {
     const bool riddle = variableNumber("#ho_is_riddle", 0) == 1;
     const char* reward = variableText("#reward");
     const std::string rewardName = reward ? reward : "";
-    // By index: showing or hiding an element ends its fade, whose closure may add elements or
-    // replace the search (then the collecting stops).
-    const uint32_t search = listStamp_;
+    // Runs no script: the blocks of the fades it ends run after the walk.
+    FadeBlocks blocks;
     const ESceneMembers& list = elements();
-    for (int at = 0; at < list.count() && !replacedSince(search); ++at) {
+    for (int at = 0; at < list.count(); ++at) {
         ESceneElement* element = list[at].get();
         HoSceneElementHoInfo* record = element->hoInfo;
         if (record)
@@ -365,7 +384,7 @@ void HoSceneHo::collectItems(bool debug) {
         element->offsetZ.setNumber(0);
         if (startsWith(element->name, "picked_ho_")) {
             element->resetCropRange(); // a picked element dissolves in place of its object
-            show(element, false);
+            setShown(element, false, blocks);
             continue;
         }
         if (!startsWith(element->name, "ho_"))
@@ -388,10 +407,10 @@ void HoSceneHo::collectItems(bool debug) {
             }
             if (ignored || record->wasInLastHo) {
                 if (currentIteration == 0)
-                    show(element, true);
+                    setShown(element, true, blocks);
                 if (record->wasInLastHo && (ignored || target)) {
-                    show(element, false);
-                    show(target, false);
+                    setShown(element, false, blocks);
+                    setShown(target, false, blocks);
                 }
                 continue;
             }
@@ -417,8 +436,8 @@ void HoSceneHo::collectItems(bool debug) {
         ESceneElement* picked = findElement(("picked_" + elementName).c_str());
         record->picked = picked ? picked : element;
         if (currentIteration == 0)
-            show(element, true);
-        show(target, true);
+            setShown(element, true, blocks);
+        setShown(target, true, blocks);
         record->found = false;
         if (HoSceneElementHoInfo* pickedRecord = record->picked->hoInfo) {
             pickedRecord->disappearing = false;
@@ -427,8 +446,8 @@ void HoSceneHo::collectItems(bool debug) {
         dropParticles(*record);
         item->elements.append(element);
     }
-    if (!replacedSince(search))
-        shuffleItems();
+    shuffleItems();
+    runFadeBlocks(blocks);
 }
 
 void HoSceneHo::shuffleItems() {
@@ -671,7 +690,8 @@ void HoSceneHo::applyItemBlock() {
 }
 
 void HoSceneHo::tickScene() {
-    retiredItems_.clear(); // no walk of the search runs here
+    if (walks_ == 0)
+        retiredItems_.clear();
     HoScene::tickScene();
     if (tickCounter < 3)
         return;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class HoBinaryArchive;
@@ -15,6 +16,7 @@ class HoContent;
 class HoEffect;
 class HoXmlArchive;
 class HoParticleSystemInstance;
+class HoScriptClosure;
 class HoScriptCommand;
 class HoScriptFunction;
 class KTrueText;
@@ -32,13 +34,35 @@ struct HoSceneElementHoInfo;
 // Ownership: the scene owns its items; items and element records borrow the scene's elements.
 // The content set is borrowed and outlives the scene.
 //
-// Script may replace the search from inside one of the search's own walks (a reset,
-// "ho_do_init" or a load from "init_<item>", "ho_init_iteration", the silhouette callbacks or a
-// fade's closure). So the list is only ever replaced whole, never changed in place while script
-// runs: a replaced list's items are kept while code of the scene may hold them, and a walk
-// that runs script goes by index and stops as soon as the list it walks was replaced.
+// What script may do to the item list: replace it whole (a reset, "ho_do_init" or a load),
+// from anywhere, also from inside one of the search's own walks. Nothing changes the list in
+// place while script runs. The walks keep to one form:
+// - a walk that shows or hides objects (collecting, relinking after a load, the found
+//   animations) runs no script in its steps: a fade it cuts short keeps its block
+//   (FadeBlocks), and the blocks run, in order, once the walk is done;
+// - a walk that calls the search's callbacks ("init_<item>", the silhouette hooks) holds a
+//   Walk: it goes by index, writes what a step writes of an item before the step's callback,
+//   and after it goes on only while the Walk stands, reading its entry again;
+// - while any Walk lives, a replaced list's items are kept (retiredItems_), whoever asked
+//   the replacement; they go at the next replacement or tick with no Walk, or the clear.
+// A step that calls script therefore never uses an item of a list replaced meanwhile.
 class HoSceneHo : public HoScene {
 public:
+    // One walk of the search that calls script: see the class comment.
+    class Walk {
+    public:
+        explicit Walk(HoSceneHo& search) : search_(search), list_(search.listStamp_) { ++search_.walks_; }
+        ~Walk() { --search_.walks_; }
+        Walk(const Walk&) = delete;
+        Walk& operator=(const Walk&) = delete;
+        // The list the walk began on is still the search's: false once script replaced it.
+        bool stands() const { return search_.listStamp_ == list_; }
+
+    private:
+        HoSceneHo& search_;
+        const uint32_t list_;
+    };
+
     // content: null for a scene outside any content set (tests, tools).
     explicit HoSceneHo(HoContent* content);
     ~HoSceneHo() override;
@@ -162,11 +186,17 @@ public:
     ESceneElement* mhoBackground = nullptr; // null outside zoom-zone scenes or when missing
 
 private:
-    // The list goes whole: its items are kept a while (retiredItems_) and the list takes the
-    // next stamp.
+    // The list goes whole: its items are kept while a Walk lives (retiredItems_) and the list
+    // takes the next stamp.
     void deleteItems();
-    // Script run from a walk of the list replaced it: the walk stops.
-    bool replacedSince(uint32_t stamp) const { return listStamp_ != stamp; }
+    // The blocks of the fades a walk cut short, each with the scene it runs in; run by
+    // runFadeBlocks once the walk is done. Only ever a local of the walk.
+    using FadeBlocks = std::vector<std::pair<HoScene*, HoScriptClosure*>>;
+    // Shows or hides an element (over length ticks); a running fade that this ends keeps its
+    // block in blocks.
+    static void setShown(ESceneElement* element, bool visible, FadeBlocks& blocks, int32_t length = 0);
+    // Runs the kept blocks in order, as the scene's own code (a clear they ask waits for them).
+    void runFadeBlocks(FadeBlocks& blocks);
     void removeItemAt(int index);
     // The order of step 7 of a new search.
     void orderItems();
@@ -205,10 +235,11 @@ private:
 
     HoContent* content_; // null outside a content set
     std::vector<std::unique_ptr<HoSceneHOItem>> items_;
-    // Replaced items that a walk up the stack may still hold; dropped at the next tick, the clear,
-    // or the next replacement made while none of the scene's code runs.
+    // Replaced items that a Walk up the stack may still hold; dropped at the next tick or
+    // replacement with no Walk, or the clear.
     std::vector<std::unique_ptr<HoSceneHOItem>> retiredItems_;
     uint32_t listStamp_ = 0;                // which list items_ is: every replacement takes the next
+    int walks_ = 0;                         // Walks alive
     EArray<HoSceneHOItem*, 0> silhouettes_; // borrowed from items_
     // Running "ho_siluete_found" effects (the content set's pools own them).
     EArray<HoParticleSystemInstance*, 0> foundParticles_;

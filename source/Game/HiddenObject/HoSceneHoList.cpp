@@ -58,12 +58,6 @@ float dissolveFactor(int timer) {
     return s;
 }
 
-// Back to its own depth once the found image is done.
-void endPickDrawing(ESceneElement* picked) {
-    picked->forcedZ = false;
-    picked->z.setNumber(picked->savedZ);
-    picked->setVisible(false, 0, false, nullptr);
-}
 
 bool hasSubzone(ESceneElement* element) {
     static const char* const subzone = HoEngine::intern("subzone");
@@ -261,10 +255,15 @@ void HoSceneHo::updateItemTexts() {
 void HoSceneHo::updateDisappear() {
     const int overridden = overridePick_ && overridePick_->kind() == vtNumber ? int(overridePick_->number()) : 0;
     const int type = overridden != 0 ? overridden : int(HoEngine::configuredFloat("hud.ho.disappear_type", 1));
-    // By index: hiding an element ends its fade, whose closure may add elements or replace the
-    // search (then this tick's walk stops).
-    const uint32_t search = listStamp_;
-    for (int at = 0; at < elements().count() && !replacedSince(search); ++at) {
+    // Runs no script: the blocks of the fades it ends run after the walk.
+    FadeBlocks blocks;
+    // Back to its own depth once the found image is done.
+    auto endPickDrawing = [&blocks](ESceneElement* picked) {
+        picked->forcedZ = false;
+        picked->z.setNumber(picked->savedZ);
+        setShown(picked, false, blocks);
+    };
+    for (int at = 0; at < elements().count(); ++at) {
         ESceneElement* element = elements()[at].get();
         HoSceneElementHoInfo* record = element->hoInfo;
         if (!record || !record->item)
@@ -280,9 +279,7 @@ void HoSceneHo::updateDisappear() {
             ++p->timer;
             p->mode = type;
             if (pickedShows)
-                element->setVisible(false, 0, false, nullptr);
-            if (replacedSince(search))
-                return;
+                setShown(element, false, blocks);
             if (type == 2) {
                 HoSceneHo::scaleForTick(picked, swellFactor(p->timer));
                 if (p->timer == kDisappearStart + 1)
@@ -294,8 +291,6 @@ void HoSceneHo::updateDisappear() {
                     for (auto*& effect : p->dissolveParticles)
                         finishEffect(effect);
                     endPickDrawing(picked);
-                    if (replacedSince(search))
-                        return;
                 }
                 p->disappearing = false;
                 p->strikingOut = true;
@@ -307,9 +302,7 @@ void HoSceneHo::updateDisappear() {
             p->mode = 1;
             HoSceneHo::scaleForTick(picked, dissolveFactor(p->timer));
             if (pickedShows && element->visible && !(element->fadeRunning && !element->fadeTarget))
-                element->setVisible(false, 20, false, nullptr);
-            if (replacedSince(search))
-                return;
+                setShown(element, false, blocks, 20);
             if (p->timer == 0)
                 for (int i = 0; i < HoSceneElementHoInfo::kDissolveCount; ++i)
                     p->dissolveParticles[i] = startEffect(kDissolveNames[i], nullptr, nullptr, 0, 0);
@@ -328,8 +321,6 @@ void HoSceneHo::updateDisappear() {
             for (auto*& effect : p->dissolveParticles)
                 finishEffect(effect);
             endPickDrawing(picked);
-            if (replacedSince(search))
-                return;
             p->disappearing = false;
             p->strikingOut = true;
             if (record->item->index < shownCount) {
@@ -349,6 +340,7 @@ void HoSceneHo::updateDisappear() {
             effect->spawnLimitY = std::sqrt(std::max(0.0f, (p->maxY - p->minY) * 0.2f)) * 3.5f;
         }
     }
+    runFadeBlocks(blocks);
 }
 
 void HoSceneHo::updateStrikeOut() {

@@ -250,10 +250,10 @@ bool HoSceneHo::serializeHoXml(HoXmlArchive& archive) {
 }
 
 void HoSceneHo::relinkLoadedElements() {
-    // By index: showing or hiding an element ends its fade, whose closure may add elements or
-    // replace the search (then the relinking stops: the new search stands).
-    const uint32_t search = listStamp_;
-    for (int at = 0; at < elements().count() && !replacedSince(search); ++at) {
+    // Runs no script: the blocks of the fades it ends run once every element is linked, and
+    // may then replace the loaded search.
+    FadeBlocks blocks;
+    for (int at = 0; at < elements().count(); ++at) {
         ESceneElement* element = elements()[at].get();
         HoSceneElementHoInfo* record = element->hoInfo;
         if (!record || std::strncmp(element->name, "ho_", 3) != 0)
@@ -269,13 +269,13 @@ void HoSceneHo::relinkLoadedElements() {
         // (the animation hides the object under it); any other found image has played.
         const HoSceneElementHoInfo* flight = record->picked->hoInfo;
         if (flight && flight->disappearing) {
-            record->picked->setVisible(true, 0, false, nullptr);
+            setShown(record->picked, true, blocks);
             record->picked->bringToFront();
         } else {
             if (picked)
-                picked->setVisible(false, 0, false, nullptr);
+                setShown(picked, false, blocks);
             if (record->found || record->foundTriggered)
-                element->setVisible(false, 0, false, nullptr);
+                setShown(element, false, blocks);
         }
         dropParticles(*record);
         record->item = item;
@@ -284,4 +284,5 @@ void HoSceneHo::relinkLoadedElements() {
         if (item)
             item->elements.append(element);
     }
+    runFadeBlocks(blocks);
 }

@@ -235,11 +235,11 @@ void HoSceneHo::updateSilhouettes() {
     float left = centreX - float(m) * silhouetteCellW * 0.5f;
     if (m > 1)
         left -= float(m - 1) * gap * 0.5f;
-    // By index. A callback may replace the search or take the item off the strip: the walk
-    // stops there (the next tick lays the strip out again).
-    const uint32_t search = listStamp_;
+    // A Walk, by index. A callback may replace the search or take the item off the strip: the
+    // walk stops there (the next tick lays the strip out again).
+    const Walk walk(*this);
     auto stillAt = [&](const HoSceneHOItem* item, int k) {
-        return !replacedSince(search) && k < silhouettes_.count() && silhouettes_[k] == item;
+        return walk.stands() && k < silhouettes_.count() && silhouettes_[k] == item;
     };
     for (int k = 0; k < silhouettes_.count();) {
         HoSceneHOItem* item = silhouettes_[k];

@@ -70,6 +70,9 @@ struct ESceneElementFields {
     bool childrenFlipped = false;
     bool dirty = false;
     bool listed = false; // in the scene's update list
+    // Taken off the scene's lists while a walk over them ended its effects: it goes at the
+    // walk's end (HoScene::removeElement).
+    bool leaving = false;
     HoRenderableLink renderable;      // the scene's pools' or lent by another element; null for none
     bool inUntangleScene = false;
     HoRenderableLink savedRenderable; // the own image while another one is shown

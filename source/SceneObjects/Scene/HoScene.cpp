@@ -237,11 +237,26 @@ void HoScene::buildUpdateList() {
 
 void HoScene::destroyEffects() {
     // Effects reach other elements of the scene (companions) and the script context as they
-    // go: all of them go while both still exist. A copy of the list: removals change it.
-    const ESceneMembers elements = mainGroup.members;
-    for (ESceneElement* element : heldPointers(elements))
-        if (element)
-            element->effects.removeAll();
+    // go: all of them go while both still exist.
+    walkElements([](ESceneElement& element) { element.effects.removeAll(); });
+}
+
+void HoScene::walkElements(const std::function<void(ESceneElement&)>& step) {
+    ++elementWalks_;
+    for (int i = 0; i < mainGroup.members.count(); ++i)
+        if (ESceneElement* element = mainGroup.members[i].get(); element && !element->leaving)
+            step(*element);
+    if (--elementWalks_ > 0 || !leavingMarked_)
+        return;
+    leavingMarked_ = false;
+    EArray<ESceneElement*, 0> leaving;
+    for (ESceneElement* element : heldPointers(mainGroup.members))
+        if (element && element->leaving && leaving.indexOf(element) < 0)
+            leaving.append(element);
+    for (ESceneElement* element : leaving) {
+        element->leaving = false;
+        takeOffLists(element);
+    }
 }
 
 void HoScene::clear() {
@@ -290,9 +305,11 @@ void HoScene::clear() {
 
 void HoScene::clearForReload() {
     const bool runtime = runtimeLoadingOn();
-    for (ESceneElement* element : heldPointers(mainGroup.members))
-        if ((resourcesLoaded && !runtime) || element->loadedOnDemand)
-            element->unloadResources();
+    auto unload = [&](ESceneElement& element) {
+        if ((resourcesLoaded && !runtime) || element.loadedOnDemand)
+            element.unloadResources();
+    };
+    walkElements(unload);
     if (resourcesLoaded || runtime)
         context_->releaseSounds();
     resourcesLoaded = false;
@@ -486,6 +503,15 @@ void HoScene::addListedElement(ESceneElement* element) {
 void HoScene::removeElement(ESceneElement* element) {
     if (!element)
         return;
+    if (elementWalks_ > 0) {
+        element->leaving = true;
+        leavingMarked_ = true;
+        return;
+    }
+    takeOffLists(element);
+}
+
+void HoScene::takeOffLists(ESceneElement* element) {
     while (mainGroup.members.removeOrdered(element))
         ;
     while (updateList_.removeOrdered(element))

@@ -45,6 +45,13 @@ using HoSceneVariable = HoScriptVariable;
 // The host (the content set) and the parent scene are borrowed.
 // Scenes are used on one thread at a time: the content-change thread while it builds a set,
 // the main thread after that.
+//
+// What script may do to the element list (mainGroup.members) and the update list: append (a
+// clone, an effect's companion) and take an element off (removeElement: a companion whose
+// ghost or shine ends, a board's tile). Walks that run script go by index and read the entry
+// again at each step; the walks that unload elements or end their effects (walkElements: the
+// unload, the clean reload's unload, destroyEffects) see a removal only as a mark, and the
+// outermost one sweeps the marked elements off both lists when it ends.
 class HoScene : public ERenderable, public HoScriptScene, public HoSaveObject {
 public:
     // host: null for a scene outside any content set (tests, tools).
@@ -384,7 +391,8 @@ public:
     // Appends an element (from this scene's pool) to the element list and the update list.
     void addListedElement(ESceneElement* element);
     // Takes every occurrence of the element out of the element list and the update list; it
-    // stays in the pool until the scene clears.
+    // stays in the pool until the scene clears. During a walk of walkElements it is only
+    // marked (leaving) and goes when the outermost walk ends.
     void removeElement(ESceneElement* element);
     // A new element from the element pool, bound to this scene under fullName and appended
     // to the element list only.
@@ -513,6 +521,12 @@ private:
     void walkRecords(ESceneLoader& loader, const char* fileFolder, const char* includeFolder);
     // Deletes every element's effects (before the pools and the context go).
     void destroyEffects();
+    // The walks over the element list that unload elements or end their effects. Ending a
+    // ghost or a shine takes its companion element off the list (removeElement) and runs no
+    // script: so the walk goes by index, a removal meanwhile only marks, and the marked
+    // elements leave both lists once the outermost walk is done. A marked one is not reached.
+    void walkElements(const std::function<void(ESceneElement&)>& step);
+    void takeOffLists(ESceneElement* element);
     // Moves the elements and tracks that existed before a backdrop merge by the merged
     // "BACKGROUND_ROOT" element's place.
     void shiftBeforeMerge(int elementCount, int trackCount);
@@ -534,6 +548,8 @@ private:
     };
     std::vector<Retired> retired_;
     bool retiring_ = false;
+    int elementWalks_ = 0;     // walkElements under way
+    bool leavingMarked_ = false; // removeElement marked an element during one
     int ownCodeDepth_ = 0;
     // What waits for this scene's code to return: the scene it acts on (a scene object, which
     // outlives its clear) and what to do.

@@ -212,23 +212,16 @@ void HoScene::loadResources() {
 void HoScene::unloadResources() {
     bool runtime = runtimeLoadingOn();
     if (resourcesLoaded || runtime) {
-        // By index: an element's unload ends its effects, and a glow or ghost takes its companion
-        // element off the list; one that stood before it moves it down.
-        for (int i = 0; i < mainGroup.members.count(); ++i) {
-            ESceneElement* element = mainGroup.members[i].get();
-            if (!element)
-                continue;
+        // An element's unload ends its effects; a shine or ghost takes its companion off the list.
+        auto unload = [runtime](ESceneElement& element) {
             if (!runtime) {
-                element->unloadResources();
-            } else if (element->loadedOnDemand) {
-                element->unloadResources();
-                element->loadedOnDemand = false;
+                element.unloadResources();
+            } else if (element.loadedOnDemand) {
+                element.unloadResources();
+                element.loadedOnDemand = false;
             }
-            if (i >= mainGroup.members.count() || !mainGroup.members[i].names(element)) {
-                const int moved = mainGroup.members.indexOf(element);
-                i = moved >= 0 ? moved : i - 1;
-            }
-        }
+        };
+        walkElements(unload);
         resourcesLoaded = false;
         context_->releaseSounds();
     }

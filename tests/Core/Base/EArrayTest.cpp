@@ -153,6 +153,36 @@ TEST(EArray, movesItsStorageAtEachChangeUnderTheSanitizer) {
     EXPECT_NE(reinterpret_cast<uintptr_t>(kept.begin()), room);
 }
 
+// The vector form (moveOnChange after each change) keeps the same promise, down to the last
+// item's removal: a walk that held a pointer into the one-item list reads freed memory.
+TEST(EArray, aVectorMovesItsStorageAtEachChangeUnderTheSanitizer) {
+    if (!kMovesOnChange)
+        GTEST_SKIP() << "only under the address sanitizer";
+    struct Case {
+        const char* what;
+        size_t before;
+        void (*change)(std::vector<int*>&);
+        bool moves;
+    };
+    const Case cases[] = {
+        {"the last item removed", 1, [](std::vector<int*>& v) { v.pop_back(); }, true},
+        {"an item of two removed", 2, [](std::vector<int*>& v) { v.pop_back(); }, true},
+        {"an item added", 1, [](std::vector<int*>& v) { v.push_back(&items[5]); }, true},
+        {"never given room", 0, [](std::vector<int*>&) {}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<int*> list;
+        for (size_t i = 0; i < c.before; ++i)
+            list.push_back(&items[i]);
+        if (c.before > 0)
+            list.reserve(4);
+        const int* const* storage = list.data();
+        c.change(list);
+        moveOnChange(list);
+        EXPECT_EQ(list.data() != storage, c.moves) << c.what;
+    }
+}
+
 TEST(EArray, setAtAddUniqueAndNegativeIndices) {
     IntArray array;
     array.setAt(-3, &items[0]);

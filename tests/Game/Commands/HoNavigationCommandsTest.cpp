@@ -86,6 +86,35 @@ TEST_F(NavigationTest, ACleanReloadFromItsOwnClosureRebuildsTheTreeAndRunsNothin
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
+// Unloading an element ends its effects, and a ghost or a shine then takes its companion
+// element off the list that the clean reload's unload (and a plain unload) walks: run under
+// AddressSanitizer, where the list moves at that removal. The control starts no effect.
+TEST_F(NavigationTest, AnUnloadUnderAGhostOrAShineEndsItAndReachesEveryElementOnce) {
+    const char* const effects[] = {"effect_ghostin_fx $lamp 5 {\n}", "effect_ghostout_fx $lamp 5 {\n}",
+                                   "effect_shine $lamp", ""};
+    for (bool clean : {true, false})
+        for (const char* effect : effects) {
+            SCOPED_TRACE(std::string(clean ? "goto_clean under " : "unload under ") + (*effect ? effect : "no effect"));
+            const int elements = hall->elements().count(), listed = hall->updateList().count();
+            run(*hall, effect);
+            ASSERT_EQ(hall->elements().count() > elements, *effect != 0) << "its companions join the list";
+            if (clean) {
+                run(*hall, "goto_clean hall");
+                for (int i = 0; i < 300 && content->transitionState != kTransitionNone; ++i)
+                    fixture.frame(1);
+            } else {
+                hall->unloadResources();
+                hall->loadResources();
+            }
+            ASSERT_EQ(hall->elements().count(), elements) << "the companion has left";
+            EXPECT_EQ(hall->updateList().count(), listed);
+            ESceneElement* lamp = hall->findElement("lamp");
+            ASSERT_NE(lamp, nullptr);
+            EXPECT_EQ(lamp->effects.count(), 0);
+        }
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
 TEST_F(NavigationTest, ACleanReloadByNameGoesThereAndAnUnknownNameDoesNothing) {
     HoScene* garden = content->scenes().findScene("garden");
     run(*garden, "goto_clean nowhere");

@@ -221,3 +221,79 @@ TEST_F(HoSearchFixture, AnInitThatAlwaysResetsEndsAtTheCallDepthLimit) {
 }
 
 } // namespace
+
+namespace {
+
+// A load read back into a search while a fade the load cuts short runs: the fade's block
+// replaces the search (a reset, or a second load) in the middle of the load's relinking. A
+// search of three objects "ho_a" (with its found image "picked_ho_a"), "ho_b" and "ho_c".
+struct FadeRow {
+    const char* name;
+    const char* block; // the fade's block
+    bool fadeEndsFirst; // the control: the fade has ended before the load
+};
+
+void PrintTo(const FadeRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const FadeRow kFadeRows[] = {
+    {"ResetUnderTheLoad", "call ho_reset 0 3", false},
+    {"ResetBeforeTheLoad", "call ho_reset 0 3", true},
+    {"LoadUnderTheLoad", "call &&load_quicksave", false},
+    {"LoadBeforeTheLoad", "call &&load_quicksave", true},
+};
+
+std::string threeObjects() {
+    std::string text;
+    int x = 20;
+    for (const char* name : {"ho_a", "picked_ho_a", "ho_b", "ho_c"}) {
+        text += std::string("O ") + name + "\nW 40\nH 20\nX 1\nK 0 " + std::to_string(x) + "\nY 1\nK 0 100\n";
+        x += 60;
+    }
+    return text;
+}
+
+class LoadUnderAFade : public HoSearchFixture, public ::testing::WithParamInterface<FadeRow> {};
+
+TEST_P(LoadUnderAFade, LeavesOneWholeSearchWhoseObjectsAreAllFound) {
+    fixture.write("data/c/scenes/ho_fade/ho_fade.script",
+                  std::string("fun arm {\n fadein $picked_ho_a 0.2 {\n  ") + GetParam().block +
+                      "\n }\n}\nfun load {\n call &&load_quicksave\n}\n");
+    start({{"ho_fade", threeObjects()}});
+    ASSERT_FALSE(KSystem::makeStateFolder("Company", "SearchFadeTest").empty());
+    HoSceneHo& scene = search("ho_fade");
+    scene.loadResources();
+    call("ho_do_init", "ho_fade");
+    ticks(3, "ho_fade");
+    ASSERT_EQ(scene.itemList().size(), 3u);
+    HoBinaryArchive archive(&content->saveResolver());
+    ASSERT_TRUE(archive.beginWrite());
+    ASSERT_TRUE(content->contentState().serializeContentBinary(archive));
+    ASSERT_TRUE(archive.openWrite(content->profiles().profileFiles().quicksavePath()));
+    ASSERT_TRUE(archive.close());
+
+    call("arm", "ho_fade");
+    ASSERT_TRUE(element("picked_ho_a", "ho_fade")->fadeRunning);
+    if (GetParam().fadeEndsFirst)
+        ticks(40, "ho_fade");
+    // Asked from outside the search's own code, as from the game scene's "on always".
+    call("load", "ho_fade");
+    EXPECT_EQ(brokenLinks(scene), "");
+    ticks(3, "ho_fade");
+    EXPECT_EQ(brokenLinks(scene), "");
+    ASSERT_EQ(scene.itemList().size(), 3u);
+    for (const char* name : {"ho_a", "ho_b", "ho_c"}) {
+        HoSceneHOItem* found = item(name, "ho_fade");
+        ASSERT_NE(found, nullptr) << name;
+        pickAll(found);
+        EXPECT_GT(ticksUntilStruckOut(found, 1000, "ho_fade"), 0) << name;
+    }
+    ticks(3, "ho_fade");
+    EXPECT_TRUE(scene.finished);
+}
+
+INSTANTIATE_TEST_SUITE_P(SearchCallbacks, LoadUnderAFade, ::testing::ValuesIn(kFadeRows),
+                         [](const ::testing::TestParamInfo<FadeRow>& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -29,11 +29,12 @@ inline constexpr bool kMovesOnChange = false;
 #endif
 inline constexpr std::size_t kMovesOnChangeUpTo = 4096;
 
-// For a std::vector-like container: call after each insertion or removal.
+// For a std::vector-like container: call after each insertion or removal. An emptied list
+// moves too (as an EArray does): a walk may still hold a pointer into what the last item left.
 template <class Vector>
 void moveOnChange(Vector& list) {
     if constexpr (kMovesOnChange) {
-        if (list.empty() || list.capacity() > kMovesOnChangeUpTo)
+        if (list.capacity() == 0 || list.capacity() > kMovesOnChangeUpTo)
             return;
         Vector moved;
         moved.reserve(list.capacity());
