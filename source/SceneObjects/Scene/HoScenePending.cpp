@@ -82,7 +82,8 @@ int HoScene::finishPendingActions() {
         } else {
             closure = context.takeDelayedClosure(next.delayedIndex);
         }
-        finish.run(*closure, [this, closure] { runClosure(closure); });
+        const HoScriptFinish::Step step(finish, *closure);
+        runClosure(closure);
     }
     return completed;
 }

@@ -60,6 +60,16 @@ std::shared_ptr<const HoScriptChain> HoScriptFinish::enter(const void* origin,
     return saved;
 }
 
+HoScriptFinish::Step::Step(HoScriptFinish& finish, const HoScriptClosure& closure)
+    : root_(*finish.root_), saved_(finish.enter(originOf(closure), finish.chainOf(closure))) {}
+
+HoScriptFinish::Step::Step(HoScriptFinish& finish, const void* statement)
+    : root_(*finish.root_), saved_(finish.enter(statement, nullptr)) {}
+
+HoScriptFinish::Step::~Step() {
+    root_.running_ = std::move(saved_);
+}
+
 std::shared_ptr<const HoScriptChain> HoScriptFinish::currentChain() {
     return tCurrentFinish ? tCurrentFinish->root_->running_ : nullptr;
 }

@@ -10,7 +10,7 @@ class HoScriptClosure;
 // that run made; nothing outside a finish.
 struct HoScriptChain {
     uint64_t finish = 0;       // the finish it belongs to
-    const void* origin = nullptr; // the statement (or body) of the closure that ran
+    const void* origin = nullptr; // the statement (or body) of the closure that ran; compared, never followed
     int depth = 1;             // 1: a closure pending when the finish began ran
     std::shared_ptr<const HoScriptChain> parent;
 };
@@ -40,21 +40,22 @@ public:
 
     // Whether this finish runs the closure.
     bool takes(const HoScriptClosure& closure) const;
-    // Runs the closure through run() (which may delete it), so that what it makes carries its
-    // chain.
-    template <class Run>
-    void run(const HoScriptClosure& closure, Run&& runIt) {
-        std::shared_ptr<const HoScriptChain> saved = enter(originOf(closure), chainOf(closure));
-        runIt();
-        root_->running_ = std::move(saved);
-    }
-    // Runs a statement's own block (execute_immediately's) as the first link of a chain.
-    template <class Run>
-    void runBlock(const void* statement, Run&& runIt) {
-        std::shared_ptr<const HoScriptChain> saved = enter(statement, nullptr);
-        runIt();
-        root_->running_ = std::move(saved);
-    }
+    // One run of the finish, for as long as it lives: the closures made meanwhile carry its
+    // chain. Made before the closure runs (which may delete it).
+    class Step {
+    public:
+        // A closure the finish took.
+        Step(HoScriptFinish& finish, const HoScriptClosure& closure);
+        // A statement's own block (execute_immediately's): the first run of a chain.
+        Step(HoScriptFinish& finish, const void* statement);
+        ~Step();
+        Step(const Step&) = delete;
+        Step& operator=(const Step&) = delete;
+
+    private:
+        HoScriptFinish& root_;
+        std::shared_ptr<const HoScriptChain> saved_;
+    };
     // The finish ran kMaxRuns closures: it takes no more.
     bool spent() const { return root_->runs_ >= kMaxRuns; }
 
@@ -66,6 +67,7 @@ private:
     static const void* originOf(const HoScriptClosure& closure);
     // The closure's chain when it belongs to this finish; null otherwise.
     std::shared_ptr<const HoScriptChain> chainOf(const HoScriptClosure& closure) const;
+    // Makes the run current; gives the run it replaces.
     std::shared_ptr<const HoScriptChain> enter(const void* origin, std::shared_ptr<const HoScriptChain> parent);
 
     HoScriptFinish* root_;    // the outermost finish of this thread (this one when it is)

@@ -144,7 +144,10 @@ void HoScriptContext::flushDelayedClosures() {
 void HoScriptContext::runBlockAtOnce(HoScriptCommand& command, int parameter) {
     // By index, reading the list again at each step: the closures run may schedule more.
     HoScriptFinish finish(HoScriptFinish::Takes::WhatItMakes);
-    finish.runBlock(&command, [this, &command, parameter] { command.runBlockParameter(*this, parameter, false); });
+    {
+        const HoScriptFinish::Step step(finish, &command);
+        command.runBlockParameter(*this, parameter, false);
+    }
     while (!retired()) {
         int chosen = 0;
         while (chosen < delayed_.count() && !(delayed_[chosen] && finish.takes(*delayed_[chosen])))
@@ -157,7 +160,10 @@ void HoScriptContext::runBlockAtOnce(HoScriptCommand& command, int parameter) {
 
 void HoScriptContext::runDelayedClosure(int index, HoScriptFinish& finish) {
     HoScriptClosure* closure = delayed_.removeAt(index);
-    finish.run(*closure, [closure] { closure->run(); });
+    {
+        const HoScriptFinish::Step step(finish, *closure);
+        closure->run();
+    }
     destroy(closure);
 }
 

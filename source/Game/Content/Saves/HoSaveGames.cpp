@@ -97,15 +97,14 @@ void HoSaveGames::finishActionsBeforeSave(HoScene* deciding) {
         if (deciding && !deciding->isCutscene)
             finished += deciding->finishPendingActions();
         // The close-ups open when the pass began, each once, bottom list first, over a copy of
-        // their scenes (a scene object lives as long as the set): a block run here may open,
-        // close or raise close-ups. One opened meanwhile is reached by the next pass; one
-        // closed meanwhile has finished its blocks in its closing.
+        // their scenes (a scene object lives as long as the set; not HoMiniScenes::Walk, since a
+        // save may be asked inside one): a block run here may open, close or raise close-ups.
+        // One opened meanwhile is reached by the next pass; one whose record went is passed by.
         std::vector<HoScene*> openScenes;
-        forEachMiniScene(content_.miniScenes().bottom(), content_.miniScenes().top(),
-                         [&openScenes](const EMiniSceneInfo& record) {
-                             if (record.scene)
-                                 openScenes.push_back(record.scene);
-                         });
+        for (const auto* list : {&content_.miniScenes().bottom(), &content_.miniScenes().top()})
+            for (const auto& record : *list)
+                if (record && record->scene)
+                    openScenes.push_back(record->scene);
         for (HoScene* scene : openScenes)
             if (content_.miniScenes().find(scene))
                 finished += scene->finishPendingActions();
