@@ -255,12 +255,7 @@ void cmdCall(HoScriptContext& context, HoScriptCommand& command) {
 
 // "after" blocks started inside the block run at once.
 void cmdExecuteImmediately(HoScriptContext& context, HoScriptCommand& command) {
-    int noted = context.delayedCount();
-    command.runBlockParameter(context, 0, false);
-    while (context.delayedCount() > noted) {
-        context.setDelaysFrom(noted, 0);
-        context.tickDelayedClosures();
-    }
+    context.runBlockAtOnce(command, 0);
 }
 
 void cmdRetire(HoScriptContext& context, HoScriptCommand&) { context.retire(); }

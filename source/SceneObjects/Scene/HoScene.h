@@ -183,10 +183,10 @@ public:
     bool hasPendingActions() const;
     // Before a save: completes the pending timed actions at once, nearest first (delayed
     // closures, frame-animation and show/hide closures), one per round; the number of rounds
-    // that completed one. At most kMaxPendingRounds rounds (a closure that keeps scheduling
-    // another is cut, logged).
+    // that completed one. Inside a save's HoScriptFinish it joins that finish: a closure made by
+    // one of these runs runs too, unless it is the next round of a block that reschedules
+    // itself, which stays pending (its animation or fade goes on).
     int finishPendingActions();
-    static constexpr int kMaxPendingRounds = 10000;
     // Loads resources when the scene loads them on activation, or when it is locked on open.
     virtual void activate();
     // Unloads what activate loaded; under run-time loading ("#runtime_loading" 1 or forced)

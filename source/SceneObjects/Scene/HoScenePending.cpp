@@ -5,6 +5,7 @@
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/Runtime/HoScriptClosure.h"
 #include "Script/Runtime/HoScriptContext.h"
+#include "Script/Runtime/HoScriptFinish.h"
 
 #include <cmath>
 
@@ -39,30 +40,28 @@ bool HoScene::hasPendingActions() const {
 }
 
 int HoScene::finishPendingActions() {
+    // Joins the save's finish when one runs: what waits runs with what it chains, never the next
+    // round of a block that reschedules itself, which stays pending with its own time.
+    HoScriptFinish finish;
     HoScriptContext& context = *scriptContext();
     int completed = 0;
-    for (int round = 0;; ++round) {
-        if (round == kMaxPendingRounds) {
-            KLog::print("Pending actions of scene %s keep coming back: stopped after %d rounds",
-                        fullName ? fullName : "", round);
-            return completed;
-        }
+    while (!finish.spent()) {
         PendingAction next;
         const EArray<HoScriptClosure*, 0>& delayed = context.delayedClosures();
         for (int i = delayed.count() - 1; i >= 0; --i)
-            if (delayed[i])
+            if (delayed[i] && finish.takes(*delayed[i]))
                 next.offer(delayed[i]->delay, i, nullptr, nullptr);
         for (ESceneElement* element : heldPointers(elements())) {
             if (!element)
                 continue;
-            if (element->completionClosure)
+            if (element->completionClosure && finish.takes(*element->completionClosure))
                 next.offer(static_cast<int64_t>(std::fabs(float(element->animateTo) - element->currentTime)), -1,
                            element, &element->completionClosure);
-            if (element->fadeCounter < element->fadeLength || element->fadeClosure) {
-                if (!element->fadeClosure)
-                    element->settleFade(); // nothing waits on it: it simply ends
-                else
+            if (element->fadeClosure) {
+                if (finish.takes(*element->fadeClosure))
                     next.offer(int64_t(element->fadeLength) - element->fadeCounter, -1, element, &element->fadeClosure);
+            } else if (element->fadeCounter < element->fadeLength) {
+                element->settleFade(); // nothing waits on it: it simply ends
             }
         }
         if (!next.found())
@@ -83,6 +82,8 @@ int HoScene::finishPendingActions() {
         } else {
             closure = context.takeDelayedClosure(next.delayedIndex);
         }
+        const HoScriptFinish::Step step(finish, *closure);
         runClosure(closure);
     }
+    return completed;
 }

@@ -9,7 +9,8 @@
 #include <utility>
 
 HoScriptClosure::HoScriptClosure(HoScriptContext* context, HoScriptCommand* made, HoScriptBlock* block)
-    : owner(context), statement(made), body(block), liveness_(context->liveness()) {}
+    : owner(context), statement(made), body(block), chain(HoScriptFinish::currentChain()),
+      liveness_(context->liveness()) {}
 
 HoScriptClosure::~HoScriptClosure() {
     if (taskContext)

@@ -3,6 +3,7 @@
 #include "Core/Base/Containers/EArray.h"
 #include "Core/Base/Values/EValue.h"
 #include "Core/Base/Values/EWeak.h"
+#include "Script/Runtime/HoScriptFinish.h"
 
 #include <cstdint>
 #include <memory>
@@ -65,6 +66,8 @@ public:
     bool nonBlocking = false;
     // The context of the task when it is not the owner; null otherwise.
     HoScriptContext* taskContext = nullptr;
+    // Made while a finish ran another closure: that run's chain (HoScriptFinish); null otherwise.
+    std::shared_ptr<const HoScriptChain> chain;
 
 private:
     std::shared_ptr<HoScriptLiveness> liveness_;

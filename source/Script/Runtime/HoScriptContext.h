@@ -131,8 +131,9 @@ public:
     // A run pass of this context is under way (one of its blocks is running, or a command it runs).
     bool inRunPass() const { return runPasses_ > 0; }
     void endTick();
-    // Runs every delayed closure now, smallest delay first (before a save). A closure that
-    // keeps rescheduling is cut off after 10,000 runs with an error; the rest stay listed.
+    // Runs the delayed closures listed now, smallest delay first, and what they chain (a closing
+    // scene, a clear); the next round of a closure that reschedules itself stays listed with its
+    // delay (HoScriptFinish).
     void flushDelayedClosures();
     // Unfinished work: a blocking delayed closure, any waiting closure, a waited signal, a
     // task with pending closures. Saving is refused meanwhile.
@@ -146,8 +147,11 @@ public:
     // and hands it to the caller, who runs or deletes it.
     const EArray<HoScriptClosure*, 0>& delayedClosures() const { return delayed_; }
     HoScriptClosure* takeDelayedClosure(int index) { return delayed_.removeAt(index); }
-    // Sets the delay of every delayed closure from position first on ("execute_immediately").
-    void setDelaysFrom(int first, int32_t delayTicks);
+    // execute_immediately: runs the block parameter of command, then at once the delayed
+    // closures it scheduled, first made first, with what they chain; closures listed before
+    // keep their delays, and the next round of one that reschedules itself stays listed
+    // (HoScriptFinish). Stops when the context is retired.
+    void runBlockAtOnce(HoScriptCommand& command, int parameter);
     int waitingCount() const { return waiting_.count(); }
 
     // Closures made in other contexts while a task of this one was current. Dropping them
@@ -267,6 +271,10 @@ private:
     template <class Due>
     void collectDue(EArray<HoScriptClosure*, 0>& list, std::vector<HoScriptClosure*>& due, Due isDue);
     void runDue(std::vector<HoScriptClosure*>& due);
+    // Takes the delayed closure at index (the rest keep their order), runs it as a run of
+    // finish and deletes it.
+    void runDelayedClosure(int index, HoScriptFinish& finish);
+
     // Points the state's pass scenes at this scene (or at none).
     void setPassScenes(bool on);
 

@@ -4,13 +4,12 @@
 #include "Script/Objects/HoScriptObjectSaveManager.h"
 #include "Script/Runtime/HoScriptCallDepth.h"
 #include "Script/Runtime/HoScriptContext.h"
+#include "Script/Runtime/HoScriptFinish.h"
 
 #include <memory>
 #include <vector>
 
 namespace {
-
-constexpr int kMaxFlushRuns = 10000;
 
 enum class Due { Keep, Run, Drop };
 
@@ -99,12 +98,6 @@ void HoScriptContext::addWaitingClosure(HoScriptClosure* closure, HoScriptSignal
     waiting_.append(closure);
 }
 
-void HoScriptContext::setDelaysFrom(int first, int32_t delayTicks) {
-    for (int i = first < 0 ? 0 : first; i < delayed_.count(); ++i)
-        if (delayed_[i])
-            delayed_[i]->delay = delayTicks;
-}
-
 void HoScriptContext::tickDelayedClosures() {
     DueList due;
     collectDue(delayed_, due.get(), [this](HoScriptClosure* closure) {
@@ -129,24 +122,50 @@ void HoScriptContext::fireWaitingClosures() {
 }
 
 void HoScriptContext::flushDelayedClosures() {
-    for (int runs = 0; !delayed_.isEmpty(); ++runs) {
-        if (runs == kMaxFlushRuns) {
-            reportError("Pending closures keep rescheduling");
-            return;
-        }
+    // What waits runs, with what it chains; a block's next round of itself stays listed with
+    // its delay (HoScriptFinish).
+    HoScriptFinish finish;
+    for (;;) {
         int chosen = -1;
-        for (int i = 0; i < delayed_.count(); ++i)
-            if (delayed_[i] && (chosen < 0 || delayed_[i]->delay <= delayed_[chosen]->delay))
+        bool anyListed = false;
+        for (int i = 0; i < delayed_.count(); ++i) {
+            HoScriptClosure* closure = delayed_[i];
+            anyListed = anyListed || closure;
+            if (closure && finish.takes(*closure) && (chosen < 0 || closure->delay <= delayed_[chosen]->delay))
                 chosen = i;
-        if (chosen < 0) {
-            delayed_.clear();
-            return;
         }
-        HoScriptClosure* closure = delayed_[chosen];
-        swapRemove(delayed_, chosen);
-        closure->run();
-        destroy(closure);
+        if (!anyListed)
+            delayed_.clear();
+        if (chosen < 0)
+            return;
+        runDelayedClosure(chosen, finish);
     }
+}
+
+void HoScriptContext::runBlockAtOnce(HoScriptCommand& command, int parameter) {
+    // By index, reading the list again at each step: the closures run may schedule more.
+    HoScriptFinish finish(HoScriptFinish::Takes::WhatItMakes);
+    {
+        const HoScriptFinish::Step step(finish, &command);
+        command.runBlockParameter(*this, parameter, false);
+    }
+    while (!retired()) {
+        int chosen = 0;
+        while (chosen < delayed_.count() && !(delayed_[chosen] && finish.takes(*delayed_[chosen])))
+            ++chosen;
+        if (chosen == delayed_.count())
+            return;
+        runDelayedClosure(chosen, finish);
+    }
+}
+
+void HoScriptContext::runDelayedClosure(int index, HoScriptFinish& finish) {
+    HoScriptClosure* closure = delayed_.removeAt(index);
+    {
+        const HoScriptFinish::Step step(finish, *closure);
+        closure->run();
+    }
+    destroy(closure);
 }
 
 void HoScriptContext::tickSignals() {

@@ -289,13 +289,12 @@ TEST(SceneSave, PendingActionsFinishNearestFirst) {
     EXPECT_EQ(scene.scriptContext()->delayedCount(), 0);
 }
 
-TEST(SceneSave, AClosureThatKeepsReschedulingIsCut) {
+TEST(SceneSave, AClosureThatReschedulesItselfRunsOnceAndItsNextRoundWaits) {
     PendingStage stage;
     stage.rescheduling = true;
     stage.scene->scriptContext()->addDelayedClosure(stage.closure(), 1);
-    KLog::clear();
-    EXPECT_EQ(stage.scene->finishPendingActions(), HoScene::kMaxPendingRounds);
-    EXPECT_NE(KLog::contents().find("keep coming back"), std::string::npos);
+    EXPECT_EQ(stage.scene->finishPendingActions(), 1);
+    EXPECT_EQ(stage.scene->scriptContext()->delayedCount(), 1);
 }
 
 TEST(SceneSave, ALazySceneRestoresItselfFromItsDocumentWhenSetUp) {

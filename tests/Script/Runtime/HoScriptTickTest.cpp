@@ -241,17 +241,23 @@ TEST(HoScriptTick, nestedPassesRetiredContextsAndRecursionStaySafe) {
     EXPECT_TRUE(room.taken().empty());
 }
 
-TEST(HoScriptTick, flushRunsTheSmallestDelayFirstAndStopsARunawayClosure) {
-    TickRoom room("fun f {\n after 200000 { record c }\n after 0.2 { record b }\n after 0.1 { record a }\n}\n"
-              "fun again {\n after 1 { call again }\n}\n");
+TEST(HoScriptTick, flushRunsTheSmallestDelayFirstAndLeavesATimersNextRoundPending) {
+    TickRoom room("fun f {\n after 200000 { record c }\n after 0.2 {\n record b\n after 5 { record d }\n }\n"
+              " after 0.1 { record a }\n}\n"
+              "fun again {\n after 1 {\n record again\n call again\n }\n}\n");
     room.context->findOrCreateFunction("f")->call(true, nullptr);
     room.context->flushDelayedClosures();
-    EXPECT_EQ(room.taken(), (Lines{"a", "b", "c"}));
+    EXPECT_EQ(room.taken(), (Lines{"a", "b", "d", "c"})) << "a block's chain runs with it";
 
+    // The next round stays, with its own delay, and runs in its own time.
     room.context->findOrCreateFunction("again")->call(true, nullptr);
     room.context->flushDelayedClosures();
-    EXPECT_EQ(room.host.takeErrors(), (Lines{"Error: Pending closures keep rescheduling"}));
-    EXPECT_EQ(room.context->delayedCount(), 1);
+    EXPECT_EQ(room.taken(), (Lines{"again"}));
+    EXPECT_TRUE(room.host.takeErrors().empty());
+    ASSERT_EQ(room.context->delayedCount(), 1);
+    EXPECT_EQ(room.context->delayedClosures()[0]->delay, 100);
+    room.context->flushDelayedClosures();
+    EXPECT_EQ(room.taken(), (Lines{"again"})) << "a later flush runs the round that waits, once";
 }
 
 TEST(HoScriptTick, functionReferencesIntoATornDownSceneRelinkByName) {

@@ -194,12 +194,7 @@ void cmdCall(HoScriptContext& context, HoScriptCommand& command) {
 }
 
 void cmdExecuteImmediately(HoScriptContext& context, HoScriptCommand& command) {
-    const int noted = context.delayedCount();
-    command.runBlockParameter(context, 0, false);
-    while (loopGoesOn(context) && context.delayedCount() > noted) {
-        context.setDelaysFrom(noted, 0);
-        context.tickDelayedClosures();
-    }
+    context.runBlockAtOnce(command, 0);
 }
 
 void cmdAfter(HoScriptContext& context, HoScriptCommand& command) {

@@ -11,6 +11,7 @@
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/Runtime/HoScriptContext.h"
+#include "Script/Runtime/HoScriptFinish.h"
 
 #include <algorithm>
 
@@ -25,16 +26,27 @@ bool sceneBusy(HoScene* scene) {
     return scene && (scene->scriptContext()->isBusy() || scene->hasPendingActions());
 }
 
+// The open close-ups' records, bottom list first. visit runs no script: the lists stay as they are.
 template <class Visit>
 void forEachMiniScene(const std::vector<std::unique_ptr<EMiniSceneInfo>>& bottom,
                       const std::vector<std::unique_ptr<EMiniSceneInfo>>& top, Visit visit) {
-    // By index, reading again at each step: finishing a scene's pending blocks runs script,
-    // which may open close-ups (HoMiniScenes.h).
     for (const auto* list : {&bottom, &top})
-        for (size_t i = 0; i < list->size(); ++i)
-            if (const EMiniSceneInfo* record = (*list)[i].get())
+        for (const auto& record : *list)
+            if (record)
                 visit(*record);
 }
+
+// Marks a save under way for as long as it lives.
+class SaveUnderWay {
+public:
+    explicit SaveUnderWay(bool& flag) : flag_(flag) { flag_ = true; }
+    ~SaveUnderWay() { flag_ = false; }
+    SaveUnderWay(const SaveUnderWay&) = delete;
+    SaveUnderWay& operator=(const SaveUnderWay&) = delete;
+
+private:
+    bool& flag_;
+};
 
 } // namespace
 
@@ -76,15 +88,26 @@ bool HoSaveGames::saveRefused() const {
 }
 
 void HoSaveGames::finishActionsBeforeSave(HoScene* deciding) {
-    for (int finished = 1; finished > 0;) {
+    // One finish over every scene: what was pending when the save began runs, with what it
+    // chains, so a block one scene's run leaves in another is finished too; the next round of a
+    // block that reschedules itself stays pending (HoScriptFinish), so the passes end.
+    HoScriptFinish finish;
+    for (int finished = 1; finished > 0 && !finish.spent();) {
         finished = 0;
         if (deciding && !deciding->isCutscene)
             finished += deciding->finishPendingActions();
-        forEachMiniScene(content_.miniScenes().bottom(), content_.miniScenes().top(),
-                         [&finished](const EMiniSceneInfo& record) {
-                             if (record.scene)
-                                 finished += record.scene->finishPendingActions();
-                         });
+        // The close-ups open when the pass began, each once, bottom list first, over a copy of
+        // their scenes (a scene object lives as long as the set; not HoMiniScenes::Walk, since a
+        // save may be asked inside one): a block run here may open, close or raise close-ups.
+        // One opened meanwhile is reached by the next pass; one whose record went is passed by.
+        std::vector<HoScene*> openScenes;
+        for (const auto* list : {&content_.miniScenes().bottom(), &content_.miniScenes().top()})
+            for (const auto& record : *list)
+                if (record && record->scene)
+                    openScenes.push_back(record->scene);
+        for (HoScene* scene : openScenes)
+            if (content_.miniScenes().find(scene))
+                finished += scene->finishPendingActions();
         for (HoScene* layer : {content_.scenes().layers().hud, content_.scenes().layers().overHud})
             if (layer)
                 finished += layer->finishPendingActions();
@@ -92,6 +115,13 @@ void HoSaveGames::finishActionsBeforeSave(HoScene* deciding) {
 }
 
 bool HoSaveGames::saveProfile(bool forced) {
+    // The finish and the leave events below run script, which may ask for a save again: the
+    // save under way is the one made.
+    if (saving_) {
+        KLog::print("Profiles: a save was asked while one is being made; the one under way is kept");
+        return false;
+    }
+    const SaveUnderWay underWay(saving_);
     HoContent& set = content_;
     const int slot = set.profiles().profileSlot();
     if (slot < 1)

@@ -24,7 +24,8 @@ public:
     ~HoSaveGames();
 
     // Saves the current profile's game of the set; true when a save was started. Forced saves
-    // skip the tests that the game is quiet.
+    // skip the tests that the game is quiet. A save asked while one is being made (by a block
+    // the save finishes, or a leave event it raises) starts none: one log line, false.
     bool saveProfile(bool forced);
     // Reads a save game into the set. A damaged save of the current profile is kept aside
     // (<stem>.damaged.sav, or the XML folder <stem>.damaged) and its backup takes its place; one
@@ -58,7 +59,10 @@ private:
     // The save refusals of an unforced save: the set or a scene is not quiet, or saving is
     // disabled by "##save_disabled".
     bool saveRefused() const;
-    // Pending timed actions of the scenes that a save writes, finished until none is left.
+    // Pending timed actions of the scenes that a save writes: what waits when the save begins,
+    // with what those blocks chain, in passes over the deciding scene, the open close-ups and
+    // the hud layers until a pass runs nothing; the next round of a block that reschedules
+    // itself stays pending (HoScriptFinish).
     void finishActionsBeforeSave(HoScene* deciding);
     bool saveGameBinary(const std::string& path, const std::string& stem);
     bool saveGameXml(const std::string& folder);
@@ -86,4 +90,5 @@ private:
     size_t deferredSaveTicks_ = 0;
     HoProfileFiles::StepHook saveStepHook_;
     int profileSaveCount_ = 0;
+    bool saving_ = false; // saveProfile is under way
 };
