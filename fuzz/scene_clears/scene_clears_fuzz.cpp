@@ -14,7 +14,8 @@
 // changes runs for ever, as its author wrote it), nor a chain of calls that can run back into
 // itself, so a timeout is a fault. HO_SCENE_CLEARS_STATS=1 prints at exit, per kind of game, the
 // generated statements run (opens, closes, resets), the scene clears seen, the bot's gestures and
-// the board's paths reached per input; HO_SCENE_CLEARS_SCRIPTS=1 prints each input's scripts.
+// the board's paths reached per input, then each statement by where it stands;
+// HO_SCENE_CLEARS_SCRIPTS=1 prints each input's scripts.
 #include "ClearedScenesGameFixture.h"
 #include "FuzzBoardScenes.h"
 #include "FuzzGameFolder.h"
