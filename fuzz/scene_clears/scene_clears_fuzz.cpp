@@ -83,6 +83,7 @@ struct ClearsTally {
 std::vector<ClearsTally> clearsTallies(1 + fuzz::boardGames().size());
 ClearsTally* clearsTally = &clearsTallies[0]; // the input's
 int clearsBudget = 0;                         // of the input's search resets and loads
+int clearsFindBudget = 0;                     // of those from a find's callbacks
 
 void printClearsTally() {
     auto line = [](const char* name, const ClearsTally& t) {
@@ -148,16 +149,19 @@ void cmdPath(HoScriptContext& context, HoScriptCommand& command) {
 
 // Sets its cell to 1 while the input's budget of resets lasts, else 0. A search's callbacks run
 // again on every reset and a load brings back whatever a scene's own cells said before, so no
-// cell of the game could bound them; this is counted outside it.
+// cell of the game could bound them; this is counted outside it. A find's callbacks (a second
+// argument of 1) have a budget of their own: the start's callbacks would spend the other first.
 void cmdBudget(HoScriptContext& context, HoScriptCommand& command) {
+    const EValue* pool = HoCommandArguments::read(context, command, 1);
+    int& budget = pool && pool->kind() == vtNumber && pool->number() == 1 ? clearsFindBudget : clearsBudget;
     if (EValue* cell = HoCommandArguments::write(context, command, 0))
-        cell->setNumber(clearsBudget-- > 0 ? 1 : 0);
+        cell->setNumber(budget-- > 0 ? 1 : 0);
 }
 
 HoScriptCommandDescription clearsRows[] = {
     {kCommandPlain, "fuzz_ran", "**", cmdRan},
     {kCommandPlain, "fuzz_path", "*", cmdPath},
-    {kCommandPlain, "fuzz_budget", "v", cmdBudget},
+    {kCommandPlain, "fuzz_budget", "v*", cmdBudget},
     {kCommandPlain, "", "", nullptr},
 };
 
@@ -449,8 +453,9 @@ private:
     std::string searchReset() {
         ++written_;
         const auto& [reset, what] = clearsSearchResets[pick(5)];
-        return " fuzz_budget ##fz_go\n if ##fz_go == 1 {\n  " + std::string(reset) + "\n  " + ran(kResetStatement, what) +
-               "\n }\n fuzz_ran\n";
+        const bool found = where_ == "ho_found" || where_ == "e_on_remove_sil_ho_item";
+        return std::string(" fuzz_budget ##fz_go") + (found ? " 1" : "") + "\n if ##fz_go == 1 {\n  " + reset + "\n  " +
+               ran(kResetStatement, what) + "\n }\n fuzz_ran\n";
     }
 
     const SceneNames& other(int scene) { return clearsScenes[(scene + 1 + pick(2)) % 3]; }
@@ -803,7 +808,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static ClearsTally uncounted;
     uncounted = ClearsTally();
     clearsTally = again ? &uncounted : &clearsTallies[tally];
-    clearsBudget = 4;
+    clearsBudget = clearsFindBudget = 4;
     // Bits 2 and 6 of the mode together (a quarter of the inputs) add the hard statements and the
     // player's clicks on the search's objects; the inputs of the corpus before them set neither.
     game.hard = (mode & 0x44) == 0x44;
