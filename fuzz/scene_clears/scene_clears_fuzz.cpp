@@ -60,8 +60,8 @@ constexpr int kMaxDepth = 2;
 // What the generated statements do, as "fuzz_ran <kind>" after each tells.
 enum StatementKind { kPlainStatement, kOpenStatement, kCloseStatement, kResetStatement, kStatementKinds };
 
-// Where a generated statement stands and what it does ("open at an effect's end in on opened",
-// "ho_reset from ho_found"): "fuzz_ran <kind> <spot>" counts it under both. Named as the
+// What a generated statement does and where it stands ("open at an effect's end in a close-up's
+// on opened", "ho_reset in ho_found"): "fuzz_ran <kind> <spot>" counts it under both. Named as the
 // generator first writes them.
 std::vector<std::string> clearsSpots;
 
@@ -120,7 +120,7 @@ void printClearsTally() {
     line("no board", clearsTallies[0]);
     for (size_t b = 0; b < fuzz::boardGames().size(); ++b)
         line(fuzz::boardGames()[b].scene, clearsTallies[1 + b]);
-    // Which statements ran where, over all inputs: runs per input, and the inputs that ran one.
+    // Which statements ran where, over all inputs, in runs per input.
     for (const auto& [spot, count] : all.spots)
         std::fprintf(stderr, "scene_clears: ran %8.3f per input: %s\n", double(count) / double(all.inputs ? all.inputs : 1),
                      clearsSpots[size_t(spot)].c_str());
@@ -518,7 +518,7 @@ private:
     }
 
     // The statements that put the engine's hardest cases: a clock started then a save, every
-    // close-up closed, a scene reloaded under a ghost or a shine of its own element.
+    // close-up closed, a scene reloaded under a ghost or a shine of one of its elements.
     std::string hardStatement(int depth, bool mayLeave) {
         const std::string pad(depth, ' ');
         const int choice = pick(mayLeave ? 3 : 2);
