@@ -97,13 +97,14 @@ void printClearsTally() {
         for (size_t i = 0; i < t.paths.size(); ++i)
             if (t.paths[i])
                 paths += " " + std::string(fuzz::boardPaths()[i]) + " " + std::to_string(double(t.paths[i]) / n).substr(0, 5);
-        std::fprintf(stderr,
-                     "scene_clears: %-13s %5llu inputs; per input %.1f statements run (%.2f opens, %.2f closes, %.2f resets), "
-                     "%.1f clears, %.1f bot gestures, %.2f search objects clicked%s%s\n",
-                     name, static_cast<unsigned long long>(t.inputs), double(statements) / n,
-                     double(t.statements[kOpenStatement]) / n, double(t.statements[kCloseStatement]) / n,
-                     double(t.statements[kResetStatement]) / n, double(t.clears) / n, double(t.gestures) / n,
-                     double(t.finds) / n, paths.empty() ? "" : "; paths per input:", paths.c_str());
+        std::fprintf(
+            stderr,
+            "scene_clears: %-13s %5llu inputs; per input %.1f statements run (%.2f opens, %.2f closes, %.2f resets), "
+            "%.1f clears, %.1f bot gestures, %.2f search objects clicked%s%s\n",
+            name, static_cast<unsigned long long>(t.inputs), double(statements) / n,
+            double(t.statements[kOpenStatement]) / n, double(t.statements[kCloseStatement]) / n,
+            double(t.statements[kResetStatement]) / n, double(t.clears) / n, double(t.gestures) / n,
+            double(t.finds) / n, paths.empty() ? "" : "; paths per input:", paths.c_str());
     };
     ClearsTally all;
     for (const ClearsTally& t : clearsTallies) {
@@ -122,8 +123,8 @@ void printClearsTally() {
         line(fuzz::boardGames()[b].scene, clearsTallies[1 + b]);
     // Which statements ran where, over all inputs, in runs per input.
     for (const auto& [spot, count] : all.spots)
-        std::fprintf(stderr, "scene_clears: ran %8.3f per input: %s\n", double(count) / double(all.inputs ? all.inputs : 1),
-                     clearsSpots[size_t(spot)].c_str());
+        std::fprintf(stderr, "scene_clears: ran %8.3f per input: %s\n",
+                     double(count) / double(all.inputs ? all.inputs : 1), clearsSpots[size_t(spot)].c_str());
 }
 
 int numberArgument(HoScriptContext& context, HoScriptCommand& command) {
@@ -187,11 +188,12 @@ constexpr int kWalkablePlaces = 6; // the places above a player walks to
 // that a close-up's code opens a third while two are open.
 const char* const clearsCloseUps[] = {"box", "room_zz_untangle", "mg_untangle"};
 // Statements that reset the search or load a game in the middle of it, from its own callbacks.
-const char* const clearsSearchResets[][2] = {{"call ho_reset 0 2", "ho_reset"},
-                                             {"call ho_do_init 0 2", "ho_do_init"},
-                                             {"call &&load_quicksave", "load_quicksave"},
-                                             {"call &&save_profile\n  call &&load_quicksave", "save_profile, load_quicksave"},
-                                             {"call &&load_profile", "load_profile"}};
+const char* const clearsSearchResets[][2] = {
+    {"call ho_reset 0 2", "ho_reset"},
+    {"call ho_do_init 0 2", "ho_do_init"},
+    {"call &&load_quicksave", "load_quicksave"},
+    {"call &&save_profile\n  call &&load_quicksave", "save_profile, load_quicksave"},
+    {"call &&load_profile", "load_profile"}};
 // Elements of the other scenes that a board clones and plays with.
 const char* const clearsLenders[] = {"hall:chest", "hall:chest2", "hall:sparks", "room:lamp", "hud:face_icon"};
 // Functions that call nothing: what a function may name when it may name no generated one.
@@ -434,9 +436,11 @@ private:
         if (depth < kMaxDepth && pick(4) != 0) {
             const std::string element = own_ ? own_ : "$" + std::string(clearsScenes[scene].elements[pick(3)]);
             const char* const time = pick(2) ? " 0.1 " : " 1 ";
-            static const char* const ends[] = {"after a delay", "at a fade-in's end", "at a fade-out's end", "at an effect's end"};
+            static const char* const ends[] = {"after a delay", "at a fade-in's end", "at a fade-out's end",
+                                               "at an effect's end"};
             const int form = pick(4);
-            const std::string block = "{\n" + inner + act + "\n" + inner + ran(kind, what + " " + ends[form]) + "\n" + pad + "}";
+            const std::string block =
+                "{\n" + inner + act + "\n" + inner + ran(kind, what + " " + ends[form]) + "\n" + pad + "}";
             switch (form) {
             case 0: line = "after" + (time + block); break;
             case 1: line = "fadein " + element + time + block; break;
@@ -526,7 +530,8 @@ private:
         if (choice == 0) {
             const int clock = pick(3);
             lines = "call &" + std::string(clearsScenes[clock].scene) + ":lp\n" + pad + "call &&save_profile\n" + pad +
-                    ran(kPlainStatement, "a save over " + loops_[clock].substr(0, loops_[clock].find(" $")) + " rescheduling itself");
+                    ran(kPlainStatement,
+                        "a save over " + loops_[clock].substr(0, loops_[clock].find(" $")) + " rescheduling itself");
         } else if (choice == 1) {
             lines = "close_all_scenes\n" + pad + ran(kCloseStatement, "close_all_scenes at once");
         } else {
@@ -537,7 +542,8 @@ private:
             char text[128];
             std::snprintf(text, sizeof text, effects[effect], element.c_str(), pad.c_str());
             lines = text + ("\n" + pad + "goto_clean " + clearsScenes[place].scene + "\n" + pad) +
-                    ran(kPlainStatement, std::string("goto_clean under ") + std::string(text).substr(0, std::string(text).find(' ')));
+                    ran(kPlainStatement,
+                        std::string("goto_clean under ") + std::string(text).substr(0, std::string(text).find(' ')));
         }
         ++written_;
         return pad + lines + "\n";
@@ -580,7 +586,7 @@ private:
     int gate_ = 0;        // the player's events the board's leaving and resets wait for
     const char* own_ = nullptr; // the element a close-up statement fades, else one of the scene's
     bool hard_ = false;
-    std::string where_;                                            // the block being written, for the tally
+    std::string where_;    // the block being written, for the tally
     std::string loops_[3]; // the command whose block calls each scene's "lp" again
 };
 

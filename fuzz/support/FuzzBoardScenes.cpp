@@ -96,7 +96,8 @@ const std::vector<BoardLayout>& layouts() {
                         {{"b0", true, 20, 20, 300, 10, "", true},
                          {"b1", true, 20, 20, 300, 30, "", true},
                          {"b2", true, 20, 20, 300, 50, "", true},
-                         {"bomb", true, 20, 20, 300, 70, "", true}, // never in random rows: the gun loads it by its chance
+                         // A bomb: no random row holds one, the gun loads it by its chance.
+                         {"bomb", true, 20, 20, 300, 70, "", true},
                          // The gun inside the table: a shot that starts below it ends at once.
                          {"table", false, 200, 224, 160, 116, "", false},
                          {"render", true, 4, 4, 60, 60, "Z 1\nK 0 50\n", false},
@@ -162,7 +163,8 @@ std::vector<const char*> BoardGame::elementNames() const {
 }
 
 const std::vector<const char*>& boardPaths() {
-    static const std::vector<const char*> paths = {"select", "swap", "fire", "stick", "match", "drop", "finish", "blast"};
+    static const std::vector<const char*> paths = {"select", "swap", "fire",   "stick",
+                                                   "match",  "drop", "finish", "blast"};
     return paths;
 }
 

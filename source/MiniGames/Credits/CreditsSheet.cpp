@@ -31,7 +31,8 @@ bool CreditsSheet::parse(std::string_view text, const std::string& file) {
         CreditsStyle read;
         read.id = style.attribute("ss:ID").value();
         // Every style of an id would lay its lines out in turn: the first one holds.
-        if (std::any_of(styles.begin(), styles.end(), [&read](const CreditsStyle& kept) { return kept.id == read.id; })) {
+        if (std::any_of(styles.begin(), styles.end(),
+                        [&read](const CreditsStyle& kept) { return kept.id == read.id; })) {
             HoAuthorReport::report(file, ELineReader::lineAt(text.data(), text.size(), style.offset_debug()),
                                    "style id '" + read.id + "' is given twice; the first style of that id is used");
             continue;

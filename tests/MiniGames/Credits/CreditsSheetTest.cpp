@@ -105,7 +105,10 @@ TEST(CreditsSheet, AStyleIdGivenTwiceKeepsItsFirstStyleAndTheLayoutEnds) {
         bool told;
     } cases[] = {
         // The centred "name" holds: Ada stands alone, the twelve go three to a row from the first.
-        {"given twice", "<Styles>" + plain + centred + "\n" + left + "</Styles>", {0, 0, -1, 1, 0, -1, 1, 0, -1, 1, 0, -1, 1}, true},
+        {"given twice",
+         "<Styles>" + plain + centred + "\n" + left + "</Styles>",
+         {0, 0, -1, 1, 0, -1, 1, 0, -1, 1, 0, -1, 1},
+         true},
         // Without the centred one the run takes Ada in, as it always did.
         {"control", "<Styles>" + plain + left + "</Styles>", {-1, 1, 0, -1, 1, 0, -1, 1, 0, -1, 1, 0, -1}, false},
     };
@@ -117,7 +120,8 @@ TEST(CreditsSheet, AStyleIdGivenTwiceKeepsItsFirstStyleAndTheLayoutEnds) {
         sheet.layOutColumns(10);
         EXPECT_EQ(columnsOf(sheet), c.columns) << c.what;
         const std::string log = KLog::contents();
-        EXPECT_EQ(log.find("Error in data/c/credits.xml, line 2: style id 'name' is given twice") != std::string::npos, c.told)
+        EXPECT_EQ(log.find("Error in data/c/credits.xml, line 2: style id 'name' is given twice") != std::string::npos,
+                  c.told)
             << c.what << log;
     }
     HoAuthorReport::reset();
@@ -127,7 +131,8 @@ TEST(CreditsSheet, TheColumnWalkEndsWhateverTheStylesSay) {
     // The styles as parse no longer keeps them: the run that "name" centred ends at its first
     // name and "name" left starts there again is walked back once, then stays one a row.
     CreditsSheet sheet;
-    ASSERT_TRUE(sheet.parse(workbook(row("Ada", "name") + row("Bo", "plain") + row("Cy", "plain") + row("Dee", "plain"))));
+    ASSERT_TRUE(
+        sheet.parse(workbook(row("Ada", "name") + row("Bo", "plain") + row("Cy", "plain") + row("Dee", "plain"))));
     sheet.styles = {{"plain", false, false}, {"name", false, true}, {"name", false, false}};
     sheet.layOutColumns(2);
     EXPECT_EQ(columnsOf(sheet), (std::vector<int>{0, 0, 0, 0}));
