@@ -11,7 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Boards read their record the way the scene pairs them, and index cells and slots with it.
     for (size_t board = 0; board < 3; ++board) {
         const NSMatch3::EInfoTable& table = NSMatch3::EInfoFile::recordForBoard(file.get(), board);
-        volatile int used = table.dropSide;
+        // Kinds are any 32-bit numbers: their sum is kept in 64 bits, where cells times slots
+        // of an input cannot make it overflow.
+        volatile int64_t used = table.dropSide;
         for (int row = 0; row < table.rows; ++row)
             for (int column = 0; column < table.columns; ++column) {
                 const NSMatch3::ECellInfo& cell = table.cell(row, column);

@@ -14,7 +14,8 @@
 // changes runs for ever, as its author wrote it), nor a chain of calls that can run back into
 // itself, so a timeout is a fault. HO_SCENE_CLEARS_STATS=1 prints at exit, per kind of game, the
 // generated statements run (opens, closes, resets), the scene clears seen, the bot's gestures and
-// the board's paths reached per input; HO_SCENE_CLEARS_SCRIPTS=1 prints each input's scripts.
+// the board's paths reached per input, then each statement by where it stands;
+// HO_SCENE_CLEARS_SCRIPTS=1 prints each input's scripts.
 #include "ClearedScenesGameFixture.h"
 #include "FuzzBoardScenes.h"
 #include "FuzzGameFolder.h"
@@ -29,6 +30,7 @@
 #include "Game/Content/HoContent.h"
 #include "Game/Content/Saves/HoProfileFiles.h"
 #include "Game/Content/Saves/HoSaveGames.h"
+#include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/Language/HoScriptCommandDescription.h"
 #include "Script/Language/HoScriptRegistry.h"
@@ -58,15 +60,30 @@ constexpr int kMaxDepth = 2;
 // What the generated statements do, as "fuzz_ran <kind>" after each tells.
 enum StatementKind { kPlainStatement, kOpenStatement, kCloseStatement, kResetStatement, kStatementKinds };
 
+// What a generated statement does and where it stands ("open at an effect's end in a close-up's
+// on opened", "ho_reset in ho_found"): "fuzz_ran <kind> <spot>" counts it under both. Named as the
+// generator first writes them.
+std::vector<std::string> clearsSpots;
+
+int clearsSpot(const std::string& name) {
+    const auto found = std::find(clearsSpots.begin(), clearsSpots.end(), name);
+    if (found != clearsSpots.end())
+        return int(found - clearsSpots.begin());
+    clearsSpots.push_back(name);
+    return int(clearsSpots.size()) - 1;
+}
+
 // Counts per kind of game: [0] without a board, [1 + b] with board game b.
 struct ClearsTally {
-    uint64_t inputs = 0, clears = 0, gestures = 0;
+    uint64_t inputs = 0, clears = 0, gestures = 0, finds = 0;
     uint64_t statements[kStatementKinds] = {};
     std::vector<uint64_t> paths = std::vector<uint64_t>(fuzz::boardPaths().size());
+    std::map<int, uint64_t> spots;
 };
 std::vector<ClearsTally> clearsTallies(1 + fuzz::boardGames().size());
 ClearsTally* clearsTally = &clearsTallies[0]; // the input's
 int clearsBudget = 0;                         // of the input's search resets and loads
+int clearsFindBudget = 0;                     // of those from a find's callbacks
 
 void printClearsTally() {
     auto line = [](const char* name, const ClearsTally& t) {
@@ -80,26 +97,34 @@ void printClearsTally() {
         for (size_t i = 0; i < t.paths.size(); ++i)
             if (t.paths[i])
                 paths += " " + std::string(fuzz::boardPaths()[i]) + " " + std::to_string(double(t.paths[i]) / n).substr(0, 5);
-        std::fprintf(stderr,
-                     "scene_clears: %-13s %5llu inputs; per input %.1f statements run (%.2f opens, %.2f closes, %.2f resets), "
-                     "%.1f clears, %.1f bot gestures%s%s\n",
-                     name, static_cast<unsigned long long>(t.inputs), double(statements) / n,
-                     double(t.statements[kOpenStatement]) / n, double(t.statements[kCloseStatement]) / n,
-                     double(t.statements[kResetStatement]) / n, double(t.clears) / n, double(t.gestures) / n,
-                     paths.empty() ? "" : "; paths per input:", paths.c_str());
+        std::fprintf(
+            stderr,
+            "scene_clears: %-13s %5llu inputs; per input %.1f statements run (%.2f opens, %.2f closes, %.2f resets), "
+            "%.1f clears, %.1f bot gestures, %.2f search objects clicked%s%s\n",
+            name, static_cast<unsigned long long>(t.inputs), double(statements) / n,
+            double(t.statements[kOpenStatement]) / n, double(t.statements[kCloseStatement]) / n,
+            double(t.statements[kResetStatement]) / n, double(t.clears) / n, double(t.gestures) / n,
+            double(t.finds) / n, paths.empty() ? "" : "; paths per input:", paths.c_str());
     };
     ClearsTally all;
     for (const ClearsTally& t : clearsTallies) {
         all.inputs += t.inputs;
         all.clears += t.clears;
         all.gestures += t.gestures;
+        all.finds += t.finds;
         for (int k = 0; k < kStatementKinds; ++k)
             all.statements[k] += t.statements[k];
+        for (const auto& [spot, count] : t.spots)
+            all.spots[spot] += count;
     }
     line("all", all);
     line("no board", clearsTallies[0]);
     for (size_t b = 0; b < fuzz::boardGames().size(); ++b)
         line(fuzz::boardGames()[b].scene, clearsTallies[1 + b]);
+    // Which statements ran where, over all inputs, in runs per input.
+    for (const auto& [spot, count] : all.spots)
+        std::fprintf(stderr, "scene_clears: ran %8.3f per input: %s\n",
+                     double(count) / double(all.inputs ? all.inputs : 1), clearsSpots[size_t(spot)].c_str());
 }
 
 int numberArgument(HoScriptContext& context, HoScriptCommand& command) {
@@ -107,10 +132,13 @@ int numberArgument(HoScriptContext& context, HoScriptCommand& command) {
     return value && value->kind() == vtNumber ? int(value->number()) : 0;
 }
 
-// Follows every generated statement: counts the ones that ran, by kind.
+// Follows every generated statement: counts the ones that ran, by kind and by spot.
 void cmdRan(HoScriptContext& context, HoScriptCommand& command) {
     const int kind = numberArgument(context, command);
     ++clearsTally->statements[kind > 0 && kind < kStatementKinds ? kind : 0];
+    const EValue* spot = HoCommandArguments::read(context, command, 1);
+    if (spot && spot->kind() == vtNumber && spot->number() >= 0 && spot->number() < double(clearsSpots.size()))
+        ++clearsTally->spots[int(spot->number())];
 }
 
 // Starts a board's handler that marks a path of the game.
@@ -122,16 +150,19 @@ void cmdPath(HoScriptContext& context, HoScriptCommand& command) {
 
 // Sets its cell to 1 while the input's budget of resets lasts, else 0. A search's callbacks run
 // again on every reset and a load brings back whatever a scene's own cells said before, so no
-// cell of the game could bound them; this is counted outside it.
+// cell of the game could bound them; this is counted outside it. A find's callbacks (a second
+// argument of 1) have a budget of their own: the start's callbacks would spend the other first.
 void cmdBudget(HoScriptContext& context, HoScriptCommand& command) {
+    const EValue* pool = HoCommandArguments::read(context, command, 1);
+    int& budget = pool && pool->kind() == vtNumber && pool->number() == 1 ? clearsFindBudget : clearsBudget;
     if (EValue* cell = HoCommandArguments::write(context, command, 0))
-        cell->setNumber(clearsBudget-- > 0 ? 1 : 0);
+        cell->setNumber(budget-- > 0 ? 1 : 0);
 }
 
 HoScriptCommandDescription clearsRows[] = {
-    {kCommandPlain, "fuzz_ran", "*", cmdRan},
+    {kCommandPlain, "fuzz_ran", "**", cmdRan},
     {kCommandPlain, "fuzz_path", "*", cmdPath},
-    {kCommandPlain, "fuzz_budget", "v", cmdBudget},
+    {kCommandPlain, "fuzz_budget", "v*", cmdBudget},
     {kCommandPlain, "", "", nullptr},
 };
 
@@ -157,8 +188,12 @@ constexpr int kWalkablePlaces = 6; // the places above a player walks to
 // that a close-up's code opens a third while two are open.
 const char* const clearsCloseUps[] = {"box", "room_zz_untangle", "mg_untangle"};
 // Statements that reset the search or load a game in the middle of it, from its own callbacks.
-const char* const clearsSearchResets[] = {"call ho_reset 0 2", "call ho_do_init 0 2", "call &&load_quicksave",
-                                          "call &&save_profile\n  call &&load_quicksave", "call &&load_profile"};
+const char* const clearsSearchResets[][2] = {
+    {"call ho_reset 0 2", "ho_reset"},
+    {"call ho_do_init 0 2", "ho_do_init"},
+    {"call &&load_quicksave", "load_quicksave"},
+    {"call &&save_profile\n  call &&load_quicksave", "save_profile, load_quicksave"},
+    {"call &&load_profile", "load_profile"}};
 // Elements of the other scenes that a board clones and plays with.
 const char* const clearsLenders[] = {"hall:chest", "hall:chest2", "hall:sparks", "room:lamp", "hud:face_icon"};
 // Functions that call nothing: what a function may name when it may name no generated one.
@@ -168,8 +203,17 @@ const char* const clearsCommandsLeft[] = {"quit", "exit", "restart", "close", "c
 
 class ScriptWriter {
 public:
-    ScriptWriter(uint32_t seed, const std::vector<const char*>& places, const fuzz::BoardGame* board)
-        : random_(seed), places_(places) {
+    // hard: also the statements that put the engine's saves, close-up walks and reloads to their
+    // hardest tests (a block that reschedules itself then a save, close_all_scenes from an "on
+    // close", a reload under a ghost or a shine).
+    ScriptWriter(uint32_t seed, const std::vector<const char*>& places, const fuzz::BoardGame* board, bool hard)
+        : random_(seed), places_(places), hard_(hard) {
+        for (int scene = 0; hard && scene < 3; ++scene) {
+            const char* const forms[] = {"after 0.1", "after_fx 0.1", "animate_fx $"};
+            loops_[scene] = forms[pick(3)];
+            if (loops_[scene].back() == '$')
+                loops_[scene] += std::string(clearsScenes[scene].elements[pick(3)]) + " 0 10 1";
+        }
         if (board)
             boardElements_ = board->elementNames();
         for (int t = 0; t < HoScriptRegistry::tableCount(); ++t)
@@ -189,17 +233,24 @@ public:
     std::string script(int scene) {
         const SceneNames& own = clearsScenes[scene];
         rank_ = kAnyRank;
+        where_ = std::string("on ") + own.signal + " of " + own.scene;
         std::string text = "on " + std::string(own.signal) + " {\n" + block(scene, 1, true, pick(3)) + "}\n";
         if (scene == 0) {
             rank_ = 0; // a command may run it at once (a click), also from a function
+            where_ = "the room's click";
             text += "task rt $lamp {\n on_click 0 {\n" + block(scene, 1, true, pick(3)) + " }\n}\n";
         }
         for (int f = 0; f < 2; ++f) {
             rank_ = functionRank(scene, f);
+            where_ = "g" + std::to_string(f) + " of " + own.scene;
             text += "fun g" + std::to_string(f) + " %a {\n" + block(scene, 1, true, pick(4)) + "}\n";
         }
         rank_ = kAnyRank;
+        where_ = std::string("init of ") + own.scene;
         text += "init {\n set $v0 1\n set $lst[2] 3\n" + block(scene, 1, false, pick(5)) + "}\n";
+        if (hard_)
+            text += loopFunction(scene);
+        where_ = own.scene;
         return text;
     }
 
@@ -232,13 +283,19 @@ public:
             // A handler that marks a path is always there, to count it.
             if (!event.fixed[0] && !event.path && pick(4) == 0)
                 continue;
+            where_ = std::string("the board's ") + event.name;
             text += "fun " + std::string(event.name) + (event.formals[0] ? " " : "") + event.formals + " {\n" + event.fixed;
+            auto mark = [&paths](const char* step) {
+                return " fuzz_path " +
+                       std::to_string(std::find_if(paths.begin(), paths.end(),
+                                                   [step](const char* path) { return std::strcmp(path, step) == 0; }) -
+                                      paths.begin()) +
+                       "\n";
+            };
             if (event.path)
-                text += " fuzz_path " +
-                        std::to_string(std::find_if(paths.begin(), paths.end(),
-                                                    [&event](const char* path) { return std::strcmp(path, event.path) == 0; }) -
-                                       paths.begin()) +
-                        "\n";
+                text += mark(event.path);
+            if (event.also)
+                text += " if " + std::string(event.alsoWhen) + " {\n " + mark(event.also) + " }\n";
             if (event.source == fuzz::BoardGame::kPlayer)
                 text += " add #fz_played 1\n";
             for (int i = 1 + pick(3); i > 0 && written_ < limit_; --i)
@@ -255,8 +312,11 @@ public:
         rank_ = kAnyRank;
         std::string text;
         // Closing again from "close" would keep the close-up from ever closing.
-        for (const char* signal : {"opened", "closed", "close"})
+        for (const char* signal : {"opened", "closed", "close"}) {
+            where_ = std::string("a close-up's on ") + signal;
             text += "on " + std::string(signal) + " {\n" + closeUpBlock(1 + pick(2), std::strcmp(signal, "close") != 0) + "}\n";
+        }
+        where_ = "a close-up's init";
         text += "init {\n" + closeUpBlock(pick(2), true) + "}\n";
         own_ = nullptr;
         return text;
@@ -271,6 +331,7 @@ public:
         std::string text;
         for (const char* callback : {"init_ho_key", "init_ho_cup", "e_on_enable_ho_item %n", "e_on_remove_sil_ho_item %n",
                                      "ho_found"}) {
+            where_ = std::string(callback).substr(0, std::string(callback).find(' '));
             text += "fun " + std::string(callback) + " {\n";
             for (int i = 1 + pick(2); i > 0; --i) {
                 switch (pick(4)) {
@@ -300,6 +361,10 @@ private:
 
     static std::string ran(StatementKind kind) {
         return kind == kPlainStatement ? "fuzz_ran" : "fuzz_ran " + std::to_string(int(kind));
+    }
+    // A statement counted under what it does where it stands too.
+    std::string ran(StatementKind kind, const std::string& what) const {
+        return "fuzz_ran " + std::to_string(int(kind)) + " " + std::to_string(clearsSpot(what + " in " + where_));
     }
 
     // Function gN of a scene may name only functions of a lower rank, so no chain of calls within
@@ -345,7 +410,8 @@ private:
     }
 
     // Opens or closes a close-up, at once or when a closure, a fade or an effect of the scene's
-    // own element ends.
+    // own element ends. From an "on close" (closes false) it opens one, or raises it when it is
+    // open; with the hard statements it may close them all there too.
     std::string closeUp(int scene, int depth, bool closes = true) {
         ++written_;
         const char* target = clearsCloseUps[pick(3)];
@@ -360,17 +426,27 @@ private:
         case 2: act = std::string("close ") + target; break;
         default: act = "close"; break;
         }
+        if (hard_ && pick(4) == 0) {
+            act = "close_all_scenes";
+            kind = kCloseStatement;
+        }
+        const std::string what = act.substr(0, act.find(' ')) + (act == "close" ? " (its own)" : "");
         const std::string pad(depth, ' '), inner(depth + 1, ' ');
-        std::string line = act + "\n" + pad + ran(kind);
+        std::string line = act + "\n" + pad + ran(kind, what + " at once");
         if (depth < kMaxDepth && pick(4) != 0) {
             const std::string element = own_ ? own_ : "$" + std::string(clearsScenes[scene].elements[pick(3)]);
-            const std::string block = "{\n" + inner + act + "\n" + inner + ran(kind) + "\n" + pad + "}";
             const char* const time = pick(2) ? " 0.1 " : " 1 ";
-            switch (pick(4)) {
+            static const char* const ends[] = {"after a delay", "at a fade-in's end", "at a fade-out's end",
+                                               "at an effect's end"};
+            const int form = pick(4);
+            const std::string block =
+                "{\n" + inner + act + "\n" + inner + ran(kind, what + " " + ends[form]) + "\n" + pad + "}";
+            switch (form) {
             case 0: line = "after" + (time + block); break;
             case 1: line = "fadein " + element + time + block; break;
             case 2: line = "fadeout " + element + time + block; break;
-            default: line = "effect_rotate " + element + " 30 10 {\n" + pad + "} " + block; break;
+            // The one block is the effect's end (a second would follow a step function).
+            default: line = "effect_rotate " + element + " 30" + time + block; break;
             }
             line += "\n" + pad + ran(kPlainStatement);
         }
@@ -380,8 +456,10 @@ private:
     // Resets or restarts the search, or loads a game, while the input's budget for them lasts.
     std::string searchReset() {
         ++written_;
-        return " fuzz_budget ##fz_go\n if ##fz_go == 1 {\n  " + std::string(clearsSearchResets[pick(5)]) + "\n  " +
-               ran(kResetStatement) + "\n }\n fuzz_ran\n";
+        const auto& [reset, what] = clearsSearchResets[pick(5)];
+        const bool found = where_ == "ho_found" || where_ == "e_on_remove_sil_ho_item";
+        return std::string(" fuzz_budget ##fz_go") + (found ? " 1" : "") + "\n if ##fz_go == 1 {\n  " + reset + "\n  " +
+               ran(kResetStatement, what) + "\n }\n fuzz_ran\n";
     }
 
     const SceneNames& other(int scene) { return clearsScenes[(scene + 1 + pick(2)) % 3]; }
@@ -438,7 +516,42 @@ private:
         }
     }
 
+    // A function "lp" of the scene whose block schedules it again: a clock that never stops.
+    std::string loopFunction(int scene) const {
+        return "fun lp {\n " + loops_[scene] + " {\n  add ##lp 1\n  call lp\n }\n}\n";
+    }
+
+    // The statements that put the engine's hardest cases: a clock started then a save, every
+    // close-up closed, a scene reloaded under a ghost or a shine of one of its elements.
+    std::string hardStatement(int depth, bool mayLeave) {
+        const std::string pad(depth, ' ');
+        const int choice = pick(mayLeave ? 3 : 2);
+        std::string lines;
+        if (choice == 0) {
+            const int clock = pick(3);
+            lines = "call &" + std::string(clearsScenes[clock].scene) + ":lp\n" + pad + "call &&save_profile\n" + pad +
+                    ran(kPlainStatement,
+                        "a save over " + loops_[clock].substr(0, loops_[clock].find(" $")) + " rescheduling itself");
+        } else if (choice == 1) {
+            lines = "close_all_scenes\n" + pad + ran(kCloseStatement, "close_all_scenes at once");
+        } else {
+            static const char* const effects[] = {"effect_ghostin_fx %s 5 {\n%s}", "effect_ghostout_fx %s 5 {\n%s}",
+                                                  "effect_shine %s"};
+            const int effect = pick(3), place = pick(2);
+            const std::string element = std::string(clearsScenes[place].scene) + ":" + (place ? "chest" : "lamp");
+            char text[128];
+            std::snprintf(text, sizeof text, effects[effect], element.c_str(), pad.c_str());
+            lines = text + ("\n" + pad + "goto_clean " + clearsScenes[place].scene + "\n" + pad) +
+                    ran(kPlainStatement,
+                        std::string("goto_clean under ") + std::string(text).substr(0, std::string(text).find(' ')));
+        }
+        ++written_;
+        return pad + lines + "\n";
+    }
+
     std::string statement(int scene, int depth, bool mayLeave) {
+        if (hard_ && pick(12) == 0)
+            return hardStatement(depth, mayLeave);
         ++written_;
         std::string line;
         const int choice = pick(16);
@@ -472,6 +585,9 @@ private:
     int rank_ = kAnyRank; // of the block being written
     int gate_ = 0;        // the player's events the board's leaving and resets wait for
     const char* own_ = nullptr; // the element a close-up statement fades, else one of the scene's
+    bool hard_ = false;
+    std::string where_;    // the block being written, for the tally
+    std::string loops_[3]; // the command whose block calls each scene's "lp" again
 };
 
 struct ClearsStage {
@@ -517,6 +633,7 @@ HoContent& content(ClearsStage& s) { return *static_cast<HoContent*>(s.game->eng
 struct ClearsGame {
     std::vector<const char*> places{std::begin(clearsPlaces), std::end(clearsPlaces)};
     const fuzz::BoardGame* board = nullptr;
+    bool hard = false; // the hard statements, and the player clicks on the search's objects
 
     const char* walkable(uint8_t byte) const {
         return board && byte % (kWalkablePlaces + 1) == kWalkablePlaces ? board->scene : clearsPlaces[byte % kWalkablePlaces];
@@ -563,6 +680,22 @@ void playBoard(ClearsStage& s, HoContent& set, const ClearsGame& game, int ticks
     clearsTally->gestures += uint64_t(fuzz::playBoard(set, *s.pointer, *game.board, ticks));
 }
 
+// A random click finds an object of the search too seldom for its callbacks' resets to run.
+void findInSearch(ClearsStage& s, HoContent& set, const char* object) {
+    HoScene* search = set.scenes().findScene("ho_den");
+    if (!search)
+        return;
+    if (set.scenes().activeScene() != search) {
+        set.transition().gotoScene(search, nullptr);
+        settle(set);
+    }
+    const ESceneElement* element = search->findElement(object);
+    if (!element || set.scenes().activeScene() != search)
+        return;
+    ++clearsTally->finds;
+    s.pointer->clickIn(set, EValue::readNumber(&element->cx), EValue::readNumber(&element->cy), 2);
+}
+
 void play(ClearsStage& s, const ClearsGame& game, fuzz::Bytes& in) {
     HoContent& set = content(s);
     std::map<HoScene*, uint32_t> seen;
@@ -570,7 +703,7 @@ void play(ClearsStage& s, const ClearsGame& game, fuzz::Bytes& in) {
     HoInputState& input = set.engine()->input;
     for (int action = 0; action < kMaxActions && !in.done(); ++action) {
         const float x = float(in.next()) * 320.0f / 256.0f, y = float(in.next()) * 240.0f / 256.0f;
-        switch (in.next() % 12) {
+        switch (in.next() % (game.hard ? 13 : 12)) {
         case 0:
         case 1:
             s.pointer->moveTo(x, y);
@@ -618,6 +751,9 @@ void play(ClearsStage& s, const ClearsGame& game, fuzz::Bytes& in) {
         case 10:
         case 11: // the board's bot plays
             playBoard(s, set, game, 10 + in.next() % 50);
+            break;
+        case 12: // the player walks to the search and clicks on one of its objects
+            findInSearch(s, set, in.next() % 2 ? "ho_cup" : "ho_key");
             break;
         default: {
             const HoProfileFiles files = set.profiles().profileFiles();
@@ -678,8 +814,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static ClearsTally uncounted;
     uncounted = ClearsTally();
     clearsTally = again ? &uncounted : &clearsTallies[tally];
-    clearsBudget = 4;
-    ScriptWriter writer(seed, game.places, game.board);
+    clearsBudget = clearsFindBudget = 4;
+    // Bits 2 and 6 of the mode together (a quarter of the inputs) add the hard statements and the
+    // player's clicks on the search's objects; the inputs of the corpus before them set neither.
+    game.hard = (mode & 0x44) == 0x44;
+    ScriptWriter writer(seed, game.places, game.board, game.hard);
     ClearedScenesScripts scripts;
     scripts.room = writer.script(0);
     scripts.hall = writer.script(1);

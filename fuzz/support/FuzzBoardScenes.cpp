@@ -96,13 +96,16 @@ const std::vector<BoardLayout>& layouts() {
                         {{"b0", true, 20, 20, 300, 10, "", true},
                          {"b1", true, 20, 20, 300, 30, "", true},
                          {"b2", true, 20, 20, 300, 50, "", true},
+                         // A bomb: no random row holds one, the gun loads it by its chance.
+                         {"bomb", true, 20, 20, 300, 70, "", true},
                          // The gun inside the table: a shot that starts below it ends at once.
                          {"table", false, 200, 224, 160, 116, "", false},
                          {"render", true, 4, 4, 60, 60, "Z 1\nK 0 50\n", false},
                          {"gun", false, 20, 20, 160, 215, "", false},
                          {"place_00", false, 20, 20, 0, 0, "P gun\nF 110000000\n", false},
                          {"place_01", false, 20, 20, 200, 225, "", false}},
-                        " set $bubble[0] $b0\n set $bubble[1] $b1\n set $bubble[2] $b2\n set #_table $table\n"
+                        " set $bubble[0] $b0\n set $bubble[1] $b1\n set $bubble[2] $b2\n set $bubble[3] $bomb\n"
+                        " set $bomb.bomb 1\n set $bomb.chance 25\n set #_table $table\n"
                         " set #e_start_with_random_rows 4\n"});
         list.push_back({"tiles",
                         {{"table", true, 280, 180, 160, 110, "Z 1\nK 0 50\n", false},
@@ -160,7 +163,8 @@ std::vector<const char*> BoardGame::elementNames() const {
 }
 
 const std::vector<const char*>& boardPaths() {
-    static const std::vector<const char*> paths = {"select", "swap", "fire", "stick", "match", "drop", "finish"};
+    static const std::vector<const char*> paths = {"select", "swap", "fire",   "stick",
+                                                   "match",  "drop", "finish", "blast"};
     return paths;
 }
 
@@ -211,7 +215,7 @@ const std::vector<BoardGame>& boardGames() {
           {"onGunChangeFigure", "", "", board, nullptr},
           {"onBulletHit", kBubble, "", player, "stick"},
           {"onBulletWallHit", kBubble, "", player, nullptr},
-          {"onDestroyed", kBubble, "", player, "match"},
+          {"onDestroyed", kBubble, "", player, "match", "blast", "%colour == 3"}, // the bomb pops with its blast
           {"onBubbleDrop", kBubble, "", player, "drop"},
           {"onBubbleDroped", kBubble, "", player, nullptr},
           {"onNewRow", "", "", board, nullptr},

@@ -22,6 +22,8 @@ struct BoardGame {
         const char* fixed;   // lines every handler starts with (what the board needs to play)
         Source source;
         const char* path; // the game's own step it marks ("select", "swap", "match", "stick" ...), or null
+        const char* also = nullptr;     // a step it marks besides when alsoWhen holds ("blast")
+        const char* alsoWhen = nullptr; // a condition of its parameters ("%colour == 3")
     };
     // An element of another scene cloned into the board: under the name of an element the
     // scene file then leaves out ("render", a face template), or as "lent" for setup's uses.

@@ -1,11 +1,14 @@
 #include "MiniGames/Credits/CreditsSheet.h"
 
+#include "Core/Base/Text/ELineReader.h"
+#include "Core/Resources/HoAuthorReport.h"
 #include "Platform/System/KLog.h"
 
 #include "MiniGames/MiniGameXml.h"
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,7 +20,7 @@ long decimal(pugi::xml_attribute attribute) {
 
 } // namespace
 
-bool CreditsSheet::parse(std::string_view text) {
+bool CreditsSheet::parse(std::string_view text, const std::string& file) {
     styles.clear();
     entries.clear();
     pugi::xml_document document;
@@ -27,6 +30,13 @@ bool CreditsSheet::parse(std::string_view text) {
     for (pugi::xml_node style = workbook.child("Styles").child("Style"); style; style = style.next_sibling()) {
         CreditsStyle read;
         read.id = style.attribute("ss:ID").value();
+        // Every style of an id would lay its lines out in turn: the first one holds.
+        if (std::any_of(styles.begin(), styles.end(),
+                        [&read](const CreditsStyle& kept) { return kept.id == read.id; })) {
+            HoAuthorReport::report(file, ELineReader::lineAt(text.data(), text.size(), style.offset_debug()),
+                                   "style id '" + read.id + "' is given twice; the first style of that id is used");
+            continue;
+        }
         read.bold = decimal(style.child("Font").attribute("ss:Bold")) == 1;
         read.centred = std::strcmp(style.child("Alignment").attribute("ss:Horizontal").value(), "Center") == 0;
         styles.push_back(std::move(read));
@@ -82,6 +92,10 @@ void CreditsSheet::layOutColumns(int split) {
     int run = 0, step = 0;
     bool columnMode = false;
     size_t runStart = 0;
+    // A run is walked back at most once: the walk goes back only to a later first name than
+    // last time, so it ends whatever the styles say (an id given twice, centred and not, would
+    // end the run at its first name and start it there again).
+    size_t walkedBackTo = entries.size();
     for (size_t i = 0; i < entries.size(); ++i) {
         for (const CreditsStyle& style : styles) {
             CreditsEnty& entry = entries[i];
@@ -97,12 +111,12 @@ void CreditsSheet::layOutColumns(int split) {
             } else if (!columnMode) {
                 if (run++ == 0)
                     runStart = i;
-                if (run > split) {
+                if (run > split && runStart != walkedBackTo) {
                     // The run is long: it is laid out again from its first name, which stays
                     // centred and starts the first row.
                     columnMode = true;
                     run = 0;
-                    i = runStart;
+                    i = walkedBackTo = runStart;
                 }
             } else {
                 entry.column = kPattern[step];

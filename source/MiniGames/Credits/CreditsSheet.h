@@ -25,13 +25,13 @@ struct CreditsEnty {
 
 // The credits read from a spreadsheet saved as XML (SpreadsheetML): the styles and one entry a
 // row. Garbage reads as nothing; a row index that jumps back inserts nothing, and gaps stop at
-// kMaxEntries entries.
+// kMaxEntries entries. A style id given twice keeps its first style.
 class CreditsSheet {
 public:
     static constexpr size_t kMaxEntries = 100000;
 
-    // False (and nothing read) when the text does not parse.
-    bool parse(std::string_view text);
+    // False (and nothing read) when the text does not parse. Mistakes are told in file's name.
+    bool parse(std::string_view text, const std::string& file = "credits.xml");
     // Lays runs of more than split consecutive names of a non-centred style out three to a row:
     // centre, left, right, ...; a last row of two shows them right and left.
     void layOutColumns(int split);

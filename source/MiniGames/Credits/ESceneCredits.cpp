@@ -65,7 +65,7 @@ void ESceneCredits::applySettings() {
 void ESceneCredits::loadSheet() {
     const std::string path = std::string(folder ? folder : "") + "/credits.xml";
     EFileBuffer file;
-    if (!file.loadText(path) || !sheet_.parse(std::string_view(file.text(), size_t(file.size)))) {
+    if (!file.loadText(path) || !sheet_.parse(std::string_view(file.text(), size_t(file.size)), path)) {
         sheet_ = CreditsSheet();
         return;
     }

@@ -1,5 +1,8 @@
 #include "MiniGames/Credits/CreditsSheet.h"
 
+#include "Core/Resources/HoAuthorReport.h"
+#include "Platform/System/KLog.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,8 +14,8 @@ const char* kStyles = "<Styles><Style ss:ID=\"Default\"/>"
                       "<Style ss:ID=\"head\"><Font ss:Bold=\"1\"/><Alignment ss:Horizontal=\"Center\"/></Style>"
                       "<Style ss:ID=\"name\"><Alignment ss:Horizontal=\"Left\"/></Style></Styles>";
 
-std::string workbook(const std::string& rows) {
-    return std::string("<?xml version=\"1.0\"?><Workbook>") + kStyles + "<Worksheet><Table>" + rows +
+std::string workbook(const std::string& rows, const std::string& styles = kStyles) {
+    return std::string("<?xml version=\"1.0\"?><Workbook>") + styles + "<Worksheet><Table>" + rows +
            "</Table></Worksheet></Workbook>";
 }
 
@@ -85,4 +88,52 @@ TEST(CreditsSheet, LongRunsOfNamesGoThreeToARow) {
     const CreditsSheet sheet = names(2, 10);
     EXPECT_TRUE(sheet.entries[0].bold);
     EXPECT_FALSE(sheet.entries[1].bold);
+}
+
+TEST(CreditsSheet, AStyleIdGivenTwiceKeepsItsFirstStyleAndTheLayoutEnds) {
+    // "plain" (left), then "name" centred and "name" left; one "name" line, then twelve "plain".
+    const std::string plain = "<Style ss:ID=\"plain\"><Alignment ss:Horizontal=\"Left\"/></Style>";
+    const std::string centred = "<Style ss:ID=\"name\"><Alignment ss:Horizontal=\"Center\"/></Style>";
+    const std::string left = "<Style ss:ID=\"name\"><Alignment ss:Horizontal=\"Left\"/></Style>";
+    std::string rows = row("Ada", "name");
+    for (int i = 0; i < 12; ++i)
+        rows += row("Name " + std::to_string(i), "plain");
+    const struct {
+        const char* what;
+        std::string styles;
+        std::vector<int> columns;
+        bool told;
+    } cases[] = {
+        // The centred "name" holds: Ada stands alone, the twelve go three to a row from the first.
+        {"given twice",
+         "<Styles>" + plain + centred + "\n" + left + "</Styles>",
+         {0, 0, -1, 1, 0, -1, 1, 0, -1, 1, 0, -1, 1},
+         true},
+        // Without the centred one the run takes Ada in, as it always did.
+        {"control", "<Styles>" + plain + left + "</Styles>", {-1, 1, 0, -1, 1, 0, -1, 1, 0, -1, 1, 0, -1}, false},
+    };
+    for (const auto& c : cases) {
+        HoAuthorReport::reset();
+        KLog::clear();
+        CreditsSheet sheet;
+        ASSERT_TRUE(sheet.parse(workbook(rows, c.styles), "data/c/credits.xml")) << c.what;
+        sheet.layOutColumns(10);
+        EXPECT_EQ(columnsOf(sheet), c.columns) << c.what;
+        const std::string log = KLog::contents();
+        EXPECT_EQ(log.find("Error in data/c/credits.xml, line 2: style id 'name' is given twice") != std::string::npos,
+                  c.told)
+            << c.what << log;
+    }
+    HoAuthorReport::reset();
+}
+
+TEST(CreditsSheet, TheColumnWalkEndsWhateverTheStylesSay) {
+    // The styles as parse no longer keeps them: the run that "name" centred ends at its first
+    // name and "name" left starts there again is walked back once, then stays one a row.
+    CreditsSheet sheet;
+    ASSERT_TRUE(
+        sheet.parse(workbook(row("Ada", "name") + row("Bo", "plain") + row("Cy", "plain") + row("Dee", "plain"))));
+    sheet.styles = {{"plain", false, false}, {"name", false, true}, {"name", false, false}};
+    sheet.layOutColumns(2);
+    EXPECT_EQ(columnsOf(sheet), (std::vector<int>{0, 0, 0, 0}));
 }
