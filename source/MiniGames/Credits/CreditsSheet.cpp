@@ -1,6 +1,6 @@
 #include "MiniGames/Credits/CreditsSheet.h"
 
-#include "Core/Base/Text/ELineReader.h"
+#include "Core/Base/Text/EXmlLine.h"
 #include "Core/Resources/HoAuthorReport.h"
 #include "Platform/System/KLog.h"
 
@@ -24,7 +24,8 @@ bool CreditsSheet::parse(std::string_view text, const std::string& file) {
     styles.clear();
     entries.clear();
     pugi::xml_document document;
-    if (!document.load_buffer(text.data(), text.size()))
+    const pugi::xml_parse_result loaded = document.load_buffer(text.data(), text.size());
+    if (!loaded)
         return false;
     pugi::xml_node workbook = document.child("Workbook");
     for (pugi::xml_node style = workbook.child("Styles").child("Style"); style; style = style.next_sibling()) {
@@ -33,7 +34,7 @@ bool CreditsSheet::parse(std::string_view text, const std::string& file) {
         // Every style of an id would lay its lines out in turn: the first one holds.
         if (std::any_of(styles.begin(), styles.end(),
                         [&read](const CreditsStyle& kept) { return kept.id == read.id; })) {
-            HoAuthorReport::report(file, ELineReader::lineAt(text.data(), text.size(), style.offset_debug()),
+            HoAuthorReport::report(file, xmlLineAt(text.data(), text.size(), style.offset_debug(), loaded.encoding),
                                    "style id '" + read.id + "' is given twice; the first style of that id is used");
             continue;
         }
