@@ -187,6 +187,8 @@ void HoScene::updateAnimations(bool flaggedOnly) {
     for (ESceneElementProperty* track : tracks_)
         if (!flaggedOnly || (track->element && track->element->dirty))
             track->apply();
+    // Stated reason: neither a track's apply nor an element's update runs script, so the list
+    // stays as it is.
     for (int i = 0; i < updateList_.count(); ++i) {
         ESceneElement* element = updateList_[i];
         if (flaggedOnly && !element->dirty)

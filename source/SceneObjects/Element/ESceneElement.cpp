@@ -67,6 +67,7 @@ void ESceneElement::copyFrom(const ESceneElement& source) {
         return;
     static_cast<ESceneElementFields&>(*this) = source;
     selfCell.setElement(this);
+    tickedInWalk = 0; // a copy made during a tick walk is ticked in it
     motion.reset();
     shader = source.shader ? source.shader->copy() : nullptr;
     completionClosure = afterAnimateClosure = fadeClosure = nullptr;

@@ -70,6 +70,8 @@ struct ESceneElementFields {
     bool childrenFlipped = false;
     bool dirty = false;
     bool listed = false; // in the scene's update list
+    // The number of the scene's last updateElements walk that ticked it (a copy starts at 0).
+    uint32_t tickedInWalk = 0;
     // Taken off the scene's lists while a walk over them ended its effects: it goes at the
     // walk's end (HoScene::removeElement).
     bool leaving = false;

@@ -48,10 +48,12 @@ using HoSceneVariable = HoScriptVariable;
 //
 // What script may do to the element list (mainGroup.members) and the update list: append (a
 // clone, an effect's companion) and take an element off (removeElement: a companion whose
-// ghost or shine ends, a board's tile). Walks that run script go by index and read the entry
-// again at each step; the walks that unload elements or end their effects (walkElements: the
-// unload, the clean reload's unload, destroyEffects) see a removal only as a mark, and the
-// outermost one sweeps the marked elements off both lists when it ends.
+// ghost or shine ends, a board's tile), and move one to the end of the update list
+// (reorderElementTree). Walks that run script go by index and read the entry again at each
+// step (the tick's walk of the update list with a walk stamp, see updateList_); the walks
+// that unload elements or end their effects (walkElements: the unload, the clean reload's
+// unload, destroyEffects) see a removal only as a mark, and the outermost one sweeps the
+// marked elements off both lists when it ends.
 class HoScene : public ERenderable, public HoScriptScene, public HoSaveObject {
 public:
     // host: null for a scene outside any content set (tests, tools).
@@ -238,7 +240,9 @@ public:
     void updateAllAnimations() { updateAnimations(false); }
     // One frame-animation step of every element.
     void advanceFrames();
-    // Each element of the update list, in order: its tick, then its effects.
+    // Each element of the update list, in order: its tick, then its effects. Every element
+    // listed when it began ticks once, whatever the script a tick runs does to the list; one
+    // listed meanwhile ticks in the same walk.
     void updateElements();
 
     // The pointer input pass, run by the content set on the scene that receives input
@@ -567,7 +571,13 @@ private:
     std::vector<ProfileReference> profileReferences_;
     ENamedArray<ESceneGroup*> groups_;
     EArray<ESceneElementProperty*, 0> tracks_;
+    // What an element's tick may do to it through script (a fade's end block, an effect's end, a
+    // companion that leaves, a reparenting, the camera's binding): append an element, take one
+    // off (removeFromUpdateList, removeElement) and move one or a tree to the end
+    // (reorderElementTree), before or after the one being ticked. updateElements walks it
+    // with a walk stamp (updateWalk_, ESceneElement::tickedInWalk).
     EArray<ESceneElement*, 0> updateList_;
+    uint32_t updateWalk_ = 0; // the number of the last updateElements walk; never reset
 
 public:
     // One entry of a frame's draw list; the list's storage is kept from frame to frame.

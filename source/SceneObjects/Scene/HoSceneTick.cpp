@@ -30,11 +30,22 @@ void HoScene::tickScene() {
 }
 
 void HoScene::updateElements() {
-    // By index: an element's tick may run script code that appends to the list.
-    for (int i = 0; i < updateList_.count(); ++i) {
+    // Walk stamp: a step's script may append, remove or reorder (see updateList_). Each element
+    // ticked carries this walk's number; when the entry at the index is no longer the element
+    // just ticked, the walk goes on from the first entry without it. One listed meanwhile has
+    // none and is still ticked in this walk. The walk never runs inside itself: a scene's tick
+    // comes only from its owner's frame.
+    const uint32_t walk = ++updateWalk_;
+    for (int i = 0; i < updateList_.count();) {
         ESceneElement* element = updateList_[i];
+        if (element->tickedInWalk == walk) {
+            ++i;
+            continue;
+        }
+        element->tickedInWalk = walk;
         element->tick();
         element->updateEffects();
+        i = i < updateList_.count() && updateList_[i] == element ? i + 1 : 0;
     }
 }
 

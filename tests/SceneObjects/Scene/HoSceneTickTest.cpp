@@ -2,9 +2,12 @@
 #include "Core/App/HoTrig.h"
 #include "Core/Base/Names/HoNames.h"
 #include "SceneHostFixture.h"
+#include "SceneObjects/Effects/HoEffect.h"
 #include "SceneObjects/Element/ESceneElement.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -153,5 +156,85 @@ TEST_F(SceneTick, theTickRunsItsStepsInOrder) {
     EXPECT_EQ(scene.log[0], "flagged view -30 time -98");
     EXPECT_EQ(scene.elements()[0], &near);
 }
+
+// Runs its code at its element's first effect step, as a companion's end or a fade's block
+// would in the middle of the tick's walk.
+class StepOnce : public HoEffect {
+public:
+    StepOnce(ESceneElement* element, std::function<void()> code) : HoEffect(element, 0), code_(std::move(code)) {}
+    void step() override {
+        if (std::function<void()> code = std::move(code_)) {
+            code_ = nullptr;
+            code();
+        }
+    }
+
+private:
+    std::function<void()> code_;
+};
+
+// a, b and c on the update list; b's step changes the list as the row says.
+struct TickWalkRow {
+    const char* what;
+    const char* step;  // "reorder x", "remove x", "append", "copy a"
+    const char* ticks; // the ticks of a, b, c (and the new one) in one walk
+};
+
+const TickWalkRow kTickWalkRows[] = {
+    {"b moves a, ticked before it, to the end of the list", "reorder a", "1 1 1"},
+    {"b takes a, ticked before it, off the scene's lists", "remove a", "1 1 1"},
+    {"b moves itself to the end of the list, before c ticks", "reorder b", "1 1 1"},
+    {"control: b moves c, not ticked yet, to the end of the list", "reorder c", "1 1 1"},
+    {"b lists a new element d: it ticks in the same walk", "append", "1 1 1 1"},
+    {"b lists a copy of a, which ticked already: the copy ticks too", "copy a", "1 1 1 1"},
+};
+
+class TickWalk : public SceneTick, public ::testing::WithParamInterface<TickWalkRow> {};
+
+void PrintTo(const TickWalkRow& row, std::ostream* out) {
+    *out << row.what;
+}
+
+TEST_P(TickWalk, EveryElementListedWhenTheWalkBeganTicksOnce) {
+    HoScene& scene = host_.addScene("room");
+    std::vector<ESceneElement*> ticking;
+    auto listed = [&scene, &ticking](ESceneElement& element) {
+        // A long fade counts the element's ticks in fadeCounter.
+        element.fadeLength = 1000;
+        element.fadeCounter = 0;
+        scene.appendToUpdateList(&element);
+        ticking.push_back(&element);
+    };
+    for (const char* name : {"a", "b", "c"})
+        listed(addElement(scene, name));
+    ESceneElement& a = *ticking[0];
+    const std::string step = GetParam().step;
+    auto named = [&ticking](char name) { return ticking[size_t(name - 'a')]; };
+    ticking[1]->effects.append(new StepOnce(ticking[1], [&] {
+        if (step.rfind("reorder ", 0) == 0)
+            scene.reorderElementTree(named(step.back()));
+        else if (step == "remove a")
+            scene.removeElement(&a);
+        else if (step == "append")
+            listed(addElement(scene, "d"));
+        else if (ESceneElement* copy = scene.cloneElement(&a, "a_copy")) {
+            copy->fadeCounter = 0;
+            ticking.push_back(copy);
+        }
+    }));
+    scene.updateElements();
+    std::string ticks;
+    for (const ESceneElement* element : ticking)
+        ticks += (ticks.empty() ? "" : " ") + std::to_string(element->fadeCounter);
+    EXPECT_EQ(ticks, GetParam().ticks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TickWalk, ::testing::ValuesIn(kTickWalkRows), [](const auto& info) {
+    std::string name = info.param.step;
+    for (char& c : name)
+        if (c == ' ')
+            c = '_';
+    return name;
+});
 
 } // namespace
