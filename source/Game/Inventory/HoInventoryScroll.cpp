@@ -5,6 +5,7 @@
 #include "Game/HiddenObject/HoSceneIho.h"
 
 #include "Core/App/HoEngine.h"
+#include "Core/Base/Containers/EWalkStamp.h"
 #include "Core/Base/Text/ENumbers.h"
 #include "Game/Content/Scenes/HoSceneValues.h"
 #include "Game/Inventory/HoInventoryItem.h"
@@ -18,18 +19,6 @@
 #include <string>
 
 using namespace HoSceneValues;
-
-namespace {
-
-// The first item of the bar that the walk numbered pass has not reached; null when none is left.
-HoInventoryItem* nextToUpdate(const HoInventoryBar& bar, uint64_t pass) {
-    for (HoInventoryItem* item : bar.items)
-        if (item->barWalk < pass)
-            return item;
-    return nullptr;
-}
-
-} // namespace
 
 void HoInventory::scrollInventory() {
     HoInventoryBar& bar = bar_;
@@ -84,11 +73,8 @@ void HoInventory::scrollInventory() {
         // A walk stamp: each item on the bar when the walk began is updated once, whatever an
         // item's hooks take off the bar (a real removal, which moves the later ones) or put back;
         // one added meanwhile was laid out as it joined and waits for the next walk.
-        const uint64_t pass = ++bar.walks;
-        while (HoInventoryItem* item = nextToUpdate(bar, pass)) {
-            item->barWalk = pass;
-            item->update();
-        }
+        walkEachOnce(bar.items, ++bar.walks, [](HoInventoryItem& item) -> uint64_t& { return item.barWalk; },
+                     [](HoInventoryItem& item) { item.update(); });
     }
     if (layers.inventory) {
         layers.inventory->updateAllAnimations();

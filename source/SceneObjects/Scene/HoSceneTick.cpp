@@ -1,6 +1,7 @@
 // A scene's 10 ms step and the update list it walks.
 #include "SceneObjects/Scene/HoScene.h"
 
+#include "Core/Base/Containers/EWalkStamp.h"
 #include "SceneObjects/Animation/ESceneElementProperty.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "Script/HoSceneCode.h"
@@ -30,23 +31,13 @@ void HoScene::tickScene() {
 }
 
 void HoScene::updateElements() {
-    // Walk stamp: a step's script may append, remove or reorder (see updateList_). Each element
-    // ticked carries this walk's number; when the entry at the index is no longer the element
-    // just ticked, the walk goes on from the first entry without it. One listed meanwhile has
-    // none and is still ticked in this walk. The walk never runs inside itself: a scene's tick
-    // comes only from its owner's frame.
-    const uint32_t walk = ++updateWalk_;
-    for (int i = 0; i < updateList_.count();) {
-        ESceneElement* element = updateList_[i];
-        if (element->tickedInWalk == walk) {
-            ++i;
-            continue;
-        }
-        element->tickedInWalk = walk;
-        element->tick();
-        element->updateEffects();
-        i = i < updateList_.count() && updateList_[i] == element ? i + 1 : 0;
-    }
+    // Walk stamp: a step's script may append, remove or reorder (see updateList_). The walk
+    // never runs inside itself: a scene's tick comes only from its owner's frame.
+    walkEachOnce(updateList_, ++updateWalk_, [](ESceneElement& element) -> uint32_t& { return element.tickedInWalk; },
+                 [](ESceneElement& element) {
+                     element.tick();
+                     element.updateEffects();
+                 });
 }
 
 ESceneElement* HoScene::newElement(const char* fullName) {

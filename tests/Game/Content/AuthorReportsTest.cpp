@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -51,12 +50,7 @@ std::vector<std::string> errorsOf(const std::map<std::string, std::string>& file
         fixture.frame(1);
     if (printed)
         *printed = fixture.printed();
-    std::vector<std::string> errors;
-    std::istringstream log(KLog::contents());
-    for (std::string line; std::getline(log, line);)
-        if (size_t at = line.find(": Error"); at != std::string::npos)
-            errors.push_back(line.substr(at + 2));
-    return errors;
+    return ContentFixture::errorLines();
 }
 
 const char* const kScript = "data/c/scenes/room/room.script";

@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -99,6 +100,15 @@ void ContentFixture::runInScene(HoScene& scene, const std::string& text) {
     context->parseText(("init {\n" + text + "\n}\n").c_str(), context->topBlock(), "test", false);
     context->bind();
     context->runInit();
+}
+
+std::vector<std::string> ContentFixture::errorLines() {
+    std::vector<std::string> errors;
+    std::istringstream log(KLog::contents());
+    for (std::string line; std::getline(log, line);)
+        if (size_t at = line.find(": Error"); at != std::string::npos)
+            errors.push_back(line.substr(at + 2));
+    return errors;
 }
 
 std::vector<std::string> ContentFixture::printed() {

@@ -40,6 +40,8 @@ public:
 
     // The lines "print" wrote since the last call.
     std::vector<std::string> printed();
+    // The log's error lines ("Error in ..."), in order.
+    static std::vector<std::string> errorLines();
 
     HoGame& game() { return *game_; }
     const std::filesystem::path& folder() const { return home_.path(); }

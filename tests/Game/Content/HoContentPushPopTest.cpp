@@ -80,14 +80,6 @@ public:
         return logbook;
     }
 
-    std::vector<std::string> errors() const {
-        std::vector<std::string> lines;
-        const std::string log = KLog::contents();
-        for (size_t at = log.find(": Error"); at != std::string::npos; at = log.find(": Error", at + 1))
-            lines.push_back(log.substr(at + 2, log.find('\n', at) - at - 2));
-        return lines;
-    }
-
     ContentFixture fixture;
     HoEngine* engine = nullptr;
     HoContent* story = nullptr;
@@ -130,7 +122,7 @@ TEST(PushPop, APopBringsTheKeptSetBackWhereThePageSends) {
         EXPECT_EQ(game.fixture.printed(), c.printed);
         EXPECT_FLOAT_EQ(game.number(story, "pier", "#count"), c.pierCount);
         EXPECT_FLOAT_EQ(game.number(story, "start", "#visits"), c.startVisits);
-        EXPECT_EQ(game.errors(), c.errors);
+        EXPECT_EQ(ContentFixture::errorLines(), c.errors);
         EXPECT_EQ(game.engine->pushed(), nullptr);
     }
 }
