@@ -101,11 +101,10 @@ void HoSaveGames::finishActionsBeforeSave(HoScene* deciding) {
         // save may be asked inside one): a block run here may open, close or raise close-ups.
         // One opened meanwhile is reached by the next pass; one whose record went is passed by.
         std::vector<HoScene*> openScenes;
-        forEachMiniScene(content_.miniScenes().bottom(), content_.miniScenes().top(),
-                         [&openScenes](const EMiniSceneInfo& record) {
-                             if (record.scene)
-                                 openScenes.push_back(record.scene);
-                         });
+        for (const auto* list : {&content_.miniScenes().bottom(), &content_.miniScenes().top()})
+            for (const auto& record : *list)
+                if (record && record->scene)
+                    openScenes.push_back(record->scene);
         for (HoScene* scene : openScenes)
             if (content_.miniScenes().find(scene))
                 finished += scene->finishPendingActions();
