@@ -44,9 +44,9 @@ protected:
         engine = &fixture.startEngine();
     }
 
-    // A chapter set of its own, in its hall.
-    std::unique_ptr<HoContent> chapter() {
-        auto set = std::make_unique<HoContent>(engine, "c", "chapter");
+    // A chapter set of its own (or another set over the same folder), in its hall.
+    std::unique_ptr<HoContent> chapter(const char* setName = "chapter") {
+        auto set = std::make_unique<HoContent>(engine, "c", setName);
         set->init();
         set->transition().gotoScene(set->scenes().findScene("hall"), nullptr);
         for (int i = 0; i < 1000 && (set->transitionState != kTransitionNone || !set->scenes().activeScene()); ++i)
@@ -655,8 +655,10 @@ TEST_F(MeetingNamesTest, ANameWhoseFilesMeetAnotherProfilesIsTaken) {
         float taken;
     };
     const Case cases[] = {
-        {"Ann", "Ann_x", 1}, {"Ann", "ann_X", 1}, {"Ann_x", "Ann", 1},
+        {"Ann", "Ann_x", 1}, {"Ann_x", "Ann", 1}, {"Ann", "ANN", 1},
         {"Ann", "Ann_y", 0}, // control: no listed set ends in "y_chapter"
+        // File names keep their case: profile_ann_X_chapter is not profile_Ann_x_chapter.
+        {"Ann", "ann_X", 0}, {"Ann_X", "ann_x_X", 0},
         {"Ann", "Bo", 0},
     };
     for (const Case& c : cases) {
@@ -691,6 +693,47 @@ TEST_F(MeetingNamesTest, DeletingAProfileLeavesAFileAnotherProfileShares) {
         EXPECT_EQ(exists(shared), c.stays);
         fs::remove(file(shared));
         fs::remove(file("profile_Ann_chapter.sav"));
+    }
+}
+
+// Save files are told apart as the file system tells them, by case too: "ann" in x_chapter and
+// "Ann_X" in chapter have two files, each deleted with its own profile, while "Ann" in x_chapter
+// and "Ann_x" in chapter have one, kept until both profiles are gone. The profiles come from the
+// list on disk, as a list written before such names were refused brings them.
+TEST_F(MeetingNamesTest, OnlyTheSameFileNameIsShared) {
+    struct Case {
+        const char* first;  // slot 1, which plays x_chapter
+        const char* second; // slot 2, which plays chapter
+        bool shared;        // the second's chapter save is the first's x_chapter save
+    };
+    const Case cases[] = {{"ann", "Ann_X", false}, {"Ann", "Ann_x", true}}; // control: one file
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.second);
+        {
+            auto xChapter = chapter("x_chapter");
+            name(*xChapter, 1, c.first);
+            name(*xChapter, 2, c.second);
+            select(*xChapter, 1);
+            ASSERT_TRUE(xChapter->saveGames().saveProfile(true));
+            xChapter->profiles().saveProfiles();
+            auto played = chapter();
+            select(*played, 2);
+            ASSERT_TRUE(played->saveGames().saveProfile(true));
+        }
+        const std::string secondsSave = std::string("profile_") + c.second + "_chapter.sav";
+        ASSERT_TRUE(exists(secondsSave));
+        auto set = chapter();
+        KLog::clear();
+        call(*set, "reset_profile 2");
+        EXPECT_EQ(exists(secondsSave), c.shared);
+        EXPECT_EQ(KLog::contents().find("; it stays") != std::string::npos, c.shared) << KLog::contents();
+        call(*set, "reset_profile 1");
+        EXPECT_FALSE(exists(secondsSave));
+        name(*set, 1, c.second);
+        select(*set, 1);
+        call(*set, "check_savegame chapter");
+        EXPECT_FLOAT_EQ(gameNumber(*set, "##savegame_exists"), 0) << "a new " << c.second << " starts anew";
+        call(*set, "reset_profile 1");
     }
 }
 

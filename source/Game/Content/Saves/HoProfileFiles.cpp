@@ -37,9 +37,8 @@ bool sameProfileName(const char* a, const char* b) {
 bool HoProfileFiles::sameSaveFile(const char* a, const char* aSet, const char* b, const char* bSet) {
     if (!a || !aSet || !b || !bSet)
         return false;
-    const std::string first = std::string(a) + "_" + aSet;
-    const std::string second = std::string(b) + "_" + bSet;
-    return sameProfileName(first.c_str(), second.c_str());
+    // Exactly, as the file system compares the names: case is kept.
+    return std::string(a) + "_" + aSet == std::string(b) + "_" + bSet;
 }
 
 std::string HoProfileFiles::gameRoot(bool collectorsEdition) {

@@ -47,7 +47,7 @@ public:
     // The text a profile-name cell holds; null when it holds none.
     static const char* nameText(const EValue* profileName);
     // Whether profile a's save game of set aSet and profile b's of set bSet are one file
-    // ("Ada" in "x_story" and "Ada_x" in "story"), letters compared as sameProfileName does.
+    // ("Ada" in "x_story" and "Ada_x" in "story"); names that differ only in case are two files.
     static bool sameSaveFile(const char* a, const char* aSet, const char* b, const char* bSet);
 
     enum class Read { Missing, OpenError, Done };

@@ -16,6 +16,7 @@
 #include "Script/Runtime/HoScriptState.h"
 
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -171,9 +172,10 @@ const char* HoProfiles::profileSharingSave(const char* name, const char* set, in
         const char* other = HoProfileFiles::nameText(profileName(slot));
         if (slot == except || !other || !*other)
             continue;
+        // The same name in the same set is that name's own file, not one another profile meets.
         for (const EContentInfo* content : engine_.contents)
             if (content && HoProfileFiles::sameSaveFile(name, set, other, content->name) &&
-                !(sameProfileName(name, other) && sameProfileName(set, content->name)))
+                !(std::strcmp(name, other) == 0 && std::strcmp(set, content->name) == 0))
                 return other;
     }
     return nullptr;

@@ -51,7 +51,8 @@ public:
     // Whether data/content.cfg lists the set: only a listed set has save games of its own.
     bool listedSet(const char* set) const;
     // Save names are profile_<name>_<set>, so "Ada" in "x_story" and "Ada_x" in "story" would
-    // share a file. The other named profile (any slot but except) one of whose listed sets'
+    // share a file ("ada" in "x_story" and "Ada_X" in "story" would not: file names keep their
+    // case). The other named profile (any slot but except) one of whose listed sets'
     // saves is the file of name in set; null when none.
     const char* profileSharingSave(const char* name, const char* set, int except) const;
     // The named profile that a new profile of that name would share a save file with, for some
