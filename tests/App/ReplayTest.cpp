@@ -116,6 +116,30 @@ TEST_F(ReplayTest, FailedCheckpointsAreReported) {
     EXPECT_NE(early.failures[0].find("not reached"), std::string::npos);
 }
 
+// A line timed after the replay's end is never run, so it fails as not reached: a check there
+// would otherwise pass unseen.
+TEST_F(ReplayTest, ALineAfterTheEndFailsAsNotReached) {
+    struct Case {
+        const char* script;
+        const char* failure; // the one failure's text; null: the replay passes
+    };
+    const Case cases[] = {
+        {"at 100 log state path is\nat 3000 log no such line\nend 500\n", "line 2 (at 3000.000000 ms): not reached"},
+        {"at 100 log state path is\nat 300 log no such line\nend 500\n", "no log line has"}, // control: reached, run
+        {"at 100 log state path is\nat 3000 click\nend 500\n", "line 2 (at 3000.000000 ms): not reached"},
+        {"at 100 log state path is\nat 3000 log state path is\nend 3100\n", nullptr}, // control: before the end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        ReplayResult result = replay(c.script);
+        EXPECT_EQ(result.passed(), c.failure == nullptr);
+        EXPECT_EQ(result.failures.size(), c.failure ? 1u : 0u);
+        if (c.failure && !result.failures.empty()) {
+            EXPECT_NE(result.failures[0].find(c.failure), std::string::npos) << result.failures[0];
+        }
+    }
+}
+
 // The driver's own steps on a game without splash pictures: a game.cfg value replaced for the
 // run reaches the scripts, the loopback mix hears a looping tone, and a relaunch closes the game
 // (its options file appears) and starts it again on the same folders.
