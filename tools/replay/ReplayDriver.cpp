@@ -94,14 +94,12 @@ public:
         KRenderer::setWindowDrawsSkipped(false);
         HoDriverHooks::setConfigOverrides({});
         HoDriverHooks::setMessageCallback(nullptr);
-        for (const Pending& waiting : pending_)
-            fail(*waiting.action, "not reached: the game ended first");
         // Every line left was never run, one timed after the end too: a check there passes
         // nothing.
+        for (const Pending& waiting : pending_)
+            failNotReached(*waiting.action);
         for (size_t i = next_; i < script_.actions.size(); ++i)
-            fail(script_.actions[i], pastTheEnd(script_.actions[i])
-                                         ? "not reached: the replay ends at " + std::to_string(script_.endTime()) + " ms"
-                                         : std::string("not reached: the game ended first"));
+            failNotReached(script_.actions[i]);
         for (const std::string& text : script_.forbidden)
             if (result_.log.find(text) != std::string::npos)
                 result_.failures.push_back("the log has \"" + text + "\"");
@@ -301,10 +299,12 @@ private:
         pending_.swap(later);
     }
 
-    // Whether the action is timed after the script's end, in the segment the run ended in.
-    bool pastTheEnd(const ReplayAction& action) const {
-        return action.segment == static_cast<int>(script_.awaits.size()) && action.segment == segment_ &&
-               action.at > script_.endTime();
+    void failNotReached(const ReplayAction& action) {
+        // Timed after the script's end, in the segment the run ended in.
+        const bool pastTheEnd = action.segment == static_cast<int>(script_.awaits.size()) &&
+                                action.segment == segment_ && action.at > script_.endTime();
+        fail(action, pastTheEnd ? "not reached: the replay ends at " + std::to_string(script_.endTime()) + " ms"
+                                : std::string("not reached: the game ended first"));
     }
 
     // The end in the run's time: after the last segment's actions, or never while an await waits.
