@@ -4,18 +4,32 @@
 #include "Script/Runtime/HoScriptContext.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
 // Delayed blocks rank below every rank of the caller's own kinds.
 constexpr int64_t kDelayedRanks = int64_t(1) << 40;
 
+thread_local std::vector<std::unique_ptr<std::vector<HoFinishQueue::Entry>>> tQueueHeaps;
+thread_local size_t tQueueDepth = 0;
+
+std::vector<HoFinishQueue::Entry>& heapOfDepth() {
+    if (tQueueHeaps.size() <= tQueueDepth)
+        tQueueHeaps.push_back(std::make_unique<std::vector<HoFinishQueue::Entry>>());
+    std::vector<HoFinishQueue::Entry>& heap = *tQueueHeaps[tQueueDepth++];
+    heap.clear();
+    return heap;
+}
+
 } // namespace
 
 HoFinishQueue::HoFinishQueue(HoScriptContext& context, Order order)
-    : context_(context), order_(order), layout_(context.delayedLayout()) {}
+    : context_(context), order_(order), heap_(heapOfDepth()), layout_(context.delayedLayout()) {}
 
 HoFinishQueue::~HoFinishQueue() {
+    heap_.clear();
+    --tQueueDepth;
     if (tookAny_)
         context_.closeDelayedGaps();
 }

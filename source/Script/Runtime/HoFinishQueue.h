@@ -53,7 +53,9 @@ private:
 
     HoScriptContext& context_;
     Order order_;
-    std::vector<Entry> heap_;
+    // Kept per nesting depth and thread (as the tick's due lists), so a finish allocates nothing
+    // once they have grown.
+    std::vector<Entry>& heap_;
     int32_t read_ = 0;      // delayed entries read
     uint32_t layout_ = 0;   // the list's layout when last read whole
     bool tookAny_ = false;

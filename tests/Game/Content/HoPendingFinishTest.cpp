@@ -53,13 +53,13 @@ struct PendingScripts {
 // the garden to go to.
 class PendingGame {
 public:
-    PendingGame(const PendingScripts& scripts, bool xml) {
+    PendingGame(const PendingScripts& scripts, bool xml, bool lazy = false) {
         fixture_.write("game.xml", "<Game><ScreenWidth>1024</ScreenWidth><ScreenHeight>768</ScreenHeight>"
                                    "<WideScreen>0</WideScreen><SafeGameName>PendingSaves</SafeGameName></Game>");
         fixture_.write("data/content.cfg", "main=c\nchapter=c\n");
         fixture_.write("data/game.cfg", std::string("startup=hall\nscenes.paths.gameplay=scenes/\n"
                                                     "scenes.transition.camera_zoom=0\n") +
-                                            (xml ? "serialization.xml=1\n" : ""));
+                                            (xml ? "serialization.xml=1\n" : "") + (lazy ? "lazy_load=1\n" : ""));
         fixture_.write("data/c/scenes.cfg", "data/c/common/hud/hud\ndata/c/scenes/hall/hall\n"
                                             "data/c/scenes/hall/zz_a/zz_a\ndata/c/scenes/hall/zz_b/zz_b\n"
                                             "data/c/scenes/hall/zz_c/zz_c\ndata/c/scenes/garden/garden\n");
@@ -438,6 +438,129 @@ TEST_P(SaveWalk, EachOpenCloseUpsBlocksRunOnceInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SaveWalk, ::testing::ValuesIn(kWalkRows),
+                         [](const auto& info) { return caseName(info.param.what, ""); });
+
+// A lever's door opens in three steps, written as a function that calls itself or as nested
+// blocks; each way of finishing what waits, in either save form, finishes the steps: the door is
+// open (after a relaunch and Continue where the finish is a save).
+enum class DoorFinish { WindowClose, Close, Departure, Immediately };
+
+struct DoorRow {
+    const char* what;
+    DoorFinish finish;
+    bool xml;
+    bool selfCalling;
+};
+
+const DoorRow kDoorRows[] = {
+    {"a binary save then Continue", DoorFinish::WindowClose, false, true},
+    {"control: a binary save of nested blocks", DoorFinish::WindowClose, false, false},
+    {"an XML save then Continue", DoorFinish::WindowClose, true, true},
+    {"an XML save of nested blocks", DoorFinish::WindowClose, true, false},
+    {"its close-up closes", DoorFinish::Close, false, true},
+    {"control: its close-up closes, nested blocks", DoorFinish::Close, false, false},
+    {"the room is left", DoorFinish::Departure, false, true},
+    {"control: the room is left, nested blocks", DoorFinish::Departure, false, false},
+    {"execute_immediately", DoorFinish::Immediately, false, true},
+    {"control: execute_immediately, nested blocks", DoorFinish::Immediately, false, false},
+};
+
+std::string doorSteps(const char* timer, bool selfCalling) {
+    const std::string t = timer;
+    if (selfCalling)
+        return "fun door_steps {\n " + t + " {\n  add ##step 1\n  if ##step < 3 {\n   call door_steps\n  } else {\n"
+               "   set ##door_open 1\n  }\n }\n}\n";
+    return "fun door_steps {\n " + t + " {\n  add ##step 1\n  " + t + " {\n   add ##step 1\n   " + t +
+           " {\n    add ##step 1\n    set ##door_open 1\n   }\n  }\n }\n}\n";
+}
+
+class DoorSteps : public ::testing::TestWithParam<DoorRow> {};
+
+TEST_P(DoorSteps, TheSequenceRunsToItsEnd) {
+    const DoorRow& row = GetParam();
+    static std::string script;
+    PendingScripts scripts;
+    switch (row.finish) {
+    case DoorFinish::WindowClose:
+        script = doorSteps("after 0.5", row.selfCalling) + "fun go {\n set ##step 0\n call door_steps\n}\n";
+        scripts.hall = script.c_str();
+        break;
+    case DoorFinish::Close:
+        script = doorSteps("after_fx 0.5", row.selfCalling) +
+                 "fun go {\n set ##step 0\n call door_steps\n after_fx 0.1 {\n  close hall_zz_a\n }\n}\n";
+        scripts.a = script.c_str();
+        break;
+    case DoorFinish::Departure:
+        script = doorSteps("after_fx 2", row.selfCalling) +
+                 "fun go {\n set ##step 0\n call door_steps\n after_fx 0.1 {\n  goto garden\n }\n}\n";
+        scripts.hall = script.c_str();
+        break;
+    case DoorFinish::Immediately:
+        script = doorSteps("after 0.5", row.selfCalling) +
+                 "fun go {\n set ##step 0\n execute_immediately {\n  call door_steps\n }\n}\n";
+        scripts.hall = script.c_str();
+        break;
+    }
+    PendingGame game(scripts, row.xml);
+    ASSERT_TRUE(game.start(row.finish == DoorFinish::Close ? "a" : ""));
+    KLog::clear();
+    game.call(row.finish == DoorFinish::Close ? "hall_zz_a" : "hall", "go");
+    if (row.finish == DoorFinish::WindowClose) {
+        game.tick(10);
+        game.closeWindow();
+        ASSERT_TRUE(game.continueGame());
+    } else if (row.finish == DoorFinish::Close) {
+        game.tick(300);
+    } else if (row.finish == DoorFinish::Departure) {
+        game.tick(20);
+        settleContent(game.set());
+        game.tick(800);
+    }
+    EXPECT_EQ(game.number("##step"), 3);
+    EXPECT_EQ(game.number("##door_open"), 1);
+    EXPECT_EQ(cutLines(KLog::contents()), 0) << KLog::contents();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DoorSteps, ::testing::ValuesIn(kDoorRows),
+                         [](const auto& info) { return caseName(info.param.what, ""); });
+
+// A task completes (##progress 7) in a lazily loading set while a sparkle (after_fx, not
+// blocking) waits: the deferred save at the next quiet tick finishes the sparkle first. What the
+// sparkle's block does may make the game not quiet; the save is then made later, never dropped,
+// and a save the block forces is made: after a relaunch and Continue the progress is there.
+struct RefusedRow {
+    const char* what;
+    const char* sparkle; // the sparkle's block
+    float progress;      // after Continue
+};
+
+const char* const kBlink = "fun blink {\n after 0.2 {\n  add ##blinks 1\n  if ##blinks < 4 {\n   call blink\n  }\n }\n}\n";
+
+const RefusedRow kRefusedRows[] = {
+    {"a blink of four blocking rounds", "  call blink\n", 7},
+    {"save_profile then a blink", "  set ##progress 8\n  call &&save_profile\n  call blink\n", 8},
+    {"a close-up opened", "  open hall_zz_a\n", 7},
+    {"save_profile then a close-up opened", "  set ##progress 8\n  call &&save_profile\n  open hall_zz_a\n", 8},
+    {"control: a sparkle that prints", "  print sparkle\n", 7},
+};
+
+class RefusedSave : public ::testing::TestWithParam<RefusedRow> {};
+
+TEST_P(RefusedSave, IsMadeLaterNeverDropped) {
+    static std::string hall;
+    hall = std::string("task light $fan {\n on_click 0 { }\n}\ninit {\n enable @light\n}\n") + kBlink +
+           "fun go {\n after_fx 2 {\n" + GetParam().sparkle + " }\n set ##progress 7\n complete @light\n}\n";
+    PendingScripts scripts;
+    scripts.hall = hall.c_str();
+    PendingGame game(scripts, false, true);
+    ASSERT_TRUE(game.start(""));
+    game.call("hall", "go");
+    game.tick(300);
+    ASSERT_TRUE(game.continueGame());
+    EXPECT_EQ(game.number("##progress"), GetParam().progress);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RefusedSave, ::testing::ValuesIn(kRefusedRows),
                          [](const auto& info) { return caseName(info.param.what, ""); });
 
 } // namespace
