@@ -27,8 +27,7 @@ void BM_FinishPendingBlocks(benchmark::State& state) {
                   "fun fill {\n for %i 1 #blocks {\n  after_fx %i {\n   add #done 1\n  }\n }\n}\n");
     fixture.startEngine();
     HoContent& content = fixture.current();
-    for (int i = 0; i < 1000 && (content.transitionState != kTransitionNone || !content.scenes().activeScene()); ++i)
-        content.tick();
+    settleContent(content, 0);
     HoScene* hall = content.scenes().findScene("hall");
     if (!hall || content.scenes().activeScene() != hall) {
         state.SkipWithError("pending_finish: the hall did not open");
