@@ -404,6 +404,11 @@ struct WalkRow {
 const WalkRow kWalkRows[] = {
     {"a block brings its own close-up to the front", "abc", "open hall_zz_a", "a b hud", "b c a"},
     {"a block closes the next close-up", "abc", "close hall_zz_b", "a b hud", "a c"},
+    // execute_immediately takes from the list the save's finish is walking, which then reads it
+    // again and still finds what the block scheduled after.
+    {"a block runs execute_immediately", "abc",
+     "execute_immediately {\n   after 1 {\n    print now\n   }\n  }\n  after 50 {\n   print later\n  }", "a now later b hud",
+     "a b c"},
     {"a block opens another close-up", "ab", "open hall_zz_c", "b a hud", "a b c"}, // b decides: first
     {"control: a block that prints only", "abc", "print done", "a done b hud", "a b c"},
 };
