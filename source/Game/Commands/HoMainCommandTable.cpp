@@ -380,9 +380,9 @@ HoScriptCommandDescription gRows[] = {
     {kCommandPlain, "effect_hoverout_fx", "e**b", HoEffectCommands::cmdEffectHoveroutFx, kEffects,
      "Fades the element's highlight out."},
     {kCommandPlain, "execute_immediately", "b", HoFlowCommands::cmdExecuteImmediately, kFlow,
-     "Runs its block and, at once, every delayed block it scheduled and the blocks those schedule; a block "
-     "pending from before keeps its time, and a block that schedules itself again runs once, its next round "
-     "waiting its delay."},
+     "Runs its block and, at once, every delayed block it scheduled and everything those schedule, a block's "
+     "own next round included, until none is left; a block pending from before keeps its time, and a block "
+     "that still schedules itself after 100 rounds (a clock) keeps its next round waiting its delay."},
     {kCommandPlain, "event", "ae*", HoAnimationCommands::cmdEvent, kEffects,
      "Raises the signal when the element's animation reaches the given time (a negative time unbinds it).", 2},
     {kCommandPlain, "signal", "a*", HoSignalCommands::cmdSignal, kSignals,

@@ -100,6 +100,8 @@ void ESceneElement::animateFrames(float speed, int32_t from, int32_t to, bool fx
     if (completionClosure && completionClosure != closure && scene)
         scene->discardClosure(completionClosure);
     completionClosure = closure;
+    if (closure && scene)
+        scene->noteElementWaits();
 }
 
 void ESceneElement::advanceFrame() {

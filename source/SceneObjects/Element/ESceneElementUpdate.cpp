@@ -260,6 +260,8 @@ void ESceneElement::setVisible(bool target, int32_t length, bool fx, HoScriptClo
     if (fadeClosure && fadeClosure != closure && scene)
         scene->discardClosure(fadeClosure);
     fadeClosure = closure;
+    if (scene)
+        scene->noteElementWaits();
     if (fadeCounter >= fadeLength)
         endFade();
 }

@@ -184,11 +184,15 @@ public:
     // closure.
     bool hasPendingActions() const;
     // Before a save: completes the pending timed actions at once, nearest first (delayed
-    // closures, frame-animation and show/hide closures), one per round; the number of rounds
-    // that completed one. Inside a save's HoScriptFinish it joins that finish: a closure made by
-    // one of these runs runs too, unless it is the next round of a block that reschedules
-    // itself, which stays pending (its animation or fade goes on).
+    // closures, frame-animation and show/hide closures), one per round, and everything they
+    // schedule in this scene, until none is left; the number of rounds that completed one.
+    // Inside a save's HoScriptFinish it joins that finish. Only a block that still schedules
+    // itself after HoScriptFinish::kMaxRounds rounds stays pending (its delay, animation or
+    // fade goes on). The scene's own code runs meanwhile (HoSceneCode): a clear waits.
     int finishPendingActions();
+    // An element got a frame-animation or show/hide closure, or began a fade: a finish under
+    // way reads the elements again.
+    void noteElementWaits() { ++elementWaitChanges_; }
     // Loads resources when the scene loads them on activation, or when it is locked on open.
     virtual void activate();
     // Unloads what activate loaded; under run-time loading ("#runtime_loading" 1 or forced)
@@ -553,6 +557,7 @@ private:
     std::vector<Retired> retired_;
     bool retiring_ = false;
     int elementWalks_ = 0;     // walkElements under way
+    uint32_t elementWaitChanges_ = 0; // noteElementWaits calls so far
     bool leavingMarked_ = false; // removeElement marked an element during one
     int ownCodeDepth_ = 0;
     // What waits for this scene's code to return: the scene it acts on (a scene object, which

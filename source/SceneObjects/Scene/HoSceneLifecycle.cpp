@@ -242,7 +242,10 @@ void HoScene::fireSignal(const char* signalName) {
 
 void HoScene::settleElementClosures(bool run) {
     closing = true;
-    context_->flushDelayedClosures();
+    // A scene that stays for the set (the hud at a departure) goes on ticking: what it schedules
+    // keeps its time.
+    context_->flushDelayedClosures(staysForTheSet_ ? HoScriptFinish::Takes::WhatWaitsOnce
+                                                   : HoScriptFinish::Takes::WhatWaits);
     // By index: a closure that runs may add elements.
     for (int i = 0; i < mainGroup.members.count(); ++i) {
         ESceneElement* element = mainGroup.members[i].get();

@@ -1,8 +1,9 @@
 // Before a save, the scene's timed actions complete at once, nearest first, so that no
 // closure is lost with the state a save cannot hold.
-#include "Platform/System/KLog.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
+#include "Script/HoSceneCode.h"
+#include "Script/Runtime/HoFinishQueue.h"
 #include "Script/Runtime/HoScriptClosure.h"
 #include "Script/Runtime/HoScriptContext.h"
 #include "Script/Runtime/HoScriptFinish.h"
@@ -11,24 +12,17 @@
 
 namespace {
 
-// The action of one round: a delayed closure (by index), or an element's closure.
-struct PendingAction {
-    int64_t distance = 9999999;
-    int delayedIndex = -1;
-    ESceneElement* element = nullptr;
-    HoScriptClosure** slot = nullptr; // the element's closure field; null for a delayed closure
+enum Slot : int32_t { kCompletion = 0, kFade = 1 };
 
-    // A later candidate must be strictly nearer to win.
-    void offer(int64_t candidate, int index, ESceneElement* owner, HoScriptClosure** field) {
-        if (candidate >= distance)
-            return;
-        distance = candidate;
-        delayedIndex = index;
-        element = owner;
-        slot = field;
-    }
-    bool found() const { return delayedIndex >= 0 || slot; }
-};
+HoScriptClosure** slotOf(ESceneElement& element, int32_t slot) {
+    return slot == kCompletion ? &element.completionClosure : &element.fadeClosure;
+}
+
+int64_t distanceOf(const ESceneElement& element, int32_t slot) {
+    if (slot == kCompletion)
+        return static_cast<int64_t>(std::fabs(float(element.animateTo) - element.currentTime));
+    return int64_t(element.fadeLength) - element.fadeCounter;
+}
 
 } // namespace
 
@@ -40,50 +34,59 @@ bool HoScene::hasPendingActions() const {
 }
 
 int HoScene::finishPendingActions() {
-    // Joins the save's finish when one runs: what waits runs with what it chains, never the next
-    // round of a block that reschedules itself, which stays pending with its own time.
+    // The queue keeps element pointers across runs: the scene's own code runs, so a clear a
+    // block asks waits until the finish returns, and elements live until a clear.
+    HoSceneCode running(this);
+    // Joins the save's finish when one runs (HoScriptFinish).
     HoScriptFinish finish;
     HoScriptContext& context = *scriptContext();
+    HoFinishQueue queue(context, HoFinishQueue::Order::Nearest);
+    // The elements are read when the finish begins and again after a run that gave one a
+    // closure or a fade (noteElementWaits); a closure read twice is found once where it was.
+    uint32_t elementsRead = elementWaitChanges_ - 1;
     int completed = 0;
-    while (!finish.spent()) {
-        PendingAction next;
-        const EArray<HoScriptClosure*, 0>& delayed = context.delayedClosures();
-        for (int i = delayed.count() - 1; i >= 0; --i)
-            if (delayed[i] && finish.takes(*delayed[i]))
-                next.offer(delayed[i]->delay, i, nullptr, nullptr);
-        for (ESceneElement* element : heldPointers(elements())) {
-            if (!element)
-                continue;
-            if (element->completionClosure && finish.takes(*element->completionClosure))
-                next.offer(static_cast<int64_t>(std::fabs(float(element->animateTo) - element->currentTime)), -1,
-                           element, &element->completionClosure);
-            if (element->fadeClosure) {
-                if (finish.takes(*element->fadeClosure))
-                    next.offer(int64_t(element->fadeLength) - element->fadeCounter, -1, element, &element->fadeClosure);
-            } else if (element->fadeCounter < element->fadeLength) {
-                element->settleFade(); // nothing waits on it: it simply ends
+    for (;;) {
+        queue.readDelayed();
+        if (elementsRead != elementWaitChanges_) {
+            elementsRead = elementWaitChanges_;
+            // By index, reading the list again: nothing here runs script.
+            for (int i = 0; i < elements().count(); ++i) {
+                ESceneElement* element = elements()[i].get();
+                if (!element)
+                    continue;
+                if (!element->fadeClosure && element->fadeCounter < element->fadeLength)
+                    element->settleFade(); // nothing waits on it: it simply ends
+                for (int32_t slot : {kCompletion, kFade})
+                    if (HoScriptClosure* closure = *slotOf(*element, slot))
+                        queue.push({distanceOf(*element, slot), int64_t(i) * 2 + slot, -1, closure, element, slot});
             }
         }
-        if (!next.found())
+        if (queue.empty())
             return completed;
+        const HoFinishQueue::Entry next = queue.pop();
+        auto* element = static_cast<ESceneElement*>(next.owner);
+        HoScriptClosure* closure = element ? *slotOf(*element, next.slot) : queue.listed(next);
+        if (!closure || closure != next.closure)
+            continue; // it ran or went meanwhile
+        if (element && distanceOf(*element, next.slot) != next.distance) {
+            queue.push({distanceOf(*element, next.slot), next.rank, -1, closure, element, next.slot});
+            continue; // a block changed its animation: it waits by its new distance
+        }
+        if (!finish.takes(*closure))
+            continue; // it stays pending with its time
         ++completed;
-        if (next.element && next.slot == &next.element->fadeClosure) {
+        if (element && next.slot == kFade) {
             // The transition ends now; its closure runs in a later round, with the delayed ones.
-            next.element->settleFade();
-            HoScriptClosure* closure = next.element->fadeClosure;
-            next.element->fadeClosure = nullptr;
+            element->settleFade();
+            element->fadeClosure = nullptr;
             context.addDelayedClosure(closure, 0);
             continue;
         }
-        HoScriptClosure* closure = nullptr;
-        if (next.slot) {
-            closure = *next.slot;
-            *next.slot = nullptr;
-        } else {
-            closure = context.takeDelayedClosure(next.delayedIndex);
-        }
+        if (element)
+            *slotOf(*element, next.slot) = nullptr;
+        else
+            queue.take(next);
         const HoScriptFinish::Step step(finish, *closure);
         runClosure(closure);
     }
-    return completed;
 }

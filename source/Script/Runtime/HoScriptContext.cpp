@@ -68,6 +68,7 @@ void HoScriptContext::dropForeignClosures() {
             for (EArray<HoScriptClosure*, 0>* list : {&owner->delayed_, &owner->waiting_})
                 if (list->indexOf(closure) >= 0) {
                     list->removeOrdered(closure);
+                    ++owner->delayedLayout_;
                     listed = true;
                 }
         // Disarming also takes it off this list.

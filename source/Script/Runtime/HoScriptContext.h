@@ -22,6 +22,7 @@
 class HoScriptHost;
 class HoScriptScene;
 class HoClearedReferenceReport;
+class HoFinishQueue;
 class HoSound;
 
 // How resolveValue is asked for a cell.
@@ -131,10 +132,11 @@ public:
     // A run pass of this context is under way (one of its blocks is running, or a command it runs).
     bool inRunPass() const { return runPasses_ > 0; }
     void endTick();
-    // Runs the delayed closures listed now, smallest delay first, and what they chain (a closing
-    // scene, a clear); the next round of a closure that reschedules itself stays listed with its
-    // delay (HoScriptFinish).
-    void flushDelayedClosures();
+    // Runs the delayed closures listed now, smallest delay first (ties: the later listed), and
+    // everything they schedule, nearest first, until none is left (a closing scene, a clear);
+    // only a block that still schedules itself after HoScriptFinish::kMaxRounds rounds stays
+    // listed with its delay. WhatWaitsOnce runs only what is listed now (the hud's leave).
+    void flushDelayedClosures(HoScriptFinish::Takes takes = HoScriptFinish::Takes::WhatWaits);
     // Unfinished work: a blocking delayed closure, any waiting closure, a waited signal, a
     // task with pending closures. Saving is refused meanwhile.
     bool isBusy() const;
@@ -143,14 +145,19 @@ public:
     void addDelayedClosure(HoScriptClosure* closure, int32_t delayTicks);
     void addWaitingClosure(HoScriptClosure* closure, HoScriptSignal* signal);
     int delayedCount() const { return delayed_.count(); }
-    // The delayed closures in list order; taking one removes it (the rest keep their order)
-    // and hands it to the caller, who runs or deletes it.
+    // The delayed closures in list order (an empty position is a closure a finish took).
+    // Taking one leaves its position empty, so the others keep theirs, and hands it to the
+    // caller, who runs or deletes it; closeDelayedGaps removes the empty positions.
     const EArray<HoScriptClosure*, 0>& delayedClosures() const { return delayed_; }
-    HoScriptClosure* takeDelayedClosure(int index) { return delayed_.removeAt(index); }
+    HoScriptClosure* takeDelayedClosure(int index);
+    void closeDelayedGaps();
+    // Changes whenever entries of the delayed list move or go (not when one is appended or
+    // taken): a finish's queue then reads the list again (HoFinishQueue).
+    uint32_t delayedLayout() const { return delayedLayout_; }
     // execute_immediately: runs the block parameter of command, then at once the delayed
-    // closures it scheduled, first made first, with what they chain; closures listed before
-    // keep their delays, and the next round of one that reschedules itself stays listed
-    // (HoScriptFinish). Stops when the context is retired.
+    // closures it scheduled, first made first, and everything they schedule, until none is left
+    // (a block that still schedules itself after HoScriptFinish::kMaxRounds rounds stays listed);
+    // closures listed before keep their delays. Stops when the context is retired.
     void runBlockAtOnce(HoScriptCommand& command, int parameter);
     int waitingCount() const { return waiting_.count(); }
 
@@ -271,9 +278,8 @@ private:
     template <class Due>
     void collectDue(EArray<HoScriptClosure*, 0>& list, std::vector<HoScriptClosure*>& due, Due isDue);
     void runDue(std::vector<HoScriptClosure*>& due);
-    // Takes the delayed closure at index (the rest keep their order), runs it as a run of
-    // finish and deletes it.
-    void runDelayedClosure(int index, HoScriptFinish& finish);
+    // Runs the delayed closures the finish takes, in the queue's order, until none is left.
+    void runDelayedClosures(HoFinishQueue& queue, HoScriptFinish& finish);
 
     // Points the state's pass scenes at this scene (or at none).
     void setPassScenes(bool on);
@@ -317,6 +323,7 @@ private:
     ENamedArray<HoScriptObject*> objects_;
     EArray<HoSound*, 0> sounds_;
     EArray<HoScriptClosure*, 0> delayed_;
+    uint32_t delayedLayout_ = 0;
     EArray<HoScriptClosure*, 0> waiting_;
     EArray<HoScriptClosure*, 0> foreignClosures_;
 

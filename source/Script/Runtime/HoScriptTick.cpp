@@ -3,6 +3,7 @@
 #include "Script/HoScriptScene.h"
 #include "Script/Objects/HoScriptObjectSaveManager.h"
 #include "Script/Runtime/HoScriptCallDepth.h"
+#include "Script/Runtime/HoFinishQueue.h"
 #include "Script/Runtime/HoScriptContext.h"
 #include "Script/Runtime/HoScriptFinish.h"
 
@@ -65,6 +66,7 @@ void HoScriptContext::collectDue(EArray<HoScriptClosure*, 0>& list, std::vector<
         if (verdict == Due::Keep)
             continue;
         swapRemove(list, i);
+        ++delayedLayout_;
         if (verdict == Due::Run)
             due.push_back(closure);
         else if (closure)
@@ -121,51 +123,60 @@ void HoScriptContext::fireWaitingClosures() {
     runDue(due.get());
 }
 
-void HoScriptContext::flushDelayedClosures() {
-    // What waits runs, with what it chains; a block's next round of itself stays listed with
-    // its delay (HoScriptFinish).
-    HoScriptFinish finish;
-    for (;;) {
-        int chosen = -1;
-        bool anyListed = false;
-        for (int i = 0; i < delayed_.count(); ++i) {
-            HoScriptClosure* closure = delayed_[i];
-            anyListed = anyListed || closure;
-            if (closure && finish.takes(*closure) && (chosen < 0 || closure->delay <= delayed_[chosen]->delay))
-                chosen = i;
-        }
-        if (!anyListed)
-            delayed_.clear();
-        if (chosen < 0)
-            return;
-        runDelayedClosure(chosen, finish);
-    }
+HoScriptClosure* HoScriptContext::takeDelayedClosure(int index) {
+    HoScriptClosure* closure = delayed_[index];
+    delayed_[index] = nullptr;
+    return closure;
+}
+
+void HoScriptContext::closeDelayedGaps() {
+    int kept = 0;
+    for (int i = 0; i < delayed_.count(); ++i)
+        if (delayed_[i])
+            delayed_[kept++] = delayed_[i];
+    if (kept == delayed_.count())
+        return;
+    while (delayed_.count() > kept)
+        delayed_.removeAt(delayed_.count() - 1);
+    ++delayedLayout_;
+}
+
+void HoScriptContext::flushDelayedClosures(HoScriptFinish::Takes takes) {
+    HoScriptFinish finish(takes);
+    HoFinishQueue queue(*this, HoFinishQueue::Order::Nearest);
+    runDelayedClosures(queue, finish);
 }
 
 void HoScriptContext::runBlockAtOnce(HoScriptCommand& command, int parameter) {
-    // By index, reading the list again at each step: the closures run may schedule more.
     HoScriptFinish finish(HoScriptFinish::Takes::WhatItMakes);
+    // Read before the block runs: what is listed now keeps its time.
+    HoFinishQueue queue(*this, HoFinishQueue::Order::FirstMade);
+    queue.readDelayed();
     {
         const HoScriptFinish::Step step(finish, &command);
         command.runBlockParameter(*this, parameter, false);
     }
-    while (!retired()) {
-        int chosen = 0;
-        while (chosen < delayed_.count() && !(delayed_[chosen] && finish.takes(*delayed_[chosen])))
-            ++chosen;
-        if (chosen == delayed_.count())
-            return;
-        runDelayedClosure(chosen, finish);
-    }
+    runDelayedClosures(queue, finish);
 }
 
-void HoScriptContext::runDelayedClosure(int index, HoScriptFinish& finish) {
-    HoScriptClosure* closure = delayed_.removeAt(index);
-    {
-        const HoScriptFinish::Step step(finish, *closure);
-        closure->run();
+void HoScriptContext::runDelayedClosures(HoFinishQueue& queue, HoScriptFinish& finish) {
+    for (;;) {
+        if (retired())
+            return;
+        queue.readDelayed();
+        if (queue.empty())
+            return;
+        const HoFinishQueue::Entry next = queue.pop();
+        HoScriptClosure* closure = queue.listed(next);
+        if (!closure || !finish.takes(*closure))
+            continue; // gone, or it stays listed with its time
+        queue.take(next);
+        {
+            const HoScriptFinish::Step step(finish, *closure);
+            closure->run();
+        }
+        destroy(closure);
     }
-    destroy(closure);
 }
 
 void HoScriptContext::tickSignals() {

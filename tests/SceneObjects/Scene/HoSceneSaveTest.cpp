@@ -8,6 +8,7 @@
 #include "SceneSaveFixture.h"
 #include "Script/Runtime/HoScriptClosure.h"
 #include "Script/Runtime/HoScriptContext.h"
+#include "Script/Runtime/HoScriptFinish.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -239,8 +240,10 @@ struct PendingStage {
                 scriptContext()->addDelayedClosure(stage.closure(), 1);
         }
         ~Scene() override {
-            while (scriptContext()->delayedCount() > 0)
-                scriptContext()->takeDelayedClosure(0); // the stage's, not the context's
+            // The stage's, not the context's.
+            for (int i = 0; i < scriptContext()->delayedCount(); ++i)
+                scriptContext()->takeDelayedClosure(i);
+            scriptContext()->closeDelayedGaps();
         }
         PendingStage& stage;
     };
@@ -289,11 +292,11 @@ TEST(SceneSave, PendingActionsFinishNearestFirst) {
     EXPECT_EQ(scene.scriptContext()->delayedCount(), 0);
 }
 
-TEST(SceneSave, AClosureThatReschedulesItselfRunsOnceAndItsNextRoundWaits) {
+TEST(SceneSave, AClosureThatReschedulesItselfRunsUpToTheBoundAndItsNextRoundWaits) {
     PendingStage stage;
     stage.rescheduling = true;
     stage.scene->scriptContext()->addDelayedClosure(stage.closure(), 1);
-    EXPECT_EQ(stage.scene->finishPendingActions(), 1);
+    EXPECT_EQ(stage.scene->finishPendingActions(), HoScriptFinish::kMaxRounds);
     EXPECT_EQ(stage.scene->scriptContext()->delayedCount(), 1);
 }
 

@@ -2,7 +2,9 @@
 
 #include "Core/Base/Names/HoNames.h"
 #include "Script/Language/HoScriptRegistry.h"
+#include "Platform/System/KLog.h"
 #include "Script/Runtime/HoScriptClosure.h"
+#include "Script/Runtime/HoScriptFinish.h"
 
 #include <gtest/gtest.h>
 
@@ -241,7 +243,7 @@ TEST(HoScriptTick, nestedPassesRetiredContextsAndRecursionStaySafe) {
     EXPECT_TRUE(room.taken().empty());
 }
 
-TEST(HoScriptTick, flushRunsTheSmallestDelayFirstAndLeavesATimersNextRoundPending) {
+TEST(HoScriptTick, flushRunsTheSmallestDelayFirstAndAClockUpToTheBound) {
     TickRoom room("fun f {\n after 200000 { record c }\n after 0.2 {\n record b\n after 5 { record d }\n }\n"
               " after 0.1 { record a }\n}\n"
               "fun again {\n after 1 {\n record again\n call again\n }\n}\n");
@@ -249,15 +251,20 @@ TEST(HoScriptTick, flushRunsTheSmallestDelayFirstAndLeavesATimersNextRoundPendin
     room.context->flushDelayedClosures();
     EXPECT_EQ(room.taken(), (Lines{"a", "b", "d", "c"})) << "a block's chain runs with it";
 
-    // The next round stays, with its own delay, and runs in its own time.
+    // A clock runs up to the bound (a sequence that ends runs to its end: HoPendingFinishTest);
+    // its next round stays, with its own delay, told once.
+    KLog::clear();
     room.context->findOrCreateFunction("again")->call(true, nullptr);
     room.context->flushDelayedClosures();
-    EXPECT_EQ(room.taken(), (Lines{"again"}));
+    EXPECT_EQ(room.taken(), Lines(HoScriptFinish::kMaxRounds, "again"));
     EXPECT_TRUE(room.host.takeErrors().empty());
+    const std::string told = "a block that schedules itself ran 100 rounds at once";
+    EXPECT_NE(KLog::contents().find(told), std::string::npos) << KLog::contents();
+    EXPECT_EQ(KLog::contents().find(told), KLog::contents().rfind(told)) << KLog::contents();
     ASSERT_EQ(room.context->delayedCount(), 1);
     EXPECT_EQ(room.context->delayedClosures()[0]->delay, 100);
     room.context->flushDelayedClosures();
-    EXPECT_EQ(room.taken(), (Lines{"again"})) << "a later flush runs the round that waits, once";
+    EXPECT_EQ(room.taken().size(), size_t(HoScriptFinish::kMaxRounds)) << "a later flush runs it up to the bound again";
 }
 
 TEST(HoScriptTick, functionReferencesIntoATornDownSceneRelinkByName) {

@@ -88,11 +88,11 @@ bool HoSaveGames::saveRefused() const {
 }
 
 void HoSaveGames::finishActionsBeforeSave(HoScene* deciding) {
-    // One finish over every scene: what was pending when the save began runs, with what it
-    // chains, so a block one scene's run leaves in another is finished too; the next round of a
-    // block that reschedules itself stays pending (HoScriptFinish), so the passes end.
+    // One finish over every scene: what is pending runs, with everything it schedules, so a
+    // block one scene's run leaves in another is finished too; only a block that still
+    // schedules itself after HoScriptFinish::kMaxRounds rounds stays pending, so the passes end.
     HoScriptFinish finish;
-    for (int finished = 1; finished > 0 && !finish.spent();) {
+    for (int finished = 1; finished > 0;) {
         finished = 0;
         if (deciding && !deciding->isCutscene)
             finished += deciding->finishPendingActions();
@@ -116,27 +116,42 @@ void HoSaveGames::finishActionsBeforeSave(HoScene* deciding) {
 
 bool HoSaveGames::saveProfile(bool forced) {
     // The finish and the leave events below run script, which may ask for a save again: the
-    // save under way is the one made.
+    // save under way is the one made, and one asked meanwhile is made after it only when the
+    // one under way is refused (a forced one is never refused).
     if (saving_) {
         KLog::print("Profiles: a save was asked while one is being made; the one under way is kept");
+        askedDuringSave_ = askedDuringSave_ == Asked::Forced || forced ? Asked::Forced : Asked::Unforced;
         return false;
     }
+    askedDuringSave_ = Asked::None;
+    Outcome outcome = makeSave(forced);
+    const Asked asked = askedDuringSave_;
+    askedDuringSave_ = Asked::None;
+    if (outcome == Outcome::Refused && asked == Asked::Forced) {
+        KLog::print("Profiles: the save under way was refused; the one asked meanwhile is made");
+        outcome = makeSave(true);
+    }
+    lastRefused_ = outcome == Outcome::Refused;
+    return outcome == Outcome::Made;
+}
+
+HoSaveGames::Outcome HoSaveGames::makeSave(bool forced) {
     const SaveUnderWay underWay(saving_);
     HoContent& set = content_;
     const int slot = set.profiles().profileSlot();
     if (slot < 1)
-        return false;
+        return Outcome::NotMade;
     HoScene* deciding = set.scenes().activeScene() && set.scenes().activeScene()->isGameplay ? set.scenes().activeScene() : set.scenes().mainScene();
     if ((deciding && holds(cell(deciding, "#singleplay"), 1)) ||
         (set.contentType() && set.contentType()->kind == EContentType::kMain))
-        return false;
+        return Outcome::NotMade;
     set.putBackCarriedElement();
     if (ESceneElement* pressed = set.input().record().takeDrag())
         pressed->fireEndMove();
-    const bool fadingOut = set.transitionState == kTransitionFadeOut;
-    if (!set.options().xmlSaves || fadingOut)
-        finishActionsBeforeSave(deciding);
-    if (fadingOut && deciding) {
+    // Both forms finish what waits, so a sequence in flight is in the save whichever form
+    // writes it.
+    finishActionsBeforeSave(deciding);
+    if (set.transitionState == kTransitionFadeOut && deciding) {
         deciding->onLeaving();
         deciding->onLeave();
         set.forEachLiveScript([](HoScriptContext& context) { context.tickSignals(); });
@@ -144,17 +159,17 @@ bool HoSaveGames::saveProfile(bool forced) {
     }
     set.flights().landFlightsIntoBar();
     if (!forced && saveRefused())
-        return false;
+        return Outcome::Refused;
     set.cells().clearPaused();
     const HoProfileFiles files = set.profiles().profileFiles();
     const std::string stem = files.saveStem(set.profiles().profileName(slot), set.name);
     if (stem.empty())
-        return false;
+        return Outcome::NotMade;
     ++profileSaveCount_;
     if (!(set.options().xmlSaves ? saveGameXml(stem) : saveGameBinary(stem + ".sav", stem)))
-        return false;
+        return Outcome::NotMade;
     set.profiles().saveProfiles();
-    return true;
+    return Outcome::Made;
 }
 
 bool HoSaveGames::saveGameXml(const std::string& folder) {
@@ -341,7 +356,10 @@ void HoSaveGames::runDeferredSave() {
             continue;
         deferredSaveTicks_ = 0;
         deferredSaveRequested_ = false;
-        if (!saveProfile(false))
-            content_.profiles().saveProfiles();
+        if (saveProfile(false))
+            continue;
+        // A refused save stays asked: the next quiet tick makes it.
+        deferredSaveRequested_ = lastRefused_;
+        content_.profiles().saveProfiles();
     }
 }

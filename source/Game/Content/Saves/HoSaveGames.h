@@ -25,7 +25,8 @@ public:
 
     // Saves the current profile's game of the set; true when a save was started. Forced saves
     // skip the tests that the game is quiet. A save asked while one is being made (by a block
-    // the save finishes, or a leave event it raises) starts none: one log line, false.
+    // the save finishes, or a leave event it raises) starts none: one log line, false; when it
+    // was forced and the one under way is then refused, it is made right after that one.
     bool saveProfile(bool forced);
     // Reads a save game into the set. A damaged save of the current profile is kept aside
     // (<stem>.damaged.sav, or the XML folder <stem>.damaged) and its backup takes its place; one
@@ -37,7 +38,8 @@ public:
     void autosave();
     // Event blocks: the scenes changed so far are saved, each once, at a later quiet tick.
     void saveChangedScenesLater();
-    // Tick step: quiet passes over the marked scenes, then the save.
+    // Tick step: quiet passes over the marked scenes, then the save; a refused save stays
+    // asked and is made at a later quiet tick.
     void runDeferredSave();
     // The scene's state went into a save: it no longer waits for the deferred one. True when it
     // was waiting.
@@ -59,10 +61,15 @@ private:
     // The save refusals of an unforced save: the set or a scene is not quiet, or saving is
     // disabled by "##save_disabled".
     bool saveRefused() const;
+    enum class Outcome { Made, Refused, NotMade };
+    enum class Asked { None, Unforced, Forced };
+    // One save, under the save-under-way mark: Refused when an unforced save finds the game not
+    // quiet, NotMade when there is nothing to save or it could not begin.
+    Outcome makeSave(bool forced);
     // Pending timed actions of the scenes that a save writes: what waits when the save begins,
-    // with what those blocks chain, in passes over the deciding scene, the open close-ups and
-    // the hud layers until a pass runs nothing; the next round of a block that reschedules
-    // itself stays pending (HoScriptFinish).
+    // with everything those blocks schedule, in passes over the deciding scene, the open
+    // close-ups and the hud layers until a pass runs nothing; only a block that still schedules
+    // itself after HoScriptFinish::kMaxRounds rounds stays pending (HoScriptFinish).
     void finishActionsBeforeSave(HoScene* deciding);
     bool saveGameBinary(const std::string& path, const std::string& stem);
     bool saveGameXml(const std::string& folder);
@@ -91,4 +98,6 @@ private:
     HoProfileFiles::StepHook saveStepHook_;
     int profileSaveCount_ = 0;
     bool saving_ = false; // saveProfile is under way
+    Asked askedDuringSave_ = Asked::None; // a save asked while one was being made
+    bool lastRefused_ = false;            // the last saveProfile was refused as not quiet
 };

@@ -1,0 +1,93 @@
+#include "Script/Runtime/HoFinishQueue.h"
+
+#include "Script/Runtime/HoScriptClosure.h"
+#include "Script/Runtime/HoScriptContext.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// Delayed blocks rank below every rank of the caller's own kinds.
+constexpr int64_t kDelayedRanks = int64_t(1) << 40;
+
+thread_local std::vector<std::unique_ptr<std::vector<HoFinishQueue::Entry>>> tQueueHeaps;
+thread_local size_t tQueueDepth = 0;
+
+std::vector<HoFinishQueue::Entry>& heapOfDepth() {
+    if (tQueueHeaps.size() <= tQueueDepth)
+        tQueueHeaps.push_back(std::make_unique<std::vector<HoFinishQueue::Entry>>());
+    std::vector<HoFinishQueue::Entry>& heap = *tQueueHeaps[tQueueDepth++];
+    heap.clear();
+    return heap;
+}
+
+} // namespace
+
+HoFinishQueue::HoFinishQueue(HoScriptContext& context, Order order)
+    : context_(context), order_(order), heap_(heapOfDepth()), layout_(context.delayedLayout()) {}
+
+HoFinishQueue::~HoFinishQueue() {
+    heap_.clear();
+    --tQueueDepth;
+    if (tookAny_)
+        context_.closeDelayedGaps();
+}
+
+bool HoFinishQueue::later(const Entry& a, const Entry& b) {
+    return a.distance != b.distance ? a.distance > b.distance : a.rank > b.rank;
+}
+
+void HoFinishQueue::push(const Entry& entry) {
+    heap_.push_back(entry);
+    std::push_heap(heap_.begin(), heap_.end(), later);
+}
+
+HoFinishQueue::Entry HoFinishQueue::pop() {
+    std::pop_heap(heap_.begin(), heap_.end(), later);
+    Entry entry = heap_.back();
+    heap_.pop_back();
+    return entry;
+}
+
+void HoFinishQueue::readDelayed() {
+    const EArray<HoScriptClosure*, 0>& delayed = context_.delayedClosures();
+    if (context_.delayedLayout() != layout_) {
+        // Entries moved: what was read of the list is read again, the caller's kinds kept.
+        std::erase_if(heap_, [](const Entry& entry) { return entry.index >= 0; });
+        std::make_heap(heap_.begin(), heap_.end(), later);
+        layout_ = context_.delayedLayout();
+        read_ = 0;
+    }
+    for (; read_ < delayed.count(); ++read_) {
+        HoScriptClosure* closure = delayed[read_];
+        if (!closure)
+            continue;
+        Entry entry;
+        entry.index = read_;
+        entry.closure = closure;
+        if (order_ == Order::Nearest) {
+            entry.distance = closure->delay;
+            entry.rank = -int64_t(read_) - 1; // the later listed first
+        } else {
+            entry.rank = int64_t(read_) - kDelayedRanks;
+        }
+        push(entry);
+    }
+}
+
+HoScriptClosure* HoFinishQueue::listed(const Entry& entry) const {
+    const EArray<HoScriptClosure*, 0>& delayed = context_.delayedClosures();
+    // The layout is the one read: a gap is never filled again, so the same pointer at the same
+    // place is the same closure.
+    if (context_.delayedLayout() != layout_ || entry.index >= delayed.count() || delayed[entry.index] != entry.closure)
+        return nullptr;
+    return entry.closure;
+}
+
+HoScriptClosure* HoFinishQueue::take(const Entry& entry) {
+    if (!listed(entry))
+        return nullptr;
+    tookAny_ = true;
+    return context_.takeDelayedClosure(entry.index);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class HoScriptClosure;
+class HoScriptContext;
+
+// The candidates of one finish of what waits (HoScriptFinish), nearest first. No time passes
+// while a finish runs, so what waits is ordered once and a run only adds to it: the context's
+// delayed list is read whole when the queue begins, its new entries as they are appended, and
+// whole again only when something else moved its entries (a tick, a nested finish's end, a
+// teardown dropping closures: HoScriptContext::delayedLayout). So a finish over N blocks costs
+// N log N, never N per run.
+//
+// What script may do to the delayed list while a taken block runs: append (read as it comes),
+// take or drop entries (another finish, a tick, a teardown: the list's layout changes and the
+// queue reads it again), and clear it (the same). An entry is looked up by its index and
+// closure, so one that left is passed by. A taken entry leaves a gap (its closure is the
+// caller's), so the indices stay; the queue closes the gaps when it ends.
+class HoFinishQueue {
+public:
+    // Which of two delayed blocks equally near runs first: the later listed (a finish of what
+    // waits), or the first made, every delay counting as none (execute_immediately).
+    enum class Order { Nearest, FirstMade };
+    struct Entry {
+        int64_t distance = 0;
+        int64_t rank = 0;             // among equally near, lower first: delayed blocks before the caller's
+        int32_t index = -1;           // the delayed list's position; -1 for the caller's own kinds
+        HoScriptClosure* closure = nullptr; // compared, never followed until found where it was
+        void* owner = nullptr;        // the caller's kinds: what holds the closure
+        int32_t slot = 0;             // the caller's kinds: which of its closures
+    };
+
+    HoFinishQueue(HoScriptContext& context, Order order);
+    ~HoFinishQueue();
+    HoFinishQueue(const HoFinishQueue&) = delete;
+    HoFinishQueue& operator=(const HoFinishQueue&) = delete;
+
+    // Reads what the delayed list gained since the last call (all of it after a move).
+    void readDelayed();
+    // A candidate of the caller's own (an element's closure); its rank is 0 or more.
+    void push(const Entry& entry);
+    bool empty() const { return heap_.empty(); }
+    Entry pop();
+    // The delayed entry's closure when it is still listed where it was; null when it left.
+    HoScriptClosure* listed(const Entry& entry) const;
+    // Takes the listed closure off the delayed list, leaving a gap; the caller runs it.
+    HoScriptClosure* take(const Entry& entry);
+
+private:
+    static bool later(const Entry& a, const Entry& b);
+
+    HoScriptContext& context_;
+    Order order_;
+    // Kept per nesting depth and thread (as the tick's due lists), so a finish allocates nothing
+    // once they have grown.
+    std::vector<Entry>& heap_;
+    int32_t read_ = 0;      // delayed entries read
+    uint32_t layout_ = 0;   // the list's layout when last read whole
+    bool tookAny_ = false;
+};
