@@ -2,6 +2,8 @@
 
 #include "Core/App/HoEngine.h"
 #include "Game/Content/HoContent.h"
+#include "Game/HiddenObject/HoSceneIho.h"
+#include "Game/Inventory/HoInventoryIhoItem.h"
 #include "Platform/Images/KPngWriter.h"
 #include "Platform/System/KLog.h"
 #include "SceneObjects/Element/ESceneElement.h"
@@ -342,6 +344,33 @@ TEST(AuthorReports, APieceSearchOrABarThatCannotWorkIsTold) {
     for (const Case& c : cases) {
         expectToldOnce({}, c.expected, c.broken);
         EXPECT_EQ(errorsOf(c.control), std::vector<std::string>()) << c.expected;
+    }
+}
+
+// What the line of a piece without a picture says holds, whether the search is set up at start or
+// when first needed: the strip counts the pieces with a picture, and the item is complete once
+// they are in.
+TEST(AuthorReports, AnItemIsCompleteWithoutItsPieceWithoutAPicture) {
+    for (const char* lazy : {"0", "1"}) {
+        std::map<std::string, std::string> files = cartSearch(
+            "O BACKGROUND\nW 320\nH 240\nO iho_wheel_01\nW 9\nH 9\nO iho_wheel_02\nI piece.png\nW 9\nH 9\n"
+            "O iho_wheel_03\nI piece.png\nW 9\nH 9\nO sil_wheel\nW 9\nH 9\n");
+        files["data/game.cfg"] = std::string("startup=room\nscenes.paths.gameplay=scenes/\nlazy_load=") + lazy + "\n";
+        ContentFixture fixture;
+        for (const auto& [path, text] : files)
+            fixture.write(path, text);
+        fixture.startEngine();
+        auto* search = dynamic_cast<HoSceneIho*>(fixture.current().scenes().findScene("room_iho_cart"));
+        ASSERT_NE(search, nullptr);
+        search->setupTree(); // a lazy search is set up on its first use
+        HoInventoryIhoItem* wheel = search->findItem("wheel");
+        ASSERT_NE(wheel, nullptr) << lazy;
+        EXPECT_EQ(wheel->pieceList().size(), 2u) << lazy;
+        for (const char* piece : {"iho_wheel_02", "iho_wheel_03"}) {
+            EXPECT_FALSE(wheel->isPicked()) << lazy << " before " << piece;
+            wheel->takePiece(search->findElement(piece));
+        }
+        EXPECT_TRUE(wheel->isPicked()) << lazy;
     }
 }
 
