@@ -43,17 +43,22 @@ std::map<std::string, std::string> withHud(std::map<std::string, std::string> fi
     return files;
 }
 
+// The game of those files started in the fixture, on a clear log, and run for some frames.
+void runGameOf(ContentFixture& fixture, const std::map<std::string, std::string>& files, int frames) {
+    for (const auto& [path, text] : files)
+        fixture.write(path, text);
+    KLog::clear();
+    fixture.startEngine();
+    for (int i = 0; i < frames; ++i)
+        fixture.frame(1);
+}
+
 // The log's "Error" lines (the time stamp cut off) after the game ran a few frames, drawn as
 // a player sees them; printed gets what the scripts printed.
 std::vector<std::string> errorsOf(const std::map<std::string, std::string>& files,
                                   std::vector<std::string>* printed = nullptr) {
     ContentFixture fixture;
-    for (const auto& [path, text] : files)
-        fixture.write(path, text);
-    KLog::clear();
-    fixture.startEngine();
-    for (int i = 0; i < 20; ++i)
-        fixture.frame(1);
+    runGameOf(fixture, files, 20);
     if (printed)
         *printed = fixture.printed();
     return ContentFixture::errorLines();
@@ -347,19 +352,17 @@ TEST(AuthorReports, APieceSearchOrABarThatCannotWorkIsTold) {
     }
 }
 
-// What the line of a piece without a picture says holds, whether the search is set up at start or
-// when first needed: the strip counts the pieces with a picture, and the item is complete once
-// they are in.
-TEST(AuthorReports, AnItemIsCompleteWithoutItsPieceWithoutAPicture) {
+// What the lines of a piece search say holds, whether the search is set up at start or when
+// first needed: the strip counts the pieces with a picture, and the item is complete once they
+// are in; an item without a piece is told either way.
+TEST(AuthorReports, APieceSearchSetUpAtStartOrLazilyIsToldAndCountedAlike) {
     for (const char* lazy : {"0", "1"}) {
         std::map<std::string, std::string> files = cartSearch(
             "O BACKGROUND\nW 320\nH 240\nO iho_wheel_01\nW 9\nH 9\nO iho_wheel_02\nI piece.png\nW 9\nH 9\n"
-            "O iho_wheel_03\nI piece.png\nW 9\nH 9\nO sil_wheel\nW 9\nH 9\n");
+            "O iho_wheel_03\nI piece.png\nW 9\nH 9\nO sil_wheel\nW 9\nH 9\nO sil_axle\nW 9\nH 9\n");
         files["data/game.cfg"] = std::string("startup=room\nscenes.paths.gameplay=scenes/\nlazy_load=") + lazy + "\n";
         ContentFixture fixture;
-        for (const auto& [path, text] : files)
-            fixture.write(path, text);
-        fixture.startEngine();
+        runGameOf(fixture, files, 0);
         auto* search = dynamic_cast<HoSceneIho*>(fixture.current().scenes().findScene("room_iho_cart"));
         ASSERT_NE(search, nullptr);
         search->setupTree(); // a lazy search is set up on its first use
@@ -371,6 +374,11 @@ TEST(AuthorReports, AnItemIsCompleteWithoutItsPieceWithoutAPicture) {
             wheel->takePiece(search->findElement(piece));
         }
         EXPECT_TRUE(wheel->isPicked()) << lazy;
+        const std::vector<std::string> errors = ContentFixture::errorLines();
+        EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                                [](const std::string& line) { return line.find("item axle") != std::string::npos; }),
+                  1)
+            << lazy;
     }
 }
 
@@ -946,12 +954,7 @@ TEST(AuthorReports, AScriptStartsAndStopsAnElementsParticlesAsTheDocsSay) {
         files["data/particles/rain.particles"] = "E 20\nL 1\nX 8\nO A 1\nI drop.png\n";
         files["data/particles/drop.png"] = picture;
         ContentFixture fixture;
-        for (const auto& [path, text] : files)
-            fixture.write(path, text);
-        KLog::clear();
-        fixture.startEngine();
-        for (int i = 0; i < 50; ++i)
-            fixture.frame(1);
+        runGameOf(fixture, files, 50);
         EXPECT_EQ(rainParticles(fixture) > 0, c.emits) << c.track << c.start;
         fixture.runInScene(*fixture.current().scenes().findScene("room"), c.stop);
         // A second and a half: the last particle's life of one second ends.
