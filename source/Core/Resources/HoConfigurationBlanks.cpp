@@ -29,6 +29,13 @@ void tellBlanksAroundEquals(const HoConfiguration& config) {
         if (meant.empty() || (!keyBlanks && !valueBlanks))
             continue;
         const std::string line = std::string(key) + "=" + std::string(text);
+        // Meant as a comment: the blanks are no mistake of their own.
+        if (meant.front() == '#') {
+            HoAuthorReport::report(file, value->line,
+                                   "\"" + line + "\" is read as a setting, not a comment: \"#\" starts no comment in " +
+                                       file + "; \";\" does");
+            continue;
+        }
         const std::string written = std::string(meant) + "=" + std::string(trimmedBlanks(text));
         const std::string what =
             keyBlanks ? "so " + std::string(meant) + " is not set (the key read is \"" + std::string(key) + "\")"

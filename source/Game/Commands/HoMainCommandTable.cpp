@@ -175,9 +175,14 @@ HoScriptCommandDescription gRows[] = {
     {kCommandPlain, "blend", "e*", HoElementCommands::cmdBlend, kElements,
      "Sets the element's extra opacity factor (default 1)."},
     {kCommandPlain, "particles", "ee*", HoParticleCommands::cmdParticles, kParticles,
-     "Gives the element another particle effect; the old particles fade out."},
+     "Gives the element the particle effect of another element (none: no effect); the old particles emit no more "
+     "and fade out over the seconds given (default 50), or end with their life: `particles $rain` stops what the "
+     "element's `E` track emits."},
     {kCommandPlain, "emit", "ee*****", HoParticleCommands::cmdEmit, kParticles,
-     "Starts a particle effect at an element."},
+     "Starts the first element's particle effect at the second, offset by x, y; with follow 1 the particles follow "
+     "it, with looping 1 the effect runs cycle after cycle, layer places it in the scene's drawing order (-1: over "
+     "the scene). `emit $rain $rain 0 0 1 1` starts an element's own effect, whatever its `E` track (`play`, which "
+     "only the scene file writes)."},
     {kCommandPlain, "pre_emit", "e", HoParticleCommands::cmdPreEmit, kParticles,
      "Starts the element's particle effect as if it had run for a while.", 1},
     {kCommandPlain, "set_image", "ee", HoElementContentCommands::cmdSetImage, kElements,
@@ -220,7 +225,7 @@ HoScriptCommandDescription gRows[] = {
     {kCommandPlain, "get_function", "**", HoLookupCommands::cmdGetFunction, kLookups,
      "Stores the function a text names.", 2},
     {kCommandPlain, "emit_stop", "*", HoParticleCommands::cmdEmitStop, kParticles,
-     "Stops the particle effects the element started."},
+     "Ends at once the particle effects `emit` started from the element: `emit_stop $rain`."},
     {kCommandPlain, "set_tooltip", "ex", HoElementCommands::cmdSetTooltip, kElements,
      "Sets the element's tooltip text.", 2},
     {kCommandPlain, "set_parent", "ee", HoElementCommands::cmdSetParent, kElements,

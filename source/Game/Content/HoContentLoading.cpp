@@ -103,7 +103,7 @@ void runScriptPasses(const SceneList& scenes, const LoadingShare& loading) {
     for (auto& scene : scenes)
         if (scene->setUp) {
             scene->scriptContext()->reportUnboundNames();
-            scene->reportUnreachableTasks();
+            scene->reportSetUpMistakes();
         }
 }
 

@@ -5,6 +5,7 @@
 #include "Core/Base/Names/HoNames.h"
 #include "Core/Base/Text/ENumbers.h"
 #include "Core/Base/Text/EStartsWith.h"
+#include "Core/Base/Text/ETextDistance.h"
 #include "Core/Resources/HoAuthorReport.h"
 #include "Core/Saves/HoBinaryArchive.h"
 #include "Core/Saves/HoXmlArchive.h"
@@ -110,6 +111,7 @@ void HoSceneIho::applySettings() {
     stepCount = 0;
     finished = false;
     deleteItems();
+    unclaimedPieces_.clear();
     for (ESceneElement* element : heldPointers(elements())) {
         if (!startsWith(element->name, "sil_"))
             continue;
@@ -165,20 +167,23 @@ void HoSceneIho::bindSceneItems(HoScene* scene) {
         if (k.empty())
             continue;
         HoInventoryIhoItem* item = findItem(k.c_str());
-        if (!item)
+        if (!item) {
+            unclaimedPieces_.push_back(element->name);
             continue;
+        }
         bool hadPiece = std::find(tasked.begin(), tasked.end(), item) != tasked.end();
         for (const HoInventoryIhoItem::Piece& piece : item->pieces)
             hadPiece = hadPiece || (piece.source && piece.source->scene == scene);
         const size_t kept = item->pieces.size();
         item->addPiece(element);
         element->inventory.setInventoryItem(item);
-        // It counts towards the item but has nothing to fly into the cell: the item never completes.
+        // Nothing of it can fly into the cell: the item is complete once its pieces with a
+        // picture are in.
         if (item->pieces.size() == kept)
             element->reportAtRecord("piece " + std::string(element->name) + " of scene " +
                                     (scene->scriptName() ? scene->scriptName() : "") +
-                                    " has no picture, so it never flies into its cell: item " +
-                                    (item->name ? item->name : "") + " is never complete");
+                                    " has no picture, so it is not counted: item " + (item->name ? item->name : "") +
+                                    " is complete without it");
         if (hadPiece)
             continue;
         tasked.push_back(item);
@@ -204,6 +209,32 @@ void HoSceneIho::bindSceneItems(HoScene* scene) {
         const std::string text = "task iho_" + k + " $" + n + " { include task_iho_inventory }";
         HoScriptContext* context = scene->scriptContext();
         context->parseText(text.c_str(), context->topBlock(), "inline task_inventory", true);
+    }
+}
+
+void HoSceneIho::reportSetUpMistakes() {
+    HoScene::reportSetUpMistakes();
+    for (const auto& item : items_) {
+        // Every "iho_" element of the item counts, with a picture or without.
+        if (item->totalCountValue.number() > 0 || !item->element)
+            continue;
+        const std::string piece = std::string("iho_") + (item->name ? item->name : "");
+        // A misspelt piece is offered by its item part: "iho_axel_01" for "iho_axle".
+        std::vector<std::string> bases;
+        for (const std::string& unclaimed : unclaimedPieces_)
+            bases.push_back(pieceBaseName(unclaimed.c_str()));
+        ENearestName nearest(piece);
+        for (const std::string& base : bases)
+            nearest.offer(base);
+        std::string hint;
+        for (size_t i = 0; i < bases.size() && hint.empty(); ++i)
+            if (!nearest.best().empty() && bases[i] == nearest.best())
+                hint = "; element " + unclaimedPieces_[i] + " is no item's piece: did you mean " + piece +
+                       unclaimedPieces_[i].substr(bases[i].size()) + "?";
+        item->element->reportAtRecord("item " + std::string(item->name ? item->name : "") + " of the piece search " +
+                                      scriptName() + " has no piece: no element " + piece + " or " + piece +
+                                      "_NN of the search or its close-ups, so it is never complete and the search "
+                                      "never finishes" + hint);
     }
 }
 

@@ -37,6 +37,9 @@ public:
     // HoScene's, then the strip's settings, one item per "sil_" element, this scene's pieces.
     void applySettings() override;
     void onContentInit() override { refreshInventory(); }
+    // HoScene's, then each item that no piece of the scene or its close-ups belongs to: it is
+    // never complete, so the search never finishes.
+    void reportSetUpMistakes() override;
     // Resources: HoScene's already take the close-ups (zoom zones, not gameplay) along.
     // Sorts the items and fits each into its cell.
     void refreshInventory() override;
@@ -85,4 +88,7 @@ private:
 
     HoContent* content_; // null outside a content set
     std::vector<std::unique_ptr<HoInventoryIhoItem>> items_;
+    // The names of the "iho_" elements bound since the last settings pass that name no item:
+    // a misspelt piece, offered for an item that has none.
+    std::vector<std::string> unclaimedPieces_;
 };

@@ -8,6 +8,7 @@
 #include "SceneObjects/Particles/HoParticlePools.h"
 #include "SceneObjects/Particles/HoParticleSystem.h"
 #include "SceneObjects/Particles/HoParticleSystemInstance.h"
+#include "SceneObjects/Particles/HoParticleVisibility.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "SceneObjects/Scene/HoSceneHost.h"
 
@@ -32,11 +33,17 @@ void ESceneElement::setupParticles() {
         return;
     const std::string path = HoParticleSystem::folder(*engine->resources) + shortName;
     // Without its definition the element emits nothing.
-    if (!KResource::exists(path))
+    const bool written = KResource::exists(path);
+    if (!written)
         reportAtRecord("particle definition " + path + " of element " + name + " does not exist");
     particleSystem = engine->resources->getParticleSystem(path.c_str());
     if (!particleSystem)
         return;
+    // An effect without a picture draws its particles with the element's: with neither, none shows.
+    if (written && !particleSystem->unusable && !renderable && !particlesHaveOwnPicture(*particleSystem))
+        reportAtRecord("element " + std::string(name) + " shows none of its particles: its effect " + path +
+                       " names no picture (an I line), and the element has none of its own (an I record) to draw "
+                       "them with");
     hasParticles = true;
     giveBackParticles();
     if (HoParticlePools* pools = particlePools())

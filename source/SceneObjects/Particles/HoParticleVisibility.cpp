@@ -65,3 +65,19 @@ void tellParticlesNeverShow(const HoParticleSystem& definition, const HoParticle
     HoAuthorReport::report(definition.path, found.key ? keys.of(found.key) : 0,
                            "the effect never shows a particle: " + found.why);
 }
+
+bool particlesHaveOwnPicture(const HoParticleSystem& definition) {
+    // Sub-systems are added once each, by name: a file naming itself would still loop, so the
+    // walk keeps to a few levels.
+    auto walk = [](const HoParticleSystem& d, int depth, auto& self) -> bool {
+        if (d.image)
+            return true;
+        if (depth >= 8)
+            return false;
+        for (const HoParticleSystem* sub : d.subSystems)
+            if (sub && self(*sub, depth + 1, self))
+                return true;
+        return false;
+    };
+    return walk(definition, 0, walk);
+}

@@ -18,3 +18,7 @@ struct HoParticleKeyLines {
 // the key that causes it (the file alone when the key is missing). A definition with
 // sub-systems may be a mere carrier of them: only its picture is told.
 void tellParticlesNeverShow(const HoParticleSystem& definition, const HoParticleKeyLines& keys);
+
+// Whether the effect, or one of its sub-systems, names a picture of its own (an I line); one
+// that names none draws its particles with the picture of the element that emits it.
+bool particlesHaveOwnPicture(const HoParticleSystem& definition);

@@ -124,6 +124,9 @@ public:
     // Tells each task whose element no click can reach (of no size or scale) while it has event
     // blocks that wait for one: they never run. After the scripts are bound.
     void reportUnreachableTasks();
+    // Once the scenes set up with it have their settings applied and their scripts bound: what
+    // of the scene can never work is told (its unreachable tasks; a scene kind adds its own).
+    virtual void reportSetUpMistakes() { reportUnreachableTasks(); }
     // What the scene and its game told the log: a cause met every tick or every draw is told
     // once, and again after the scene's clear or reload, or when its game forgets it (a new
     // settings pass).
@@ -493,6 +496,9 @@ protected:
     void buildUpdateList();
     // Runs each element's set-up, then each group's crop and mask links.
     void setupElements();
+    // A script's write of an element's "play": told at its statement, for an element whose
+    // particles or video that value would drive.
+    void tellPlayWritten(const ESceneElement& element);
     // Binds the settings variables and stores their defaults.
     void bindSettings();
     // The log line for each named cell outside the scene that named something of the lifetime

@@ -87,7 +87,7 @@ void HoScene::setupTree() {
         if (holder->setUp)
             holder->context_->reportUnboundNames();
     for (HoScene* scene : fresh)
-        scene->reportUnreachableTasks();
+        scene->reportSetUpMistakes();
 }
 
 void HoScene::reportUnreachableTasks() {

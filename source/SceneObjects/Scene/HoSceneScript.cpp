@@ -1,6 +1,7 @@
 // What the script layer reaches of a scene (HoScriptScene): names, kinds, pools, members.
 #include "Core/Base/Names/EWellKnownNames.h"
 #include "Core/Base/Names/HoNames.h"
+#include "Core/Resources/HoAuthorReport.h"
 #include "SceneObjects/Animation/ESceneElementProperty.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
@@ -64,8 +65,26 @@ EValue* HoScene::elementMember(ESceneElement* element, const char* name, bool cr
     }
     if (EValue* member = element->getMember(name))
         return member;
+    if (create && name == EName::play)
+        tellPlayWritten(*element);
     ENamedValue* property = element->findProperty(name, create);
     return property ? &property->value : nullptr;
+}
+
+void HoScene::tellPlayWritten(const ESceneElement& element) {
+    // The E track's value is the scene file's alone: a script's "play" is a property of its
+    // own, which neither particles nor a video read.
+    const HoScriptCommand* at = context_->currentCommand;
+    if (!at || !(element.hasParticles || element.video))
+        return;
+    const std::string name = element.name ? element.name : "";
+    const std::string how = element.hasParticles
+                                ? "emit $" + name + " $" + name + " 0 0 1 1 starts its particles and emit_stop $" + name +
+                                      " stops them (particles $" + name + " ends those of its E track)"
+                                : "video_play $" + name + " plays its video and video_pause $" + name + " pauses it";
+    HoAuthorReport::report(at->sourceName ? at->sourceName : "", at->line,
+                           "play of element " + name + " is its E track, which only the scene file writes: the value "
+                           "written here does nothing; " + how);
 }
 
 void HoScene::touchElement(ESceneElement* element) {

@@ -2,8 +2,14 @@
 
 #include "Core/App/HoEngine.h"
 #include "Game/Content/HoContent.h"
+#include "Game/HiddenObject/HoSceneIho.h"
+#include "Game/Inventory/HoInventoryIhoItem.h"
 #include "Platform/Images/KPngWriter.h"
 #include "Platform/System/KLog.h"
+#include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Particles/HoParticlePools.h"
+#include "SceneObjects/Particles/HoParticleSystemInstance.h"
+#include "SceneObjects/Scene/HoScene.h"
 
 #include <gtest/gtest.h>
 
@@ -37,17 +43,22 @@ std::map<std::string, std::string> withHud(std::map<std::string, std::string> fi
     return files;
 }
 
+// The game of those files started in the fixture, on a clear log, and run for some frames.
+void runGameOf(ContentFixture& fixture, const std::map<std::string, std::string>& files, int frames) {
+    for (const auto& [path, text] : files)
+        fixture.write(path, text);
+    KLog::clear();
+    fixture.startEngine();
+    for (int i = 0; i < frames; ++i)
+        fixture.frame(1);
+}
+
 // The log's "Error" lines (the time stamp cut off) after the game ran a few frames, drawn as
 // a player sees them; printed gets what the scripts printed.
 std::vector<std::string> errorsOf(const std::map<std::string, std::string>& files,
                                   std::vector<std::string>* printed = nullptr) {
     ContentFixture fixture;
-    for (const auto& [path, text] : files)
-        fixture.write(path, text);
-    KLog::clear();
-    fixture.startEngine();
-    for (int i = 0; i < 20; ++i)
-        fixture.frame(1);
+    runGameOf(fixture, files, 20);
     if (printed)
         *printed = fixture.printed();
     return ContentFixture::errorLines();
@@ -323,7 +334,13 @@ TEST(AuthorReports, APieceSearchOrABarThatCannotWorkIsTold) {
         {cartSearch("O BACKGROUND\nW 320\nH 240\nO iho_wheel_01\nW 9\nH 9\nO iho_wheel_02\nW 9\nH 9\n" + wheel),
          cartSearch(pieces + wheel),
          "Error in data/c/scenes/room/iho_cart/iho_cart.scene, line 4: piece iho_wheel_01 of scene room_iho_cart has "
-         "no picture, so it never flies into its cell: item wheel is never complete"},
+         "no picture, so it is not counted: item wheel is complete without it"},
+        // An item whose only piece is misspelt: no piece is its.
+        {cartSearch(pieces + wheel + "O sil_axle\nW 9\nH 9\nO iho_axel_01\nI piece.png\nW 9\nH 9\n"),
+         cartSearch(pieces + wheel + "O sil_axle\nW 9\nH 9\nO iho_axle_01\nI piece.png\nW 9\nH 9\n"),
+         "Error in data/c/scenes/room/iho_cart/iho_cart.scene, line 15: item axle of the piece search room_iho_cart "
+         "has no piece: no element iho_axle or iho_axle_NN of the search or its close-ups, so it is never complete and "
+         "the search never finishes; element iho_axel_01 is no item's piece: did you mean iho_axle_01?"},
         {pictureBar, plainBar,
          "Error in data/c/common/hud/hud.scene, line 7: element inventory_background of the hud has the picture "
          "data/c/common/hud/bar.png, which is never drawn: the element places the bar and draws its items; the bar's "
@@ -332,6 +349,36 @@ TEST(AuthorReports, APieceSearchOrABarThatCannotWorkIsTold) {
     for (const Case& c : cases) {
         expectToldOnce({}, c.expected, c.broken);
         EXPECT_EQ(errorsOf(c.control), std::vector<std::string>()) << c.expected;
+    }
+}
+
+// What the lines of a piece search say holds, whether the search is set up at start or when
+// first needed: the strip counts the pieces with a picture, and the item is complete once they
+// are in; an item without a piece is told either way.
+TEST(AuthorReports, APieceSearchSetUpAtStartOrLazilyIsToldAndCountedAlike) {
+    for (const char* lazy : {"0", "1"}) {
+        std::map<std::string, std::string> files = cartSearch(
+            "O BACKGROUND\nW 320\nH 240\nO iho_wheel_01\nW 9\nH 9\nO iho_wheel_02\nI piece.png\nW 9\nH 9\n"
+            "O iho_wheel_03\nI piece.png\nW 9\nH 9\nO sil_wheel\nW 9\nH 9\nO sil_axle\nW 9\nH 9\n");
+        files["data/game.cfg"] = std::string("startup=room\nscenes.paths.gameplay=scenes/\nlazy_load=") + lazy + "\n";
+        ContentFixture fixture;
+        runGameOf(fixture, files, 0);
+        auto* search = dynamic_cast<HoSceneIho*>(fixture.current().scenes().findScene("room_iho_cart"));
+        ASSERT_NE(search, nullptr);
+        search->setupTree(); // a lazy search is set up on its first use
+        HoInventoryIhoItem* wheel = search->findItem("wheel");
+        ASSERT_NE(wheel, nullptr) << lazy;
+        EXPECT_EQ(wheel->pieceList().size(), 2u) << lazy;
+        for (const char* piece : {"iho_wheel_02", "iho_wheel_03"}) {
+            EXPECT_FALSE(wheel->isPicked()) << lazy << " before " << piece;
+            wheel->takePiece(search->findElement(piece));
+        }
+        EXPECT_TRUE(wheel->isPicked()) << lazy;
+        const std::vector<std::string> errors = ContentFixture::errorLines();
+        EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                                [](const std::string& line) { return line.find("item axle") != std::string::npos; }),
+                  1)
+            << lazy;
     }
 }
 
@@ -789,8 +836,9 @@ std::map<std::string, std::string> demoParticleFiles() {
 } // namespace
 
 // A setting or an effect written against its file's format is told at its line as the one cause
-// of what goes wrong; the same written right is told nothing: game.cfg with blanks around "=",
-// an effect that can never show a particle, the minimal effect of docs/scenes.md and the demo's.
+// of what goes wrong; the same written right is told nothing: game.cfg with blanks around "=" or
+// a "#" line, an effect that can never show a particle or has no picture to draw them with, a
+// script's write of play, the minimal effect of docs/scenes.md and the demo's.
 TEST(AuthorReports, SettingsAndEffectsAgainstTheirFormatAreToldAtTheirLine) {
     struct Case {
         std::map<std::string, std::string> files;
@@ -804,6 +852,16 @@ TEST(AuthorReports, SettingsAndEffectsAgainstTheirFormatAreToldAtTheirLine) {
         return std::map<std::string, std::string>{
             {kScene, rainScene}, {"data/particles/rain.particles", effect}, {"data/particles/drop.png", picture}};
     };
+    // The element draws the particles with its own picture.
+    std::map<std::string, std::string> pictured = rain("E 20\nL 1\nX 8\nO A 1\n");
+    pictured[kScene] = "O BACKGROUND\nW 320\nH 240\nO rain:rain.particles\nI drop.png\nE 1\nK 0 1\n";
+    pictured["data/c/scenes/room/drop.png"] = picture;
+    auto withScript = [&](const std::string& scene, const std::string& script) {
+        std::map<std::string, std::string> files = rain(minimal);
+        files[kScene] = scene;
+        files[kScript] = script;
+        return files;
+    };
     std::map<std::string, std::string> sparks = demoParticleFiles();
     sparks[kScene] = "O BACKGROUND\nW 320\nH 240\nO sparks:sparks.particles\nE 1\nK 0 1\n";
     const Case cases[] = {
@@ -814,6 +872,11 @@ TEST(AuthorReports, SettingsAndEffectsAgainstTheirFormatAreToldAtTheirLine) {
          "Error in data/game.cfg, line 3: \"lazy_load = 1\" has blanks around \"=\", which belong to the key and "
          "the value, so lazy_load is not set (the key read is \"lazy_load \"); write lazy_load=1"},
         {{{"data/game.cfg", "startup=room\nscenes.paths.gameplay=scenes/\nlazy_load=1\n"}}, nullptr},
+        // "#" starts no comment there: the line is a setting, told once as one.
+        {{{"data/game.cfg", "startup=room\nscenes.paths.gameplay=scenes/\n# nor startup = start\n"}},
+         "Error in data/game.cfg, line 3: \"# nor startup = start\" is read as a setting, not a comment: \"#\" "
+         "starts no comment in data/game.cfg; \";\" does"},
+        {{{"data/game.cfg", "startup=room\nscenes.paths.gameplay=scenes/\n; nor startup = start\n"}}, nullptr},
         // Written from the key table alone: its particles have the size 0.
         {rain("Q 0 0 0.1 0\nE 20 30\nC 1 2\nI drop.png\n"),
          "Error in data/particles/rain.particles: the effect never shows a particle: its particles have no size: X "
@@ -829,11 +892,75 @@ TEST(AuthorReports, SettingsAndEffectsAgainstTheirFormatAreToldAtTheirLine) {
          "data/particles/drop.png does not exist"},
         {rain(minimal), nullptr},
         {sparks, nullptr},
+        // No picture to draw the particles with: the effect names none, nor has the element one.
+        {rain("E 20\nL 1\nX 8\nO A 1\n"),
+         "Error in data/c/scenes/room/room.scene, line 4: element rain shows none of its particles: its effect "
+         "data/particles/rain.particles names no picture (an I line), and the element has none of its own (an I "
+         "record) to draw them with"},
+        {pictured, nullptr},
+        // The E track is the scene file's: a script's "play" starts nothing.
+        {withScript(rainScene, "on enter {\n set $rain.play 1\n}\n"),
+         "Error in data/c/scenes/room/room.script, line 2: play of element rain is its E track, which only the scene "
+         "file writes: the value written here does nothing; emit $rain $rain 0 0 1 1 starts its particles and "
+         "emit_stop $rain stops them (particles $rain ends those of its E track)"},
+        {withScript("O BACKGROUND\nW 320\nH 240\nO door\nW 50\nH 80\n", "on enter {\n set $door.play 1\n}\n"),
+         nullptr},
     };
     for (const Case& c : cases) {
         std::map<std::string, std::string> files = roomGame();
         for (const auto& [path, text] : c.files)
             files[path] = text;
         EXPECT_EQ(errorsOf(files), c.expected ? std::vector<std::string>{c.expected} : std::vector<std::string>());
+    }
+}
+
+namespace {
+
+// The live particles of the room's element rain: its own and those it emits.
+int rainParticles(ContentFixture& fixture) {
+    HoContent& set = fixture.current();
+    HoScene* room = set.scenes().findScene("room");
+    ESceneElement* rain = room ? room->findElement("rain") : nullptr;
+    int live = rain && rain->particleInstance ? rain->particleInstance->liveCount() : 0;
+    for (const HoParticleSystemInstance* effect : set.particlePools()->runningEffects())
+        if (effect->owner.get() == rain)
+            live += effect->liveCount();
+    return live;
+}
+
+} // namespace
+
+// A script starts and stops an element's particles as docs/scenes.md says: emit at the element
+// (following it, looping) and emit_stop; particles of its E track end with "particles".
+TEST(AuthorReports, AScriptStartsAndStopsAnElementsParticlesAsTheDocsSay) {
+    const std::string picture = testsupport::readFile(testsupport::sourceDir() / "data/particles/spark.png");
+    const std::string rain = "O BACKGROUND\nW 320\nH 240\nO rain:rain.particles\nX 1\nK 0 160\nY 1\nK 0 120\n";
+    struct Case {
+        const char* track;   // the element's E track
+        const char* start;   // on enter
+        const char* stop;    // run once it emits
+        bool emits;          // after the start
+    };
+    const Case cases[] = {
+        {"", " emit $rain $rain 0 0 1 1\n", "emit_stop $rain", true},
+        {"E 1\nK 0 1\n", "", "particles $rain", true},
+        // The control: the E track at 0 and no emit, nothing emits.
+        {"E 1\nK 0 0\n", "", "emit_stop $rain", false},
+    };
+    for (const Case& c : cases) {
+        std::map<std::string, std::string> files = roomGame();
+        files[kScene] = rain + c.track;
+        files[kScript] = std::string("on enter {\n print entered\n") + c.start + "}\n";
+        files["data/particles/rain.particles"] = "E 20\nL 1\nX 8\nO A 1\nI drop.png\n";
+        files["data/particles/drop.png"] = picture;
+        ContentFixture fixture;
+        runGameOf(fixture, files, 50);
+        EXPECT_EQ(rainParticles(fixture) > 0, c.emits) << c.track << c.start;
+        fixture.runInScene(*fixture.current().scenes().findScene("room"), c.stop);
+        // A second and a half: the last particle's life of one second ends.
+        for (int i = 0; i < 150; ++i)
+            fixture.frame(1);
+        EXPECT_EQ(rainParticles(fixture), 0) << c.stop;
+        EXPECT_EQ(ContentFixture::errorLines(), std::vector<std::string>()) << c.start;
     }
 }
