@@ -36,8 +36,10 @@ protected:
         fixture.write("data/game.cfg", std::string("startup=") + startup +
                                            "\nscenes.paths.gameplay=scenes/\nscenes.paths.inventory=inventory/\n"
                                            "serialization.xml=" + (xml() ? "1" : "0") + "\n" + settings);
-        fixture.write("data/c/scenes.cfg",
-                      "data/c/scenes/hall/hall\ndata/c/scenes/hall/zz_desk/zz_desk\ndata/c/scenes/garden/garden\n");
+        fixture.write("data/c/scenes.cfg", std::string(withHud ? "data/c/common/hud/hud\n" : "") +
+                                               "data/c/scenes/hall/hall\ndata/c/scenes/hall/zz_desk/zz_desk\n"
+                                               "data/c/scenes/garden/garden\n");
+        fixture.write("data/c/common/hud/hud.scene", "O msg_back\nW 600\nH 60\nO msg_text\nW 560\nH 40\n");
         fixture.write("data/c/scenes/hall/hall.scene", "O desk_spot\nW 100\nH 100\n");
         fixture.write("data/c/scenes/hall/zz_desk/zz_desk.scene", "O drawer\nW 50\nH 50\n");
         fixture.write("data/c/scenes/garden/garden.scene", "O bench\nW 50\nH 50\n");
@@ -114,6 +116,7 @@ protected:
 
     ContentFixture fixture;
     HoContent* content = nullptr;
+    bool withHud = false; // a hud with the message's plate and words
 };
 
 TEST_P(ContentStateTest, ASaveDuringAFadeOutOpensTheSceneItLedTo) {
@@ -163,6 +166,47 @@ TEST_P(ContentStateTest, ItemsTheBarTheCloseUpAndTheScenesComeBack) {
     }
     ticks(100);
     EXPECT_TRUE(deskOpen()) << "the close-up opens again with the element it came from";
+}
+
+// A message showing at the save comes back with its words for the time it had left, or not at
+// all: never as an empty plate.
+TEST_P(ContentStateTest, AMessageComesBackWithItsWordsOrNotAtAll) {
+    struct Row {
+        const char* name;
+        int shownFor;    // ticks the 3 s message had shown at the save
+        bool wordsSaved; // false: the hud's words left out, as saves were written before
+        bool showsAfter;
+    };
+    const Row rows[] = {
+        {"showing", 120, true, true},
+        {"saved without its words", 120, false, false},
+        {"saved once it had ended", 400, true, false},
+    };
+    withHud = true;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        start();
+        content->hudMessage().showMessage("desk_drawer_open", 300);
+        ticks(row.shownFor);
+        ESceneElement* words = content->interfaceBindings().messageText();
+        ASSERT_NE(words, nullptr);
+        if (!row.wordsSaved)
+            words->touched = false;
+        const int32_t tickSaved = content->hudMessage().tick();
+        const std::string bytes = save();
+
+        loadIntoFreshSet(bytes);
+        words = content->interfaceBindings().messageText();
+        EXPECT_EQ(content->hudMessage().showing(), row.showsAfter);
+        if (!row.showsAfter) {
+            EXPECT_FLOAT_EQ(content->interfaceBindings().messageBack()->a.number(), 0) << "no plate";
+            continue;
+        }
+        EXPECT_STREQ(words->textKey.text(), "desk_drawer_open");
+        EXPECT_EQ(content->hudMessage().duration(), 300);
+        EXPECT_GT(content->hudMessage().tick(), tickSaved) << "it goes on from where it was";
+        EXPECT_GT(words->a.number(), 0);
+    }
 }
 
 TEST_P(ContentStateTest, AUsedUpItemIsKeptOnlyByTheBinaryForm) {

@@ -34,13 +34,28 @@ void HoHudMessage::showMessage(const char* text, int32_t durationSteps) {
     if (durationSteps > fade) {
         duration_ = durationSteps;
         tick_ = roundToInt(float(fade) * shown);
-        if (ui_.messageText())
-            ui_.messageText()->textKey.setText(gameNames().intern(text ? text : ""));
+        if (ESceneElement* words = ui_.messageText()) {
+            words->textKey.setText(gameNames().intern(text ? text : ""));
+            // A save keeps only touched elements: so the words come back with the message.
+            words->touched = true;
+        }
     } else {
         duration_ = std::max(fade, 0);
         tick_ = duration_ - roundToInt(float(fade) * shown);
     }
     showing_ = true;
+}
+
+void HoHudMessage::dropIfWordless() {
+    const ESceneElement* words = ui_.messageText();
+    if (!showing_ || !words)
+        return;
+    const char* text = words->textKey.text();
+    if (!text || !*text) {
+        showing_ = false;
+        duration_ = 0;
+        tick_ = 0;
+    }
 }
 
 void HoHudMessage::updateMessage() {

@@ -23,8 +23,12 @@ public:
     bool showing() const { return showing_; }
     int32_t duration() const { return duration_; }
     int32_t tick() const { return tick_; }
-    // A loaded save's state, as it was saved (the text stays what the hud holds).
+    // A loaded save's state, as it was saved (the text is the hud's "msg_text", saved with the
+    // hud's elements).
     void restore(bool showing) { showing_ = showing; }
+    // Once the whole save is read: a message whose words the save did not keep (one written
+    // before they were kept) is not brought back as an empty plate.
+    void dropIfWordless();
     void restoreTiming(int32_t duration, int32_t tick) {
         duration_ = duration;
         tick_ = tick;

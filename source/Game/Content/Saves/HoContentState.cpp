@@ -86,7 +86,9 @@ void beginLoad(HoContent& content) {
         scene->beginLoad();
 }
 
+// The end of a read, in both forms: the hud's elements are back, so the message knows its words.
 void markHudDeserialized(HoContent& content) {
+    content.hudMessage().dropIfWordless();
     if (!content.scenes().gameScene())
         return;
     if (HoSceneVariable* flag = content.scenes().gameScene()->findOrCreateVariable("##hud_deserialized"))
