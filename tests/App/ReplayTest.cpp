@@ -250,8 +250,9 @@ TEST_F(ReplayTest, AwaitsAndLogChecksReadOnlyTheLogSinceTheLastAwait) {
     ReplayResult counted = replay("at 1000 count 1 early\nawait rang 3000\nat 0 count 1 rang\nat 0 count 0 early\n"
                                   "at 1200 count 2 rang\nat 1200 count 1 rang\nend 1300\n");
     ASSERT_EQ(counted.failures.size(), 1u) << counted.log;
-    EXPECT_NE(counted.failures[0].find("line 6 (at 1200.000000 ms): 2 log lines since the last await have \"rang\", not 1"),
-              std::string::npos)
+    EXPECT_NE(
+        counted.failures[0].find("line 6 (at 1200.000000 ms): 2 log lines since the last await have \"rang\", not 1"),
+        std::string::npos)
         << counted.failures[0];
 
     ReplayResult third = replay("await rang 3000\nawait rang 3000\nawait rang 1000\n");

@@ -373,8 +373,9 @@ private:
         case Kind::Count: {
             const int lines = countLines(a.text, waiting.log);
             if (lines != a.value)
-                fail(a, std::to_string(lines) + (a.segment > 0 ? " log lines since the last await have" : " log lines have") +
-                            " \"" + a.text + "\", not " + std::to_string(a.value));
+                fail(a, std::to_string(lines) +
+                            (a.segment > 0 ? " log lines since the last await have" : " log lines have") + " \"" +
+                            a.text + "\", not " + std::to_string(a.value));
             break;
         }
         case Kind::Screenshot:
