@@ -229,7 +229,7 @@ TEST_F(ReplayTest, AwaitsAndBots) {
 }
 
 // An await waits for a line logged after the one that answered the await before it, and a log
-// check reads from that line on: a line of an earlier visit answers neither.
+// or count check reads from that line on: a line of an earlier visit answers neither.
 TEST_F(ReplayTest, AwaitsAndLogChecksReadOnlyTheLogSinceTheLastAwait) {
     fs::remove_all(data_.path() / "splash");
     fs::remove_all(data_.path() / "data/splash");
@@ -245,6 +245,15 @@ TEST_F(ReplayTest, AwaitsAndLogChecksReadOnlyTheLogSinceTheLastAwait) {
     ReplayResult stale = replay("at 0 log early\nawait rang 3000\nat 0 log early\nend 100\n");
     ASSERT_EQ(stale.failures.size(), 1u) << stale.log;
     EXPECT_NE(stale.failures[0].find("line 3"), std::string::npos) << stale.failures[0];
+
+    // A count is of the lines since the await's, its own included; a wrong count says how many.
+    ReplayResult counted = replay("at 1000 count 1 early\nawait rang 3000\nat 0 count 1 rang\nat 0 count 0 early\n"
+                                  "at 1200 count 2 rang\nat 1200 count 1 rang\nend 1300\n");
+    ASSERT_EQ(counted.failures.size(), 1u) << counted.log;
+    EXPECT_NE(
+        counted.failures[0].find("line 6 (at 1200.000000 ms): 2 log lines since the last await have \"rang\", not 1"),
+        std::string::npos)
+        << counted.failures[0];
 
     ReplayResult third = replay("await rang 3000\nawait rang 3000\nawait rang 1000\n");
     ASSERT_EQ(third.failures.size(), 1u) << third.log;
@@ -272,6 +281,9 @@ TEST(ReplayScript, BadLinesNameTheirLine) {
                          "await 100",
                          "await rang",
                          "at 10 bot",
+                         "at 10 count rang",
+                         "at 10 count 1.5 rang",
+                         "at 10 count 1",
                          "at 10 dance"};
     for (const char* line : bad) {
         ReplayScript script;

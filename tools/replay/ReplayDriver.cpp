@@ -349,6 +349,17 @@ private:
             bot_->step(dynamic_cast<HoContent*>(game_->engine->current()), *inject_);
     }
 
+    // The log's lines from the offset on that hold the text.
+    int countLines(const std::string& text, size_t from) const {
+        int lines = 0;
+        for (size_t at = result_.log.find(text, from); at != std::string::npos;) {
+            ++lines;
+            const size_t end = result_.log.find('\n', at);
+            at = end == std::string::npos ? end : result_.log.find(text, end);
+        }
+        return lines;
+    }
+
     void check(const Pending& waiting, KWindow& window) {
         using Kind = ReplayAction::Kind;
         const ReplayAction& a = *waiting.action;
@@ -359,6 +370,14 @@ private:
                 fail(a, std::string(a.segment > 0 ? "no log line since the last await has" : "no log line has") +
                             " \"" + a.text + "\"");
             break;
+        case Kind::Count: {
+            const int lines = countLines(a.text, waiting.log);
+            if (lines != a.value)
+                fail(a, std::to_string(lines) +
+                            (a.segment > 0 ? " log lines since the last await have" : " log lines have") + " \"" +
+                            a.text + "\", not " + std::to_string(a.value));
+            break;
+        }
         case Kind::Screenshot:
             if (!window.saveScreenshot(callerPath(a.text).string()))
                 fail(a, "cannot write " + callerPath(a.text).string());

@@ -201,6 +201,13 @@ bool ReplayScript::parse(const std::string& text, std::string& error) {
             action.text = rest(in);
             if (action.text.empty())
                 return fail("log needs a text");
+        } else if (verb == "count") {
+            action.kind = Kind::Count;
+            const bool whole = readNumber(in, a) && a >= 0 && a <= 1e6 && a == double(int(a));
+            action.value = whole ? int(a) : 0;
+            action.text = rest(in);
+            if (!whole || action.text.empty())
+                return fail("count needs a whole number of lines and a text");
         } else {
             return fail("unknown action \"" + verb + "\"");
         }

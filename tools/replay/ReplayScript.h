@@ -24,6 +24,7 @@ struct ReplayAction {
         Screenshot,
         Brightness,
         Log,
+        Count,
         Var,
         Match,
         File,
@@ -35,7 +36,8 @@ struct ReplayAction {
     // move: game units; brightness: lowest and highest mean (0-255); audio: lowest and highest RMS;
     // match: x is the largest mean channel difference
     float x = 0, y = 0;
-    int value = 0;        // button (0 primary, 1 secondary), wheel notches, key, focus gained (1) or lost (0)
+    int value = 0; // button (0 primary, 1 secondary), wheel notches, key, focus gained (1) or lost (0),
+                   // count: the number of log lines
     // brightness: the rectangle measured (left, top, width, height in frame pixels); width 0:
     // the whole frame
     int area[4] = {0, 0, 0, 0};
