@@ -73,54 +73,76 @@ int clearsSpot(const std::string& name) {
     return int(clearsSpots.size()) - 1;
 }
 
-// Counts per kind of game: [0] without a board, [1 + b] with board game b.
+// Counts of an input, and summed per kind of game: [0] without a board, [1 + b] with board game b.
 struct ClearsTally {
     uint64_t inputs = 0, clears = 0, gestures = 0, finds = 0;
     uint64_t statements[kStatementKinds] = {};
     std::vector<uint64_t> paths = std::vector<uint64_t>(fuzz::boardPaths().size());
     std::map<int, uint64_t> spots;
+
+    // Board paths only where one kind of game is summed.
+    void add(const ClearsTally& other, bool withPaths) {
+        inputs += other.inputs;
+        clears += other.clears;
+        gestures += other.gestures;
+        finds += other.finds;
+        for (int k = 0; k < kStatementKinds; ++k)
+            statements[k] += other.statements[k];
+        for (size_t i = 0; withPaths && i < paths.size(); ++i)
+            paths[i] += other.paths[i];
+        for (const auto& [spot, count] : other.spots)
+            spots[spot] += count;
+    }
 };
 std::vector<ClearsTally> clearsTallies(1 + fuzz::boardGames().size());
-ClearsTally* clearsTally = &clearsTallies[0]; // the input's
-int clearsBudget = 0;                         // of the input's search resets and loads
-int clearsFindBudget = 0;                     // of those from a find's callbacks
+ClearsTally clearsInput;  // the input's, added to its kind's when it ends
+int clearsBudget = 0;     // of the input's search resets and loads
+int clearsFindBudget = 0; // of those from a find's callbacks
+
+void printClearsLine(const char* name, const ClearsTally& t) {
+    if (!t.inputs)
+        return;
+    const double n = double(t.inputs);
+    uint64_t statements = 0;
+    for (uint64_t count : t.statements)
+        statements += count;
+    std::string paths;
+    for (size_t i = 0; i < t.paths.size(); ++i)
+        if (t.paths[i])
+            paths += " " + std::string(fuzz::boardPaths()[i]) + " " + std::to_string(double(t.paths[i]) / n).substr(0, 5);
+    std::fprintf(stderr,
+                 "scene_clears: %-13s %5llu inputs; per input %.1f statements run (%.2f opens, %.2f closes, %.2f resets), "
+                 "%.1f clears, %.1f bot gestures, %.2f search objects clicked%s%s\n",
+                 name, static_cast<unsigned long long>(t.inputs), double(statements) / n,
+                 double(t.statements[kOpenStatement]) / n, double(t.statements[kCloseStatement]) / n,
+                 double(t.statements[kResetStatement]) / n, double(t.clears) / n, double(t.gestures) / n,
+                 double(t.finds) / n, paths.empty() ? "" : "; paths per input:", paths.c_str());
+}
+
+// HO_SCENE_CLEARS_STATS=input: each input's counts as it ends, named by a hash of its bytes,
+// with the statements it ran by spot (index: runs), so that two runs of a corpus compare input
+// by input.
+void printInputTally(const uint8_t* data, size_t size, const char* game) {
+    uint32_t hash = 2166136261u; // FNV-1a
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ data[i]) * 16777619u;
+    char name[64];
+    std::snprintf(name, sizeof name, "input %08x %s", hash, game);
+    printClearsLine(name, clearsInput);
+    std::string spots;
+    for (const auto& [spot, count] : clearsInput.spots)
+        spots += " " + std::to_string(spot) + ":" + std::to_string(count);
+    std::fprintf(stderr, "scene_clears: input %08x spots%s\n", hash, spots.c_str());
+}
 
 void printClearsTally() {
-    auto line = [](const char* name, const ClearsTally& t) {
-        if (!t.inputs)
-            return;
-        const double n = double(t.inputs);
-        uint64_t statements = 0;
-        for (uint64_t count : t.statements)
-            statements += count;
-        std::string paths;
-        for (size_t i = 0; i < t.paths.size(); ++i)
-            if (t.paths[i])
-                paths += " " + std::string(fuzz::boardPaths()[i]) + " " + std::to_string(double(t.paths[i]) / n).substr(0, 5);
-        std::fprintf(
-            stderr,
-            "scene_clears: %-13s %5llu inputs; per input %.1f statements run (%.2f opens, %.2f closes, %.2f resets), "
-            "%.1f clears, %.1f bot gestures, %.2f search objects clicked%s%s\n",
-            name, static_cast<unsigned long long>(t.inputs), double(statements) / n,
-            double(t.statements[kOpenStatement]) / n, double(t.statements[kCloseStatement]) / n,
-            double(t.statements[kResetStatement]) / n, double(t.clears) / n, double(t.gestures) / n,
-            double(t.finds) / n, paths.empty() ? "" : "; paths per input:", paths.c_str());
-    };
     ClearsTally all;
-    for (const ClearsTally& t : clearsTallies) {
-        all.inputs += t.inputs;
-        all.clears += t.clears;
-        all.gestures += t.gestures;
-        all.finds += t.finds;
-        for (int k = 0; k < kStatementKinds; ++k)
-            all.statements[k] += t.statements[k];
-        for (const auto& [spot, count] : t.spots)
-            all.spots[spot] += count;
-    }
-    line("all", all);
-    line("no board", clearsTallies[0]);
+    for (const ClearsTally& t : clearsTallies)
+        all.add(t, false);
+    printClearsLine("all", all);
+    printClearsLine("no board", clearsTallies[0]);
     for (size_t b = 0; b < fuzz::boardGames().size(); ++b)
-        line(fuzz::boardGames()[b].scene, clearsTallies[1 + b]);
+        printClearsLine(fuzz::boardGames()[b].scene, clearsTallies[1 + b]);
     // Which statements ran where, over all inputs, in runs per input.
     for (const auto& [spot, count] : all.spots)
         std::fprintf(stderr, "scene_clears: ran %8.3f per input: %s\n",
@@ -135,17 +157,17 @@ int numberArgument(HoScriptContext& context, HoScriptCommand& command) {
 // Follows every generated statement: counts the ones that ran, by kind and by spot.
 void cmdRan(HoScriptContext& context, HoScriptCommand& command) {
     const int kind = numberArgument(context, command);
-    ++clearsTally->statements[kind > 0 && kind < kStatementKinds ? kind : 0];
+    ++clearsInput.statements[kind > 0 && kind < kStatementKinds ? kind : 0];
     const EValue* spot = HoCommandArguments::read(context, command, 1);
     if (spot && spot->kind() == vtNumber && spot->number() >= 0 && spot->number() < double(clearsSpots.size()))
-        ++clearsTally->spots[int(spot->number())];
+        ++clearsInput.spots[int(spot->number())];
 }
 
 // Starts a board's handler that marks a path of the game.
 void cmdPath(HoScriptContext& context, HoScriptCommand& command) {
     const int path = numberArgument(context, command);
-    if (path >= 0 && size_t(path) < clearsTally->paths.size())
-        ++clearsTally->paths[size_t(path)];
+    if (path >= 0 && size_t(path) < clearsInput.paths.size())
+        ++clearsInput.paths[size_t(path)];
 }
 
 // Sets its cell to 1 while the input's budget of resets lasts, else 0. A search's callbacks run
@@ -647,7 +669,7 @@ void countClears(HoContent& set, const ClearsGame& game, std::map<HoScene*, uint
             auto [at, added] = seen.try_emplace(scene, scene->lifetime());
             if (!added && at->second != scene->lifetime()) {
                 at->second = scene->lifetime();
-                ++clearsTally->clears;
+                ++clearsInput.clears;
             }
         }
 }
@@ -677,7 +699,7 @@ void playBoard(ClearsStage& s, HoContent& set, const ClearsGame& game, int ticks
         set.transition().gotoScene(scene, nullptr);
         settle(set);
     }
-    clearsTally->gestures += uint64_t(fuzz::playBoard(set, *s.pointer, *game.board, ticks));
+    clearsInput.gestures += uint64_t(fuzz::playBoard(set, *s.pointer, *game.board, ticks));
 }
 
 // A random click finds an object of the search too seldom for its callbacks' resets to run.
@@ -692,7 +714,7 @@ void findInSearch(ClearsStage& s, HoContent& set, const char* object) {
     const ESceneElement* element = search->findElement(object);
     if (!element || set.scenes().activeScene() != search)
         return;
-    ++clearsTally->finds;
+    ++clearsInput.finds;
     s.pointer->clickIn(set, EValue::readNumber(&element->cx), EValue::readNumber(&element->cy), 2);
 }
 
@@ -811,9 +833,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::string last;
     const bool again = last.size() == size && std::memcmp(last.data(), data, size) == 0;
     last.assign(reinterpret_cast<const char*>(data), size);
-    static ClearsTally uncounted;
-    uncounted = ClearsTally();
-    clearsTally = again ? &uncounted : &clearsTallies[tally];
+    clearsInput = ClearsTally();
     clearsBudget = clearsFindBudget = 4;
     // Bits 2 and 6 of the mode together (a quarter of the inputs) add the hard statements and the
     // player's clicks on the search's objects; the inputs of the corpus before them set neither.
@@ -843,7 +863,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         sceneList += path + "\n";
     }
     fuzz::writeGameFile("data/c/scenes.cfg", sceneList);
-    ++clearsTally->inputs;
+    ++clearsInput.inputs;
     s.game->engine.reset();
     HoEngine::setRestartScene("");
     s.game->createEngine();
@@ -870,5 +890,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     settle(set);
     play(s, game, in);
+    if (!again) {
+        clearsTallies[tally].add(clearsInput, true);
+        if (const char* stats = std::getenv("HO_SCENE_CLEARS_STATS"); stats && std::strcmp(stats, "input") == 0)
+            printInputTally(data, size, game.board ? game.board->scene : "no board");
+    }
     return 0;
 }
