@@ -30,10 +30,12 @@
 #include "Game/Content/HoContent.h"
 #include "Game/Content/Saves/HoProfileFiles.h"
 #include "Game/Content/Saves/HoSaveGames.h"
+#include "Platform/System/KInput.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/Language/HoScriptCommandDescription.h"
 #include "Script/Language/HoScriptRegistry.h"
+#include "Script/Objects/HoScriptObjectSaveManager.h"
 #include "Script/Runtime/HoScriptContext.h"
 
 #include <algorithm>
@@ -120,8 +122,8 @@ void printClearsLine(const char* name, const ClearsTally& t) {
 }
 
 // HO_SCENE_CLEARS_STATS=input: each input's counts as it ends, named by a hash of its bytes,
-// with the statements it ran by spot (index: runs), so that two runs of a corpus compare input
-// by input.
+// and its runs of each statement by spot, so that two runs of a corpus, or an input alone and in
+// a run, compare input by input.
 void printInputTally(const uint8_t* data, size_t size, const char* game) {
     uint32_t hash = 2166136261u; // FNV-1a
     for (size_t i = 0; i < size; ++i)
@@ -129,10 +131,13 @@ void printInputTally(const uint8_t* data, size_t size, const char* game) {
     char name[64];
     std::snprintf(name, sizeof name, "input %08x %s", hash, game);
     printClearsLine(name, clearsInput);
-    std::string spots;
+    std::map<std::string, uint64_t> byName;
     for (const auto& [spot, count] : clearsInput.spots)
-        spots += " " + std::to_string(spot) + ":" + std::to_string(count);
-    std::fprintf(stderr, "scene_clears: input %08x spots%s\n", hash, spots.c_str());
+        byName[clearsSpots[size_t(spot)]] = count;
+    std::string spots;
+    for (const auto& [spot, count] : byName)
+        spots += "; " + spot + " " + std::to_string(count);
+    std::fprintf(stderr, "scene_clears: input %08x ran%s\n", hash, spots.c_str());
 }
 
 void printClearsTally() {
@@ -649,6 +654,25 @@ ClearsStage& stage() {
     return made;
 }
 
+// What an input leaves behind goes before the next one starts, so that an input plays alike alone
+// and in a run: the data stores' writes still queued (written now), the saves, profiles and stores
+// on disk, and the pointer's place and buttons.
+void forgetLastInput(ClearsStage& s) {
+    HoScriptObjectSaveManager::shutdown();
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(s.game->getStatePath(), ignored))
+        std::filesystem::remove_all(entry.path(), ignored);
+    // A store written in a scene's own folder ("obj_to_store" with its folder flag).
+    std::vector<std::filesystem::path> stores;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(s.folder / "data", ignored))
+        if (entry.path().native().ends_with("_store.xml"))
+            stores.push_back(entry.path());
+    for (const auto& store : stores)
+        std::filesystem::remove(store, ignored);
+    KInput::reset();
+    s.pointer->moveTo(0, 0);
+}
+
 HoContent& content(ClearsStage& s) { return *static_cast<HoContent*>(s.game->engine->current()); }
 
 // One input's game: the places its scripts name (the board scene last) and its board, if any.
@@ -865,6 +889,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::writeGameFile("data/c/scenes.cfg", sceneList);
     ++clearsInput.inputs;
     s.game->engine.reset();
+    forgetLastInput(s);
     HoEngine::setRestartScene("");
     s.game->createEngine();
     if (HoEngine* engine = s.game->engine.get(); engine && engine->current()) {
