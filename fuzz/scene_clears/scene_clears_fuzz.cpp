@@ -631,6 +631,8 @@ ClearsStage& stage() {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         buildTrigTables();
         HoScriptRegistry::registerTable(clearsRows, 0);
+        // A store a script writes is on disk, and its object told, at a tick the input decides.
+        HoScriptObjectSaveManager::setWriteAtOnce(true);
         s.game = &fuzz::stageGame("ClearsFuzz", {});
         s.folder = std::filesystem::current_path();
         writeClearedScenesGame(s.folder, "", {});
@@ -655,8 +657,8 @@ ClearsStage& stage() {
 }
 
 // What an input leaves behind goes before the next one starts, so that an input plays alike alone
-// and in a run: the data stores' writes still queued (written now), the saves, profiles and stores
-// on disk, and the pointer's place and buttons.
+// and in a run: the data stores' manager (its writes told to no one), the saves, profiles and
+// stores on disk, and the pointer's place and buttons.
 void forgetLastInput(ClearsStage& s) {
     HoScriptObjectSaveManager::shutdown();
     std::error_code ignored;
