@@ -8,13 +8,16 @@
 // The mode byte may add one board game (FuzzBoardScenes.h) that its replay bot plays: its event
 // handlers clear their own scene, another or reset the board once the player has played a little,
 // and a clone of another scene's element may stand in for a part of it (a kind, a face, the
-// render element). The sanitizer is the oracle. Deterministic per input: the scripts come from a
-// generator seeded by the input's first bytes, the actions from the rest, each frame is one tick,
-// and statements, blocks and actions are capped; "while" is never written (a condition that never
-// changes runs for ever, as its author wrote it), nor a chain of calls that can run back into
-// itself, so a timeout is a fault. HO_SCENE_CLEARS_STATS=1 prints at exit, per kind of game, the
-// generated statements run (opens, closes, resets), the scene clears seen, the bot's gestures and
-// the board's paths reached per input, then each statement by where it stands;
+// render element). The sanitizer is the oracle. Deterministic per input, alone or in a run: the
+// scripts come from a generator seeded by the input's first bytes (one draw per statement: the
+// order of two in one expression is the compiler's), the actions from the rest, each frame is one
+// tick, the random numbers are seeded and the calendar clock stopped (fuzz::quiet), stores are
+// written at once, what the input before left on disk goes first, and statements, blocks and
+// actions are capped; "while" is never written (a condition that never changes runs for ever, as
+// its author wrote it), nor a chain of calls that can run back into itself, so a timeout is a
+// fault. HO_SCENE_CLEARS_STATS=1 prints at exit, per kind of game, the generated statements run
+// (opens, closes, resets), the scene clears seen, the bot's gestures and the board's paths reached
+// per input, then each statement by where it stands (=input: each input's own too);
 // HO_SCENE_CLEARS_SCRIPTS=1 prints each input's scripts.
 #include "ClearedScenesGameFixture.h"
 #include "FuzzBoardScenes.h"
@@ -370,8 +373,8 @@ public:
             }
             text += "}\n";
         }
-        text += "init {\n" + std::string(pick(2) ? " set #ho_is_siluete 1\n" : "") + " call ho_do_init 0 " +
-                std::to_string(1 + pick(2)) + "\n}\n";
+        const char* silhouettes = pick(2) ? " set #ho_is_siluete 1\n" : "";
+        text += "init {\n" + std::string(silhouettes) + " call ho_do_init 0 " + std::to_string(1 + pick(2)) + "\n}\n";
         own_ = nullptr;
         return text;
     }
@@ -583,11 +586,15 @@ private:
         std::string line;
         const int choice = pick(16);
         if (mayLeave && choice == 0) {
-            line = std::string(pick(2) ? "goto_clean " : "goto ") + place();
+            const char* go = pick(2) ? "goto_clean " : "goto ";
+            line = go + place();
         } else if (choice == 1) {
-            line = "call " + argument('f', scene, depth, mayLeave, false) + " " + value(scene, mayLeave);
+            const std::string called = argument('f', scene, depth, mayLeave, false);
+            line = "call " + called + " " + value(scene, mayLeave);
         } else if (choice == 2) {
-            line = "set " + std::string(pick(2) ? "$" : "##") + "v" + std::to_string(pick(2)) + " " + value(scene, mayLeave);
+            const char* sigil = pick(2) ? "$" : "##";
+            const int cell = pick(2);
+            line = "set " + std::string(sigil) + "v" + std::to_string(cell) + " " + value(scene, mayLeave);
         } else if (choice == 3) {
             return closeUp(scene, depth);
         } else if (!rows_.empty()) {
@@ -769,7 +776,8 @@ void play(ClearsStage& s, const ClearsGame& game, fuzz::Bytes& in) {
             input.buttonPressed[0] = input.buttonHeld[0] = true;
             set.tick();
             input.buttonPressed[0] = false;
-            s.pointer->moveTo(float(in.next()) * 320.0f / 256.0f, float(in.next()) * 240.0f / 256.0f);
+            const float toX = float(in.next()) * 320.0f / 256.0f, toY = float(in.next()) * 240.0f / 256.0f;
+            s.pointer->moveTo(toX, toY);
             set.tick();
             input.buttonHeld[0] = false;
             set.tick();
@@ -789,10 +797,12 @@ void play(ClearsStage& s, const ClearsGame& game, fuzz::Bytes& in) {
             if (HoScene* scene = set.scenes().findScene(game.walkable(in.next())))
                 set.transition().gotoScene(scene, nullptr);
             break;
-        case 7: // a signal fires
-            runIn(set, clearsScenes[in.next() % 3].scene,
-                  std::string("signal ") + clearsScenes[in.next() % 3].scene + ":" + clearsScenes[in.next() % 3].signal);
+        case 7: { // a signal fires
+            const char* from = clearsScenes[in.next() % 3].scene;
+            const char* scene = clearsScenes[in.next() % 3].scene;
+            runIn(set, from, std::string("signal ") + scene + ":" + clearsScenes[in.next() % 3].signal);
             break;
+        }
         case 8:
             set.saveGames().saveProfile(true);
             break;
