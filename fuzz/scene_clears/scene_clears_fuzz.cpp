@@ -8,13 +8,16 @@
 // The mode byte may add one board game (FuzzBoardScenes.h) that its replay bot plays: its event
 // handlers clear their own scene, another or reset the board once the player has played a little,
 // and a clone of another scene's element may stand in for a part of it (a kind, a face, the
-// render element). The sanitizer is the oracle. Deterministic per input: the scripts come from a
-// generator seeded by the input's first bytes, the actions from the rest, each frame is one tick,
-// and statements, blocks and actions are capped; "while" is never written (a condition that never
-// changes runs for ever, as its author wrote it), nor a chain of calls that can run back into
-// itself, so a timeout is a fault. HO_SCENE_CLEARS_STATS=1 prints at exit, per kind of game, the
-// generated statements run (opens, closes, resets), the scene clears seen, the bot's gestures and
-// the board's paths reached per input, then each statement by where it stands;
+// render element). The sanitizer is the oracle. Deterministic per input, alone or in a run: the
+// scripts come from a generator seeded by the input's first bytes (one draw per statement: the
+// order of two in one expression is the compiler's), the actions from the rest, each frame is one
+// tick, the random numbers are seeded and the calendar clock stopped (fuzz::quiet), stores are
+// written at once, what the input before left on disk goes first, and statements, blocks and
+// actions are capped; "while" is never written (a condition that never changes runs for ever, as
+// its author wrote it), nor a chain of calls that can run back into itself, so a timeout is a
+// fault. HO_SCENE_CLEARS_STATS=1 prints at exit, per kind of game, the generated statements run
+// (opens, closes, resets), the scene clears seen, the bot's gestures and the board's paths reached
+// per input, then each statement by where it stands (=input: each input's own too);
 // HO_SCENE_CLEARS_SCRIPTS=1 prints each input's scripts.
 #include "ClearedScenesGameFixture.h"
 #include "FuzzBoardScenes.h"
@@ -30,10 +33,12 @@
 #include "Game/Content/HoContent.h"
 #include "Game/Content/Saves/HoProfileFiles.h"
 #include "Game/Content/Saves/HoSaveGames.h"
+#include "Platform/System/KInput.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/Language/HoScriptCommandDescription.h"
 #include "Script/Language/HoScriptRegistry.h"
+#include "Script/Objects/HoScriptObjectSaveManager.h"
 #include "Script/Runtime/HoScriptContext.h"
 
 #include <algorithm>
@@ -73,54 +78,79 @@ int clearsSpot(const std::string& name) {
     return int(clearsSpots.size()) - 1;
 }
 
-// Counts per kind of game: [0] without a board, [1 + b] with board game b.
+// Counts of an input, and summed per kind of game: [0] without a board, [1 + b] with board game b.
 struct ClearsTally {
     uint64_t inputs = 0, clears = 0, gestures = 0, finds = 0;
     uint64_t statements[kStatementKinds] = {};
     std::vector<uint64_t> paths = std::vector<uint64_t>(fuzz::boardPaths().size());
     std::map<int, uint64_t> spots;
+
+    // Board paths only where one kind of game is summed.
+    void add(const ClearsTally& other, bool withPaths) {
+        inputs += other.inputs;
+        clears += other.clears;
+        gestures += other.gestures;
+        finds += other.finds;
+        for (int k = 0; k < kStatementKinds; ++k)
+            statements[k] += other.statements[k];
+        for (size_t i = 0; withPaths && i < paths.size(); ++i)
+            paths[i] += other.paths[i];
+        for (const auto& [spot, count] : other.spots)
+            spots[spot] += count;
+    }
 };
 std::vector<ClearsTally> clearsTallies(1 + fuzz::boardGames().size());
-ClearsTally* clearsTally = &clearsTallies[0]; // the input's
-int clearsBudget = 0;                         // of the input's search resets and loads
-int clearsFindBudget = 0;                     // of those from a find's callbacks
+ClearsTally clearsInput;  // the input's, added to its kind's when it ends
+int clearsBudget = 0;     // of the input's search resets and loads
+int clearsFindBudget = 0; // of those from a find's callbacks
+
+void printClearsLine(const char* name, const ClearsTally& t) {
+    if (!t.inputs)
+        return;
+    const double n = double(t.inputs);
+    uint64_t statements = 0;
+    for (uint64_t count : t.statements)
+        statements += count;
+    std::string paths;
+    for (size_t i = 0; i < t.paths.size(); ++i)
+        if (t.paths[i])
+            paths += " " + std::string(fuzz::boardPaths()[i]) + " " + std::to_string(double(t.paths[i]) / n).substr(0, 5);
+    std::fprintf(stderr,
+                 "scene_clears: %-13s %5llu inputs; per input %.1f statements run (%.2f opens, %.2f closes, %.2f resets), "
+                 "%.1f clears, %.1f bot gestures, %.2f search objects clicked%s%s\n",
+                 name, static_cast<unsigned long long>(t.inputs), double(statements) / n,
+                 double(t.statements[kOpenStatement]) / n, double(t.statements[kCloseStatement]) / n,
+                 double(t.statements[kResetStatement]) / n, double(t.clears) / n, double(t.gestures) / n,
+                 double(t.finds) / n, paths.empty() ? "" : "; paths per input:", paths.c_str());
+}
+
+// HO_SCENE_CLEARS_STATS=input: each input's counts as it ends, named by a hash of its bytes,
+// and its runs of each statement by spot, so that two runs of a corpus, or an input alone and in
+// a run, compare input by input.
+void printInputTally(const uint8_t* data, size_t size, const char* game) {
+    uint32_t hash = 2166136261u; // FNV-1a
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ data[i]) * 16777619u;
+    char name[64];
+    std::snprintf(name, sizeof name, "input %08x %s", hash, game);
+    printClearsLine(name, clearsInput);
+    std::map<std::string, uint64_t> byName;
+    for (const auto& [spot, count] : clearsInput.spots)
+        byName[clearsSpots[size_t(spot)]] = count;
+    std::string spots;
+    for (const auto& [spot, count] : byName)
+        spots += "; " + spot + " " + std::to_string(count);
+    std::fprintf(stderr, "scene_clears: input %08x ran%s\n", hash, spots.c_str());
+}
 
 void printClearsTally() {
-    auto line = [](const char* name, const ClearsTally& t) {
-        if (!t.inputs)
-            return;
-        const double n = double(t.inputs);
-        uint64_t statements = 0;
-        for (uint64_t count : t.statements)
-            statements += count;
-        std::string paths;
-        for (size_t i = 0; i < t.paths.size(); ++i)
-            if (t.paths[i])
-                paths += " " + std::string(fuzz::boardPaths()[i]) + " " + std::to_string(double(t.paths[i]) / n).substr(0, 5);
-        std::fprintf(
-            stderr,
-            "scene_clears: %-13s %5llu inputs; per input %.1f statements run (%.2f opens, %.2f closes, %.2f resets), "
-            "%.1f clears, %.1f bot gestures, %.2f search objects clicked%s%s\n",
-            name, static_cast<unsigned long long>(t.inputs), double(statements) / n,
-            double(t.statements[kOpenStatement]) / n, double(t.statements[kCloseStatement]) / n,
-            double(t.statements[kResetStatement]) / n, double(t.clears) / n, double(t.gestures) / n,
-            double(t.finds) / n, paths.empty() ? "" : "; paths per input:", paths.c_str());
-    };
     ClearsTally all;
-    for (const ClearsTally& t : clearsTallies) {
-        all.inputs += t.inputs;
-        all.clears += t.clears;
-        all.gestures += t.gestures;
-        all.finds += t.finds;
-        for (int k = 0; k < kStatementKinds; ++k)
-            all.statements[k] += t.statements[k];
-        for (const auto& [spot, count] : t.spots)
-            all.spots[spot] += count;
-    }
-    line("all", all);
-    line("no board", clearsTallies[0]);
+    for (const ClearsTally& t : clearsTallies)
+        all.add(t, false);
+    printClearsLine("all", all);
+    printClearsLine("no board", clearsTallies[0]);
     for (size_t b = 0; b < fuzz::boardGames().size(); ++b)
-        line(fuzz::boardGames()[b].scene, clearsTallies[1 + b]);
+        printClearsLine(fuzz::boardGames()[b].scene, clearsTallies[1 + b]);
     // Which statements ran where, over all inputs, in runs per input.
     for (const auto& [spot, count] : all.spots)
         std::fprintf(stderr, "scene_clears: ran %8.3f per input: %s\n",
@@ -135,17 +165,17 @@ int numberArgument(HoScriptContext& context, HoScriptCommand& command) {
 // Follows every generated statement: counts the ones that ran, by kind and by spot.
 void cmdRan(HoScriptContext& context, HoScriptCommand& command) {
     const int kind = numberArgument(context, command);
-    ++clearsTally->statements[kind > 0 && kind < kStatementKinds ? kind : 0];
+    ++clearsInput.statements[kind > 0 && kind < kStatementKinds ? kind : 0];
     const EValue* spot = HoCommandArguments::read(context, command, 1);
     if (spot && spot->kind() == vtNumber && spot->number() >= 0 && spot->number() < double(clearsSpots.size()))
-        ++clearsTally->spots[int(spot->number())];
+        ++clearsInput.spots[int(spot->number())];
 }
 
 // Starts a board's handler that marks a path of the game.
 void cmdPath(HoScriptContext& context, HoScriptCommand& command) {
     const int path = numberArgument(context, command);
-    if (path >= 0 && size_t(path) < clearsTally->paths.size())
-        ++clearsTally->paths[size_t(path)];
+    if (path >= 0 && size_t(path) < clearsInput.paths.size())
+        ++clearsInput.paths[size_t(path)];
 }
 
 // Sets its cell to 1 while the input's budget of resets lasts, else 0. A search's callbacks run
@@ -343,8 +373,8 @@ public:
             }
             text += "}\n";
         }
-        text += "init {\n" + std::string(pick(2) ? " set #ho_is_siluete 1\n" : "") + " call ho_do_init 0 " +
-                std::to_string(1 + pick(2)) + "\n}\n";
+        const char* silhouettes = pick(2) ? " set #ho_is_siluete 1\n" : "";
+        text += "init {\n" + std::string(silhouettes) + " call ho_do_init 0 " + std::to_string(1 + pick(2)) + "\n}\n";
         own_ = nullptr;
         return text;
     }
@@ -556,11 +586,15 @@ private:
         std::string line;
         const int choice = pick(16);
         if (mayLeave && choice == 0) {
-            line = std::string(pick(2) ? "goto_clean " : "goto ") + place();
+            const char* go = pick(2) ? "goto_clean " : "goto ";
+            line = go + place();
         } else if (choice == 1) {
-            line = "call " + argument('f', scene, depth, mayLeave, false) + " " + value(scene, mayLeave);
+            const std::string called = argument('f', scene, depth, mayLeave, false);
+            line = "call " + called + " " + value(scene, mayLeave);
         } else if (choice == 2) {
-            line = "set " + std::string(pick(2) ? "$" : "##") + "v" + std::to_string(pick(2)) + " " + value(scene, mayLeave);
+            const char* sigil = pick(2) ? "$" : "##";
+            const int cell = pick(2);
+            line = "set " + std::string(sigil) + "v" + std::to_string(cell) + " " + value(scene, mayLeave);
         } else if (choice == 3) {
             return closeUp(scene, depth);
         } else if (!rows_.empty()) {
@@ -604,6 +638,8 @@ ClearsStage& stage() {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         buildTrigTables();
         HoScriptRegistry::registerTable(clearsRows, 0);
+        // A store a script writes is on disk, and its object told, at a tick the input decides.
+        HoScriptObjectSaveManager::setWriteAtOnce(true);
         s.game = &fuzz::stageGame("ClearsFuzz", {});
         s.folder = std::filesystem::current_path();
         writeClearedScenesGame(s.folder, "", {});
@@ -627,6 +663,25 @@ ClearsStage& stage() {
     return made;
 }
 
+// What an input leaves behind goes before the next one starts, so that an input plays alike alone
+// and in a run: the data stores' manager (its writes told to no one), the saves, profiles and
+// stores on disk, and the pointer's place and buttons.
+void forgetLastInput(ClearsStage& s) {
+    HoScriptObjectSaveManager::shutdown();
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(s.game->getStatePath(), ignored))
+        std::filesystem::remove_all(entry.path(), ignored);
+    // A store written in a scene's own folder ("obj_to_store" with its folder flag).
+    std::vector<std::filesystem::path> stores;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(s.folder / "data", ignored))
+        if (entry.path().native().ends_with("_store.xml"))
+            stores.push_back(entry.path());
+    for (const auto& store : stores)
+        std::filesystem::remove(store, ignored);
+    KInput::reset();
+    s.pointer->moveTo(0, 0);
+}
+
 HoContent& content(ClearsStage& s) { return *static_cast<HoContent*>(s.game->engine->current()); }
 
 // One input's game: the places its scripts name (the board scene last) and its board, if any.
@@ -647,7 +702,7 @@ void countClears(HoContent& set, const ClearsGame& game, std::map<HoScene*, uint
             auto [at, added] = seen.try_emplace(scene, scene->lifetime());
             if (!added && at->second != scene->lifetime()) {
                 at->second = scene->lifetime();
-                ++clearsTally->clears;
+                ++clearsInput.clears;
             }
         }
 }
@@ -677,7 +732,7 @@ void playBoard(ClearsStage& s, HoContent& set, const ClearsGame& game, int ticks
         set.transition().gotoScene(scene, nullptr);
         settle(set);
     }
-    clearsTally->gestures += uint64_t(fuzz::playBoard(set, *s.pointer, *game.board, ticks));
+    clearsInput.gestures += uint64_t(fuzz::playBoard(set, *s.pointer, *game.board, ticks));
 }
 
 // A random click finds an object of the search too seldom for its callbacks' resets to run.
@@ -692,7 +747,7 @@ void findInSearch(ClearsStage& s, HoContent& set, const char* object) {
     const ESceneElement* element = search->findElement(object);
     if (!element || set.scenes().activeScene() != search)
         return;
-    ++clearsTally->finds;
+    ++clearsInput.finds;
     s.pointer->clickIn(set, EValue::readNumber(&element->cx), EValue::readNumber(&element->cy), 2);
 }
 
@@ -721,7 +776,8 @@ void play(ClearsStage& s, const ClearsGame& game, fuzz::Bytes& in) {
             input.buttonPressed[0] = input.buttonHeld[0] = true;
             set.tick();
             input.buttonPressed[0] = false;
-            s.pointer->moveTo(float(in.next()) * 320.0f / 256.0f, float(in.next()) * 240.0f / 256.0f);
+            const float toX = float(in.next()) * 320.0f / 256.0f, toY = float(in.next()) * 240.0f / 256.0f;
+            s.pointer->moveTo(toX, toY);
             set.tick();
             input.buttonHeld[0] = false;
             set.tick();
@@ -741,10 +797,12 @@ void play(ClearsStage& s, const ClearsGame& game, fuzz::Bytes& in) {
             if (HoScene* scene = set.scenes().findScene(game.walkable(in.next())))
                 set.transition().gotoScene(scene, nullptr);
             break;
-        case 7: // a signal fires
-            runIn(set, clearsScenes[in.next() % 3].scene,
-                  std::string("signal ") + clearsScenes[in.next() % 3].scene + ":" + clearsScenes[in.next() % 3].signal);
+        case 7: { // a signal fires
+            const char* from = clearsScenes[in.next() % 3].scene;
+            const char* scene = clearsScenes[in.next() % 3].scene;
+            runIn(set, from, std::string("signal ") + scene + ":" + clearsScenes[in.next() % 3].signal);
             break;
+        }
         case 8:
             set.saveGames().saveProfile(true);
             break;
@@ -811,9 +869,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::string last;
     const bool again = last.size() == size && std::memcmp(last.data(), data, size) == 0;
     last.assign(reinterpret_cast<const char*>(data), size);
-    static ClearsTally uncounted;
-    uncounted = ClearsTally();
-    clearsTally = again ? &uncounted : &clearsTallies[tally];
+    clearsInput = ClearsTally();
     clearsBudget = clearsFindBudget = 4;
     // Bits 2 and 6 of the mode together (a quarter of the inputs) add the hard statements and the
     // player's clicks on the search's objects; the inputs of the corpus before them set neither.
@@ -843,8 +899,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         sceneList += path + "\n";
     }
     fuzz::writeGameFile("data/c/scenes.cfg", sceneList);
-    ++clearsTally->inputs;
+    ++clearsInput.inputs;
     s.game->engine.reset();
+    forgetLastInput(s);
     HoEngine::setRestartScene("");
     s.game->createEngine();
     if (HoEngine* engine = s.game->engine.get(); engine && engine->current()) {
@@ -870,5 +927,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     settle(set);
     play(s, game, in);
+    if (!again) {
+        clearsTallies[tally].add(clearsInput, true);
+        if (const char* stats = std::getenv("HO_SCENE_CLEARS_STATS"); stats && std::strcmp(stats, "input") == 0)
+            printInputTally(data, size, game.board ? game.board->scene : "no board");
+    }
     return 0;
 }

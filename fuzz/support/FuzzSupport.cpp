@@ -3,6 +3,7 @@
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoScreen.h"
 #include "Core/App/HoTrig.h"
+#include "Game/Commands/Values/HoCalendarClock.h"
 #include "Platform/Audio/KSoundDecoder.h"
 #include "Platform/Files/KResourceArchive.h"
 #include "Platform/System/KLog.h"
@@ -57,6 +58,7 @@ ESceneElement* newElement(HoScene& scene, const std::string& name, HoRenderable*
 void quiet() {
     static const bool once = [] {
         KLog::setEcho(false);
+        HoCalendarClock::set([]() -> int64_t { return 1700000000; });
         return true;
     }();
     (void)once;

@@ -21,8 +21,10 @@ class KVideoDecoder;
 // what a reader returns the way its users do.
 namespace fuzz {
 
-// Starts an input afresh: stops the log's echo to stderr, empties its memory buffer and seeds the
-// engine's random numbers the same every time, so that an input plays alike alone and in a run.
+// Starts an input afresh: stops the log's echo to stderr, empties its memory buffer, seeds the
+// engine's random numbers the same every time and stops the scripts' calendar clock (the time
+// commands, the new seed after a seeded shuffle), so that an input plays alike alone and in a run,
+// whenever it runs.
 void quiet();
 
 // Builds the engine's sine and cosine tables once (the mini-games turn with them).

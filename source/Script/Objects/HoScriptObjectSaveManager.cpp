@@ -12,6 +12,7 @@ namespace {
 
 std::atomic<HoScriptObjectSaveManager*> gManager{nullptr};
 std::mutex gManagerLock;
+std::atomic<bool> gWriteAtOnce{false};
 
 // Held around every store write, so the main thread's "write if missing" never races the worker.
 std::mutex& fileLock() {
@@ -58,11 +59,19 @@ void HoScriptObjectSaveManager::shutdown() {
     delete gManager.exchange(nullptr);
 }
 
+void HoScriptObjectSaveManager::setWriteAtOnce(bool atOnce) { gWriteAtOnce = atOnce; }
+
 void HoScriptObjectSaveManager::add(Request request) {
     if (!request.object)
         return;
     std::lock_guard guard(lock_);
-    queue_.push_back(std::move(request));
+    if (!gWriteAtOnce) {
+        queue_.push_back(std::move(request));
+        return;
+    }
+    request.written = writeStore(request.path, request.text);
+    finished_.push_back(std::move(request));
+    hasFinished_ = true;
 }
 
 void HoScriptObjectSaveManager::work() {

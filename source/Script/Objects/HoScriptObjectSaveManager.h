@@ -49,6 +49,10 @@ public:
     // Writes text at path unless a file is there, in step with the worker's writes (so a store
     // the worker has just written is never replaced). False when nothing was written.
     static bool writeIfMissing(const std::string& path, const std::string& text);
+    // Fuzz targets: each request is written when it is made, on the caller's thread, and reaches
+    // its object at the next deliverFinished, so that when a store is on disk and when "is_saved"
+    // turns 1 follow the ticks rather than the worker's passes. Set before the first request.
+    static void setWriteAtOnce(bool atOnce);
 
     void add(Request request);
 

@@ -1,5 +1,6 @@
 #include "Core/Base/Names/HoNames.h"
 #include "Game/Commands/HoMainCommandTable.h"
+#include "Game/Commands/Values/HoCalendarClock.h"
 #include "Game/Commands/Values/HoTextCommands.h"
 #include "Platform/System/KRandom.h"
 #include "SceneObjects/Element/ESceneElement.h"
@@ -265,6 +266,42 @@ TEST(HoCoreCommands, randomDrawsAndShufflesStayInRange) {
                 ASSERT_EQ(order[i], i) << arguments << " " << count;
         }
     }
+}
+
+// After a seeded shuffle the generator is seeded again from the calendar clock, the one the time
+// commands read: with the clock put in, the draws that follow are those of that second's seed,
+// so a script plays the same way whenever it runs. Rows: two clocks; control, no seed (a seed
+// of -1, not a number): no new seed, the draws go on from the running generator.
+TEST(HoCoreCommands, aSeededShuffleReseedsFromTheCalendarClock) {
+    struct Row {
+        HoCalendarClock::Clock clock;
+        uint32_t second;
+        const char* shuffle;
+    };
+    const Row rows[] = {{[]() -> int64_t { return 1700000000; }, 1700000000u, "shuffle_array_a $a 7 3 0 10"},
+                        {[]() -> int64_t { return 1700000001; }, 1700000001u, "shuffle_array_a $a 7 3 0 10"},
+                        {[]() -> int64_t { return 1700000000; }, 99u, "shuffle_array_a $a ? ? 0 10"}};
+    std::vector<std::vector<int>> seen;
+    for (const Row& row : rows) {
+        HoCalendarClock::set(row.clock);
+        KRandom::seedRand(99);
+        Room room(std::string("fun go {\n ") + row.shuffle + "\n shuffle_array $b\n}\n");
+        numberedArray(room, "$a", 10);
+        EValueArray* drawn = numberedArray(room, "$b", 10);
+        room.context->findOrCreateFunction("go")->call(true, nullptr);
+        // The same draws from the seed the row expects, without the seeded shuffle.
+        KRandom::seedRand(row.second);
+        if (row.second == 99u) // the unseeded shuffle draws from the running generator first
+            for (int i = 0; i < 22; ++i)
+                KRandom::rand();
+        Room plain("fun go {\n shuffle_array $b\n}\n");
+        EValueArray* expected = numberedArray(plain, "$b", 10);
+        plain.context->findOrCreateFunction("go")->call(true, nullptr);
+        EXPECT_EQ(numbers(*drawn), numbers(*expected)) << row.shuffle << " at " << row.second;
+        seen.push_back(numbers(*drawn));
+    }
+    HoCalendarClock::set(nullptr);
+    EXPECT_NE(seen[0], seen[1]);
 }
 
 TEST(HoCoreCommands, signalsFireWaitAndAbort) {

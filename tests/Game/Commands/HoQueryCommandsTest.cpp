@@ -1,6 +1,6 @@
 #include "Core/App/HoTrig.h"
 #include "Core/Base/Names/HoNames.h"
-#include "Game/Commands/Values/HoGeometryCommands.h"
+#include "Game/Commands/Values/HoCalendarClock.h"
 #include "Game/Commands/Values/HoStringCommands.h"
 #include "SceneCommandsFixture.h"
 #include "SceneObjects/Element/ESceneElement.h"
@@ -302,7 +302,7 @@ TEST(HoGeometryCommands, anglesRescalesCrossingsAndTheCamera) {
 }
 
 TEST(HoGeometryCommands, timeStampsComeFromTheClock) {
-    HoGeometryCommands::setClock(fixedClock);
+    HoCalendarClock::set(fixedClock);
     SceneStage stage("lookup");
     stage.variable("$then")->setText(text("1699999940"));
     stage.variable("$zero")->setText(text("0"));
@@ -311,5 +311,5 @@ TEST(HoGeometryCommands, timeStampsComeFromTheClock) {
     EXPECT_STREQ(stage.variable("$now")->text(), "1700000000");
     EXPECT_EQ(stage.variable("$since")->number(), 60);
     EXPECT_EQ(stage.variable("$kept")->number(), 5);
-    HoGeometryCommands::setClock(nullptr);
+    HoCalendarClock::set(nullptr);
 }

@@ -241,6 +241,29 @@ TEST_F(ObjectStore, revisionsCountAndIsSavedFollowsTheWrite) {
     EXPECT_NE(text("rev").find("<save_revision data=\"1|2\""), std::string::npos);
 }
 
+// Written at once (the fuzz targets' setting): the store is on disk when the request returns
+// and "is_saved" turns 1 at the next delivery, whatever the worker's pace; control: queued.
+TEST_F(ObjectStore, writtenAtOnceAStoreIsThereBeforeTheNextTick) {
+    for (bool atOnce : {true, false}) {
+        HoScriptObjectSaveManager::shutdown();
+        HoScriptObjectSaveManager::setWriteAtOnce(atOnce);
+        HoScriptObject* saved = object(atOnce ? "quick" : "queued");
+        const std::string name = atOnce ? "now" : "later";
+        ASSERT_TRUE(saved->requestSave(name.c_str(), folder.c_str(), false));
+        // The worker's first pass may be under way: only the written-at-once store is sure.
+        if (atOnce) {
+            EXPECT_TRUE(fs::exists(storeFile(name)));
+            EXPECT_EQ(member(saved, "is_saved").number(), 0);
+            HoScriptObjectSaveManager::deliverFinished();
+            EXPECT_EQ(member(saved, "is_saved").number(), 1);
+            EXPECT_TRUE(load(object("reader"), name.c_str()));
+        }
+        HoScriptObjectSaveManager::shutdown();
+        HoScriptObjectSaveManager::setWriteAtOnce(false);
+        EXPECT_TRUE(fs::exists(storeFile(name))) << name;
+    }
+}
+
 TEST_F(ObjectStore, queuedRequestsAreAllWrittenAtTheEndTheLastPerPathWinning) {
     HoScriptObjectSaveManager::shutdown();
     EXPECT_FALSE(HoScriptObjectSaveManager::running());

@@ -4,24 +4,17 @@
 #include "Core/App/HoTrig.h"
 #include "Core/Base/Text/ENumbers.h"
 #include "Game/Commands/HoCommandArguments.h"
+#include "Game/Commands/Values/HoCalendarClock.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <ctime>
 #include <string>
 
 using namespace HoCommandArguments;
 
 namespace {
-
-int64_t systemClock() {
-    return static_cast<int64_t>(std::time(nullptr));
-}
-
-std::atomic<HoGeometryCommands::Clock> gClock{systemClock};
 
 struct Point {
     float x = 0, y = 0;
@@ -96,10 +89,6 @@ bool segmentsIntersect(const float a[4], const float b[4], float& x, float& y) {
     x = a[0] + u * (a[2] - a[0]);
     y = a[1] + u * (a[3] - a[1]);
     return within(x, a[0], a[2]) && within(y, a[1], a[3]) && within(x, b[0], b[2]) && within(y, b[1], b[3]);
-}
-
-void setClock(Clock clock) {
-    gClock = clock ? clock : systemClock;
 }
 
 void cmdInRadius(HoScriptContext& context, HoScriptCommand& command) {
@@ -194,7 +183,7 @@ void cmdGetTimestamp(HoScriptContext& context, HoScriptCommand& command) {
     read(context, command, 1);
     if (!target)
         return;
-    const uint32_t seconds = static_cast<uint32_t>(gClock.load()());
+    const uint32_t seconds = static_cast<uint32_t>(HoCalendarClock::now());
     target->setText(HoEngine::intern(std::to_string(seconds).c_str()));
 }
 
@@ -202,7 +191,7 @@ void cmdGetTimeSec(HoScriptContext& context, HoScriptCommand& command) {
     EValue* target = write(context, command, 0);
     const int64_t stamp = truncated(parseNumber(textOf(read(context, command, 1))));
     if (target && stamp != 0)
-        target->setNumber(static_cast<float>(gClock.load()() - stamp));
+        target->setNumber(static_cast<float>(HoCalendarClock::now() - stamp));
 }
 
 } // namespace HoGeometryCommands

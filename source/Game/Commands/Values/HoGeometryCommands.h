@@ -5,9 +5,9 @@
 class HoScriptCommand;
 class HoScriptContext;
 
-// Distances, angles, rescaling, segment crossings, the camera mapping and the clock. A point
-// parameter is an element (its centre) or two numbers; an element takes one place, so the
-// parameters after it start one place earlier.
+// Distances, angles, rescaling, segment crossings, the camera mapping and the time commands
+// (which read HoCalendarClock). A point parameter is an element (its centre) or two numbers; an
+// element takes one place, so the parameters after it start one place earlier.
 namespace HoGeometryCommands {
 
 // Segments (x1, y1, x2, y2): false for parallel ones (|denominator| below 1e-8); otherwise the
@@ -17,10 +17,6 @@ bool segmentsIntersect(const float a[4], const float b[4], float& x, float& y);
 // An angle in degrees brought into 0 <= a < 360 (the remainder keeps the sign, then a turn
 // is added to a negative one).
 float normalizeAngle(float angle);
-
-// The calendar time in seconds since 1970 that the time commands read; tests put in their own.
-using Clock = int64_t (*)();
-void setClock(Clock clock);
 
 void cmdInRadius(HoScriptContext& context, HoScriptCommand& command);
 void cmdGetDistance(HoScriptContext& context, HoScriptCommand& command);

@@ -1,12 +1,12 @@
 #include "Game/Commands/Values/HoMathCommands.h"
 
 #include "Game/Commands/HoCommandArguments.h"
+#include "Game/Commands/Values/HoCalendarClock.h"
 #include "Platform/System/KRandom.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 #include <utility>
 
@@ -223,7 +223,7 @@ void cmdShuffleArrayA(HoScriptContext& context, HoScriptCommand& command) {
         }
     }
     if (seeded)
-        KRandom::seedRand(static_cast<uint32_t>(std::time(nullptr)));
+        KRandom::seedRand(static_cast<uint32_t>(HoCalendarClock::now()));
 }
 
 } // namespace HoMathCommands
