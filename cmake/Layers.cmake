@@ -4,7 +4,9 @@
 # unique within its layer or test folder (CONTRIBUTING.md). On by default so that a clash shows
 # as soon as it is written; -DHO_UNITY=OFF builds file by file.
 option(HO_UNITY "Compile each layer and test folder in batches (unity build)" ON)
-set(HO_UNITY_BATCH 16 CACHE STRING "Source files per unity batch")
+# 64 files a batch: a release build from an empty cache took 16% less CPU time than with 16
+# (-DHO_UNITY_BATCH=16 rebuilds less after a one-file edit).
+set(HO_UNITY_BATCH 64 CACHE STRING "Source files per unity batch")
 set(CMAKE_UNITY_BUILD ${HO_UNITY})
 set(CMAKE_UNITY_BUILD_BATCH_SIZE ${HO_UNITY_BATCH})
 
