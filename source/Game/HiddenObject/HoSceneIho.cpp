@@ -214,15 +214,15 @@ void HoSceneIho::bindSceneItems(HoScene* scene) {
 
 void HoSceneIho::reportSetUpMistakes() {
     HoScene::reportSetUpMistakes();
+    // A misspelt piece is offered by its item part: "iho_axel_01" for "iho_axle".
+    std::vector<std::string> bases;
+    for (const std::string& unclaimed : unclaimedPieces_)
+        bases.push_back(pieceBaseName(unclaimed.c_str()));
     for (const auto& item : items_) {
         // Every "iho_" element of the item counts, with a picture or without.
         if (item->totalCountValue.number() > 0 || !item->element)
             continue;
         const std::string piece = std::string("iho_") + (item->name ? item->name : "");
-        // A misspelt piece is offered by its item part: "iho_axel_01" for "iho_axle".
-        std::vector<std::string> bases;
-        for (const std::string& unclaimed : unclaimedPieces_)
-            bases.push_back(pieceBaseName(unclaimed.c_str()));
         ENearestName nearest(piece);
         for (const std::string& base : bases)
             nearest.offer(base);

@@ -76,7 +76,7 @@ std::shared_ptr<const HoScriptChain> HoScriptFinish::enter(const void* origin,
 }
 
 HoScriptFinish::Step::Step(HoScriptFinish& finish, const HoScriptClosure& closure)
-    : root_(*finish.root_), saved_(finish.enter(originOf(closure), closure.chain && finish.chainOf(closure) ? closure.chain : nullptr)) {}
+    : root_(*finish.root_), saved_(finish.enter(originOf(closure), finish.chainOf(closure) ? closure.chain : nullptr)) {}
 
 HoScriptFinish::Step::Step(HoScriptFinish& finish, const void* statement)
     : root_(*finish.root_), saved_(finish.enter(statement, nullptr)) {}

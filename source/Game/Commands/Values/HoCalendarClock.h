@@ -3,8 +3,8 @@
 #include <cstdint>
 
 // The calendar time the script commands read, in seconds since 1970: "get_timestamp",
-// "get_time_sec" and the generator's new seed after a seeded "shuffle_array_a". Tests, replays
-// and fuzz targets put in their own, so that what a script sees depends on their input alone.
+// "get_time_sec" and the generator's new seed after a seeded "shuffle_array_a". Tests and fuzz
+// targets put in their own, so that what a script sees depends on their input alone.
 namespace HoCalendarClock {
 
 using Clock = int64_t (*)();
