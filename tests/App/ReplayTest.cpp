@@ -260,6 +260,61 @@ TEST_F(ReplayTest, AwaitsAndLogChecksReadOnlyTheLogSinceTheLastAwait) {
     EXPECT_NE(third.failures[0].find("line 3: no log line has \"rang\""), std::string::npos) << third.failures[0];
 }
 
+// The checks read every line however many one frame logs: a burst far past the kit's 8 KB log
+// buffer, then a script error or the line an await waits for, all in the frame the signal fires.
+TEST_F(ReplayTest, ChecksSeeEveryLineOfAFrame) {
+    fs::remove_all(data_.path() / "splash");
+    fs::remove_all(data_.path() / "data/splash");
+    testsupport::writeFile(data_.path() / "data/content.cfg", "main=c\n");
+    testsupport::writeFile(data_.path() / "data/game.cfg",
+                           "startup=room\nscenes.paths.gameplay=scenes/\nlines=5\nfault=0\n");
+    testsupport::writeFile(data_.path() / "data/c/scenes.cfg", "data/c/scenes/room/room\n");
+    testsupport::writeFile(data_.path() / "data/c/scenes/room/room.scene", "O BACKGROUND\nW 320\nH 240\n");
+    testsupport::writeFile(data_.path() / "data/game.script",
+                           "init {\n signal burst 0.5\n}\n"
+                           "on burst {\n for #i 1 #!lines {\n  print lamp: line #i\n }\n"
+                           " if #!fault = 1 {\n  if2 1 = 1 x 2 = 2 {\n  }\n }\n print lamp: burst done\n}\n");
+    struct Case {
+        int lines;
+        bool fault;
+        const char* checks;
+        const char* failure; // the one failure's text; null: the replay passes
+    };
+    const char* never = "never Error\nend 1000\n";
+    const char* awaited = "await lamp: burst done 3000\nat 0 log lamp: burst done\nend 100\n";
+    const char* logged = "at 1000 log lamp: burst done\nnever Error\nend 1100\n";
+    const Case cases[] = {
+        {1000, true, never, "the log has \"Error\""},
+        {5, true, never, "the log has \"Error\""}, // control: a few lines
+        {1000, false, awaited, nullptr},
+        {5, false, awaited, nullptr}, // control
+        {1000, false, logged, nullptr},
+        {5, false, logged, nullptr}, // control
+    };
+    for (const Case& c : cases) {
+        const std::string script = "config lines " + std::to_string(c.lines) + "\nconfig fault " +
+                                   (c.fault ? "1" : "0") + "\n" + c.checks;
+        SCOPED_TRACE(script);
+        ReplayResult result = replay(script);
+        EXPECT_EQ(result.failures.size(), c.failure ? 1u : 0u);
+        for (const std::string& failure : result.failures)
+            EXPECT_TRUE(c.failure && failure.find(c.failure) != std::string::npos) << failure;
+        // Every line reached the run's log, in order, all from one frame.
+        std::vector<ReplayResult::Line> burst;
+        for (const ReplayResult::Line& line : result.lines)
+            if (line.text.rfind("lamp: ", 0) == 0)
+                burst.push_back(line);
+        bool whole = burst.size() == size_t(c.lines) + 1 && burst.back().text == "lamp: burst done" &&
+                     burst.front().frame == burst.back().frame;
+        for (int i = 0; whole && i < c.lines; ++i)
+            whole = burst[size_t(i)].text == "lamp: line " + std::to_string(i + 1);
+        EXPECT_TRUE(whole) << burst.size() << " lines of the burst";
+        if (c.lines == 1000) {
+            EXPECT_GT(result.log.find("lamp: burst done"), 20000u); // past the buffer by far
+        }
+    }
+}
+
 TEST(ReplayScript, BadLinesNameTheirLine) {
     const char* bad[] = {"bogus",
                          "config",

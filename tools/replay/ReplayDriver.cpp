@@ -63,7 +63,6 @@ public:
         : script_(script), result_(result), callerFolder_(std::move(callerFolder)) {}
 
     void run() {
-        KLog::clear();
         installMiniGames();
         HoDriverHooks::setConfigOverrides(script_.config);
         // The program installs no message callback, so script messages ("print", script errors)
@@ -501,8 +500,7 @@ private:
     }
 
     void collectLog() {
-        const std::string lines = KLog::contents();
-        KLog::clear();
+        const std::string lines = logTap_.take();
         result_.log += lines;
         // A message line reads "hh:mm:ss: text"; the clock part differs between runs.
         for (size_t start = 0; start < lines.size();) {
@@ -524,6 +522,8 @@ private:
     const ReplayScript& script_;
     ReplayResult& result_;
     fs::path callerFolder_;
+    // Every line of the run, however many a frame logs (the kit's buffer keeps 8 KB of them).
+    KLog::Tap logTap_;
     std::unique_ptr<HoGame> game_;
     std::unique_ptr<KInputInjector> inject_; // null between games
     double now_ = 0;

@@ -5,12 +5,15 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace {
 
 struct LogState {
     std::mutex lock;
     std::string buffer;
+    std::vector<std::pair<const KLog::Tap*, std::string>> taps; // each open tap's lines not taken yet
     std::atomic<bool> verbose{false};
     std::atomic<bool> echo{true};
 
@@ -55,6 +58,8 @@ void writeLine(const char* prefix, const char* format, va_list args) {
     std::lock_guard<std::mutex> guard(s.lock);
     if (s.buffer.size() + size < KLog::kBufferSize)
         s.buffer.append(line, size);
+    for (auto& tap : s.taps)
+        tap.second.append(line, size);
     if (s.echo)
         std::fputs(line, stderr);
 }
@@ -89,4 +94,23 @@ std::string KLog::contents() {
 void KLog::clear() {
     std::lock_guard<std::mutex> guard(logState().lock);
     logState().buffer.clear();
+}
+
+KLog::Tap::Tap() {
+    std::lock_guard<std::mutex> guard(logState().lock);
+    logState().taps.emplace_back(this, std::string());
+}
+
+KLog::Tap::~Tap() {
+    std::lock_guard<std::mutex> guard(logState().lock);
+    std::erase_if(logState().taps, [this](const auto& tap) { return tap.first == this; });
+}
+
+std::string KLog::Tap::take() {
+    std::lock_guard<std::mutex> guard(logState().lock);
+    std::string lines;
+    for (auto& tap : logState().taps)
+        if (tap.first == this)
+            lines.swap(tap.second);
+    return lines;
 }
