@@ -73,6 +73,19 @@ ESceneElement* ESceneElement::particlesOwner() const {
     return particleInstance ? dynamic_cast<ESceneElement*>(particleInstance->owner.get()) : nullptr;
 }
 
+bool ESceneElement::emitsParticles() const {
+    return particleInstance && !particleInstance->lostOwner();
+}
+
+void ESceneElement::restoreEmitting(bool emitting) {
+    if (emitting == emitsParticles())
+        return;
+    giveBackParticles();
+    HoParticlePools* pools = particlePools();
+    if (emitting && pools)
+        particleInstance = pools->takeInstance(nullptr);
+}
+
 void ESceneElement::copyParticlesFrom(const ESceneElement& source) {
     giveBackParticles();
     particleSystem = source.particleSystem;
