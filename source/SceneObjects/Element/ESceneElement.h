@@ -277,6 +277,8 @@ private:
     void unloadParticleResources();
     void copyParticlesFrom(const ESceneElement& source);
     void giveBackParticles();
+    // Gives back what the element has and takes an instance that starts with its next tick.
+    void takeFreshParticles();
     // The skeleton's steps (ESceneElementSpine.cpp).
     void loadSpineResources();
     void unloadSpineResources();

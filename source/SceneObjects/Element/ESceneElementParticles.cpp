@@ -45,6 +45,10 @@ void ESceneElement::setupParticles() {
                        " names no picture (an I line), and the element has none of its own (an I record) to draw "
                        "them with");
     hasParticles = true;
+    takeFreshParticles();
+}
+
+void ESceneElement::takeFreshParticles() {
     giveBackParticles();
     if (HoParticlePools* pools = particlePools())
         particleInstance = pools->takeInstance(nullptr);
@@ -80,10 +84,10 @@ bool ESceneElement::emitsParticles() const {
 void ESceneElement::restoreEmitting(bool emitting) {
     if (emitting == emitsParticles())
         return;
-    giveBackParticles();
-    HoParticlePools* pools = particlePools();
-    if (emitting && pools)
-        particleInstance = pools->takeInstance(nullptr);
+    if (emitting)
+        takeFreshParticles();
+    else
+        giveBackParticles();
 }
 
 void ESceneElement::copyParticlesFrom(const ESceneElement& source) {
