@@ -21,7 +21,7 @@ class HoSaveResolver;
 // nothing has them (functions, tasks and signals are made). Main thread only.
 class HoBinaryArchive {
 public:
-    static constexpr int32_t kVersion = 37;
+    static constexpr int32_t kVersion = 38;
     // A record is shorter than this; so is a string.
     static constexpr int kMaxRecord = 65536;
 

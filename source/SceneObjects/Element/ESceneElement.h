@@ -129,7 +129,9 @@ public:
     // Save games (ESceneElementSave.cpp): what the scripts can change, both directions as the
     // archive's mode says; each marks the element touched, so a loaded element saves again.
     // Binary files before version 10 carry nothing; false as soon as a record fails. Reading
-    // a particles element starts that element's particles here; reading an image element
+    // a particles element starts that element's particles here; without one, the particles
+    // emit or not as the save found them (a file older than version 38, or an XML node
+    // without the field, leaves them as the scene file made them). Reading an image element
     // shows its image (the own one is kept to come back).
     bool serializeBinary(HoBinaryArchive& archive) override;
     bool serializeXml(HoXmlArchive& archive) override;
@@ -258,6 +260,12 @@ private:
     bool transferState(Fields& fields);
     // The element whose particle instance this one shows; null when none.
     ESceneElement* particlesOwner() const;
+    // The element has a particle instance that can emit: its own, or another element's it was
+    // given. "particles" without a source ends it; a save keeps it.
+    bool emitsParticles() const;
+    // Reading a save: the instance as the save found it, made or ended. The live particles
+    // are not saved: a made one starts at the next tick, as a set-up one does.
+    void restoreEmitting(bool emitting);
     // Runs every block of that name written for the element (in the tasks and actions of the
     // scene's top level, per sub-task) with its task current and the element in the input
     // record's slot; what the slot held comes back after.
@@ -269,6 +277,8 @@ private:
     void unloadParticleResources();
     void copyParticlesFrom(const ESceneElement& source);
     void giveBackParticles();
+    // Gives back what the element has and takes an instance that starts with its next tick.
+    void takeFreshParticles();
     // The skeleton's steps (ESceneElementSpine.cpp).
     void loadSpineResources();
     void unloadSpineResources();

@@ -45,6 +45,10 @@ void ESceneElement::setupParticles() {
                        " names no picture (an I line), and the element has none of its own (an I record) to draw "
                        "them with");
     hasParticles = true;
+    takeFreshParticles();
+}
+
+void ESceneElement::takeFreshParticles() {
     giveBackParticles();
     if (HoParticlePools* pools = particlePools())
         particleInstance = pools->takeInstance(nullptr);
@@ -71,6 +75,19 @@ void ESceneElement::showParticlesOf(ESceneElement* source) {
 
 ESceneElement* ESceneElement::particlesOwner() const {
     return particleInstance ? dynamic_cast<ESceneElement*>(particleInstance->owner.get()) : nullptr;
+}
+
+bool ESceneElement::emitsParticles() const {
+    return particleInstance && !particleInstance->lostOwner();
+}
+
+void ESceneElement::restoreEmitting(bool emitting) {
+    if (emitting == emitsParticles())
+        return;
+    if (emitting)
+        takeFreshParticles();
+    else
+        giveBackParticles();
 }
 
 void ESceneElement::copyParticlesFrom(const ESceneElement& source) {

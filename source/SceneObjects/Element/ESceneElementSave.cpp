@@ -93,6 +93,8 @@ bool ESceneElement::transferState(Fields& f) {
     const bool reading = f.reading();
     ESceneElement* parentBefore = parent.get();
     ESceneElement* shownParticles = reading ? nullptr : particlesOwner();
+    // Read from the element's own state first, so a file without the field changes nothing.
+    bool emitting = emitsParticles();
     ESceneElement* shownImage = reading ? nullptr : imageElement.get();
     // A link to an element of a cleared scene is written as none.
     auto link = [&f](ESceneElementLink& field, const char* key, int32_t since) {
@@ -123,7 +125,8 @@ bool ESceneElement::transferState(Fields& f) {
          f.flag(rotatable, "_IsRotatable", 10) && f.flag(clickable, "_IsClickable", 10) &&
          f.flag(slidable, "_IsSlidable", 10) && f.flag(takeable, "_IsTakeable", 34) &&
          f.byte(pointerIndex, "_PointerIndex", 10) && f.value(noHint, "_NoHintVar", 23) &&
-         f.element(shownParticles, "ParticlesElement", 10) && f.element(shownImage, "_ImageElement", 10) &&
+         f.element(shownParticles, "ParticlesElement", 10) && f.flag(emitting, "_EmitsParticles", 38) &&
+         f.element(shownImage, "_ImageElement", 10) &&
          f.sound(hoverSound, "_HoverSound", 10) && f.number(hoverVolume, "_HoverVolume", 10) &&
          f.value(text, "_CustomText", 10) && f.value(textKey, "_TextKey", 10) &&
          f.value(textColorR, "_TextColorR", 10) && f.value(textColorG, "_TextColorG", 10) &&
@@ -138,6 +141,8 @@ bool ESceneElement::transferState(Fields& f) {
     }
     if (shownParticles)
         showParticlesOf(shownParticles);
+    else
+        restoreEmitting(emitting);
     if (shownImage)
         showImageOf(shownImage);
     return ok;

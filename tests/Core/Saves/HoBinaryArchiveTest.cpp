@@ -87,7 +87,7 @@ TEST_F(BinaryArchive, everyTypedTransferRoundTrips) {
     Fields read;
     HoBinaryArchive archive(&resolver);
     ASSERT_TRUE(archive.openRead(file.string()));
-    EXPECT_EQ(archive.version(), 37);
+    EXPECT_EQ(archive.version(), 38);
     ASSERT_TRUE(transfer(read)(archive));
     archive.close();
 
@@ -234,7 +234,7 @@ TEST_F(BinaryArchive, headerCases) {
     ASSERT_NE(one, two);
     HoBinaryArchive archive(nullptr);
     ASSERT_TRUE(archive.openReadBytes(one));
-    EXPECT_EQ(archive.version(), 37);
+    EXPECT_EQ(archive.version(), 38);
 
     // Valid records, each at its own offset, but the two random numbers differ.
     std::string mixed = one.substr(0, 5) + two.substr(5);

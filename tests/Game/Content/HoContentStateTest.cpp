@@ -10,6 +10,8 @@
 #include "Game/Content/HoContent.h"
 #include "Game/Inventory/HoInventoryItem.h"
 #include "SceneObjects/Element/ESceneElement.h"
+#include "SceneObjects/Particles/HoParticlePools.h"
+#include "SceneObjects/Particles/HoParticleSystemInstance.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/Runtime/HoScriptContext.h"
 #include "Script/Runtime/HoScriptTask.h"
@@ -40,7 +42,7 @@ protected:
                                                "data/c/scenes/hall/hall\ndata/c/scenes/hall/zz_desk/zz_desk\n"
                                                "data/c/scenes/garden/garden\n");
         fixture.write("data/c/common/hud/hud.scene", "O msg_back\nW 600\nH 60\nO msg_text\nW 560\nH 40\n");
-        fixture.write("data/c/scenes/hall/hall.scene", "O desk_spot\nW 100\nH 100\n");
+        fixture.write("data/c/scenes/hall/hall.scene", "O desk_spot\nW 100\nH 100\n" + hallElements);
         fixture.write("data/c/scenes/hall/zz_desk/zz_desk.scene", "O drawer\nW 50\nH 50\n");
         fixture.write("data/c/scenes/garden/garden.scene", "O bench\nW 50\nH 50\n");
         fixture.write("data/c/inventory/inventory.cfg", "key\ncoin\nlens\n");
@@ -117,6 +119,7 @@ protected:
     ContentFixture fixture;
     HoContent* content = nullptr;
     bool withHud = false; // a hud with the message's plate and words
+    std::string hallElements; // scene records added to the hall's
 };
 
 TEST_P(ContentStateTest, ASaveDuringAFadeOutOpensTheSceneItLedTo) {
@@ -304,6 +307,90 @@ TEST_P(ContentStateTest, ASavedValueStandsOverTheInitOfAPlaceSetUpAfterTheLoad) 
     EXPECT_EQ(gameListItem("##done", 0), 0);
 }
 
+namespace {
+
+// The hall's glow burns by its E track; the lamp (E 0) has the same effect and emits nothing.
+void writeGlowAndLamp(ContentFixture& fixture, std::string& hallElements) {
+    fixture.write("data/particles/glow.particles", "E 20\nL 1\nX 8\nO A 1\nI dot.png\n");
+    fixture.write("data/particles/dot.png",
+                  testsupport::readFile(testsupport::sourceDir() / "data/particles/spark.png"));
+    hallElements = "O glow:glow.particles\nX 1\nK 0 40\nY 1\nK 0 40\nE 1\nK 0 1\n"
+                   "O lamp:glow.particles\nX 1\nK 0 120\nY 1\nK 0 40\nE 1\nK 0 0\n";
+}
+
+// The element's live particles: its own emitter's and those of the effects it emits.
+int liveParticles(HoContent& set, const ESceneElement& element) {
+    int live = element.particleInstance ? element.particleInstance->liveCount() : 0;
+    for (const HoParticleSystemInstance* effect : set.particlePools()->runningEffects())
+        if (effect->owner.get() == &element)
+            live += effect->liveCount();
+    return live;
+}
+
+} // namespace
+
+// What a script did to an element's particles, across a save and Continue. The glow emits by
+// its E track until "particles $glow" stops it, and a save keeps it stopped. The lamp (E 0)
+// emits once "emit" starts it; that effect lasts while the place is shown, so after Continue
+// it is the hall's on enter that starts it again, from the variable the script set with it
+// (the on enter of docs/scenes.md).
+TEST_P(ContentStateTest, AnElementsParticlesComeBackAsTheScriptLeftThem) {
+    writeGlowAndLamp(fixture, hallElements);
+    fixture.write("data/c/scenes/hall/hall.script", "on enter {\n if #lamp_lit == 1 {\n  emit $lamp $lamp 0 0 1 1\n }\n}\n");
+    struct Case {
+        const char* play; // run in the hall before the save
+        bool glowBurns;   // after Continue
+        bool lampBurns;
+    };
+    const Case cases[] = {
+        {"particles $glow", false, false},
+        {"set #lamp_lit 0", true, false}, // the control: the glow left burning
+        {"emit $lamp $lamp 0 0 1 1\nset #lamp_lit 1", true, true},
+        {"emit $lamp $lamp 0 0 1 1", true, false}, // the control: no variable, no on enter start
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.play);
+        start();
+        fixture.runInScene(*scene("hall"), c.play);
+        ticks(150); // the stopped glow's last particles end with their life
+        ESceneElement* glow = scene("hall")->findElement("glow");
+        ESceneElement* lamp = scene("hall")->findElement("lamp");
+        ASSERT_TRUE(glow && lamp);
+        EXPECT_EQ(liveParticles(*content, *glow) > 0, c.glowBurns) << "before the save";
+        EXPECT_EQ(liveParticles(*content, *lamp) > 0, std::string(c.play).find("emit") != std::string::npos)
+            << "before the save";
+        const std::string bytes = save();
+
+        loadIntoFreshSet(bytes);
+        ticks(50);
+        glow = scene("hall")->findElement("glow");
+        lamp = scene("hall")->findElement("lamp");
+        EXPECT_EQ(liveParticles(*content, *glow) > 0, c.glowBurns);
+        EXPECT_EQ(liveParticles(*content, *lamp) > 0, c.lampBurns);
+    }
+}
+
+// A lazy hall first set up after the load keeps the glow the script stopped; the control
+// leaves it burning.
+TEST_P(ContentStateTest, ALazyPlaceSetUpAfterTheLoadKeepsItsStoppedParticles) {
+    writeGlowAndLamp(fixture, hallElements);
+    for (const bool stopped : {true, false}) {
+        SCOPED_TRACE(stopped ? "stopped" : "burning");
+        start("lazy_load=1\n", "garden");
+        walkToScene(*content, "hall");
+        fixture.runInScene(*scene("hall"), stopped ? "particles $glow" : "set #lamp_lit 0");
+        walkToScene(*content, "garden");
+        const std::string bytes = save();
+
+        start("lazy_load=1\n", "garden");
+        ASSERT_TRUE(load(bytes));
+        walkToScene(*content, "garden");
+        walkToScene(*content, "hall");
+        ticks(50);
+        EXPECT_EQ(liveParticles(*content, *scene("hall")->findElement("glow")) > 0, !stopped);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothForms, ContentStateTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& form) { return form.param ? "Xml" : "Binary"; });
 
@@ -410,3 +497,4 @@ TEST_P(BinaryContentStateTest, ASaveCutShortNeverLoads) {
 INSTANTIATE_TEST_SUITE_P(Binary, BinaryContentStateTest, ::testing::Values(false));
 
 } // namespace
+

@@ -119,13 +119,16 @@ bool binaryTrip(World& from, World& to, int32_t version) {
     return to.lamp->serializeBinary(reader);
 }
 
-// Writes the lamp's XML node, reads it into the other world's lamp.
-void xmlTrip(World& from, World& to) {
+// Writes the lamp's XML node, reads it into the other world's lamp; edit may change the node
+// between.
+void xmlTrip(World& from, World& to, const std::function<void(pugi::xml_node)>& edit = {}) {
     HoXmlArchive writer(&from.resolver);
     writer.beginSave("unused");
     writer.serializeElement(*from.lamp, "lamp");
     HoXmlArchive reader(&to.resolver);
     reader.globalDocument().reset(writer.globalDocument());
+    if (edit)
+        edit(reader.globalDocument().first_child());
     reader.setCurrentNode(reader.globalDocument().first_child());
     EXPECT_TRUE(reader.serializeElement(*to.lamp, "lamp"));
 }
@@ -201,4 +204,47 @@ TEST(ElementSave, ReadingTheImageElementTwiceKeepsTheOwnImage) {
     xmlTrip(saved, loaded); // a second load of the same save
     EXPECT_EQ(loaded.lamp->renderable, loaded.shade->renderable);
     EXPECT_EQ(loaded.lamp->savedRenderable, own) << "clearing the image must bring the lamp's own back";
+}
+
+// The lamp's own particle instance (a particles element's, as its set-up makes it) across a
+// save: ended by "particles", or still there, it comes back so in both forms, made again or
+// ended over what the fresh world's scene file made. A binary file older than the field and
+// an XML node without it leave the fresh world's as it is.
+TEST(ElementSave, TheOwnParticlesEmitOrNotAsTheSaveFoundThem) {
+    auto giveEmitter = [](World& w) { w.lamp->particleInstance = w.host.pools.takeInstance(nullptr); };
+    auto dropField = [](pugi::xml_node node) { node.remove_child("_EmitsParticles"); };
+    struct Case {
+        const char* label;
+        bool savedEmits;  // the lamp at the save
+        bool freshEmits;  // the loading world's lamp before the read
+        const char* form; // "binary" (current version), "binary 37", "xml", "xml without the field"
+        bool emitsAfter;
+    };
+    const Case cases[] = {
+        {"ended", false, true, "binary", false},
+        {"ended", false, true, "xml", false},
+        {"control: still there", true, true, "binary", true},
+        {"control: still there", true, true, "xml", true},
+        {"there, none in the fresh world", true, false, "binary", true},
+        {"there, none in the fresh world", true, false, "xml", true},
+        {"ended, in an older file", false, true, "binary 37", true},
+        {"ended, in a node without the field", false, true, "xml without the field", true},
+        {"there, in an older file", true, false, "binary 37", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + ", " + c.form);
+        World saved, loaded;
+        if (c.savedEmits)
+            giveEmitter(saved);
+        if (c.freshEmits)
+            giveEmitter(loaded);
+        const std::string form = c.form;
+        if (form == "binary" || form == "binary 37")
+            EXPECT_TRUE(binaryTrip(saved, loaded, form == "binary" ? HoBinaryArchive::kVersion : 37));
+        else
+            xmlTrip(saved, loaded, form == "xml" ? std::function<void(pugi::xml_node)>() : dropField);
+        EXPECT_EQ(loaded.lamp->particleInstance != nullptr, c.emitsAfter);
+        const bool started = loaded.lamp->particleInstance && loaded.lamp->particleInstance->started;
+        EXPECT_FALSE(started) << "it starts with the element's next tick";
+    }
 }
