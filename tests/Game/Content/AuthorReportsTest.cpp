@@ -836,8 +836,8 @@ std::map<std::string, std::string> demoParticleFiles() {
 } // namespace
 
 // A setting or an effect written against its file's format is told at its line as the one cause
-// of what goes wrong; the same written right is told nothing: game.cfg with blanks around "=" or
-// a "#" line, an effect that can never show a particle or has no picture to draw them with, a
+// of what goes wrong; the same written right is told nothing: game.cfg with blanks around "=",
+// a "#" line or a ";" after blanks, an effect that can never show a particle or has no picture to draw them with, a
 // script's write of play, the minimal effect of docs/scenes.md and the demo's.
 TEST(AuthorReports, SettingsAndEffectsAgainstTheirFormatAreToldAtTheirLine) {
     struct Case {
@@ -877,6 +877,11 @@ TEST(AuthorReports, SettingsAndEffectsAgainstTheirFormatAreToldAtTheirLine) {
          "Error in data/game.cfg, line 3: \"# nor startup = start\" is read as a setting, not a comment: \"#\" "
          "starts no comment in data/game.cfg; \";\" does"},
         {{{"data/game.cfg", "startup=room\nscenes.paths.gameplay=scenes/\n; nor startup = start\n"}}, nullptr},
+        // Nor does ";" after blanks: only a ";" that starts the line.
+        {{{"data/game.cfg", "startup=room\nscenes.paths.gameplay=scenes/\n  ; lazy_load = 1 would be wrong\n"}},
+         "Error in data/game.cfg, line 3: \"  ; lazy_load = 1 would be wrong\" is read as a setting, not a comment: "
+         "\";\" starts a comment in data/game.cfg only as the line's first character"},
+        {{{"data/game.cfg", "startup=room\nscenes.paths.gameplay=scenes/\n; lazy_load = 1 would be wrong\n"}}, nullptr},
         // Written from the key table alone: its particles have the size 0.
         {rain("Q 0 0 0.1 0\nE 20 30\nC 1 2\nI drop.png\n"),
          "Error in data/particles/rain.particles: the effect never shows a particle: its particles have no size: X "
