@@ -161,6 +161,49 @@ TEST(AuthorReports, EachMistakeIsToldOnceWithItsFileAndLine) {
         expectToldOnce({{c.path, c.text}}, c.expected);
 }
 
+// A comparison written with "!=", which the language does not have, never holds: it is told where
+// the script is read, at its line, with "<>" in its place. A "!=" that is no comparison's operator
+// is not told.
+TEST(AuthorReports, AComparisonWithNotEqualsIsToldWithWhatToWrite) {
+    struct Case {
+        const char* body;     // of "on enter", from line 6
+        const char* expected; // null: nothing is told
+        bool runs;            // the block printed "clock runs"
+    };
+    const Case cases[] = {
+        {" if ##clock_started != 1 {\n  print clock runs\n }\n",
+         "Error in data/c/scenes/room/room.script, line 6: \"!=\" is no operator, so the comparison never holds; "
+         "\"<>\" is not equal: if ##clock_started <> 1",
+         false},
+        {" if ##clock_started <> 1 {\n  print clock runs\n }\n", nullptr, true},
+        {" if ##who != ann {\n  print clock runs\n }\n",
+         "Error in data/c/scenes/room/room.script, line 6: \"!=\" is no operator, so the comparison never holds; "
+         "\"<>\" is not equal: if ##who <> ann",
+         false},
+        {" if ##who <> ann {\n  print clock runs\n }\n", nullptr, true},
+        {" if2 ##clock_started == 0 & ##who != ann {\n  print clock runs\n }\n",
+         "Error in data/c/scenes/room/room.script, line 6: \"!=\" is no operator, so the comparison never holds; "
+         "\"<>\" is not equal: if2 ##clock_started == 0 & ##who <> ann",
+         false},
+        {" if2 ##clock_started == 0 & ##who <> ann {\n  print clock runs\n }\n", nullptr, true},
+        {" print\n while ##clock_started != 1 {\n  print clock runs\n  set ##clock_started 1\n }\n",
+         "Error in data/c/scenes/room/room.script, line 7: \"!=\" is no operator, so the comparison never holds; "
+         "\"<>\" is not equal: while ##clock_started <> 1",
+         false},
+        {" print\n while ##clock_started <> 1 {\n  print clock runs\n  set ##clock_started 1\n }\n", nullptr, true},
+        {" print clock != runs\n", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        std::map<std::string, std::string> files = roomGame();
+        files[kScript] = std::string("init {\n set ##clock_started 0\n set ##who bob\n}\non enter {\n") + c.body + "}\n";
+        std::vector<std::string> printed;
+        EXPECT_EQ(errorsOf(files, &printed),
+                  c.expected ? std::vector<std::string>{c.expected} : std::vector<std::string>())
+            << c.body;
+        EXPECT_EQ(std::count(printed.begin(), printed.end(), "clock runs"), c.runs ? 1 : 0) << c.body;
+    }
+}
+
 // Setups that leave a feature dead: items the set never loads, an item element with no item, a
 // pick with no bar to fly to.
 TEST(AuthorReports, DeadSetupsAreTold) {
