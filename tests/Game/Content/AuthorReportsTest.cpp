@@ -1,6 +1,8 @@
 #include "ContentFixture.h"
+#include "PointerFixture.h"
 
 #include "Core/App/HoEngine.h"
+#include "Core/App/HoTrig.h"
 #include "Game/Content/HoContent.h"
 #include "Game/HiddenObject/HoSceneIho.h"
 #include "Game/Inventory/HoInventoryIhoItem.h"
@@ -423,6 +425,77 @@ TEST(AuthorReports, APieceSearchSetUpAtStartOrLazilyIsToldAndCountedAlike) {
                   1)
             << lazy;
     }
+}
+
+namespace {
+
+// The cart search with one item and its pieces in a row, 60 apart from (40, 40), in that order in
+// the scene file; a hud with a bar for them to fly to.
+std::map<std::string, std::string> cartOfPieces(const std::string& item, const std::vector<std::string>& pieces) {
+    std::string scene = "O BACKGROUND\nW 320\nH 240\nX 1\nK 0 160\nY 1\nK 0 120\nO sil_" + item +
+                        "\nI piece.png\nW 9\nH 9\n";
+    for (size_t i = 0; i < pieces.size(); ++i)
+        scene += "O " + pieces[i] + "\nI piece.png\nW 20\nH 20\nX 1\nK 0 " + std::to_string(40 + 60 * i) +
+                 "\nY 1\nK 0 40\n";
+    std::map<std::string, std::string> files = withHud(cartSearch(scene));
+    files["data/c/scenes.cfg"] = "data/c/common/hud/hud\ndata/c/scenes/room/room\ndata/c/scenes/room/iho_cart/iho_cart\n";
+    files["data/c/common/hud/hud.scene"] += "O inventory_background\nW 600\nH 100\n";
+    return files;
+}
+
+} // namespace
+
+// A piece is read by its whole name first, so an item whose name ends in two digits has its
+// bare piece; a bare piece beside numbered ones of its name in one scene, where $iho_<item> can
+// name only one kind and the other takes no click, is told at the bare piece's line; whether the
+// search is set up at start or when first needed. Every piece is clicked once: the item counts
+// the clicks its pieces took.
+TEST(AuthorReports, APieceIsReadByItsWholeNameAndABarePieceBesideNumberedOnesIsTold) {
+    buildTrigTables(); // the hit test turns points by the elements' angles
+    struct Case {
+        const char* item;
+        std::vector<std::string> pieces;
+        const char* expected; // null: nothing is told
+        int counted;          // of the pieces, once each was clicked
+    };
+    const Case cases[] = {
+        {"wheel", {"iho_wheel", "iho_wheel_02", "iho_wheel_03"},
+         "Error in data/c/scenes/room/iho_cart/iho_cart.scene, line 12: piece iho_wheel of scene room_iho_cart takes "
+         "no click, so item wheel is never complete: $iho_wheel is the list of the scene's elements iho_wheel_NN "
+         "(iho_wheel_02), not this piece; number it as they are: iho_wheel_01",
+         2},
+        {"wheel", {"iho_wheel_01", "iho_wheel_02", "iho_wheel"},
+         "Error in data/c/scenes/room/iho_cart/iho_cart.scene, line 28: piece iho_wheel of scene room_iho_cart takes "
+         "the clicks of the scene's elements iho_wheel_NN (iho_wheel_01), so item wheel is never complete: $iho_wheel "
+         "names this piece, not their list; number it as they are: iho_wheel_03",
+         1},
+        {"wheel", {"iho_wheel_01", "iho_wheel_02", "iho_wheel_03"}, nullptr, 3},
+        {"wheel", {"iho_wheel"}, nullptr, 1},
+        // "_12" is the item's name, not a piece's number.
+        {"wheel_12", {"iho_wheel_12"}, nullptr, 1},
+        {"wheel_12", {"iho_wheel_12_01", "iho_wheel_12_02", "iho_wheel_12_03"}, nullptr, 3},
+    };
+    for (const char* lazy : {"0", "1"})
+        for (const Case& c : cases) {
+            std::map<std::string, std::string> files = cartOfPieces(c.item, c.pieces);
+            files["data/game.cfg"] += std::string("lazy_load=") + lazy + "\n";
+            ContentFixture fixture;
+            runGameOf(fixture, files, 0);
+            HoContent& set = fixture.current();
+            walkToScene(set, "room_iho_cart", 5);
+            PointerFixture pointer(1024, 768);
+            for (size_t i = 0; i < c.pieces.size(); ++i)
+                pointer.clickIn(set, float(40 + 60 * i), 40, 300);
+            auto* search = dynamic_cast<HoSceneIho*>(set.scenes().findScene("room_iho_cart"));
+            HoInventoryIhoItem* item = search ? search->findItem(c.item) : nullptr;
+            const std::string row = std::string("lazy ") + lazy + ": " + c.pieces.front();
+            ASSERT_NE(item, nullptr) << row;
+            EXPECT_EQ(item->getCount(), c.counted) << row;
+            EXPECT_EQ(item->isPicked(), c.counted == int(c.pieces.size())) << row;
+            EXPECT_EQ(ContentFixture::errorLines(),
+                      c.expected ? std::vector<std::string>{c.expected} : std::vector<std::string>())
+                << row;
+        }
 }
 
 // An item with a close-up folder that scenes.cfg does not list is not loaded: the line names the
