@@ -6,9 +6,9 @@
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/Runtime/HoScriptContext.h"
 #include "Script/Runtime/HoScriptTask.h"
+#include "Script/Runtime/HoScriptVariable.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,10 +23,9 @@ std::string numberedName(const std::string& base, int number) {
     return base + suffix;
 }
 
-bool endsInNumber(const std::string& name) {
-    const size_t length = name.size();
-    return length > 3 && name[length - 3] == '_' && std::isdigit(uint8_t(name[length - 2])) &&
-           std::isdigit(uint8_t(name[length - 1]));
+// "$iho_wheel_02" is item 2 of the list "$iho_wheel" too: an element's variable is named as it.
+bool endsInNumber(const char* name) {
+    return HoScriptVariable::arrayItemSuffix(name) >= 0;
 }
 
 // The elements of scene named base and a number, in the scene's order.
@@ -34,7 +33,7 @@ std::vector<ESceneElement*> numberedElements(HoScene& scene, const std::string& 
     std::vector<ESceneElement*> found;
     for (ESceneElement* element : heldPointers(scene.elements())) {
         const std::string name = element && element->name ? element->name : "";
-        if (name.size() == base.size() + 3 && name.compare(0, base.size(), base) == 0 && endsInNumber(name))
+        if (name.size() == base.size() + 3 && name.compare(0, base.size(), base) == 0 && endsInNumber(name.c_str()))
             found.push_back(element);
     }
     return found;

@@ -13,12 +13,11 @@ class HoScriptFunction;
 
 // A piece-collecting hidden-object scene ("iho", "iho_*"): each "sil_<name>" element stands
 // for an item of the scene's own strip, and each "iho_<name>" element is a piece of it, in the
-// scene or in its close-ups: the whole name when an item has it, else the name without an
-// "_NN" ending. Found pieces fly into the
-// item's cell; a completed item is taken from the strip and used in the scene; when every item
-// is used the scene calls "iho_finished" (once; again after loading a save in which all are
-// used). While the scene is the main scene the interface draws its strip instead of the
-// inventory bar, and its strip update replaces the bar's scroll.
+// scene or in its close-ups (the whole name when an item has it, else the name without an
+// "_NN" ending). Found pieces fly into the item's cell; a completed item is taken from the strip
+// and used in the scene; when every item is used the scene calls "iho_finished" (once; again
+// after loading a save in which all are used). While the scene is the main scene the interface
+// draws its strip instead of the inventory bar, and its strip update replaces the bar's scroll.
 //
 // Each scene holding pieces gets one generated task per item, "iho_<item>", that includes the
 // game's "task_iho_inventory"; an item or element name that is not letters, digits and "_"
