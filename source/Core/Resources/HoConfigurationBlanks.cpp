@@ -29,11 +29,13 @@ void tellBlanksAroundEquals(const HoConfiguration& config) {
         if (meant.empty() || (!keyBlanks && !valueBlanks))
             continue;
         const std::string line = std::string(key) + "=" + std::string(text);
-        // Meant as a comment: the blanks are no mistake of their own.
-        if (meant.front() == '#') {
-            HoAuthorReport::report(file, value->line,
-                                   "\"" + line + "\" is read as a setting, not a comment: \"#\" starts no comment in " +
-                                       file + "; \";\" does");
+        // Meant as a comment: the blanks are no mistake of their own. A ";" after blanks is
+        // as far from a comment as a "#".
+        if (meant.front() == '#' || meant.front() == ';') {
+            const std::string why = meant.front() == '#'
+                                        ? "\"#\" starts no comment in " + file + "; \";\" does"
+                                        : "\";\" starts a comment in " + file + " only as the line's first character";
+            HoAuthorReport::report(file, value->line, "\"" + line + "\" is read as a setting, not a comment: " + why);
             continue;
         }
         const std::string written = std::string(meant) + "=" + std::string(trimmedBlanks(text));

@@ -112,6 +112,7 @@ void HoSceneIho::applySettings() {
     finished = false;
     deleteItems();
     unclaimedPieces_.clear();
+    sharedNames_.clear();
     for (ESceneElement* element : heldPointers(elements())) {
         if (!startsWith(element->name, "sil_"))
             continue;
@@ -158,19 +159,24 @@ void HoSceneIho::bindSceneItems(HoScene* scene) {
     // The items given a task in this scene: a piece without a picture is not kept among the
     // item's pieces, so they alone cannot say it.
     std::vector<const HoInventoryIhoItem*> tasked;
+    std::vector<ESceneElement*> bound;
     for (int i = 0; i < list.count(); ++i) {
         ESceneElement* element = list[i].get();
         if (!startsWith(element->name, "iho_"))
             continue;
-        const std::string n = pieceBaseName(element->name);
+        // The whole name first: "iho_wheel_12" is the piece of an item wheel_12 when the strip
+        // has one, else a piece of wheel.
+        HoInventoryIhoItem* item = findItem(element->name + 4);
+        const std::string n = item ? std::string(element->name) : pieceBaseName(element->name);
         const std::string k = n.substr(4);
         if (k.empty())
             continue;
-        HoInventoryIhoItem* item = findItem(k.c_str());
+        item = item ? item : findItem(k.c_str());
         if (!item) {
             unclaimedPieces_.push_back(element->name);
             continue;
         }
+        bound.push_back(element);
         bool hadPiece = std::find(tasked.begin(), tasked.end(), item) != tasked.end();
         for (const HoInventoryIhoItem::Piece& piece : item->pieces)
             hadPiece = hadPiece || (piece.source && piece.source->scene == scene);
@@ -210,10 +216,12 @@ void HoSceneIho::bindSceneItems(HoScene* scene) {
         HoScriptContext* context = scene->scriptContext();
         context->parseText(text.c_str(), context->topBlock(), "inline task_inventory", true);
     }
+    sharedNames_.note(*scene, bound);
 }
 
 void HoSceneIho::reportSetUpMistakes() {
     HoScene::reportSetUpMistakes();
+    sharedNames_.report();
     // A misspelt piece is offered by its item part: "iho_axel_01" for "iho_axle".
     std::vector<std::string> bases;
     for (const std::string& unclaimed : unclaimedPieces_)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/HiddenObject/HoIhoSharedNames.h"
 #include "SceneObjects/Scene/HoScene.h"
 
 #include <memory>
@@ -11,12 +12,12 @@ class HoInventoryIhoItem;
 class HoScriptFunction;
 
 // A piece-collecting hidden-object scene ("iho", "iho_*"): each "sil_<name>" element stands
-// for an item of the scene's own strip, and each "iho_<name>" element (an optional "_NN"
-// ending aside) is a piece of it, in the scene or in its close-ups. Found pieces fly into the
-// item's cell; a completed item is taken from the strip and used in the scene; when every item
-// is used the scene calls "iho_finished" (once; again after loading a save in which all are
-// used). While the scene is the main scene the interface draws its strip instead of the
-// inventory bar, and its strip update replaces the bar's scroll.
+// for an item of the scene's own strip, and each "iho_<name>" element is a piece of it, in the
+// scene or in its close-ups (the whole name when an item has it, else the name without an
+// "_NN" ending). Found pieces fly into the item's cell; a completed item is taken from the strip
+// and used in the scene; when every item is used the scene calls "iho_finished" (once; again
+// after loading a save in which all are used). While the scene is the main scene the interface
+// draws its strip instead of the inventory bar, and its strip update replaces the bar's scroll.
 //
 // Each scene holding pieces gets one generated task per item, "iho_<item>", that includes the
 // game's "task_iho_inventory"; an item or element name that is not letters, digits and "_"
@@ -38,7 +39,8 @@ public:
     void applySettings() override;
     void onContentInit() override { refreshInventory(); }
     // HoScene's, then each item that no piece of the scene or its close-ups belongs to: it is
-    // never complete, so the search never finishes.
+    // never complete, so the search never finishes; and each bare piece whose name took the
+    // click from a piece (HoIhoSharedNames).
     void reportSetUpMistakes() override;
     // Resources: HoScene's already take the close-ups (zoom zones, not gameplay) along.
     // Sorts the items and fits each into its cell.
@@ -91,4 +93,5 @@ private:
     // The names of the "iho_" elements bound since the last settings pass that name no item:
     // a misspelt piece, offered for an item that has none.
     std::vector<std::string> unclaimedPieces_;
+    HoIhoSharedNames sharedNames_;
 };

@@ -1,7 +1,9 @@
 #include "Script/Language/HoScriptParser.h"
 
 #include "Core/Base/Names/HoNames.h"
+#include "Core/Resources/HoAuthorReport.h"
 #include "Script/Language/HoScriptBlock.h"
+#include "Script/Language/HoScriptCommand.h"
 #include "Script/Language/HoScriptCommandDescription.h"
 #include "Script/Language/HoScriptRegistry.h"
 #include "Script/Runtime/HoScriptContext.h"
@@ -184,9 +186,39 @@ void HoScriptParser::parseStatement(HoScriptBlock* block, bool insertAtFront, in
         reportAt(statementLine, std::string("Too few parameters: ") + description->name + " needs " +
                                     std::to_string(description->required));
 
+    if (command && !abandoned_)
+        reportNotEquals(*command, statementLine);
+
     if (command && description->kind == kCommandInclude) {
         const char* included = command->parameters[0].asToken();
         if (included && !abandoned_)
             context_.includeFile(included, block, sourceName_, statementLine);
     }
+}
+
+void HoScriptParser::reportNotEquals(const HoScriptCommand& command, int line) {
+    // A comparison's operator stands between two values ("*x*"); the words before the first
+    // block are the statement's own.
+    int words = 0;
+    while (words < command.parameterCount() && command.letter(words) != 'b' && command.letter(words) != 'B')
+        ++words;
+    auto notEquals = [&command](int i) {
+        const char* word = command.parameter(i)->asToken();
+        return word && std::strcmp(word, "!=") == 0 && command.letter(i) == 'x' && command.letter(i - 1) == '*' &&
+               command.letter(i + 1) == '*';
+    };
+    int first = 0;
+    while (first < words && !notEquals(first))
+        ++first;
+    if (first == words)
+        return;
+    // A logic word ("&") is kept as a text, the others as tokens.
+    std::string written = command.name();
+    for (int i = 0; i < words; ++i) {
+        const HoScriptParameter& parameter = *command.parameter(i);
+        if (const char* word = parameter.asToken() ? parameter.asToken() : parameter.text())
+            written += std::string(" ") + (notEquals(i) ? "<>" : word);
+    }
+    HoAuthorReport::report(sourceName_ ? sourceName_ : "", line,
+                           "\"!=\" is no operator, so the comparison never holds; \"<>\" is not equal: " + written);
 }

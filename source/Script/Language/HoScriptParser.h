@@ -5,6 +5,7 @@
 #include <string>
 
 class HoScriptBlock;
+class HoScriptCommand;
 class HoScriptContext;
 
 // Turns the words of one script text into statements inside blocks. Used by
@@ -35,6 +36,9 @@ private:
     void reportAt(int line, const std::string& message);
     // "Unknown command <name>", with the nearest known command or event block when one is close.
     void reportUnknown(const char* name);
+    // A comparison written with "!=", which the language does not have: it never holds. Told
+    // at the statement's line with "<>" in its place.
+    void reportNotEquals(const HoScriptCommand& command, int line);
 
     HoScriptContext& context_;
     EWordReader reader_;

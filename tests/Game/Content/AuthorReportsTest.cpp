@@ -1,6 +1,8 @@
 #include "ContentFixture.h"
+#include "PointerFixture.h"
 
 #include "Core/App/HoEngine.h"
+#include "Core/App/HoTrig.h"
 #include "Game/Content/HoContent.h"
 #include "Game/HiddenObject/HoSceneIho.h"
 #include "Game/Inventory/HoInventoryIhoItem.h"
@@ -159,6 +161,49 @@ TEST(AuthorReports, EachMistakeIsToldOnceWithItsFileAndLine) {
     };
     for (const Case& c : cases)
         expectToldOnce({{c.path, c.text}}, c.expected);
+}
+
+// A comparison written with "!=", which the language does not have, never holds: it is told where
+// the script is read, at its line, with "<>" in its place. A "!=" that is no comparison's operator
+// is not told.
+TEST(AuthorReports, AComparisonWithNotEqualsIsToldWithWhatToWrite) {
+    struct Case {
+        const char* body;     // of "on enter", from line 6
+        const char* expected; // null: nothing is told
+        bool runs;            // the block printed "clock runs"
+    };
+    const Case cases[] = {
+        {" if ##clock_started != 1 {\n  print clock runs\n }\n",
+         "Error in data/c/scenes/room/room.script, line 6: \"!=\" is no operator, so the comparison never holds; "
+         "\"<>\" is not equal: if ##clock_started <> 1",
+         false},
+        {" if ##clock_started <> 1 {\n  print clock runs\n }\n", nullptr, true},
+        {" if ##who != ann {\n  print clock runs\n }\n",
+         "Error in data/c/scenes/room/room.script, line 6: \"!=\" is no operator, so the comparison never holds; "
+         "\"<>\" is not equal: if ##who <> ann",
+         false},
+        {" if ##who <> ann {\n  print clock runs\n }\n", nullptr, true},
+        {" if2 ##clock_started == 0 & ##who != ann {\n  print clock runs\n }\n",
+         "Error in data/c/scenes/room/room.script, line 6: \"!=\" is no operator, so the comparison never holds; "
+         "\"<>\" is not equal: if2 ##clock_started == 0 & ##who <> ann",
+         false},
+        {" if2 ##clock_started == 0 & ##who <> ann {\n  print clock runs\n }\n", nullptr, true},
+        {" print\n while ##clock_started != 1 {\n  print clock runs\n  set ##clock_started 1\n }\n",
+         "Error in data/c/scenes/room/room.script, line 7: \"!=\" is no operator, so the comparison never holds; "
+         "\"<>\" is not equal: while ##clock_started <> 1",
+         false},
+        {" print\n while ##clock_started <> 1 {\n  print clock runs\n  set ##clock_started 1\n }\n", nullptr, true},
+        {" print clock != runs\n", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        std::map<std::string, std::string> files = roomGame();
+        files[kScript] = std::string("init {\n set ##clock_started 0\n set ##who bob\n}\non enter {\n") + c.body + "}\n";
+        std::vector<std::string> printed;
+        EXPECT_EQ(errorsOf(files, &printed),
+                  c.expected ? std::vector<std::string>{c.expected} : std::vector<std::string>())
+            << c.body;
+        EXPECT_EQ(std::count(printed.begin(), printed.end(), "clock runs"), c.runs ? 1 : 0) << c.body;
+    }
 }
 
 // Setups that leave a feature dead: items the set never loads, an item element with no item, a
@@ -380,6 +425,77 @@ TEST(AuthorReports, APieceSearchSetUpAtStartOrLazilyIsToldAndCountedAlike) {
                   1)
             << lazy;
     }
+}
+
+namespace {
+
+// The cart search with one item and its pieces in a row, 60 apart from (40, 40), in that order in
+// the scene file; a hud with a bar for them to fly to.
+std::map<std::string, std::string> cartOfPieces(const std::string& item, const std::vector<std::string>& pieces) {
+    std::string scene = "O BACKGROUND\nW 320\nH 240\nX 1\nK 0 160\nY 1\nK 0 120\nO sil_" + item +
+                        "\nI piece.png\nW 9\nH 9\n";
+    for (size_t i = 0; i < pieces.size(); ++i)
+        scene += "O " + pieces[i] + "\nI piece.png\nW 20\nH 20\nX 1\nK 0 " + std::to_string(40 + 60 * i) +
+                 "\nY 1\nK 0 40\n";
+    std::map<std::string, std::string> files = withHud(cartSearch(scene));
+    files["data/c/scenes.cfg"] = "data/c/common/hud/hud\ndata/c/scenes/room/room\ndata/c/scenes/room/iho_cart/iho_cart\n";
+    files["data/c/common/hud/hud.scene"] += "O inventory_background\nW 600\nH 100\n";
+    return files;
+}
+
+} // namespace
+
+// A piece is read by its whole name first, so an item whose name ends in two digits has its
+// bare piece; a bare piece beside numbered ones of its name in one scene, where $iho_<item> can
+// name only one kind and the other takes no click, is told at the bare piece's line; whether the
+// search is set up at start or when first needed. Every piece is clicked once: the item counts
+// the clicks its pieces took.
+TEST(AuthorReports, APieceIsReadByItsWholeNameAndABarePieceBesideNumberedOnesIsTold) {
+    buildTrigTables(); // the hit test turns points by the elements' angles
+    struct Case {
+        const char* item;
+        std::vector<std::string> pieces;
+        const char* expected; // null: nothing is told
+        int counted;          // of the pieces, once each was clicked
+    };
+    const Case cases[] = {
+        {"wheel", {"iho_wheel", "iho_wheel_02", "iho_wheel_03"},
+         "Error in data/c/scenes/room/iho_cart/iho_cart.scene, line 12: piece iho_wheel of scene room_iho_cart takes "
+         "no click, so item wheel is never complete: $iho_wheel is the list of the scene's elements iho_wheel_NN "
+         "(iho_wheel_02), not this piece; number it as they are: iho_wheel_01",
+         2},
+        {"wheel", {"iho_wheel_01", "iho_wheel_02", "iho_wheel"},
+         "Error in data/c/scenes/room/iho_cart/iho_cart.scene, line 28: piece iho_wheel of scene room_iho_cart takes "
+         "the clicks of the scene's elements iho_wheel_NN (iho_wheel_01), so item wheel is never complete: $iho_wheel "
+         "names this piece, not their list; number it as they are: iho_wheel_03",
+         1},
+        {"wheel", {"iho_wheel_01", "iho_wheel_02", "iho_wheel_03"}, nullptr, 3},
+        {"wheel", {"iho_wheel"}, nullptr, 1},
+        // "_12" is the item's name, not a piece's number.
+        {"wheel_12", {"iho_wheel_12"}, nullptr, 1},
+        {"wheel_12", {"iho_wheel_12_01", "iho_wheel_12_02", "iho_wheel_12_03"}, nullptr, 3},
+    };
+    for (const char* lazy : {"0", "1"})
+        for (const Case& c : cases) {
+            std::map<std::string, std::string> files = cartOfPieces(c.item, c.pieces);
+            files["data/game.cfg"] += std::string("lazy_load=") + lazy + "\n";
+            ContentFixture fixture;
+            runGameOf(fixture, files, 0);
+            HoContent& set = fixture.current();
+            walkToScene(set, "room_iho_cart", 5);
+            PointerFixture pointer(1024, 768);
+            for (size_t i = 0; i < c.pieces.size(); ++i)
+                pointer.clickIn(set, float(40 + 60 * i), 40, 300);
+            auto* search = dynamic_cast<HoSceneIho*>(set.scenes().findScene("room_iho_cart"));
+            HoInventoryIhoItem* item = search ? search->findItem(c.item) : nullptr;
+            const std::string row = std::string("lazy ") + lazy + ": " + c.pieces.front();
+            ASSERT_NE(item, nullptr) << row;
+            EXPECT_EQ(item->getCount(), c.counted) << row;
+            EXPECT_EQ(item->isPicked(), c.counted == int(c.pieces.size())) << row;
+            EXPECT_EQ(ContentFixture::errorLines(),
+                      c.expected ? std::vector<std::string>{c.expected} : std::vector<std::string>())
+                << row;
+        }
 }
 
 // An item with a close-up folder that scenes.cfg does not list is not loaded: the line names the
@@ -836,8 +952,8 @@ std::map<std::string, std::string> demoParticleFiles() {
 } // namespace
 
 // A setting or an effect written against its file's format is told at its line as the one cause
-// of what goes wrong; the same written right is told nothing: game.cfg with blanks around "=" or
-// a "#" line, an effect that can never show a particle or has no picture to draw them with, a
+// of what goes wrong; the same written right is told nothing: game.cfg with blanks around "=",
+// a "#" line or a ";" after blanks, an effect that can never show a particle or has no picture to draw them with, a
 // script's write of play, the minimal effect of docs/scenes.md and the demo's.
 TEST(AuthorReports, SettingsAndEffectsAgainstTheirFormatAreToldAtTheirLine) {
     struct Case {
@@ -877,6 +993,11 @@ TEST(AuthorReports, SettingsAndEffectsAgainstTheirFormatAreToldAtTheirLine) {
          "Error in data/game.cfg, line 3: \"# nor startup = start\" is read as a setting, not a comment: \"#\" "
          "starts no comment in data/game.cfg; \";\" does"},
         {{{"data/game.cfg", "startup=room\nscenes.paths.gameplay=scenes/\n; nor startup = start\n"}}, nullptr},
+        // Nor does ";" after blanks: only a ";" that starts the line.
+        {{{"data/game.cfg", "startup=room\nscenes.paths.gameplay=scenes/\n  ; lazy_load = 1 would be wrong\n"}},
+         "Error in data/game.cfg, line 3: \"  ; lazy_load = 1 would be wrong\" is read as a setting, not a comment: "
+         "\";\" starts a comment in data/game.cfg only as the line's first character"},
+        {{{"data/game.cfg", "startup=room\nscenes.paths.gameplay=scenes/\n; lazy_load = 1 would be wrong\n"}}, nullptr},
         // Written from the key table alone: its particles have the size 0.
         {rain("Q 0 0 0.1 0\nE 20 30\nC 1 2\nI drop.png\n"),
          "Error in data/particles/rain.particles: the effect never shows a particle: its particles have no size: X "
