@@ -10,7 +10,7 @@
 
 HoScriptClosure::HoScriptClosure(HoScriptContext* context, HoScriptCommand* made, HoScriptBlock* block)
     : owner(context), statement(made), body(block), chain(HoScriptFinish::currentChain()),
-      liveness_(context->liveness()) {}
+      blockingChain(HoBlockingChain::current()), liveness_(context->liveness()) {}
 
 HoScriptClosure::~HoScriptClosure() {
     if (taskContext)
@@ -25,6 +25,7 @@ void HoScriptClosure::run() {
         owner->reportError(std::string("Call depth limit reached: ") + (statement ? statement->name() : "closure"));
         return;
     }
+    const HoBlockingChain::Running running(*this);
     HoScriptState& state = owner->state();
     HoScriptTask* savedTask = state.currentTask;
     HoScriptBlock* savedBlock = state.currentBlock;

@@ -3,6 +3,7 @@
 #include "Core/Base/Containers/EArray.h"
 #include "Core/Base/Values/EValue.h"
 #include "Core/Base/Values/EWeak.h"
+#include "Script/Runtime/HoBlockingChain.h"
 #include "Script/Runtime/HoScriptFinish.h"
 
 #include <cstdint>
@@ -68,6 +69,9 @@ public:
     HoScriptContext* taskContext = nullptr;
     // Made while a finish ran another closure: that run's chain (HoScriptFinish); null otherwise.
     std::shared_ptr<const HoScriptChain> chain;
+    bool ahead = false;
+    // The blocks holding the game that led to it in play (a clock written with "after" is let go).
+    HoBlockingChain blockingChain;
 
 private:
     std::shared_ptr<HoScriptLiveness> liveness_;

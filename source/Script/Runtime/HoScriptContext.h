@@ -141,7 +141,8 @@ public:
     // task with pending closures. Saving is refused meanwhile.
     bool isBusy() const;
 
-    // Closures made by commands: the context owns them from here until they run.
+    // Closures made by commands: the context owns them from here until they run. A blocking one
+    // that turns out a clock stops blocking here (HoBlockingChain::schedule).
     void addDelayedClosure(HoScriptClosure* closure, int32_t delayTicks);
     void addWaitingClosure(HoScriptClosure* closure, HoScriptSignal* signal);
     int delayedCount() const { return delayed_.count(); }

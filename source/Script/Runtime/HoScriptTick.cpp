@@ -87,6 +87,7 @@ void HoScriptContext::addDelayedClosure(HoScriptClosure* closure, int32_t delayT
     if (!closure)
         return;
     closure->delay = delayTicks;
+    closure->blockingChain.schedule(*closure);
     delayed_.append(closure);
 }
 
@@ -105,7 +106,8 @@ void HoScriptContext::tickDelayedClosures() {
     collectDue(delayed_, due.get(), [this](HoScriptClosure* closure) {
         if (--closure->delay <= 0)
             return Due::Run;
-        if (!closure->nonBlocking)
+        // What a finish left ahead waits for the game's time without holding it.
+        if (!closure->nonBlocking && !closure->ahead)
             ++state_->activityCounter;
         return Due::Keep;
     });

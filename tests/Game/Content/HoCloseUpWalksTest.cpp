@@ -190,8 +190,9 @@ private:
 
 // From the close-up under the front one (a) unless said: a fade's or an effect's end runs in
 // its tick, the blocks a closing close-up still holds run from its closed event in the step, a
-// save finishes the pending blocks of every open one; the front one's own "on closed" block runs
-// in the script pass.
+// save finishes the pending blocks of every open one and ends the closes under way (their
+// "on closed" blocks run in the save); the front one's own "on closed" block runs in the script
+// pass.
 const Row kRows[] = {
     {"a fade's end opens another", 'a', "fadeout_fx $knob 0.05 {\n  {S}\n }", "", "open hall_zz_c", "a b c",
      "a b c", 0},
@@ -213,6 +214,13 @@ const Row kRows[] = {
      "fadeout $knob 100 {\n  {S}\n }\n close hall_zz_a", "", "close hall_zz_b", "", "a", -1},
     {"a pending after block that a save finishes opens another", 'a', "after 100 {\n  {S}\n }\n call &&save_profile",
      "", "open hall_zz_c", "a b c", "a b c", 1, true},
+    // The save ends a's close under way: its closed block runs in the save.
+    {"a closed block that a save's end of the close runs opens another", 'a', "close hall_zz_a\n call &&save_profile",
+     "on closed {\n {S}\n}\n", "open hall_zz_c", "b c", "a b c", 1, true},
+    {"a closed block that a save's end of the close runs closes another", 'a', "close hall_zz_a\n call &&save_profile",
+     "on closed {\n {S}\n}\n", "close hall_zz_b", "", "a", -1, true},
+    {"a closed block that a save's end of the close runs closes them all", 'a',
+     "close hall_zz_a\n call &&save_profile", "on closed {\n {S}\n}\n", "close_all_scenes", "", "", -1, true},
     {"the front close-up's closed block opens another", 'b', "close hall_zz_b", "on closed {\n {S}\n}\n",
      "open hall_zz_c", "a c", "a b c", 1},
     {"the front close-up's closed block closes another", 'b', "close hall_zz_b", "on closed {\n {S}\n}\n",

@@ -5,6 +5,7 @@
 // pending with its own time, and one plain line says so. The hud at a departure goes on ticking:
 // its leave runs what was pending once.
 #include "ContentFixture.h"
+#include "GameWindowAccess.h"
 #include "PointerFixture.h"
 
 #include "Core/App/HoEngine.h"
@@ -33,13 +34,6 @@ const char* const kPendingHall = "O BACKGROUND\nW 1024\nH 768\nX 1\nK 0 512\nY 1
                                  "O fan\nW 80\nH 40\nX 1\nK 0 100\nY 1\nK 0 100\n";
 const char* const kPendingCloseUp = "O BACKGROUND\nW 600\nH 400\nX 1\nK 0 512\nY 1\nK 0 384\n"
                                     "O button\nW 100\nH 40\nX 1\nK 0 512\nY 1\nK 0 540\n";
-
-// Gives the game a window whose close the test asks for, as the player's close button does.
-struct GameWindowAccess : HoGame {
-    static void give(HoGame& game, std::unique_ptr<KWindow> window) {
-        game.*(&GameWindowAccess::window) = std::move(window);
-    }
-};
 
 struct PendingScripts {
     const char* hud = "";

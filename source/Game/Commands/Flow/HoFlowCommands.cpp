@@ -52,7 +52,8 @@ void scheduleDelayedBlock(HoScriptContext& context, HoScriptCommand& command, bo
     if (!closure)
         return;
     context.addDelayedClosure(closure, roundedInt(numberOr(read(context, command, 0), 0) * 100));
-    if (!nonBlocking)
+    // A clock written with "after" is let go as it schedules itself (HoBlockingChain).
+    if (!closure->nonBlocking)
         raiseActivity(context);
 }
 

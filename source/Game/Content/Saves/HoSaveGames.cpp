@@ -151,6 +151,7 @@ HoSaveGames::Outcome HoSaveGames::makeSave(bool forced) {
     // Both forms finish what waits, so a sequence in flight is in the save whichever form
     // writes it.
     finishActionsBeforeSave(deciding);
+    set.miniScenes().endClosesForSave();
     if (set.transitionState == kTransitionFadeOut && deciding) {
         deciding->onLeaving();
         deciding->onLeave();

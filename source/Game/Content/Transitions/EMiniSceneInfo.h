@@ -22,4 +22,6 @@ struct EMiniSceneInfo {
     float alpha = 0;
     bool transparent = false; // drawn without the dark backdrop
     uint64_t walk = 0; // the last of the tick's walks that reached it (HoMiniScenes::Walk)
+    // Its close came to its end: the closed event was raised (the record goes at the next update).
+    bool closed = false;
 };

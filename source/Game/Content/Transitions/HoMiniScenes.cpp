@@ -102,15 +102,59 @@ void HoMiniScenes::closeMiniScene(HoScene* scene, int32_t ticks) {
     EMiniSceneInfo* record = scene ? findIn(top_, scene) : nullptr;
     if (scene && !record)
         record = findIn(bottom_, scene);
-    if (record) {
+    if (record && record->state == EMiniSceneInfo::kClosing) {
+        // A close asked while it closes is that same close (a block its closing finishes closes
+        // it, Back during its fade): its events come once. One asked at once ends it now.
+        if (ticks == 0)
+            endClose(*record);
+    } else if (record) {
         record->elapsed = 0;
         record->state = EMiniSceneInfo::kClosing;
         record->total = ticks >= 0 ? ticks : fadeTicks(scene, "#close_time");
         raiseSceneEvent(scene, HoSceneEvent::Close);
         if (ticks == 0)
-            raiseSceneEvent(scene, HoSceneEvent::Closed);
+            endClose(*record);
     }
     content_.tickState().block();
+}
+
+void HoMiniScenes::endClose(EMiniSceneInfo& record) {
+    if (record.closed)
+        return;
+    record.closed = true;
+    record.elapsed = record.total;
+    record.progress = 0;
+    raiseSceneEvent(record.scene, HoSceneEvent::Closed);
+}
+
+void HoMiniScenes::endClosesForSave() {
+    // Until no close is under way: an "on closed" run here may close another close-up. Each
+    // pass walks a copy of the closing scenes (scenes outlive their records), each looked up
+    // again at its step. A scene's close ends once, so the passes end.
+    for (bool ended = true; ended;) {
+        ended = false;
+        std::vector<HoScene*> closing;
+        for (MiniList* list : {&bottom_, &top_})
+            for (const auto& record : *list)
+                if (record->scene && record->state == EMiniSceneInfo::kClosing && !record->closed)
+                    closing.push_back(record->scene);
+        for (HoScene* scene : closing) {
+            EMiniSceneInfo* record = find(scene);
+            HoScriptContext* context = scene->scriptContext();
+            // A scene whose run pass asked the save ends its close in play: a pass inside it
+            // would run its blocks again.
+            if (!record || record->closed || !context || context->inRunPass())
+                continue;
+            endClose(*record);
+            ended = true;
+            // Its last script tick now, not in the next one, so that what "on close" and
+            // "on closed" do is in the save.
+            context->tickSignals();
+            context->fireWaitingClosures();
+            context->run();
+            context->endTick();
+        }
+    }
 }
 
 void HoMiniScenes::closeAllMiniScenes() {
@@ -244,18 +288,17 @@ void HoMiniScenes::updateMiniScene(EMiniSceneInfo& record, bool firstBottom) {
             record.state = EMiniSceneInfo::kSteady;
         }
     } else if (record.state == EMiniSceneInfo::kClosing) {
-        ++record.elapsed;
-        if (record.elapsed == record.total) {
-            record.progress = 0;
-            raiseSceneEvent(scene, HoSceneEvent::Closed);
-            // Its pending blocks ran: one may have cleared the scene, which closes it at once.
-            if (!record.scene)
-                return;
-        } else if (record.elapsed > record.total) {
+        if (record.closed) {
             record.scene = nullptr;
             record.progress = 0;
             record.state = EMiniSceneInfo::kSteady;
             return;
+        }
+        if (++record.elapsed >= record.total) {
+            endClose(record);
+            // Its pending blocks ran: one may have cleared the scene, which closes it at once.
+            if (!record.scene)
+                return;
         } else {
             record.progress =
                 1 - std::clamp(static_cast<float>(record.elapsed) / static_cast<float>(record.total), 0.0f, 1.0f);

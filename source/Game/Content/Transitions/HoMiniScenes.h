@@ -17,15 +17,16 @@ class HoScene;
 // after the next fade-in. The set owns the part and outlives it.
 //
 // The lists are walked while script runs (a scene's tick, the closed event and the blocks it
-// settles, a save finishing pending blocks, close-all's last script tick of each), and that
-// script opens, closes and raises close-ups, and asks close_all_scenes or a goto, which closes
-// them all. So no walk keeps an iterator into a list across a step: each goes by index and reads
-// the list again. What script does moves no record and frees none: an open appends, a
-// bring-to-front moves the record's owner to the end, a close only marks; records go in
-// updateMiniScenes' sweep after its walk, never during one. The tick's walks reach each record
-// once with a walk stamp (Walk); closeAllMiniScenes walks its own copy of the scenes open when it
-// began (scenes outlive their records), since it runs inside the tick's walks, and one asked
-// during it joins it. Drawing runs no script: its walk reads the lists as they are.
+// settles, a save finishing pending blocks and ending the closes under way, close-all's last
+// script tick of each), and that script opens, closes and raises close-ups, and asks
+// close_all_scenes or a goto, which closes them all. So no walk keeps an iterator into a list
+// across a step: each goes by index and reads the list again. What script does moves no record
+// and frees none: an open appends, a bring-to-front moves the record's owner to the end, a close
+// only marks; records go in updateMiniScenes' sweep after its walk, never during one. The tick's
+// walks reach each record once with a walk stamp (Walk); closeAllMiniScenes and endClosesForSave walk their own copy of
+// the scenes open when they began (scenes outlive their records), since they run inside the
+// tick's walks; a close-all asked during closeAllMiniScenes joins it. Drawing runs no script:
+// its walk reads the lists as they are.
 class HoMiniScenes {
 public:
     using List = std::vector<std::unique_ptr<EMiniSceneInfo>>;
@@ -60,8 +61,12 @@ public:
     // Opens a scene over the main scene, or brings it to the front when it is open. Nothing
     // while the main scene fades out.
     void openMiniScene(HoScene* scene, ESceneElement* element, bool transparent);
-    // Starts closing (null: the front-most); ticks < 0: the scene's close time, 0: at once.
+    // Starts closing (null: the front-most); ticks < 0: the scene's close time, 0: at once. A
+    // close-up closes once: asked again while it closes, nothing more comes (at once: it ends now).
     void closeMiniScene(HoScene* scene, int32_t ticks);
+    // A save is made: every close under way ends now, with the scene's last script tick, so the
+    // save holds what its "on close" and "on closed" do (and the close-up shut).
+    void endClosesForSave();
     // Closes every mini scene open now whose "#e_block_autoclose" is not set, each once, front-most
     // first, with one last script tick in which its "on close" runs. What its blocks open stays
     // open; what they raise or close is still reached once; one already closing is not closed
@@ -103,6 +108,8 @@ public:
     void fadeInEnded(HoScene* mainScene);
 
 private:
+    // The close's end, once: the closed event, which finishes the scene's pending blocks.
+    void endClose(EMiniSceneInfo& record);
     void updateMiniScene(EMiniSceneInfo& record, bool firstBottom);
     void keepZoneOnScreen(HoScene* scene, float gx, float gy, float p);
     float bounce(float p) const;
