@@ -10,7 +10,7 @@
 
 HoScriptClosure::HoScriptClosure(HoScriptContext* context, HoScriptCommand* made, HoScriptBlock* block)
     : owner(context), statement(made), body(block), chain(HoScriptFinish::currentChain()),
-      liveness_(context->liveness()) {}
+      ahead(HoScriptFinish::makesAhead()), liveness_(context->liveness()) {}
 
 HoScriptClosure::~HoScriptClosure() {
     if (taskContext)
