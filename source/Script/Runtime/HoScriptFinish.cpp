@@ -28,16 +28,19 @@ HoScriptFinish::~HoScriptFinish() {
     tCurrentFinish = outer_;
     if (root_ != this)
         return;
-    ++tFinishesEnded;
+    if (timed())
+        ++tFinishesEnded;
     const size_t left = leftChains_.size() + leftPending_.size();
     if (left == 0)
         return;
     if (timed())
-        KLog::print("Pending blocks: %zu chain(s) due more than %d s ahead wait; each goes on in its time", left,
-                    kHorizon / 100);
+        KLog::print("Pending blocks: %zu chain(s) left for later, each in its time; a finish runs at most %d s of "
+                    "game time ahead",
+                    left, kHorizon / 100);
     else
-        KLog::print("Pending blocks: %zu chain(s) ran %d rounds at once; each next round keeps its time", left,
-                    kMaxRounds);
+        KLog::print("Pending blocks: %zu chain(s) left for later, each in its time; execute_immediately runs a chain "
+                    "at most %d rounds",
+                    left, kMaxRounds);
 }
 
 uint64_t HoScriptFinish::finishesEnded() {

@@ -87,7 +87,8 @@ public:
     // The delay a block scheduled now with that delay has: inside such a run, counted from now
     // (the run's game time plus the delay), so that it keeps its time in play.
     static int32_t delayFromNow(int32_t delay);
-    // Outermost finishes ended on this thread so far.
+    // Outermost finishes of what waits (every kind but execute_immediately on its own) ended on
+    // this thread so far.
     static uint64_t finishesEnded();
 
 private:

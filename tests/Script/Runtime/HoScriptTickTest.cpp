@@ -263,7 +263,7 @@ TEST(HoScriptTick, flushRunsInGameTimeUpToTheHorizon) {
     room.context->flushDelayedClosures();
     EXPECT_EQ(room.taken(), Lines(HoScriptFinish::kHorizon / 100, "again"));
     EXPECT_TRUE(room.host.takeErrors().empty());
-    const std::string told = "Pending blocks: 1 chain(s) due more than 10 s ahead wait";
+    const std::string told = "Pending blocks: 1 chain(s) left for later";
     EXPECT_NE(KLog::contents().find(told), std::string::npos) << KLog::contents();
     EXPECT_EQ(KLog::contents().find(told), KLog::contents().rfind(told)) << KLog::contents();
     ASSERT_EQ(room.context->delayedCount(), 1);
