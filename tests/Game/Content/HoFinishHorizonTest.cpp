@@ -284,10 +284,8 @@ TEST(FinishImmediately, InsideASaveItSharesTheSavesHorizon) {
         PendingGame game(scripts, false);
         ASSERT_TRUE(game.start(""));
         game.call("hall", inSave ? "go" : "alone");
-        if (inSave)
-            EXPECT_EQ(game.number("##ticks"), 9) << "rounds due 1.1 ... 9.1 s after the save began";
-        else
-            EXPECT_EQ(game.number("##ticks"), 100);
+        // Rounds due 1.1 ... 9.1 s after the save began; on its own, its 100 rounds.
+        EXPECT_EQ(game.number("##ticks"), inSave ? 9 : 100);
     }
 }
 
@@ -322,6 +320,65 @@ TEST(FinishClockCount, ASaveTellsTheClocksItLeftInOneLine) {
         EXPECT_EQ(logCount("Pending blocks keep coming"), row.guardLines) << KLog::contents();
     }
 }
+
+// --- Endless chains: a save or execute_immediately ends at once, told in one line each. ------
+
+// start, then link_1 ... link_120 and link_1 again, each a statement of its own.
+const std::string kRing = [] {
+    std::string text = "fun start {\n call link_1\n}\n";
+    for (int i = 1; i <= 120; ++i)
+        text += "fun link_" + std::to_string(i) + " {\n after 0 {\n  add ##runs 1\n  call link_" +
+                std::to_string(i % 120 + 1) + "\n }\n}\n";
+    return text;
+}();
+
+struct EndlessRow {
+    const char* what;
+    const char* chain; // "start" begins it
+    int guardLines;    // the 10,000-run line: a save's horizon bounds a chain of a tick a round
+    int immediateGuardLines;
+};
+
+const EndlessRow kEndlessRows[] = {
+    {"a block that schedules itself at once", "fun start {\n after 0 {\n  add ##runs 1\n  call start\n }\n}\n", 0, 0},
+    {"two blocks that call each other",
+     "fun start {\n after 0 {\n  add ##runs 1\n  call other\n }\n}\nfun other {\n after 0 {\n  call start\n }\n}\n", 0,
+     0},
+    {"a fork", "fun start {\n after 0 {\n  add ##runs 1\n  call start\n  call start\n }\n}\n", 1, 1},
+    // 120 statements, each scheduling the next: execute_immediately's rounds make it a chain
+    // 10,000 links deep.
+    {"a ring of 120 blocks", kRing.c_str(), 0, 1},
+};
+
+class FinishEndless : public ::testing::TestWithParam<EndlessRow> {};
+
+TEST_P(FinishEndless, EndsAtOnceAndTheGameGoesOn) {
+    for (bool immediately : {false, true}) {
+        SCOPED_TRACE(immediately ? "execute_immediately" : "a save");
+        static std::string hall;
+        hall = std::string(GetParam().chain) + "fun go {\n call start\n call &&save_profile\n}\n" +
+               "fun alone {\n execute_immediately {\n  call start\n }\n}\n";
+        PendingScripts scripts;
+        scripts.hall = hall.c_str();
+        PendingGame game(scripts, false);
+        ASSERT_TRUE(game.start(""));
+        const int saves = game.set().saveGames().profileSaveCount();
+        KLog::clear();
+        game.call("hall", immediately ? "alone" : "go");
+        EXPECT_EQ(game.set().saveGames().profileSaveCount(), immediately ? saves : saves + 1);
+        EXPECT_GT(game.number("##runs"), 0);
+        EXPECT_EQ(logCount("Pending blocks: "), 1) << KLog::contents();
+        EXPECT_EQ(logCount("Pending blocks keep coming"),
+                  immediately ? GetParam().immediateGuardLines : GetParam().guardLines)
+            << KLog::contents();
+        EXPECT_EQ(KLog::contents().find("rror"), std::string::npos) << KLog::contents();
+        game.tick(5);
+        EXPECT_EQ(game.set().transitionState, kTransitionNone);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FinishEndless, ::testing::ValuesIn(kEndlessRows),
+                         [](const auto& info) { return horizonCaseName(info.param.what, false); });
 
 // --- The save after a task: what a finish leaves does not refuse it. ------------------------
 
