@@ -210,9 +210,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, ExecuteImmediately, ::testing::ValuesIn(kImmediat
                          [](const auto& info) { return caseName(info.param.what, ""); });
 
 // A close-up closed, or a room left, while a loop runs in it: its closing or leave runs the loop
-// to its end, or a clock up to the horizon (5 rounds 2 s apart). The closed close-up keeps the
-// clock's next round, ahead of its time; the room left drops it, as it drops its elements'
-// blocks, so the arrival's save, which the room still decides, moves the clock no further.
+// to its end, or a clock up to the horizon (5 rounds 2 s apart). The clock's next round goes with
+// the scene that stops ticking, so the arrival's save, which the room still decides, moves the
+// clock no further.
 TEST(PendingClose, AClosingCloseUpOrALeftRoomRunsItsLoopToTheEnd) {
     for (bool leave : {false, true}) {
         for (Loop loop : {Loop::Ends, Loop::Clock, Loop::Once}) {
@@ -232,8 +232,7 @@ TEST(PendingClose, AClosingCloseUpOrALeftRoomRunsItsLoopToTheEnd) {
             EXPECT_EQ(game.number("##clock"), loop == Loop::Ends ? 4 : loop == Loop::Clock ? 5 : 1);
             EXPECT_EQ(leftLines(KLog::contents()), loop == Loop::Clock ? 1 : 0) << KLog::contents();
             EXPECT_EQ(KLog::contents().find("rror"), std::string::npos) << KLog::contents();
-            EXPECT_EQ(game.scene(leave ? "hall" : "hall_zz_a")->scriptContext()->delayedCount(),
-                      loop == Loop::Clock && !leave ? 1 : 0);
+            EXPECT_EQ(game.scene(leave ? "hall" : "hall_zz_a")->scriptContext()->delayedCount(), 0);
         }
     }
 }
