@@ -25,6 +25,27 @@ std::string horizonCaseName(const char* what, bool xml) {
     return name + (xml ? "_xml" : "_binary");
 }
 
+// A row of a table in one save form.
+template <class Row> struct FormCase {
+    const Row* row;
+    bool xml;
+};
+
+// The rows in the binary form, and in the XML form too where inXml says so.
+template <class Row, size_t N, class InXml>
+std::vector<FormCase<Row>> formCases(const Row (&rows)[N], InXml inXml) {
+    std::vector<FormCase<Row>> cases;
+    for (const Row& row : rows)
+        for (bool xml : {false, true})
+            if (!xml || inXml(row))
+                cases.push_back({&row, xml});
+    return cases;
+}
+
+template <class Row> std::string formCaseName(const ::testing::TestParamInfo<FormCase<Row>>& info) {
+    return horizonCaseName(info.param.row->what, info.param.xml);
+}
+
 // How often the log has the text.
 int logCount(const std::string& text) {
     const std::string log = KLog::contents();
@@ -47,6 +68,11 @@ const char* const kHallTask = "task light $fan {\n on_click 0 { }\n}\ninit {\n e
 
 enum class TimerFinish { TaskSave, WindowClose, SaveInTheClick, CloseUpClosed, PlaceLeft };
 
+// A close's or a departure's finish saves nothing.
+bool timerSaves(TimerFinish finish) {
+    return finish != TimerFinish::CloseUpClosed && finish != TimerFinish::PlaceLeft;
+}
+
 struct TimerRow {
     const char* what;
     TimerFinish finish;
@@ -67,12 +93,7 @@ const TimerRow kTimerRows[] = {
     {"control: a 5 s fuse in a place left", TimerFinish::PlaceLeft, 5, 200},
 };
 
-struct TimerCase {
-    const TimerRow* row;
-    bool xml;
-};
-
-class FinishTimer : public ::testing::TestWithParam<TimerCase> {};
+class FinishTimer : public ::testing::TestWithParam<FormCase<TimerRow>> {};
 
 // A timer longer than the horizon is never lost at the finish, and after Continue it has at
 // least its length minus the time played minus the horizon; a control within the horizon ends.
@@ -92,7 +113,7 @@ TEST_P(FinishTimer, LosesAtMostTheHorizon) {
     const int saves = game.set().saveGames().profileSaveCount();
     game.call(closeUp ? "hall_zz_a" : "hall", "go");
     game.tick(row.ticksIn);
-    const bool saved = row.finish != TimerFinish::CloseUpClosed && row.finish != TimerFinish::PlaceLeft;
+    const bool saved = timerSaves(row.finish);
     switch (row.finish) {
     case TimerFinish::TaskSave:
         game.call("hall", "done");
@@ -125,18 +146,10 @@ TEST_P(FinishTimer, LosesAtMostTheHorizon) {
     }
 }
 
-std::vector<TimerCase> timerCases() {
-    std::vector<TimerCase> cases;
-    for (const TimerRow& row : kTimerRows)
-        for (bool xml : {false, true})
-            if (!xml || row.finish == TimerFinish::TaskSave || row.finish == TimerFinish::WindowClose ||
-                row.finish == TimerFinish::SaveInTheClick)
-                cases.push_back({&row, xml});
-    return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, FinishTimer, ::testing::ValuesIn(timerCases()),
-                         [](const auto& info) { return horizonCaseName(info.param.row->what, info.param.xml); });
+// Both forms where a save is made.
+INSTANTIATE_TEST_SUITE_P(Rows, FinishTimer,
+                         ::testing::ValuesIn(formCases(kTimerRows, [](const TimerRow& row) { return timerSaves(row.finish); })),
+                         formCaseName<TimerRow>);
 
 // --- Sequences: what fits the horizon ends, and a save holds the state play reaches. --------
 
@@ -169,12 +182,7 @@ const SequenceRow kSequenceRows[] = {
      false, 0, 1},
 };
 
-struct SequenceCase {
-    const SequenceRow* row;
-    bool xml;
-};
-
-class FinishSequence : public ::testing::TestWithParam<SequenceCase> {};
+class FinishSequence : public ::testing::TestWithParam<FormCase<SequenceRow>> {};
 
 TEST_P(FinishSequence, IsSavedAsPlayEndsIt) {
     const SequenceRow& row = *GetParam().row;
@@ -192,16 +200,9 @@ TEST_P(FinishSequence, IsSavedAsPlayEndsIt) {
     EXPECT_EQ(game.number("##arrived"), row.arrived);
 }
 
-std::vector<SequenceCase> sequenceCases() {
-    std::vector<SequenceCase> cases;
-    for (const SequenceRow& row : kSequenceRows)
-        for (bool xml : {false, true})
-            cases.push_back({&row, xml});
-    return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, FinishSequence, ::testing::ValuesIn(sequenceCases()),
-                         [](const auto& info) { return horizonCaseName(info.param.row->what, info.param.xml); });
+INSTANTIATE_TEST_SUITE_P(Rows, FinishSequence,
+                         ::testing::ValuesIn(formCases(kSequenceRows, [](const SequenceRow&) { return true; })),
+                         formCaseName<SequenceRow>);
 
 // --- Clocks: a finish moves a clock once, by at most the horizon. ----------------------------
 
@@ -402,12 +403,7 @@ const TaskSaveRow kTaskSaveRows[] = {
     {"control: a place where nothing waits", "fun go {\n}\n", "##ticks", 0},
 };
 
-struct TaskSaveCase {
-    const TaskSaveRow* row;
-    bool xml;
-};
-
-class FinishTaskSave : public ::testing::TestWithParam<TaskSaveCase> {};
+class FinishTaskSave : public ::testing::TestWithParam<FormCase<TaskSaveRow>> {};
 
 // The task completes 1 s in; the save after it is made (a refused one once the game is quiet),
 // and the game is then killed: Continue has the progress. The place's loop moved once, by at
@@ -436,15 +432,8 @@ TEST_P(FinishTaskSave, IsMadeAndProgressSurvivesAKill) {
     EXPECT_EQ(game.number("##progress"), 7);
 }
 
-std::vector<TaskSaveCase> taskSaveCases() {
-    std::vector<TaskSaveCase> cases;
-    for (const TaskSaveRow& row : kTaskSaveRows)
-        for (bool xml : {false, true})
-            cases.push_back({&row, xml});
-    return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, FinishTaskSave, ::testing::ValuesIn(taskSaveCases()),
-                         [](const auto& info) { return horizonCaseName(info.param.row->what, info.param.xml); });
+INSTANTIATE_TEST_SUITE_P(Rows, FinishTaskSave,
+                         ::testing::ValuesIn(formCases(kTaskSaveRows, [](const TaskSaveRow&) { return true; })),
+                         formCaseName<TaskSaveRow>);
 
 } // namespace
