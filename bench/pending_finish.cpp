@@ -1,9 +1,16 @@
-// A save's finish of what waits (HoScene::finishPendingActions) over a room holding 1,000 or
-// 10,000 pending "after_fx" blocks with distinct delays, each adding 1 when it runs: the CPU
-// time of the finish, and per_block, its time divided by the blocks it ran. Goal: linear in the
-// blocks (per_block about the same at both sizes), no slower than the previous main's.
+// A save's finish of what waits (HoScene::finishPendingActions), measured by its CPU time per
+// block it runs and the heap it takes at its peak (peak_kb: the most allocated at once above what
+// was allocated when it began; this program counts every allocation).
+// - BM_FinishPendingBlocks: a room holding 1,000 or 10,000 pending "after_fx" blocks spread over
+//   the finish's 10 s horizon, each adding 1. Goal: linear (per_run about the same at both sizes).
+// - BM_FinishLoopingFades: 300 or 1,000 elements each running a looping fade
+//   (fadeout_fx 0.5 s, then fadein_fx 0.5 s, then again), and BM_FinishAfterFxChains the same
+//   runs as "after_fx" blocks. Each chain runs 20 blocks within the horizon; at 1,000 the finish's
+//   last guard (10,000 blocks made meanwhile) ends it. Goal: linear, and the fades' per_run
+//   within twice the blocks'.
 #include "Content/ContentFixture.h"
 #include "Game/Content/HoContent.h"
+#include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/Language/HoScriptFunction.h"
 #include "Script/Runtime/HoScriptContext.h"
@@ -12,54 +19,197 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 namespace {
 
-void BM_FinishPendingBlocks(benchmark::State& state) {
-    const int blocks = int(state.range(0));
-    ContentFixture fixture;
+std::atomic<int64_t> gLiveBytes{0};
+std::atomic<int64_t> gPeakBytes{0};
+
+void* countedAlloc(size_t size) {
+    void* memory = std::malloc(size ? size : 1);
+    if (!memory)
+        throw std::bad_alloc();
+    const int64_t live = gLiveBytes += int64_t(malloc_usable_size(memory));
+    int64_t peak = gPeakBytes.load(std::memory_order_relaxed);
+    while (live > peak && !gPeakBytes.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
+    }
+    return memory;
+}
+
+void countedFree(void* memory) {
+    if (!memory)
+        return;
+    gLiveBytes -= int64_t(malloc_usable_size(memory));
+    std::free(memory);
+}
+
+// Measures the peak heap above the start of a finish.
+class PeakHeap {
+public:
+    PeakHeap() : start_(gLiveBytes.load()) { gPeakBytes = start_; }
+    int64_t bytes() const { return gPeakBytes.load() - start_; }
+
+private:
+    int64_t start_;
+};
+
+// A room "hall" with elements lamp1 ... lampN, its script and the set entered; null when it did
+// not open.
+HoScene* openHall(ContentFixture& fixture, int elements, const std::string& script) {
     fixture.writeSet("startup=hall\nscenes.paths.gameplay=scenes/\n", {"data/c/scenes/hall/hall"});
-    fixture.write("data/c/scenes/hall/hall.scene", "O lamp\nW 20\nH 20\n");
-    fixture.write("data/c/scenes/hall/hall.script",
-                  "fun fill {\n for %i 1 #blocks {\n  after_fx %i {\n   add #done 1\n  }\n }\n}\n");
+    std::string scene;
+    for (int i = 1; i <= std::max(elements, 1); ++i)
+        scene += "O lamp" + std::to_string(i) + "\nW 20\nH 20\n";
+    fixture.write("data/c/scenes/hall/hall.scene", scene);
+    fixture.write("data/c/scenes/hall/hall.script", script);
     fixture.startEngine();
     HoContent& content = fixture.current();
     settleContent(content, 0);
     HoScene* hall = content.scenes().findScene("hall");
-    if (!hall || content.scenes().activeScene() != hall) {
+    return hall && content.scenes().activeScene() == hall ? hall : nullptr;
+}
+
+// Runs fill, then times the finish; counts the blocks run through #runs.
+void timeFinishes(benchmark::State& state, HoScene& hall, const char* fill, int expectedRuns) {
+    HoScriptContext& context = *hall.scriptContext();
+    EValue* runs = context.findOrCreateVariable("#runs")->value;
+    HoScriptFunction* filling = context.findOrCreateFunction(fill);
+    int64_t ran = 0;
+    int64_t peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // What the last finish left ahead of its time goes, so the fill starts from nothing.
+        context.dropDelayedClosures();
+        for (int i = 0; i < hall.elements().count(); ++i) {
+            ESceneElement* element = hall.elements()[i].get();
+            hall.discardClosure(element->fadeClosure);
+            element->fadeClosure = nullptr;
+            element->settleFade();
+        }
+        runs->setNumber(0);
+        filling->call(false, nullptr);
+        const PeakHeap heap;
+        state.ResumeTiming();
+        hall.finishPendingActions();
+        state.PauseTiming();
+        peak = std::max(peak, heap.bytes());
+        if (int(runs->number()) != expectedRuns) {
+            state.SkipWithError(("pending_finish: the finish ran " + std::to_string(int(runs->number())) +
+                                 " blocks, not " + std::to_string(expectedRuns))
+                                    .c_str());
+            return;
+        }
+        ran += expectedRuns;
+        state.ResumeTiming();
+    }
+    state.counters["runs"] = double(expectedRuns);
+    state.counters["per_run"] = benchmark::Counter(double(ran), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["peak_kb"] = double(peak) / 1024;
+}
+
+void BM_FinishPendingBlocks(benchmark::State& state) {
+    const int blocks = int(state.range(0));
+    ContentFixture fixture;
+    HoScene* hall = openHall(fixture, 1,
+                             "fun fill {\n for %i 1 #blocks {\n  math %d %i * #step\n  after_fx %d {\n"
+                             "   add #runs 1\n  }\n }\n}\n");
+    if (!hall) {
         state.SkipWithError("pending_finish: the hall did not open");
         return;
     }
     HoScriptContext& context = *hall->scriptContext();
     context.findOrCreateVariable("#blocks")->value->setNumber(float(blocks));
-    EValue* done = context.findOrCreateVariable("#done")->value;
-    HoScriptFunction* fill = context.findOrCreateFunction("fill");
-    int64_t ran = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        done->setNumber(0);
-        fill->call(false, nullptr);
-        state.ResumeTiming();
-        hall->finishPendingActions();
-        state.PauseTiming();
-        if (int(done->number()) != blocks || context.delayedCount() != 0) {
-            state.SkipWithError("pending_finish: a finish left blocks unrun");
-            return;
-        }
-        ran += blocks;
-        state.ResumeTiming();
+    context.findOrCreateVariable("#step")->value->setNumber(10.0f / float(blocks));
+    timeFinishes(state, *hall, "fill", blocks);
+}
+
+// The looping chains: as fades of the lamps, or as after_fx blocks of the same times.
+std::string loopingScript(int elements, bool fades) {
+    std::string text = "fun pulse %e {\n fadeout_fx %e 0.5 {\n  add #runs 1\n  fadein_fx %e 0.5 {\n   add #runs 1\n"
+                       "   call pulse %e\n  }\n }\n}\n"
+                       "fun pulse_blocks {\n after_fx 0.5 {\n  add #runs 1\n  after_fx 0.5 {\n   add #runs 1\n"
+                       "   call pulse_blocks\n  }\n }\n}\n";
+    text += "fun fill {\n";
+    for (int i = 1; i <= elements; ++i)
+        text += fades ? " call pulse $lamp" + std::to_string(i) + "\n" : std::string(" call pulse_blocks\n");
+    return text + "}\n";
+}
+
+// The blocks a finish runs of N chains of 20 blocks in the horizon: those it began with, and at
+// most 10,000 made meanwhile.
+int loopingRuns(int chains) {
+    return chains + std::min(chains * 19, 10000);
+}
+
+void finishLooping(benchmark::State& state, bool fades) {
+    const int chains = int(state.range(0));
+    ContentFixture fixture;
+    HoScene* hall = openHall(fixture, chains, loopingScript(chains, fades));
+    if (!hall) {
+        state.SkipWithError("pending_finish: the hall did not open");
+        return;
     }
-    state.counters["per_block"] = benchmark::Counter(double(ran), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    timeFinishes(state, *hall, "fill", loopingRuns(chains));
+}
+
+void BM_FinishLoopingFades(benchmark::State& state) {
+    finishLooping(state, true);
+}
+
+void BM_FinishAfterFxChains(benchmark::State& state) {
+    finishLooping(state, false);
 }
 
 } // namespace
 
+void* operator new(size_t size) {
+    return countedAlloc(size);
+}
+
+void* operator new[](size_t size) {
+    return countedAlloc(size);
+}
+
+void operator delete(void* memory) noexcept {
+    countedFree(memory);
+}
+
+void operator delete[](void* memory) noexcept {
+    countedFree(memory);
+}
+
+void operator delete(void* memory, size_t) noexcept {
+    countedFree(memory);
+}
+
+void operator delete[](void* memory, size_t) noexcept {
+    countedFree(memory);
+}
+
 BENCHMARK(BM_FinishPendingBlocks)
     ->Arg(benchsmoke::size(1000, 10))
     ->Arg(benchsmoke::size(10000, 20))
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(benchsmoke::minTime(1.0));
+
+BENCHMARK(BM_FinishLoopingFades)
+    ->Arg(benchsmoke::size(300, 3))
+    ->Arg(benchsmoke::size(1000, 6))
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(benchsmoke::minTime(1.0));
+
+BENCHMARK(BM_FinishAfterFxChains)
+    ->Arg(benchsmoke::size(300, 3))
+    ->Arg(benchsmoke::size(1000, 6))
     ->Unit(benchmark::kMillisecond)
     ->MinTime(benchsmoke::minTime(1.0));
 

@@ -387,7 +387,8 @@ HoScriptCommandDescription gRows[] = {
     {kCommandPlain, "execute_immediately", "b", HoFlowCommands::cmdExecuteImmediately, kFlow,
      "Runs its block and, at once, every delayed block it scheduled and everything those schedule, a block's "
      "own next round included, until none is left; a block pending from before keeps its time, and a block "
-     "that still schedules itself after 100 rounds (a clock) keeps its next round waiting its delay."},
+     "that still schedules itself after 100 rounds (a clock) keeps its next round waiting its delay. Inside a "
+     "block a save, a close or a leave runs, it runs only what comes within that finish's 10 s of game time."},
     {kCommandPlain, "event", "ae*", HoAnimationCommands::cmdEvent, kEffects,
      "Raises the signal when the element's animation reaches the given time (a negative time unbinds it).", 2},
     {kCommandPlain, "signal", "a*", HoSignalCommands::cmdSignal, kSignals,

@@ -101,7 +101,7 @@ void ESceneElement::animateFrames(float speed, int32_t from, int32_t to, bool fx
         scene->discardClosure(completionClosure);
     completionClosure = closure;
     if (closure && scene)
-        scene->noteElementWaits();
+        scene->noteElementWaits(this);
 }
 
 void ESceneElement::advanceFrame() {

@@ -261,7 +261,7 @@ void ESceneElement::setVisible(bool target, int32_t length, bool fx, HoScriptClo
         scene->discardClosure(fadeClosure);
     fadeClosure = closure;
     if (scene)
-        scene->noteElementWaits();
+        scene->noteElementWaits(this);
     if (fadeCounter >= fadeLength)
         endFade();
 }

@@ -183,19 +183,22 @@ public:
     // (the content set read it to find the scene) and gives false on a failed record, an
     // unknown element or an unknown tag; what was read before stays.
     bool serializeBinary(HoBinaryArchive& archive) override;
-    // Timed actions waiting to finish: an element's frame-animation, end-of-cycle or show/hide
-    // closure.
+    // Timed actions that hold the game: an element's frame-animation, end-of-cycle or show/hide
+    // closure of a blocking command, unless a finish left it ahead (HoScriptClosure::ahead).
     bool hasPendingActions() const;
-    // Before a save: completes the pending timed actions at once, nearest first (delayed
-    // closures, frame-animation and show/hide closures), one per round, and everything they
-    // schedule in this scene, until none is left; the number of rounds that completed one.
-    // Inside a save's HoScriptFinish it joins that finish. Only a block that still schedules
-    // itself after HoScriptFinish::kMaxRounds rounds stays pending (its delay, animation or
-    // fade goes on). The scene's own code runs meanwhile (HoSceneCode): a clear waits.
+    // Before a save: completes the pending timed actions (delayed closures, frame-animation and
+    // show/hide closures) and everything they schedule in this scene in the order they would
+    // come in play, one per round, up to HoScriptFinish::kHorizon of game time; the number of
+    // rounds that completed one. Inside a save's HoScriptFinish it joins that finish. What is
+    // due later stays pending (its delay, animation or fade goes on). The scene's own code runs
+    // meanwhile (HoSceneCode): a clear waits.
     int finishPendingActions();
     // An element got a frame-animation or show/hide closure, or began a fade: a finish under
-    // way reads the elements again.
-    void noteElementWaits() { ++elementWaitChanges_; }
+    // way reads that element again.
+    void noteElementWaits(ESceneElement* element) {
+        if (finishing_ > 0)
+            waitsChanged_.push_back(element);
+    }
     // Loads resources when the scene loads them on activation, or when it is locked on open.
     virtual void activate();
     // Unloads what activate loaded; under run-time loading ("#runtime_loading" 1 or forced)
@@ -563,7 +566,10 @@ private:
     std::vector<Retired> retired_;
     bool retiring_ = false;
     int elementWalks_ = 0;     // walkElements under way
-    uint32_t elementWaitChanges_ = 0; // noteElementWaits calls so far
+    int finishing_ = 0; // finishPendingActions under way
+    // The elements noted while one runs (noteElementWaits), in order; emptied when the outermost
+    // returns. Elements live until a clear, which waits for the finish (HoSceneCode).
+    std::vector<ESceneElement*> waitsChanged_;
     bool leavingMarked_ = false; // removeElement marked an element during one
     int ownCodeDepth_ = 0;
     // What waits for this scene's code to return: the scene it acts on (a scene object, which

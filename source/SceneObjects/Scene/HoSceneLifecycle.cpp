@@ -246,6 +246,10 @@ void HoScene::settleElementClosures(bool run) {
     // keeps its time.
     context_->flushDelayedClosures(staysForTheSet_ ? HoScriptFinish::Takes::WhatWaitsOnce
                                                    : HoScriptFinish::Takes::WhatWaits);
+    // A place left or a close-up closed stops ticking: what is due beyond the finish's horizon
+    // goes, and its "on enter" or "on open" starts its clocks again, as after a load.
+    if (!staysForTheSet_)
+        context_->dropDelayedClosures();
     // By index: a closure that runs may add elements.
     for (int i = 0; i < mainGroup.members.count(); ++i) {
         ESceneElement* element = mainGroup.members[i].get();

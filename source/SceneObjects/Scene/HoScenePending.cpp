@@ -1,5 +1,5 @@
-// Before a save, the scene's timed actions complete at once, nearest first, so that no
-// closure is lost with the state a save cannot hold.
+// Before a save, the scene's timed actions complete at once in the order they would come in play,
+// up to the finish's horizon, so that no closure is lost with the state a save cannot hold.
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/HoSceneCode.h"
@@ -8,6 +8,7 @@
 #include "Script/Runtime/HoScriptContext.h"
 #include "Script/Runtime/HoScriptFinish.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -18,17 +19,45 @@ HoScriptClosure** slotOf(ESceneElement& element, int32_t slot) {
     return slot == kCompletion ? &element.completionClosure : &element.fadeClosure;
 }
 
-int64_t distanceOf(const ESceneElement& element, int32_t slot) {
-    if (slot == kCompletion)
-        return static_cast<int64_t>(std::fabs(float(element.animateTo) - element.currentTime));
-    return int64_t(element.fadeLength) - element.fadeCounter;
+// The ticks until the slot's closure comes in play: an animation steps animateSpeed frames a
+// tick (a run forward from a frame of 0 or more completes after one step), a fade a tick a tick.
+int64_t ticksLeft(const ESceneElement& element, int32_t slot) {
+    if (slot == kFade)
+        return std::max<int64_t>(1, int64_t(element.fadeLength) - element.fadeCounter);
+    if (element.animateTo >= element.animateFrom && element.animateFrom >= 0)
+        return 1;
+    const double frames = std::fabs(double(element.animateTo) - element.currentTime);
+    return std::max<int64_t>(1, int64_t(std::ceil(frames / std::max(element.animateSpeed, 0.01f))));
 }
+
+bool holdsTheGame(const HoScriptClosure* closure) {
+    return closure && !closure->nonBlocking && !closure->ahead;
+}
+
+// A finishPendingActions under way in a scene: the elements noted meanwhile are listed for it.
+class FinishingScene {
+public:
+    explicit FinishingScene(int& depth, std::vector<ESceneElement*>& changed) : depth_(depth), changed_(changed) {
+        ++depth_;
+    }
+    ~FinishingScene() {
+        if (--depth_ == 0)
+            changed_.clear();
+    }
+    FinishingScene(const FinishingScene&) = delete;
+    FinishingScene& operator=(const FinishingScene&) = delete;
+
+private:
+    int& depth_;
+    std::vector<ESceneElement*>& changed_;
+};
 
 } // namespace
 
 bool HoScene::hasPendingActions() const {
     for (const ESceneElement* element : heldPointers(elements()))
-        if (element && (element->completionClosure || element->afterAnimateClosure || element->fadeClosure))
+        if (element && (holdsTheGame(element->completionClosure) || holdsTheGame(element->afterAnimateClosure) ||
+                        holdsTheGame(element->fadeClosure)))
             return true;
     return false;
 }
@@ -41,26 +70,28 @@ int HoScene::finishPendingActions() {
     HoScriptFinish finish;
     HoScriptContext& context = *scriptContext();
     HoFinishQueue queue(context, HoFinishQueue::Order::Nearest);
-    // The elements are read when the finish begins and again after a run that gave one a
-    // closure or a fade (noteElementWaits); a closure read twice is found once where it was.
-    uint32_t elementsRead = elementWaitChanges_ - 1;
+    const FinishingScene finishing(finishing_, waitsChanged_);
+    // Equally due elements come in the order they were read, after the delayed blocks.
+    int64_t order = 0;
+    auto read = [&](ESceneElement* element) {
+        if (!element)
+            return;
+        if (!element->fadeClosure && element->fadeCounter < element->fadeLength)
+            element->settleFade(); // nothing waits on it: it simply ends
+        for (int32_t slot : {kCompletion, kFade})
+            if (HoScriptClosure* closure = *slotOf(*element, slot))
+                queue.push({finish.madeAt(*closure) + ticksLeft(*element, slot), order++, -1, closure, element, slot});
+    };
+    // By index, reading the list again: nothing here runs script. Later, only the elements noted
+    // since (a closure given, a fade begun) are read again, so a finish costs what it runs.
+    for (int i = 0; i < elements().count(); ++i)
+        read(elements()[i].get());
+    size_t changedRead = waitsChanged_.size();
     int completed = 0;
     for (;;) {
         queue.readDelayed();
-        if (elementsRead != elementWaitChanges_) {
-            elementsRead = elementWaitChanges_;
-            // By index, reading the list again: nothing here runs script.
-            for (int i = 0; i < elements().count(); ++i) {
-                ESceneElement* element = elements()[i].get();
-                if (!element)
-                    continue;
-                if (!element->fadeClosure && element->fadeCounter < element->fadeLength)
-                    element->settleFade(); // nothing waits on it: it simply ends
-                for (int32_t slot : {kCompletion, kFade})
-                    if (HoScriptClosure* closure = *slotOf(*element, slot))
-                        queue.push({distanceOf(*element, slot), int64_t(i) * 2 + slot, -1, closure, element, slot});
-            }
-        }
+        for (; changedRead < waitsChanged_.size(); ++changedRead)
+            read(waitsChanged_[changedRead]);
         if (queue.empty())
             return completed;
         const HoFinishQueue::Entry next = queue.pop();
@@ -68,25 +99,32 @@ int HoScene::finishPendingActions() {
         HoScriptClosure* closure = element ? *slotOf(*element, next.slot) : queue.listed(next);
         if (!closure || closure != next.closure)
             continue; // it ran or went meanwhile
-        if (element && distanceOf(*element, next.slot) != next.distance) {
-            queue.push({distanceOf(*element, next.slot), next.rank, -1, closure, element, next.slot});
-            continue; // a block changed its animation: it waits by its new distance
+        int64_t due = HoScriptFinish::dueOf(closure->delay);
+        if (element) {
+            due = finish.madeAt(*closure) + ticksLeft(*element, next.slot);
+            if (due != next.distance) {
+                queue.push({due, next.rank, -1, closure, element, next.slot});
+                continue; // a block changed its animation: it waits by its new time
+            }
         }
-        if (!finish.takes(*closure))
+        const int32_t at = int32_t(std::min<int64_t>(due, HoScriptFinish::kHorizon + 1));
+        if (!finish.takes(*closure, at))
             continue; // it stays pending with its time
         ++completed;
         if (element && next.slot == kFade) {
-            // The transition ends now; its closure runs in a later round, with the delayed ones.
+            // The transition ends now; its closure runs in a later round, with the delayed ones,
+            // at the fade's end.
             element->settleFade();
             element->fadeClosure = nullptr;
             context.addDelayedClosure(closure, 0);
+            closure->delay = at;
             continue;
         }
         if (element)
             *slotOf(*element, next.slot) = nullptr;
         else
             queue.take(next);
-        const HoScriptFinish::Step step(finish, *closure);
+        const HoScriptFinish::Step step(finish, *closure, at);
         runClosure(closure);
     }
 }

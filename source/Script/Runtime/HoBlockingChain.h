@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Script/Runtime/HoScriptFinish.h"
+
 #include <array>
 #include <cstdint>
 
@@ -16,8 +18,8 @@ class HoScriptClosure;
 // held the game before it.
 class HoBlockingChain {
 public:
-    // Game time every sequence a game writes fits in (as far as a finish runs ahead).
-    static constexpr int64_t kLongestHold = 1000; // ticks: 10 s
+    // Game time every sequence a game writes fits in: as far as a finish runs ahead.
+    static constexpr int64_t kLongestHold = HoScriptFinish::kHorizon;
     // A loop of up to this many statements is seen coming round again.
     static constexpr int kRecent = 4;
 

@@ -2,6 +2,7 @@
 
 #include "Script/Runtime/HoScriptClosure.h"
 #include "Script/Runtime/HoScriptContext.h"
+#include "Script/Runtime/HoScriptFinish.h"
 
 #include <algorithm>
 #include <memory>
@@ -67,7 +68,7 @@ void HoFinishQueue::readDelayed() {
         entry.index = read_;
         entry.closure = closure;
         if (order_ == Order::Nearest) {
-            entry.distance = closure->delay;
+            entry.distance = HoScriptFinish::dueOf(closure->delay);
             entry.rank = -int64_t(read_) - 1; // the later listed first
         } else {
             entry.rank = int64_t(read_) - kDelayedRanks;

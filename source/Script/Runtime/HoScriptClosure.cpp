@@ -10,7 +10,7 @@
 
 HoScriptClosure::HoScriptClosure(HoScriptContext* context, HoScriptCommand* made, HoScriptBlock* block)
     : owner(context), statement(made), body(block), chain(HoScriptFinish::currentChain()),
-      blockingChain(HoBlockingChain::current()), liveness_(context->liveness()) {}
+      ahead(HoScriptFinish::makesAhead()), blockingChain(HoBlockingChain::current()), liveness_(context->liveness()) {}
 
 HoScriptClosure::~HoScriptClosure() {
     if (taskContext)

@@ -69,6 +69,9 @@ public:
     HoScriptContext* taskContext = nullptr;
     // Made while a finish ran another closure: that run's chain (HoScriptFinish); null otherwise.
     std::shared_ptr<const HoScriptChain> chain;
+    // Left pending by a finish's bound; its time comes when the game's time catches up; never
+    // holds a save or a departure. Set when a run of a finish that keeps game time makes it
+    // (HoScriptFinish::makesAhead); what it makes when it runs in play is normal again.
     bool ahead = false;
     // The blocks holding the game that led to it in play (a clock written with "after" is let go).
     HoBlockingChain blockingChain;

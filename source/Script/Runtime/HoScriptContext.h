@@ -132,13 +132,16 @@ public:
     // A run pass of this context is under way (one of its blocks is running, or a command it runs).
     bool inRunPass() const { return runPasses_ > 0; }
     void endTick();
-    // Runs the delayed closures listed now, smallest delay first (ties: the later listed), and
-    // everything they schedule, nearest first, until none is left (a closing scene, a clear);
-    // only a block that still schedules itself after HoScriptFinish::kMaxRounds rounds stays
-    // listed with its delay. WhatWaitsOnce runs only what is listed now (the hud's leave).
+    // Runs the delayed closures listed now and everything they schedule in the order they
+    // would run in play (ties: the later listed), up to HoScriptFinish::kHorizon of game time (a
+    // closing scene, a clear); what is due later stays listed with its time. WhatWaitsOnce runs
+    // only what is listed now (the hud's leave).
     void flushDelayedClosures(HoScriptFinish::Takes takes = HoScriptFinish::Takes::WhatWaits);
+    // Deletes the delayed closures unrun (a place left: what its finish leaves goes with it).
+    void dropDelayedClosures();
     // Unfinished work: a blocking delayed closure, any waiting closure, a waited signal, a
-    // task with pending closures. Saving is refused meanwhile.
+    // task with pending closures, none of them left ahead by a finish (HoScriptClosure::ahead).
+    // Saving is refused meanwhile.
     bool isBusy() const;
 
     // Closures made by commands: the context owns them from here until they run. A blocking one
@@ -157,8 +160,9 @@ public:
     uint32_t delayedLayout() const { return delayedLayout_; }
     // execute_immediately: runs the block parameter of command, then at once the delayed
     // closures it scheduled, first made first, and everything they schedule, until none is left
-    // (a block that still schedules itself after HoScriptFinish::kMaxRounds rounds stays listed);
-    // closures listed before keep their delays. Stops when the context is retired.
+    // (a block that still schedules itself after HoScriptFinish::kMaxRounds rounds stays listed;
+    // inside a finish of what waits, what is due beyond its horizon does); closures listed before
+    // keep their delays. Stops when the context is retired.
     void runBlockAtOnce(HoScriptCommand& command, int parameter);
     int waitingCount() const { return waiting_.count(); }
 

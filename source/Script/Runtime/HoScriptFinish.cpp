@@ -4,16 +4,20 @@
 #include "Script/Runtime/HoScriptClosure.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
 thread_local HoScriptFinish* tCurrentFinish = nullptr;
 thread_local uint64_t tFinishesBegun = 0;
+thread_local uint64_t tFinishesEnded = 0;
 
 } // namespace
 
 HoScriptFinish::HoScriptFinish(Takes takes) : root_(this), outer_(tCurrentFinish), takes_(takes) {
-    if (takes == Takes::WhatWaits && outer_ && outer_->root_->takes_ == Takes::WhatWaits)
+    // What waits joins a finish of what waits; execute_immediately joins one to share its time.
+    const bool joins = outer_ && outer_->root_->takes_ == Takes::WhatWaits && takes != Takes::WhatWaitsOnce;
+    if (joins)
         root_ = outer_->root_;
     else
         id_ = ++tFinishesBegun;
@@ -22,6 +26,25 @@ HoScriptFinish::HoScriptFinish(Takes takes) : root_(this), outer_(tCurrentFinish
 
 HoScriptFinish::~HoScriptFinish() {
     tCurrentFinish = outer_;
+    if (root_ != this)
+        return;
+    if (timed())
+        ++tFinishesEnded;
+    const size_t left = leftChains_.size() + leftPending_.size();
+    if (left == 0)
+        return;
+    if (timed())
+        KLog::print("Pending blocks: %zu chain(s) left for later, each in its time; a finish runs at most %d s of "
+                    "game time ahead",
+                    left, kHorizon / 100);
+    else
+        KLog::print("Pending blocks: %zu chain(s) left for later, each in its time; execute_immediately runs a chain "
+                    "at most %d rounds",
+                    left, kMaxRounds);
+}
+
+uint64_t HoScriptFinish::finishesEnded() {
+    return tFinishesEnded;
 }
 
 const void* HoScriptFinish::originOf(const HoScriptClosure& closure) {
@@ -30,6 +53,11 @@ const void* HoScriptFinish::originOf(const HoScriptClosure& closure) {
 
 const HoScriptChain* HoScriptFinish::chainOf(const HoScriptClosure& closure) const {
     return closure.chain && closure.chain->finish == root_->id_ ? closure.chain.get() : nullptr;
+}
+
+int32_t HoScriptFinish::madeAt(const HoScriptClosure& closure) const {
+    const HoScriptChain* chain = chainOf(closure);
+    return chain ? chain->at : 0;
 }
 
 int HoScriptFinish::roundsOf(const void* origin, const HoScriptChain* chain) {
@@ -41,26 +69,38 @@ int HoScriptFinish::roundsOf(const void* origin, const HoScriptChain* chain) {
     return 0;
 }
 
-bool HoScriptFinish::takes(const HoScriptClosure& closure) {
-    HoScriptFinish& root = *root_;
+void HoScriptFinish::leave(const HoScriptClosure& closure, const HoScriptChain* chain) {
+    if (chain)
+        root_->leftChains_.insert(chain->chain);
+    else
+        root_->leftPending_.insert(&closure);
+}
+
+bool HoScriptFinish::takes(const HoScriptClosure& closure, int32_t due) {
     const HoScriptChain* chain = chainOf(closure);
-    if (!chain)
-        return root.takes_ != Takes::WhatItMakes; // pending when the finish began
-    if (root.takes_ == Takes::WhatWaitsOnce || spent())
+    if (takes_ == Takes::WhatItMakes) {
+        if (!chain || chain->chain != ownChain_)
+            return false; // not its own block's: it keeps its time
+    } else if (!chain) {
+        // Pending when the finish began. One an earlier finish left ahead waits for its time.
+        if (closure.ahead)
+            return false;
+        if (due <= kHorizon)
+            return true;
+        leave(closure, nullptr);
         return false;
-    if (roundsOf(originOf(closure), chain) < kMaxRounds)
-        return true;
-    if (std::find(root.toldCuts_.begin(), root.toldCuts_.end(), chain->chain) == root.toldCuts_.end()) {
-        root.toldCuts_.push_back(chain->chain);
-        KLog::print("Pending blocks: a block that schedules itself ran %d rounds at once; its next round keeps its "
-                    "time",
-                    kMaxRounds);
+    } else if (takes_ == Takes::WhatWaitsOnce) {
+        return false;
     }
+    const bool within = timed() ? due <= kHorizon : roundsOf(originOf(closure), chain) < kMaxRounds;
+    if (within && !spent())
+        return true;
+    leave(closure, chain);
     return false;
 }
 
 std::shared_ptr<const HoScriptChain> HoScriptFinish::enter(const void* origin,
-                                                           std::shared_ptr<const HoScriptChain> parent) {
+                                                           std::shared_ptr<const HoScriptChain> parent, int32_t at) {
     HoScriptFinish& root = *root_;
     if (parent && ++root.runs_ == kMaxRuns)
         KLog::print("Pending blocks keep coming: finishing them stopped after %d runs", kMaxRuns);
@@ -68,18 +108,25 @@ std::shared_ptr<const HoScriptChain> HoScriptFinish::enter(const void* origin,
     link->finish = root.id_;
     link->chain = parent ? parent->chain : ++root.chains_;
     link->origin = origin;
-    link->round = roundsOf(origin, parent.get()) + 1;
-    link->parent = std::move(parent);
+    if (timed()) {
+        link->at = at;
+    } else {
+        link->round = roundsOf(origin, parent.get()) + 1;
+        link->parent = std::move(parent);
+    }
     std::shared_ptr<const HoScriptChain> saved = std::move(root.running_);
     root.running_ = std::move(link);
     return saved;
 }
 
-HoScriptFinish::Step::Step(HoScriptFinish& finish, const HoScriptClosure& closure)
-    : root_(*finish.root_), saved_(finish.enter(originOf(closure), finish.chainOf(closure) ? closure.chain : nullptr)) {}
+HoScriptFinish::Step::Step(HoScriptFinish& finish, const HoScriptClosure& closure, int32_t due)
+    : root_(*finish.root_),
+      saved_(finish.enter(originOf(closure), finish.chainOf(closure) ? closure.chain : nullptr, due)) {}
 
 HoScriptFinish::Step::Step(HoScriptFinish& finish, const void* statement)
-    : root_(*finish.root_), saved_(finish.enter(statement, nullptr)) {}
+    : root_(*finish.root_), saved_(finish.enter(statement, nullptr, root_.running_ ? root_.running_->at : 0)) {
+    finish.ownChain_ = root_.running_->chain;
+}
 
 HoScriptFinish::Step::~Step() {
     root_.running_ = std::move(saved_);
@@ -87,4 +134,15 @@ HoScriptFinish::Step::~Step() {
 
 std::shared_ptr<const HoScriptChain> HoScriptFinish::currentChain() {
     return tCurrentFinish ? tCurrentFinish->root_->running_ : nullptr;
+}
+
+bool HoScriptFinish::makesAhead() {
+    return tCurrentFinish && tCurrentFinish->timed() && tCurrentFinish->root_->running_;
+}
+
+int32_t HoScriptFinish::delayFromNow(int32_t delay) {
+    if (!makesAhead())
+        return delay;
+    const int64_t due = int64_t(tCurrentFinish->root_->running_->at) + dueOf(delay);
+    return int32_t(std::min<int64_t>(due, std::numeric_limits<int32_t>::max()));
 }

@@ -2,37 +2,46 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
+#include <unordered_set>
 
 class HoScriptClosure;
 
-// The run that made a closure while a finish went on: the statement of the closure that ran,
-// how many runs of that statement its chain holds up to here, and the run that made that
-// closure. Shared by every closure that run made; nothing outside a finish.
+// The run that made a closure while a finish went on: when it ran in the finish's game time, the
+// statement of the closure that ran, and (where rounds count) how many runs of that statement its
+// chain holds up to here and the run that made that closure. Shared by every closure that run
+// made; nothing outside a finish.
 struct HoScriptChain {
     uint64_t finish = 0;          // the finish it belongs to
     uint64_t chain = 0;           // the chain's number in that finish: one per block it began with
     const void* origin = nullptr; // the statement (or body) of the closure that ran; compared, never followed
-    int round = 1;                // runs of origin along this chain, this one included
-    std::shared_ptr<const HoScriptChain> parent;
+    int32_t at = 0;               // the finish's game time of the run, in ticks from its start
+    int round = 1;                // runs of origin along this chain, this one included (rounds only)
+    std::shared_ptr<const HoScriptChain> parent; // kept only where rounds count
 };
 
-// One "run what waits, at once" (a save finishing the pending blocks, a closing scene's flush,
-// execute_immediately's blocks): it runs what was pending when it began and everything those
-// blocks schedule, a block's own next round included, until nothing is left. A closure made
-// while the finish runs another carries that run's chain (HoScriptClosure::chain), so the finish
-// can tell how often a block already ran along it. Only what never ends is bounded: a block
-// whose statement already ran kMaxRounds times along its own chain (a clock) is cut there, its
-// next round stays pending with its own time, and one log line says so per chain and finish.
-// kMaxRuns blocks made meanwhile is the last guard (a block that schedules two of itself),
-// told once; blocks pending when the finish began always run.
+// One "run what waits, at once": a save finishing the pending blocks, a closing scene's flush,
+// execute_immediately's blocks. A finish of what waits runs the blocks in the order they would
+// run in play, in game time counted from its start: a block pending at the start is due after
+// its remaining delay (HoScriptClosure::delay, in ticks of 10 ms), a block made by a run at game
+// time t after t + its own delay (at least a tick, as in play), a fade or an animation after what
+// is left of it. It runs every block due within kHorizon and no other: a sequence ends, a timer
+// or a clock goes at most kHorizon ahead, and a block of no delay that schedules itself is bound
+// by the horizon too (a tick a round). A closure made by a run is stored with the delay it has in
+// play counted from now (t + its delay) and marked HoScriptClosure::ahead: when the finish has
+// ended, it waits for the game's time to catch up; no later finish takes it, and it never holds
+// a save. kMaxRuns blocks made meanwhile is the last guard (a block that schedules two of
+// itself). One plain line per finish tells how many chains it left pending, the kMaxRuns line
+// at most once.
 // A finish of what waits begun while another runs on this thread (a finished block closes a
-// close-up, whose closing flushes) joins it, so its bounds are the outer one's. A finish of what
-// it makes (execute_immediately) takes only what its own runs made, so a block pending from
-// before keeps its time. A finish of what waits once (the hud's leave: the hud goes on ticking)
-// runs what was pending and nothing it schedules.
+// close-up, whose closing flushes) joins it: one game time, one bound, one line. A finish of what
+// waits once (the hud's leave: the hud goes on ticking) runs what was pending and due within the
+// horizon, and nothing it schedules. A finish of what it makes (execute_immediately) takes only
+// what its own block made, first made first, so a block pending from before keeps its time:
+// inside a finish of what waits it shares that finish's game time and horizon; on its own it has
+// no game time and cuts a chain whose own block ran kMaxRounds times along it instead.
 class HoScriptFinish {
 public:
+    static constexpr int32_t kHorizon = 1000; // ticks: 10 s of game time
     static constexpr int kMaxRounds = 100;
     static constexpr int kMaxRuns = 10000;
 
@@ -43,15 +52,21 @@ public:
     HoScriptFinish(const HoScriptFinish&) = delete;
     HoScriptFinish& operator=(const HoScriptFinish&) = delete;
 
-    // Whether this finish runs the closure now; a chain cut here is told (once).
-    bool takes(const HoScriptClosure& closure);
-    // One run of the finish, for as long as it lives: the closures made meanwhile carry its
-    // chain. Made before the closure runs (which may delete it).
+    // The tick, counted from a finish's start, at which a delayed closure runs in play.
+    static int32_t dueOf(int32_t delay) { return delay > 1 ? delay : 1; }
+    // The finish's game time when the closure was made: 0 for one it did not make.
+    int32_t madeAt(const HoScriptClosure& closure) const;
+    // Whether this finish runs the closure, due at that tick, now; one it leaves is counted for
+    // the finish's line.
+    bool takes(const HoScriptClosure& closure, int32_t due);
+    // One run of the finish, for as long as it lives: the finish's game time is the run's, and
+    // the closures made meanwhile carry its chain. Made before the closure runs (which may
+    // delete it).
     class Step {
     public:
-        // A closure the finish took.
-        Step(HoScriptFinish& finish, const HoScriptClosure& closure);
-        // A statement's own block (execute_immediately's): the first run of a chain.
+        // A closure the finish took, due at that tick.
+        Step(HoScriptFinish& finish, const HoScriptClosure& closure, int32_t due);
+        // A statement's own block (execute_immediately's): the first run of a chain, now.
         Step(HoScriptFinish& finish, const void* statement);
         ~Step();
         Step(const Step&) = delete;
@@ -66,23 +81,39 @@ public:
 
     // The chain a closure made now belongs to; null outside a finish's run.
     static std::shared_ptr<const HoScriptChain> currentChain();
+    // Whether a closure made now is left ahead of its time when not run (a run of a finish that
+    // keeps game time).
+    static bool makesAhead();
+    // The delay a block scheduled now with that delay has: inside such a run, counted from now
+    // (the run's game time plus the delay), so that it keeps its time in play.
+    static int32_t delayFromNow(int32_t delay);
+    // Outermost finishes of what waits (every kind but execute_immediately on its own) ended on
+    // this thread so far.
+    static uint64_t finishesEnded();
 
 private:
-    // What makes two rounds of a timer the same: the statement that made them, or their body.
+    // What makes two rounds of a chain the same: the statement that made them, or their body.
     static const void* originOf(const HoScriptClosure& closure);
     // The closure's chain when it belongs to this finish; null otherwise.
     const HoScriptChain* chainOf(const HoScriptClosure& closure) const;
     // Runs of origin along chain (0: none).
     static int roundsOf(const void* origin, const HoScriptChain* chain);
+    // Whether the finish keeps game time (every kind but execute_immediately on its own).
+    bool timed() const { return root_->takes_ != Takes::WhatItMakes; }
     // Makes the run current; gives the run it replaces.
-    std::shared_ptr<const HoScriptChain> enter(const void* origin, std::shared_ptr<const HoScriptChain> parent);
+    std::shared_ptr<const HoScriptChain> enter(const void* origin, std::shared_ptr<const HoScriptChain> parent,
+                                               int32_t at);
+    // Counts a chain (or a block pending from the start) the finish leaves.
+    void leave(const HoScriptClosure& closure, const HoScriptChain* chain);
 
     HoScriptFinish* root_;    // the outermost finish of this thread it joined (this one when none)
     HoScriptFinish* outer_;   // the finish that was current before this one
     Takes takes_;
     uint64_t id_ = 0;
     uint64_t chains_ = 0;     // chains begun
+    uint64_t ownChain_ = 0;   // execute_immediately's: the chain its block began
     int runs_ = 0;            // blocks made meanwhile that ran
-    std::vector<uint64_t> toldCuts_; // chains whose cut was told
+    std::unordered_set<uint64_t> leftChains_;       // chains the finish left pending
+    std::unordered_set<const void*> leftPending_;   // blocks pending from the start it left
     std::shared_ptr<const HoScriptChain> running_;
 };

@@ -86,7 +86,8 @@ void HoScriptContext::runDue(std::vector<HoScriptClosure*>& due) {
 void HoScriptContext::addDelayedClosure(HoScriptClosure* closure, int32_t delayTicks) {
     if (!closure)
         return;
-    closure->delay = delayTicks;
+    // Made by a run of a finish: its delay counts from the run's game time (HoScriptFinish).
+    closure->delay = HoScriptFinish::delayFromNow(delayTicks);
     closure->blockingChain.schedule(*closure);
     delayed_.append(closure);
 }
@@ -96,7 +97,8 @@ void HoScriptContext::addWaitingClosure(HoScriptClosure* closure, HoScriptSignal
         return;
     closure->waitSignal = EWeak<HoScriptSignal>(signal, signal && signal->owner ? signal->owner->lifetime()
                                                                                 : ELifetimes::kForever);
-    if (signal)
+    // One left waiting ahead by a finish does not hold the game.
+    if (signal && !closure->ahead)
         signal->waited = 1;
     waiting_.append(closure);
 }
@@ -143,6 +145,11 @@ void HoScriptContext::closeDelayedGaps() {
     ++delayedLayout_;
 }
 
+void HoScriptContext::dropDelayedClosures() {
+    DueList none;
+    collectDue(delayed_, none.get(), [](HoScriptClosure*) { return Due::Drop; });
+}
+
 void HoScriptContext::flushDelayedClosures(HoScriptFinish::Takes takes) {
     HoScriptFinish finish(takes);
     HoFinishQueue queue(*this, HoFinishQueue::Order::Nearest);
@@ -170,11 +177,12 @@ void HoScriptContext::runDelayedClosures(HoFinishQueue& queue, HoScriptFinish& f
             return;
         const HoFinishQueue::Entry next = queue.pop();
         HoScriptClosure* closure = queue.listed(next);
-        if (!closure || !finish.takes(*closure))
+        const int32_t due = closure ? HoScriptFinish::dueOf(closure->delay) : 0;
+        if (!closure || !finish.takes(*closure, due))
             continue; // gone, or it stays listed with its time
         queue.take(next);
         {
-            const HoScriptFinish::Step step(finish, *closure);
+            const HoScriptFinish::Step step(finish, *closure, due);
             closure->run();
         }
         destroy(closure);
@@ -231,18 +239,21 @@ void HoScriptContext::tick() {
 }
 
 bool HoScriptContext::isBusy() const {
+    // What a finish left ahead waits for its time without holding the game.
+    auto holds = [](const HoScriptClosure* closure) { return closure && !closure->ahead; };
     for (const HoScriptClosure* closure : delayed_)
-        if (closure && !closure->nonBlocking)
+        if (holds(closure) && !closure->nonBlocking)
             return true;
     for (const HoScriptClosure* closure : waiting_)
-        if (closure)
+        if (holds(closure))
             return true;
     for (const HoScriptSignal* signal : signals_)
         if (signal->waited)
             return true;
     for (const HoScriptTask* task : tasks_)
-        if (!task->pendingClosures.isEmpty())
-            return true;
+        for (const HoScriptClosure* closure : task->pendingClosures)
+            if (holds(closure))
+                return true;
     return false;
 }
 

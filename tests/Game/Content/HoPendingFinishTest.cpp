@@ -1,22 +1,15 @@
 // Finishing what waits (a save in either form, a closing close-up, a place the player leaves,
-// execute_immediately) runs what is pending and everything it schedules, a block's own next
-// round included, until nothing is left: a sequence that ends is finished. Only a clock is cut:
-// a block still scheduling itself after HoScriptFinish::kMaxRounds rounds keeps its next round
-// pending with its own time, and one plain line says so. The hud at a departure goes on ticking:
-// its leave runs what was pending once.
-#include "ContentFixture.h"
-#include "GameWindowAccess.h"
-#include "PointerFixture.h"
+// execute_immediately) runs what is pending and everything it schedules in the order it would run
+// in play, up to the finish's horizon of game time: a sequence that ends there is finished. A
+// clock runs up to the horizon and its next round stays pending with its time, and one plain
+// line says so. execute_immediately on its own runs what its block made up to 100 rounds of a
+// chain. The hud at a departure goes on ticking: its leave runs what was pending once.
+#include "PendingGameFixture.h"
 
-#include "Core/App/HoEngine.h"
-#include "Core/App/HoTrig.h"
 #include "Game/Content/HoContent.h"
-#include "Game/Content/Saves/HoProfileFiles.h"
 #include "Platform/System/KLog.h"
-#include "Platform/System/KSystem.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
-#include "Script/Language/HoScriptFunction.h"
 #include "Script/Runtime/HoScriptContext.h"
 #include "Script/Runtime/HoScriptFinish.h"
 
@@ -29,142 +22,24 @@
 
 namespace {
 
-// 1024 x 768 scenes; the front close-up's button at (512, 540) saves when clicked.
-const char* const kPendingHall = "O BACKGROUND\nW 1024\nH 768\nX 1\nK 0 512\nY 1\nK 0 384\n"
-                                 "O fan\nW 80\nH 40\nX 1\nK 0 100\nY 1\nK 0 100\n";
-const char* const kPendingCloseUp = "O BACKGROUND\nW 600\nH 400\nX 1\nK 0 512\nY 1\nK 0 384\n"
-                                    "O button\nW 100\nH 40\nX 1\nK 0 512\nY 1\nK 0 540\n";
-
-struct PendingScripts {
-    const char* hud = "";
-    const char* hall = "";
-    const char* a = ""; // close-up a, opened first
-    const char* b = ""; // close-up b, in front of a
-    const char* c = ""; // close-up c, in front of b when the row opens three
-};
-
-// A saving set "chapter" with the profile Ann: the hud, the hall with close-ups a, b and c, and
-// the garden to go to.
-class PendingGame {
-public:
-    PendingGame(const PendingScripts& scripts, bool xml, bool lazy = false) {
-        fixture_.write("game.xml", "<Game><ScreenWidth>1024</ScreenWidth><ScreenHeight>768</ScreenHeight>"
-                                   "<WideScreen>0</WideScreen><SafeGameName>PendingSaves</SafeGameName></Game>");
-        fixture_.write("data/content.cfg", "main=c\nchapter=c\n");
-        fixture_.write("data/game.cfg", std::string("startup=hall\nscenes.paths.gameplay=scenes/\n"
-                                                    "scenes.transition.camera_zoom=0\n") +
-                                            (xml ? "serialization.xml=1\n" : "") + (lazy ? "lazy_load=1\n" : ""));
-        fixture_.write("data/c/scenes.cfg", "data/c/common/hud/hud\ndata/c/scenes/hall/hall\n"
-                                            "data/c/scenes/hall/zz_a/zz_a\ndata/c/scenes/hall/zz_b/zz_b\n"
-                                            "data/c/scenes/hall/zz_c/zz_c\ndata/c/scenes/garden/garden\n");
-        fixture_.write("data/game.script", "fun on_cleanup {\n call &&save_profile\n}\n");
-        fixture_.write("data/c/common/hud/hud.scene", "O clock_face\nW 10\nH 10\n");
-        fixture_.write("data/c/common/hud/hud.script", std::string("init {\n}\n") + scripts.hud);
-        fixture_.write("data/c/scenes/hall/hall.scene", kPendingHall);
-        fixture_.write("data/c/scenes/hall/hall.script", std::string("init {\n}\n") + scripts.hall);
-        fixture_.write("data/c/scenes/garden/garden.scene", kPendingHall);
-        const std::pair<char, const char*> closeUps[] = {{'a', scripts.a}, {'b', scripts.b}, {'c', scripts.c}};
-        for (const auto& [name, script] : closeUps) {
-            const std::string folder = std::string("data/c/scenes/hall/zz_") + name + "/zz_" + name;
-            fixture_.write(folder + ".scene", kPendingCloseUp);
-            fixture_.write(folder + ".script", std::string("init {\n set #open_time 0.05\n set #close_time 0.05\n}\n") +
-                                                   "action press $button {\n init {\n  enable\n }\n on_click 0 {\n"
-                                                   "  call &&save_profile\n }\n}\n" + script);
-        }
-    }
-
-    ~PendingGame() { GameWindowAccess::give(fixture_.game(), nullptr); }
-
-    // The set arrives in the hall with Ann's profile (the arrival saves) and opens the close-ups
-    // named, in order.
-    bool start(const char* closeUps) {
-        buildTrigTables();
-        if (!pointer_.ready() || KSystem::makeStateFolder("Company", "PendingFinishTest").empty())
-            return false;
-        HoEngine& engine = fixture_.startEngine();
-        set_ = std::make_unique<HoContent>(&engine, "c", "chapter");
-        set_->init();
-        const_cast<EValue*>(set_->profiles().profileName(1))->setText("Ann");
-        set_->scriptState().profileIndexCell->setNumber(1);
-        set_->transition().gotoScene(scene("hall"), nullptr);
-        settleContent(*set_);
-        for (const char* name = closeUps; *name; ++name)
-            set_->miniScenes().openMiniScene(scene((std::string("hall_zz_") + *name).c_str()), nullptr, false);
-        tick(20);
-        return set_->scenes().activeScene() != nullptr && set_->transitionState == kTransitionNone;
-    }
-
-    HoScene* scene(const char* name) { return set_->scenes().findScene(name); }
-    HoContent& set() { return *set_; }
-    void call(const char* sceneName, const char* function) {
-        scene(sceneName)->scriptContext()->findOrCreateFunction(function)->call(false, nullptr);
-    }
-    float number(const char* variable) {
-        return set_->scenes().gameScene()->findOrCreateVariable(variable)->value->number();
-    }
-    void tick(int ticks) {
-        for (int i = 0; i < ticks; ++i)
-            set_->tick();
-    }
-    // The player clicks the front close-up's button.
-    void clickButton() {
-        pointer_.moveTo(512, 540);
-        tick(2);
-        HoInputState& input = set_->engine()->input;
-        input.buttonPressed[0] = input.buttonHeld[0] = true;
-        tick(1);
-        input.buttonHeld[0] = false;
-    }
-    // The player closes the window: the engine calls on_cleanup.
-    void closeWindow() {
-        auto window = std::make_unique<KWindow>();
-        window->setQuit(true);
-        GameWindowAccess::give(fixture_.game(), std::move(window));
-        set_->callGameFunction("on_cleanup");
-    }
-    std::vector<std::string> printed() { return fixture_.printed(); }
-    // The player launches the game again and continues: a new set reads Ann's save.
-    bool continueGame() {
-        set_->saveGames().writer().waitIdle();
-        set_.reset();
-        set_ = std::make_unique<HoContent>(fixture_.game().engine.get(), "c", "chapter");
-        set_->init();
-        const_cast<EValue*>(set_->profiles().profileName(1))->setText("Ann");
-        set_->scriptState().profileIndexCell->setNumber(1);
-        const HoProfileFiles files = set_->profiles().profileFiles();
-        return set_->loadProfileFile(files.savePath(set_->profiles().profileName(1), set_->name));
-    }
-
-private:
-    ContentFixture fixture_;
-    PointerFixture pointer_{1024, 768};
-    std::unique_ptr<HoContent> set_;
-};
-
-// Rounds of a loop: one that stops itself after 50 (a sequence that ends), a clock that would
-// go on to 1000, past the bound, and a block that does not schedule itself.
+// Rounds of a loop 2 s apart: one that stops itself after 4 (a sequence that ends within the
+// horizon), a clock that would go on to 1000, past it, and a block that does not schedule itself.
 enum class Loop { Ends, Clock, Once };
 constexpr int kClockRounds = HoScriptFinish::kMaxRounds;
 
-// A loop of rounds 100 s apart (none comes due in the test's own ticks); {V} is its counter.
 std::string clockLoop(const char* function, const char* start, const char* counter, Loop loop) {
     std::string text = std::string("fun ") + function + " {\n " + start + " {\n  add " + counter + " 1\n";
     if (loop != Loop::Once)
-        text += std::string("  if ") + counter + (loop == Loop::Ends ? " < 50" : " < 1000") + " {\n   call " + function +
+        text += std::string("  if ") + counter + (loop == Loop::Ends ? " < 4" : " < 1000") + " {\n   call " + function +
                 "\n  }\n";
     return text + " }\n}\n";
 }
 
-// The rounds a finish runs of the loop, and whether one is left pending.
-int roundsRun(Loop loop) {
-    return loop == Loop::Ends ? 50 : loop == Loop::Clock ? kClockRounds : 1;
-}
-
-// The lines that tell a clock cut at the bound.
-int cutLines(const std::string& log) {
+// The lines that tell chains a finish left pending (one per finish).
+int leftLines(const std::string& log) {
     int told = 0;
-    for (size_t at = 0; (at = log.find("rounds at once; its next round keeps its time", at)) != std::string::npos; ++at)
-        ++told;
+    for (size_t at = 0; (at = log.find("Pending blocks: ", at)) != std::string::npos; ++at)
+        told += log.compare(at, 30, "Pending blocks: keep coming") != 0;
     return told;
 }
 
@@ -176,41 +51,45 @@ struct HangRow {
     Ask ask;
     const char* closeUps;
     const char* counter;
-    const char* waiting; // the scene that keeps the next round
-    // The way there leaves a place first: the hud's leave runs its pending round once (the hud
-    // goes on ticking), then the arrival saves.
-    bool leaves = false;
+    const char* waiting;  // the scene that keeps the next round
+    int rounds[3];        // by Loop: the rounds run
+    bool pending[3];      // by Loop: a round is left pending
+    int lines[3];         // by Loop: the lines that tell chains left
 };
 
+// The rounds are due 2, 4 ... s after the save (the click's row: 0.03 s sooner), so a save runs
+// those due within 10 s: 4 of a loop that ends, 5 of a clock. At an arrival the hud's leave runs
+// its pending round once (the hud goes on ticking); the next is ahead of its time and the
+// arrival's save takes none of it.
 const HangRow kHangRows[] = {
     {"a hud clock on arrival",
      [](Loop loop) {
          static std::string hud;
-         hud = clockLoop("clock", "after_fx 100", "##clock", loop) + "init {\n call clock\n}\n";
+         hud = clockLoop("clock", "after_fx 2", "##clock", loop) + "init {\n call clock\n}\n";
          return PendingScripts{hud.c_str()};
      },
-     Ask::Arrival, "", "##clock", "hud", true},
+     Ask::Arrival, "", "##clock", "hud", {1, 1, 1}, {true, true, false}, {0, 0, 0}},
     {"a room's after loop then a save",
      [](Loop loop) {
          static std::string hall;
-         hall = clockLoop("tick_loop", "after 100", "##ticks", loop) + "fun go {\n call tick_loop\n call &&save_profile\n}\n";
+         hall = clockLoop("tick_loop", "after 2", "##ticks", loop) + "fun go {\n call tick_loop\n call &&save_profile\n}\n";
          return PendingScripts{"", hall.c_str()};
      },
-     Ask::Call, "", "##ticks", "hall"},
+     Ask::Call, "", "##ticks", "hall", {4, 5, 1}, {false, true, false}, {0, 1, 0}},
     {"an animate_fx chain then a save",
      [](Loop loop) {
          static std::string hall;
-         hall = clockLoop("spin", "animate_fx $fan 0 100 1", "##spins", loop) + "fun go {\n call spin\n call &&save_profile\n}\n";
+         hall = clockLoop("spin", "animate_fx $fan 0 2 1", "##spins", loop) + "fun go {\n call spin\n call &&save_profile\n}\n";
          return PendingScripts{"", hall.c_str()};
      },
-     Ask::Call, "", "##spins", "hall"},
+     Ask::Call, "", "##spins", "hall", {4, 5, 1}, {false, true, false}, {0, 1, 0}},
     {"a close-up's loop under the close-up whose click saves",
      [](Loop loop) {
          static std::string a;
-         a = clockLoop("clock", "after_fx 100", "##clock", loop) + "fun go {\n call clock\n}\n";
+         a = clockLoop("clock", "after_fx 2", "##clock", loop) + "fun go {\n call clock\n}\n";
          return PendingScripts{"", "", a.c_str()};
      },
-     Ask::Click, "ab", "##clock", "hall_zz_a"},
+     Ask::Click, "ab", "##clock", "hall_zz_a", {4, 5, 1}, {false, true, false}, {0, 1, 0}},
 };
 
 struct HangCase {
@@ -222,18 +101,18 @@ struct HangCase {
 class PendingSave : public ::testing::TestWithParam<HangCase> {};
 
 // The save ends and is made, in either form: a sequence that ends ran to its end, a clock ran
-// up to the bound (told once) and its next round stays pending with its whole delay.
-TEST_P(PendingSave, RunsTheLoopToItsEndOrTheBound) {
+// up to the horizon (told once) and its next round stays pending with its time.
+TEST_P(PendingSave, RunsTheLoopToItsEndOrTheHorizon) {
     const HangCase& param = GetParam();
     const HangRow& row = *param.row;
+    const int loop = static_cast<int>(param.loop);
     PendingGame game(row.scripts(param.loop), param.xml);
     ASSERT_TRUE(game.start(row.closeUps));
     const int before = game.set().saveGames().profileSaveCount();
     const float counted = game.number(row.counter);
     KLog::clear();
     if (row.ask == Ask::Arrival) {
-        game.set().transition().gotoScene(game.scene("garden"), nullptr);
-        settleContent(game.set());
+        game.goTo("garden");
     } else if (row.ask == Ask::Click) {
         game.call("hall_zz_a", "go");
         game.clickButton();
@@ -241,19 +120,19 @@ TEST_P(PendingSave, RunsTheLoopToItsEndOrTheBound) {
         game.call("hall", "go");
     }
     EXPECT_EQ(game.set().saveGames().profileSaveCount(), before + 1) << "the save ended and was made";
-    // The hud's leave ran one round; a clock's save then runs the bound again.
-    const int leaveRounds = row.leaves && param.loop == Loop::Clock ? 1 : 0;
-    EXPECT_EQ(game.number(row.counter) - counted, leaveRounds + roundsRun(param.loop)) << "rounds run";
+    EXPECT_EQ(game.number(row.counter) - counted, row.rounds[loop]) << "rounds run";
     const std::string log = KLog::contents();
-    EXPECT_EQ(cutLines(log), param.loop == Loop::Clock ? 1 : 0) << log;
+    EXPECT_EQ(leftLines(log), row.lines[loop]) << log;
     EXPECT_EQ(log.find("rror"), std::string::npos) << log;
     HoScene* waiting = game.scene(row.waiting);
     bool pending = waiting->scriptContext()->delayedCount() > 0;
     for (ESceneElement* element : heldPointers(waiting->elements()))
         pending = pending || (element && element->completionClosure);
-    EXPECT_EQ(pending, param.loop == Loop::Clock);
+    EXPECT_EQ(pending, row.pending[loop]);
     if (waiting->scriptContext()->delayedCount() == 1 && row.ask != Ask::Arrival) {
-        EXPECT_GE(waiting->scriptContext()->delayedClosures()[0]->delay, 10000 - 5) << "its own time";
+        const int32_t delay = waiting->scriptContext()->delayedClosures()[0]->delay;
+        EXPECT_GE(delay, 1200 - 5) << "its time: 2 s after the last round run";
+        EXPECT_LE(delay, 1200);
     }
     // The game goes on.
     game.tick(5);
@@ -321,7 +200,7 @@ TEST_P(ExecuteImmediately, RunsWhatItsBlockScheduledOnly) {
     KLog::clear();
     game.call("hall", "go");
     EXPECT_EQ(game.number("##links"), GetParam().links);
-    EXPECT_EQ(cutLines(KLog::contents()), GetParam().links == kClockRounds ? 1 : 0) << KLog::contents();
+    EXPECT_EQ(leftLines(KLog::contents()), GetParam().links == kClockRounds ? 1 : 0) << KLog::contents();
     EXPECT_EQ(game.number("##older"), 0) << "no older block runs inside the command";
     game.tick(3);
     EXPECT_EQ(game.number("##older"), GetParam().olderLater) << "an older block runs in its own time";
@@ -331,14 +210,16 @@ INSTANTIATE_TEST_SUITE_P(Rows, ExecuteImmediately, ::testing::ValuesIn(kImmediat
                          [](const auto& info) { return caseName(info.param.what, ""); });
 
 // A close-up closed, or a room left, while a loop runs in it: its closing or leave runs the loop
-// to its end, or a clock up to the bound; the clock's next round stays there.
+// to its end, or a clock up to the horizon (5 rounds 2 s apart). The clock's next round goes with
+// the scene that stops ticking, so the arrival's save, which the room still decides, moves the
+// clock no further.
 TEST(PendingClose, AClosingCloseUpOrALeftRoomRunsItsLoopToTheEnd) {
     for (bool leave : {false, true}) {
         for (Loop loop : {Loop::Ends, Loop::Clock, Loop::Once}) {
             SCOPED_TRACE(std::string(leave ? "a room left" : "a close-up closed") +
                          (loop == Loop::Ends ? ", a loop that ends" : loop == Loop::Clock ? ", a clock" : ", control: once"));
             static std::string script;
-            script = clockLoop("clock", "after_fx 100", "##clock", loop) +
+            script = clockLoop("clock", "after_fx 2", "##clock", loop) +
                      (leave ? "fun go {\n call clock\n goto garden\n}\n" : "fun go {\n call clock\n close hall_zz_a\n}\n");
             PendingScripts scripts;
             (leave ? scripts.hall : scripts.a) = script.c_str();
@@ -348,13 +229,10 @@ TEST(PendingClose, AClosingCloseUpOrALeftRoomRunsItsLoopToTheEnd) {
             game.call(leave ? "hall" : "hall_zz_a", "go");
             game.tick(20);
             settleContent(game.set());
-            // A clock in a room left is finished twice: by the leave, then by the arrival's save,
-            // which the room still decides while it is the active scene.
-            const int finishes = leave && loop == Loop::Clock ? 2 : 1;
-            EXPECT_EQ(game.number("##clock"), roundsRun(loop) * finishes);
-            EXPECT_EQ(cutLines(KLog::contents()), loop == Loop::Clock ? finishes : 0) << KLog::contents();
+            EXPECT_EQ(game.number("##clock"), loop == Loop::Ends ? 4 : loop == Loop::Clock ? 5 : 1);
+            EXPECT_EQ(leftLines(KLog::contents()), loop == Loop::Clock ? 1 : 0) << KLog::contents();
             EXPECT_EQ(KLog::contents().find("rror"), std::string::npos) << KLog::contents();
-            EXPECT_EQ(game.scene(leave ? "hall" : "hall_zz_a")->scriptContext()->delayedCount(), loop == Loop::Clock ? 1 : 0);
+            EXPECT_EQ(game.scene(leave ? "hall" : "hall_zz_a")->scriptContext()->delayedCount(), 0);
         }
     }
 }
@@ -401,7 +279,7 @@ const WalkRow kWalkRows[] = {
     // execute_immediately takes from the list the save's finish is walking, which then reads it
     // again and still finds what the block scheduled after.
     {"a block runs execute_immediately", "abc",
-     "execute_immediately {\n   after 1 {\n    print now\n   }\n  }\n  after 50 {\n   print later\n  }", "a now later b hud",
+     "execute_immediately {\n   after 1 {\n    print now\n   }\n  }\n  after 5 {\n   print later\n  }", "a now later b hud",
      "a b c"},
     {"a block opens another close-up", "ab", "open hall_zz_c", "b a hud", "a b c"}, // b decides: first
     {"control: a block that prints only", "abc", "print done", "a done b hud", "a b c"},
@@ -411,12 +289,12 @@ class SaveWalk : public ::testing::TestWithParam<WalkRow> {};
 
 TEST_P(SaveWalk, EachOpenCloseUpsBlocksRunOnceInOrder) {
     static std::string a;
-    a = std::string("fun go {\n after 100 {\n  print a\n  ") + GetParam().aBlock + "\n }\n}\n";
+    a = std::string("fun go {\n after 1 {\n  print a\n  ") + GetParam().aBlock + "\n }\n}\n";
     PendingScripts scripts;
     scripts.a = a.c_str();
-    scripts.b = "fun go {\n after 100 {\n  print b\n }\n}\n";
+    scripts.b = "fun go {\n after 1 {\n  print b\n }\n}\n";
     scripts.hall = "fun save {\n call &&save_profile\n}\n";
-    scripts.hud = "fun go {\n after_fx 100 {\n  print hud\n }\n}\n";
+    scripts.hud = "fun go {\n after_fx 1 {\n  print hud\n }\n}\n";
     PendingGame game(scripts, false);
     ASSERT_TRUE(game.start(GetParam().opened));
     for (const char* scene : {"hall_zz_a", "hall_zz_b", "hud"})
@@ -517,7 +395,7 @@ TEST_P(DoorSteps, TheSequenceRunsToItsEnd) {
     }
     EXPECT_EQ(game.number("##step"), 3);
     EXPECT_EQ(game.number("##door_open"), 1);
-    EXPECT_EQ(cutLines(KLog::contents()), 0) << KLog::contents();
+    EXPECT_EQ(leftLines(KLog::contents()), 0) << KLog::contents();
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, DoorSteps, ::testing::ValuesIn(kDoorRows),

@@ -264,9 +264,10 @@ TEST(SceneSave, PendingActionsFinishNearestFirst) {
     PendingStage stage;
     auto& scene = *stage.scene;
     std::map<int32_t, HoScriptClosure*> byFrames;
+    // Timed animations of 30, 10 and 20 ticks (frames count down from 0 a tick a frame).
     for (int32_t frames : {30, 10, 20}) {
         ESceneElement& element = addElement(scene, ("e" + std::to_string(frames)).c_str());
-        element.animateTo = frames;
+        element.animateTo = -frames;
         element.completionClosure = byFrames[frames] = stage.closure();
     }
     EXPECT_TRUE(scene.hasPendingActions());
@@ -282,7 +283,7 @@ TEST(SceneSave, PendingActionsFinishNearestFirst) {
     ESceneElement& plain = addElement(scene, "plain");
     plain.setVisible(false, 50, false, nullptr);
     ESceneElement& near = addElement(scene, "near");
-    near.animateTo = 5;
+    near.animateTo = -5;
     HoScriptClosure* nearer = stage.closure();
     near.completionClosure = nearer;
     EXPECT_EQ(scene.finishPendingActions(), 3);
@@ -292,12 +293,16 @@ TEST(SceneSave, PendingActionsFinishNearestFirst) {
     EXPECT_EQ(scene.scriptContext()->delayedCount(), 0);
 }
 
-TEST(SceneSave, AClosureThatReschedulesItselfRunsUpToTheBoundAndItsNextRoundWaits) {
+// A round a tick: the rounds due within the horizon run, and the next waits with its time.
+TEST(SceneSave, AClosureThatReschedulesItselfRunsUpToTheHorizonAndItsNextRoundWaits) {
     PendingStage stage;
     stage.rescheduling = true;
     stage.scene->scriptContext()->addDelayedClosure(stage.closure(), 1);
-    EXPECT_EQ(stage.scene->finishPendingActions(), HoScriptFinish::kMaxRounds);
-    EXPECT_EQ(stage.scene->scriptContext()->delayedCount(), 1);
+    EXPECT_EQ(stage.scene->finishPendingActions(), HoScriptFinish::kHorizon);
+    ASSERT_EQ(stage.scene->scriptContext()->delayedCount(), 1);
+    EXPECT_EQ(stage.scene->scriptContext()->delayedClosures()[0]->delay, HoScriptFinish::kHorizon + 1);
+    EXPECT_TRUE(stage.scene->scriptContext()->delayedClosures()[0]->ahead);
+    EXPECT_EQ(stage.scene->finishPendingActions(), 0) << "a later finish leaves it to its time";
 }
 
 TEST(SceneSave, ALazySceneRestoresItselfFromItsDocumentWhenSetUp) {

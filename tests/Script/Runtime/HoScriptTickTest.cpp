@@ -243,28 +243,40 @@ TEST(HoScriptTick, nestedPassesRetiredContextsAndRecursionStaySafe) {
     EXPECT_TRUE(room.taken().empty());
 }
 
-TEST(HoScriptTick, flushRunsTheSmallestDelayFirstAndAClockUpToTheBound) {
+TEST(HoScriptTick, flushRunsInGameTimeUpToTheHorizon) {
     TickRoom room("fun f {\n after 200000 { record c }\n after 0.2 {\n record b\n after 5 { record d }\n }\n"
-              " after 0.1 { record a }\n}\n"
+              " after 0.1 { record a }\n after 6 { record e }\n}\n"
               "fun again {\n after 1 {\n record again\n call again\n }\n}\n");
     room.context->findOrCreateFunction("f")->call(true, nullptr);
     room.context->flushDelayedClosures();
-    EXPECT_EQ(room.taken(), (Lines{"a", "b", "d", "c"})) << "a block's chain runs with it";
+    // d comes 5.2 s after the flush began, e 6 s after; c is due long after the horizon.
+    EXPECT_EQ(room.taken(), (Lines{"a", "b", "d", "e"})) << "a block's chain runs with it, in its time";
+    ASSERT_EQ(room.context->delayedCount(), 1);
+    EXPECT_FALSE(room.context->delayedClosures()[0]->ahead) << "a block the flush never ran keeps its time";
+    room.ticks(1);
+    room.context->dropDelayedClosures();
 
-    // A clock runs up to the bound (a sequence that ends runs to its end: HoPendingFinishTest);
-    // its next round stays, with its own delay, told once.
+    // A clock runs up to the horizon; its next round stays, due a second after the last one
+    // run, ahead of its time: a later flush takes none of it, and in play it comes in its time.
     KLog::clear();
     room.context->findOrCreateFunction("again")->call(true, nullptr);
     room.context->flushDelayedClosures();
-    EXPECT_EQ(room.taken(), Lines(HoScriptFinish::kMaxRounds, "again"));
+    EXPECT_EQ(room.taken(), Lines(HoScriptFinish::kHorizon / 100, "again"));
     EXPECT_TRUE(room.host.takeErrors().empty());
-    const std::string told = "a block that schedules itself ran 100 rounds at once";
+    const std::string told = "Pending blocks: 1 chain(s) left for later";
     EXPECT_NE(KLog::contents().find(told), std::string::npos) << KLog::contents();
     EXPECT_EQ(KLog::contents().find(told), KLog::contents().rfind(told)) << KLog::contents();
     ASSERT_EQ(room.context->delayedCount(), 1);
-    EXPECT_EQ(room.context->delayedClosures()[0]->delay, 100);
+    EXPECT_EQ(room.context->delayedClosures()[0]->delay, HoScriptFinish::kHorizon + 100);
+    EXPECT_TRUE(room.context->delayedClosures()[0]->ahead);
+    EXPECT_FALSE(room.context->isBusy()) << "what a finish left ahead holds nothing";
     room.context->flushDelayedClosures();
-    EXPECT_EQ(room.taken().size(), size_t(HoScriptFinish::kMaxRounds)) << "a later flush runs it up to the bound again";
+    EXPECT_TRUE(room.taken().empty()) << "a later flush moves the clock no further";
+    room.ticks(HoScriptFinish::kHorizon + 99);
+    EXPECT_TRUE(room.taken().empty());
+    room.ticks(1);
+    EXPECT_EQ(room.taken(), Lines{"again"}) << "in play it comes in its time";
+    EXPECT_FALSE(room.context->delayedClosures()[0]->ahead) << "what it makes is normal again";
 }
 
 TEST(HoScriptTick, functionReferencesIntoATornDownSceneRelinkByName) {

@@ -1,6 +1,7 @@
 #include "Game/Commands/Flow/HoSignalCommands.h"
 
 #include "Game/Commands/HoCommandArguments.h"
+#include "Script/Runtime/HoScriptFinish.h"
 #include "Script/Runtime/HoScriptSignal.h"
 
 using namespace HoCommandArguments;
@@ -31,9 +32,11 @@ void cmdWait(HoScriptContext& context, HoScriptCommand& command) {
     HoScriptSignal* signal = signalArgument(context, command);
     if (!signal)
         return;
-    signal->waited = 1;
+    // A wait a finish's run leaves does not hold the game (HoScriptFinish): the list marks it.
     if (HoScriptClosure* closure = command.makeClosure(context, 1, false))
         context.addWaitingClosure(closure, signal);
+    else if (!HoScriptFinish::makesAhead())
+        signal->waited = 1;
 }
 
 void cmdAbort(HoScriptContext& context, HoScriptCommand& command) {

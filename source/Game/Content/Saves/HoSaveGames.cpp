@@ -89,8 +89,8 @@ bool HoSaveGames::saveRefused() const {
 
 void HoSaveGames::finishActionsBeforeSave(HoScene* deciding) {
     // One finish over every scene: what is pending runs, with everything it schedules, so a
-    // block one scene's run leaves in another is finished too; only a block that still
-    // schedules itself after HoScriptFinish::kMaxRounds rounds stays pending, so the passes end.
+    // block one scene's run leaves in another is finished too; what is due beyond the horizon
+    // stays pending, so the passes end.
     HoScriptFinish finish;
     for (int finished = 1; finished > 0;) {
         finished = 0;
@@ -344,7 +344,17 @@ bool HoSaveGames::takeSavedScene(HoScene* scene) {
     return std::erase(scenesToSave_, scene) > 0;
 }
 
+bool HoSaveGames::quietSinceLastFinish() {
+    const uint64_t finishes = HoScriptFinish::finishesEnded();
+    quietTicks_ = finishes == finishesSeen_ && !saveRefused() ? quietTicks_ + 1 : 0;
+    finishesSeen_ = finishes;
+    // Two: the tick's quiet flags are those its previous tick counted.
+    return quietTicks_ >= 2;
+}
+
 void HoSaveGames::runDeferredSave() {
+    if (deferredSaveRequested_ && retrying_ && !quietSinceLastFinish())
+        return;
     // Saving shrinks the list: walk a copy. The count is the set's own and compared with ">=",
     // so a list that shrank below it still saves.
     const std::vector<HoScene*> listed = scenesToSave_;
@@ -357,10 +367,16 @@ void HoSaveGames::runDeferredSave() {
             continue;
         deferredSaveTicks_ = 0;
         deferredSaveRequested_ = false;
-        if (saveProfile(false))
+        if (saveProfile(false)) {
+            retrying_ = false;
             continue;
-        // A refused save stays asked: the next quiet tick makes it.
+        }
+        // A refused save stays asked: it waits for the game to be quiet after this finish.
         deferredSaveRequested_ = lastRefused_;
+        retrying_ = lastRefused_;
+        quietTicks_ = 0;
+        finishesSeen_ = HoScriptFinish::finishesEnded();
         content_.profiles().saveProfiles();
+        return;
     }
 }

@@ -4,6 +4,7 @@
 #include "Game/Content/Saves/HoSaveWriter.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -39,7 +40,8 @@ public:
     // Event blocks: the scenes changed so far are saved, each once, at a later quiet tick.
     void saveChangedScenesLater();
     // Tick step: quiet passes over the marked scenes, then the save; a refused save stays
-    // asked and is made at a later quiet tick.
+    // asked and is tried again once the game was quiet through a whole tick with no finish of
+    // what waits in between (so its quiet test reads what the last finish left).
     void runDeferredSave();
     // The scene's state went into a save: it no longer waits for the deferred one. True when it
     // was waiting.
@@ -68,9 +70,11 @@ private:
     Outcome makeSave(bool forced);
     // Pending timed actions of the scenes that a save writes: what waits when the save begins,
     // with everything those blocks schedule, in passes over the deciding scene, the open
-    // close-ups and the hud layers until a pass runs nothing; only a block that still schedules
-    // itself after HoScriptFinish::kMaxRounds rounds stays pending (HoScriptFinish).
+    // close-ups and the hud layers until a pass runs nothing, in game time up to
+    // HoScriptFinish::kHorizon; what is due later stays pending with its time (HoScriptFinish).
     void finishActionsBeforeSave(HoScene* deciding);
+    // Counts a tick of the retry's wait: quiet, with no finish of what waits since the last one.
+    bool quietSinceLastFinish();
     bool saveGameBinary(const std::string& path, const std::string& stem);
     bool saveGameXml(const std::string& folder);
     // A damaged save (binary file, or XML folder) under the first free "<stem>.damaged[N]" name,
@@ -100,4 +104,8 @@ private:
     bool saving_ = false; // saveProfile is under way
     Asked askedDuringSave_ = Asked::None; // a save asked while one was being made
     bool lastRefused_ = false;            // the last saveProfile was refused as not quiet
+    // A refused deferred save waits: the finishes of what waits seen, and the quiet ticks since.
+    bool retrying_ = false;
+    uint64_t finishesSeen_ = 0;
+    int quietTicks_ = 0;
 };
