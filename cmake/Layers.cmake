@@ -10,6 +10,11 @@ set(HO_UNITY_BATCH 64 CACHE STRING "Source files per unity batch")
 set(CMAKE_UNITY_BUILD ${HO_UNITY})
 set(CMAKE_UNITY_BUILD_BATCH_SIZE ${HO_UNITY_BATCH})
 
+# The sanitizer build compiles the layers at -O1 and the test code at the Debug build's -O0: its
+# tests ran in less than half the time for a seventh more compile time (from an empty cache, 5
+# CPU-minutes less in all). Compiling the test code at -O1 as well cost more than it saved.
+set(HO_SANITIZE_ENGINE_OPTIMIZE "-O1" CACHE STRING "Optimization flag of the layers in the sanitizer build")
+
 # One shared library per layer; every .cpp below the layer's folder belongs to it,
 # so adding a file needs no edit here. Shared, so that the hundred test programs of a build
 # do not each carry a copy of every layer (a static build of the three test builds filled a disk).
@@ -19,6 +24,9 @@ function(ho_layer target folder)
   # An OnDemand/ folder is a library of its own, loaded when first needed (source/CMakeLists.txt).
   list(FILTER sources EXCLUDE REGEX "/OnDemand/")
   add_library(${target} SHARED ${sources})
+  if(HO_SANITIZE)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:${HO_SANITIZE_ENGINE_OPTIMIZE}>)
+  endif()
   # The standard headers nearly every file parses, precompiled once per layer: a quarter of a
   # typical file's compile time.
   target_precompile_headers(${target} PRIVATE
