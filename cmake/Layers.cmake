@@ -10,9 +10,9 @@ set(HO_UNITY_BATCH 64 CACHE STRING "Source files per unity batch")
 set(CMAKE_UNITY_BUILD ${HO_UNITY})
 set(CMAKE_UNITY_BUILD_BATCH_SIZE ${HO_UNITY_BATCH})
 
-# The sanitizer build compiles the layers at -O1 and the test code at the Debug build's -O0: its
-# tests ran in less than half the time for a seventh more compile time (from an empty cache, 5
-# CPU-minutes less in all). Compiling the test code at -O1 as well cost more than it saved.
+# The sanitizer build compiles the layers at -O1 and the test code at the Debug build's -O0: from an
+# empty cache its tests ran in less than half the time for about 190 s more compile time.
+# Compiling the test code at -O1 as well cost more than it saved.
 set(HO_SANITIZE_ENGINE_OPTIMIZE "-O1" CACHE STRING "Optimization flag of the layers in the sanitizer build")
 
 # One shared library per layer; every .cpp below the layer's folder belongs to it,
