@@ -30,10 +30,6 @@ int64_t ticksLeft(const ESceneElement& element, int32_t slot) {
     return std::max<int64_t>(1, int64_t(std::ceil(frames / std::max(element.animateSpeed, 0.01f))));
 }
 
-bool holdsTheGame(const HoScriptClosure* closure) {
-    return closure && !closure->nonBlocking && !closure->ahead;
-}
-
 // A finishPendingActions under way in a scene: the elements noted meanwhile are listed for it.
 class FinishingScene {
 public:
@@ -56,9 +52,11 @@ private:
 
 bool HoScene::hasPendingActions() const {
     for (const ESceneElement* element : heldPointers(elements()))
-        if (element && (holdsTheGame(element->completionClosure) || holdsTheGame(element->afterAnimateClosure) ||
-                        holdsTheGame(element->fadeClosure)))
-            return true;
+        if (element)
+            for (const HoScriptClosure* closure :
+                 {element->completionClosure, element->afterAnimateClosure, element->fadeClosure})
+                if (closure && closure->holdsTheGame())
+                    return true;
     return false;
 }
 
@@ -102,7 +100,7 @@ int HoScene::finishPendingActions() {
         int64_t due = HoScriptFinish::dueOf(closure->delay);
         if (element) {
             due = finish.madeAt(*closure) + ticksLeft(*element, next.slot);
-            if (due != next.distance) {
+            if (due != next.due) {
                 queue.push({due, next.rank, -1, closure, element, next.slot});
                 continue; // a block changed its animation: it waits by its new time
             }

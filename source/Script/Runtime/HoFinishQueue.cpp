@@ -36,7 +36,7 @@ HoFinishQueue::~HoFinishQueue() {
 }
 
 bool HoFinishQueue::later(const Entry& a, const Entry& b) {
-    return a.distance != b.distance ? a.distance > b.distance : a.rank > b.rank;
+    return a.due != b.due ? a.due > b.due : a.rank > b.rank;
 }
 
 void HoFinishQueue::push(const Entry& entry) {
@@ -68,7 +68,7 @@ void HoFinishQueue::readDelayed() {
         entry.index = read_;
         entry.closure = closure;
         if (order_ == Order::Nearest) {
-            entry.distance = HoScriptFinish::dueOf(closure->delay);
+            entry.due = HoScriptFinish::dueOf(closure->delay);
             entry.rank = -int64_t(read_) - 1; // the later listed first
         } else {
             entry.rank = int64_t(read_) - kDelayedRanks;

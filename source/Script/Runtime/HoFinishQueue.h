@@ -24,7 +24,7 @@ public:
     // waits), or the first made, every delay counting as none (execute_immediately).
     enum class Order { Nearest, FirstMade };
     struct Entry {
-        int64_t distance = 0;
+        int64_t due = 0;              // ticks from the finish's start until it runs in play (FirstMade: 0)
         int64_t rank = 0;             // among equally near, lower first: delayed blocks before the caller's
         int32_t index = -1;           // the delayed list's position; -1 for the caller's own kinds
         HoScriptClosure* closure = nullptr; // compared, never followed until found where it was

@@ -73,6 +73,8 @@ public:
     // holds a save or a departure. Set when a run of a finish that keeps game time makes it
     // (HoScriptFinish::makesAhead); what it makes when it runs in play is normal again.
     bool ahead = false;
+    // Whether it holds the game while it waits: a blocking block no finish left ahead.
+    bool holdsTheGame() const { return !nonBlocking && !ahead; }
     // The blocks holding the game that led to it in play (a clock written with "after" is let go).
     HoBlockingChain blockingChain;
 

@@ -108,8 +108,7 @@ void HoScriptContext::tickDelayedClosures() {
     collectDue(delayed_, due.get(), [this](HoScriptClosure* closure) {
         if (--closure->delay <= 0)
             return Due::Run;
-        // What a finish left ahead waits for the game's time without holding it.
-        if (!closure->nonBlocking && !closure->ahead)
+        if (closure->holdsTheGame())
             ++state_->activityCounter;
         return Due::Keep;
     });
@@ -242,7 +241,7 @@ bool HoScriptContext::isBusy() const {
     // What a finish left ahead waits for its time without holding the game.
     auto holds = [](const HoScriptClosure* closure) { return closure && !closure->ahead; };
     for (const HoScriptClosure* closure : delayed_)
-        if (holds(closure) && !closure->nonBlocking)
+        if (closure && closure->holdsTheGame())
             return true;
     for (const HoScriptClosure* closure : waiting_)
         if (holds(closure))
