@@ -1,4 +1,5 @@
 #include "../Content/ClearedScenesFixture.h"
+#include "support/TestNames.h"
 
 #include "Core/App/HoTrig.h"
 #include "Game/Content/Natives/HoContentNatives.h"
@@ -7,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -211,8 +211,5 @@ TEST_P(PendingWorkAcrossAClear, LetsGoOfTheClearedScene) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, PendingWorkAcrossAClear, ::testing::ValuesIn(kPendingWork),
                          [](const ::testing::TestParamInfo<PendingWork>& info) {
-                             std::string name;
-                             for (const char* c = info.param.name; *c; ++c)
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return name;
+                             return testNameOfRow(info.param.name);
                          });

@@ -11,7 +11,6 @@
 #include "Script/Runtime/HoScriptContext.h"
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 
 namespace {
@@ -136,9 +135,7 @@ void ChapterGame::click(float x, float y) {
 }
 
 void ChapterGame::closeWindow() {
-    auto window = std::make_unique<KWindow>();
-    window->setQuit(true);
-    GameWindowAccess::give(fixture_.game(), std::move(window));
+    GameWindowAccess::giveClosedWindow(fixture_.game());
     set().callGameFunction("on_cleanup");
     set().saveGames().writer().waitIdle();
     GameWindowAccess::give(fixture_.game(), nullptr);
@@ -152,11 +149,4 @@ bool ChapterGame::continueGame() {
     set().reloadProfiles();
     call("start", "continue");
     return enterChapter();
-}
-
-std::string testNameOfRow(const char* what) {
-    std::string name;
-    for (const char* c = what; *c; ++c)
-        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    return name;
 }

@@ -2,6 +2,7 @@
 
 #include "ContentFixture.h"
 #include "PointerFixture.h"
+#include "support/TestNames.h"
 
 #include <string>
 #include <vector>
@@ -56,6 +57,3 @@ private:
     PointerFixture pointer_;
     std::vector<std::string> log_;
 };
-
-// A table row's words as a test's name: letters and digits stay, the rest become "_".
-std::string testNameOfRow(const char* what);

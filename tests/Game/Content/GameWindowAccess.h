@@ -10,4 +10,10 @@ struct GameWindowAccess : HoGame {
     static void give(HoGame& game, std::unique_ptr<KWindow> window) {
         game.*(&GameWindowAccess::window) = std::move(window);
     }
+    // A window the player has just closed: the game then calls its on_cleanup.
+    static void giveClosedWindow(HoGame& game) {
+        auto window = std::make_unique<KWindow>();
+        window->setQuit(true);
+        give(game, std::move(window));
+    }
 };

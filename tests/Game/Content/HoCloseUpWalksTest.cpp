@@ -5,6 +5,7 @@
 // way joins the next walk, as one opened by a click does.
 #include "ContentFixture.h"
 #include "PointerFixture.h"
+#include "support/TestNames.h"
 
 #include "Core/App/HoEngine.h"
 #include "Core/App/HoTrig.h"
@@ -16,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <map>
 #include <ostream>
@@ -287,10 +287,7 @@ void PrintTo(const Row& row, std::ostream* out) {
 }
 
 std::string rowName(const ::testing::TestParamInfo<Row>& info) {
-    std::string name;
-    for (const char* c = info.param.what; *c; ++c)
-        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    return name;
+    return testNameOfRow(info.param.what);
 }
 
 } // namespace

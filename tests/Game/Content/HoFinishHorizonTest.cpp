@@ -5,13 +5,13 @@
 // the first left ahead), execute_immediately inside a save shares its bound, and what a finish
 // leaves never holds the save after a task, which is made at its first try.
 #include "PendingGameFixture.h"
+#include "support/TestNames.h"
 
 #include "Game/Content/HoContent.h"
 #include "Platform/System/KLog.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 
 namespace {
@@ -19,10 +19,7 @@ namespace {
 constexpr float kHorizonSeconds = 10;
 
 std::string horizonCaseName(const char* what, bool xml) {
-    std::string name;
-    for (const char* c = what; *c; ++c)
-        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    return name + (xml ? "_xml" : "_binary");
+    return testNameOfRow(what) + (xml ? "_xml" : "_binary");
 }
 
 // A row of a table in one save form.

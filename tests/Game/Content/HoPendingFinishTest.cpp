@@ -5,6 +5,7 @@
 // line says so. execute_immediately on its own runs what its block made up to 100 rounds of a
 // chain. The hud at a departure goes on ticking: its leave runs what was pending once.
 #include "PendingGameFixture.h"
+#include "support/TestNames.h"
 
 #include "Game/Content/HoContent.h"
 #include "Platform/System/KLog.h"
@@ -15,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -149,10 +149,7 @@ std::vector<HangCase> hangCases() {
 }
 
 std::string caseName(const char* what, const char* suffix) {
-    std::string name;
-    for (const char* c = what; *c; ++c)
-        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    return name + suffix;
+    return testNameOfRow(what) + suffix;
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, PendingSave, ::testing::ValuesIn(hangCases()), [](const auto& info) {

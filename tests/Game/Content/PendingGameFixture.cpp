@@ -98,9 +98,7 @@ void PendingGame::clickButton() {
 }
 
 void PendingGame::closeWindow() {
-    auto window = std::make_unique<KWindow>();
-    window->setQuit(true);
-    GameWindowAccess::give(fixture_.game(), std::move(window));
+    GameWindowAccess::giveClosedWindow(fixture_.game());
     set_->callGameFunction("on_cleanup");
 }
 
