@@ -1,5 +1,4 @@
-#include "ReplayDriver.h"
-#include "support/TestEnvironment.h"
+#include "DemoRunFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -58,21 +57,6 @@ std::string arcadeSaveAndContinue(const std::string& door, const std::string& op
            "await demo: profile loaded 20000\n" + checks;
 }
 
-void expectArcadeRunPasses(const std::string& text) {
-    testsupport::IsolatedHome home;
-    ReplayScript script;
-    std::string error;
-    ASSERT_TRUE(script.parse(text, error)) << error;
-    // Reference pictures are the demo replays'.
-    testsupport::CurrentFolder inReplays(testsupport::sourceDir() / "tests/App/replays");
-    const ReplayResult result = runReplay(script, testsupport::sourceDir().string());
-    EXPECT_TRUE(result.passed());
-    for (const std::string& failure : result.failures)
-        ADD_FAILURE() << failure;
-    if (!result.passed())
-        std::fprintf(stderr, "%s\n", result.log.c_str());
-}
-
 // One board game of the arcade: the scene, its door and log line, its bot, the count it shows
 // and that count's value on a fresh board; for a game won at a goal count, its win's log line
 // and the progress line it shows at the goal.
@@ -110,7 +94,7 @@ class ArcadeContinue : public ::testing::TestWithParam<ArcadeCountCase> {};
 // count starts with it, not from the saved one.
 TEST_P(ArcadeContinue, CountStartsWithTheFreshBoard) {
     const ArcadeCountCase& game = GetParam();
-    expectArcadeRunPasses(arcadeSaveAndContinue(game.door, game.opens, game.bot, "", freshCountCheck(game)));
+    expectDemoRunPasses(arcadeSaveAndContinue(game.door, game.opens, game.bot, "", freshCountCheck(game)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,10 +110,10 @@ class ArcadeWonUnderCard : public ::testing::TestWithParam<ArcadeCountCase> {};
 // that count, and the game brought back under the card shows the goal, as in play.
 TEST_P(ArcadeWonUnderCard, ShowsTheGoalNotTheCountPastIt) {
     const ArcadeCountCase& game = GetParam();
-    expectArcadeRunPasses(arcadeSaveAndContinue(game.door, game.opens, game.bot, game.won,
-                                                "await " + std::string(game.opens) + " 10000\n" + "at 100 var " +
-                                                    game.scene + "::progress.text " + game.atGoal + "\n",
-                                                ArcadeLeave::CloseWindow));
+    expectDemoRunPasses(arcadeSaveAndContinue(game.door, game.opens, game.bot, game.won,
+                                              "await " + std::string(game.opens) + " 10000\n" + "at 100 var " +
+                                                  game.scene + "::progress.text " + game.atGoal + "\n",
+                                              ArcadeLeave::CloseWindow));
 }
 
 INSTANTIATE_TEST_SUITE_P(Arcade, ArcadeWonUnderCard, ::testing::Values(kPondCase, kGemsCase, kZumaCase, kBubblesCase),
@@ -139,17 +123,17 @@ INSTANTIATE_TEST_SUITE_P(Arcade, ArcadeWonUnderCard, ::testing::Values(kPondCase
 
 // The window closed in the middle of play keeps the game as Save and go to the title does.
 TEST(ArcadeContinueAfterClose, CountStartsWithTheFreshBoard) {
-    expectArcadeRunPasses(arcadeSaveAndContinue(kPondCase.door, kPondCase.opens, kPondCase.bot, "",
-                                                freshCountCheck(kPondCase), ArcadeLeave::CloseWindow));
+    expectDemoRunPasses(arcadeSaveAndContinue(kPondCase.door, kPondCase.opens, kPondCase.bot, "",
+                                              freshCountCheck(kPondCase), ArcadeLeave::CloseWindow));
 }
 
 // Saved under its win's card, a game comes back under the card, count and hidden board kept,
 // and the card still goes on to the hub, which counts the win.
 TEST(ArcadeContinueUnderCard, TheWinsCardGoesOnToTheHub) {
-    expectArcadeRunPasses(arcadeSaveAndContinue(kPondCase.door, kPondCase.opens, kPondCase.bot, kPondCase.won,
-                                                "at 1500 match won.png 3\n"
-                                                "await demo: arcade hub 2 10000\n"
-                                                "at 600 var arcade::#won 1\n"));
+    expectDemoRunPasses(arcadeSaveAndContinue(kPondCase.door, kPondCase.opens, kPondCase.bot, kPondCase.won,
+                                              "at 1500 match won.png 3\n"
+                                              "await demo: arcade hub 2 10000\n"
+                                              "at 600 var arcade::#won 1\n"));
 }
 
 } // namespace
