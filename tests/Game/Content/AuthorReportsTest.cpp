@@ -194,6 +194,29 @@ TEST(AuthorReports, AComparisonWithNotEqualsIsToldWithWhatToWrite) {
          false},
         {" print\n while ##clock_started <> 1 {\n  print clock runs\n  set ##clock_started 1\n }\n", nullptr, true},
         {" print clock != runs\n", nullptr, false},
+        // Without a blank on one side or both, "!=" sticks to a word; in a text or a comment it
+        // is no comparison.
+        {" if ##clock_started!=1 {\n  print clock runs\n }\n",
+         "Error in data/c/scenes/room/room.script, line 6: \"!=\" is no operator, so the comparison never holds; "
+         "\"<>\" is not equal: if ##clock_started <> 1",
+         false},
+        {" if ##clock_started !=1 {\n  print clock runs\n }\n",
+         "Error in data/c/scenes/room/room.script, line 6: \"!=\" is no operator, so the comparison never holds; "
+         "\"<>\" is not equal: if ##clock_started <> 1",
+         false},
+        {" if ##clock_started!= 1 {\n  print clock runs\n }\n",
+         "Error in data/c/scenes/room/room.script, line 6: \"!=\" is no operator, so the comparison never holds; "
+         "\"<>\" is not equal: if ##clock_started <> 1",
+         false},
+        {" if2 ##clock_started == 0 & ##who!=ann {\n  print clock runs\n }\n",
+         "Error in data/c/scenes/room/room.script, line 6: \"!=\" is no operator, so the comparison never holds; "
+         "\"<>\" is not equal: if2 ##clock_started == 0 & ##who <> ann",
+         false},
+        {" print\n while ##clock_started!=1 {\n  print clock runs\n  set ##clock_started 1\n }\n",
+         "Error in data/c/scenes/room/room.script, line 7: \"!=\" is no operator, so the comparison never holds; "
+         "\"<>\" is not equal: while ##clock_started <> 1",
+         false},
+        {" print clock!=runs ; if ##clock_started!=1 {\n ; if ##clock_started !=1 {\n", nullptr, false},
     };
     for (const Case& c : cases) {
         std::map<std::string, std::string> files = roomGame();
