@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unordered_set>
 
 namespace {
 
@@ -28,15 +27,13 @@ bool endsInNumber(const char* name) {
     return HoScriptVariable::arrayItemSuffix(name) >= 0;
 }
 
-// The elements of scene named base and a number, in the scene's order.
-std::vector<ESceneElement*> numberedElements(HoScene& scene, const std::string& base) {
-    std::vector<ESceneElement*> found;
-    for (ESceneElement* element : heldPointers(scene.elements())) {
-        const std::string name = element && element->name ? element->name : "";
-        if (name.size() == base.size() + 3 && name.compare(0, base.size(), base) == 0 && endsInNumber(name.c_str()))
-            found.push_back(element);
-    }
-    return found;
+// The pieces among the scene's elements named after the bare piece and a number: those of its
+// item ("iho_wheel_12" is no piece of wheel when the strip has an item wheel_12).
+std::vector<ESceneElement*> numberedPieces(HoScene& scene, const ESceneElement& bare) {
+    std::vector<ESceneElement*> pieces = HoIhoSharedNames::numberedElements(scene, bare.name);
+    const HoInventoryItem* item = bare.inventory.asInventoryItem();
+    std::erase_if(pieces, [item](const ESceneElement* piece) { return piece->inventory.asInventoryItem() != item; });
+    return pieces;
 }
 
 // A task or sub-task of the element's scene is bound to it: a click reaches it.
@@ -64,16 +61,21 @@ const HoInventoryIhoItem* countingItem(const ESceneElement& element) {
 
 } // namespace
 
+std::vector<ESceneElement*> HoIhoSharedNames::numberedElements(HoScene& scene, const std::string& base) {
+    std::vector<ESceneElement*> found;
+    for (ESceneElement* element : heldPointers(scene.elements())) {
+        const std::string name = element && element->name ? element->name : "";
+        if (name.size() == base.size() + 3 && name.compare(0, base.size(), base) == 0 && endsInNumber(name.c_str()))
+            found.push_back(element);
+    }
+    return found;
+}
+
 void HoIhoSharedNames::note(HoScene& scene, const std::vector<ESceneElement*>& pieces) {
-    // The names the scene's numbered elements are numbered after.
-    std::unordered_set<std::string> bases;
-    for (ESceneElement* element : heldPointers(scene.elements()))
-        if (element && element->name && endsInNumber(element->name))
-            bases.insert(std::string(element->name, std::strlen(element->name) - 3));
     for (ESceneElement* piece : pieces) {
         const bool noted = std::any_of(bare_.begin(), bare_.end(),
                                        [piece](const ESceneElementLink& link) { return link.get() == piece; });
-        if (piece && piece->name && !noted && bases.count(piece->name))
+        if (piece && piece->name && !noted && !numberedPieces(scene, *piece).empty())
             bare_.push_back(piece);
     }
 }
@@ -85,7 +87,7 @@ void HoIhoSharedNames::report() {
             continue;
         HoScene& scene = *bare->scene;
         const std::string name = bare->name;
-        const std::vector<ESceneElement*> numbered = numberedElements(scene, name);
+        const std::vector<ESceneElement*> numbered = numberedPieces(scene, *bare);
         int free = 1;
         while (free < 99 && scene.findElement(numberedName(name, free).c_str()))
             ++free;

@@ -328,7 +328,7 @@ bool HoSceneHo::start(bool debug, int count) {
         }
         totalItems.setNumber(total);
     }
-    shownCount = count < 1 ? 12 : count;
+    shownCount = count < 1 ? kDefaultShownCount : count;
     if (totalIterations < 1) {
         chooseItems(debug, shownCount);
     } else {

@@ -173,7 +173,9 @@ public:
     bool finished = false;
     int totalIterations = 0;
     int currentIteration = 0;
-    int shownCount = 12;
+    // The names the list shows at once: what "ho_do_init" asks, else a full grid.
+    static constexpr int kDefaultShownCount = 12;
+    int shownCount = kDefaultShownCount;
     EValue currentIterationValue;
     int iterationTimer = 0;
     bool silhouetteMode = false;

@@ -212,11 +212,27 @@ void HoSceneIho::bindSceneItems(HoScene* scene) {
             }
             continue;
         }
-        const std::string text = "task iho_" + k + " $" + n + " { include task_iho_inventory }";
+        const std::string text = "task iho_" + k + " " + pieceVariable(*scene, *element, n) + " { include task_iho_inventory }";
         HoScriptContext* context = scene->scriptContext();
         context->parseText(text.c_str(), context->topBlock(), "inline task_inventory", true);
     }
     sharedNames_.note(*scene, bound);
+}
+
+std::string HoSceneIho::pieceVariable(HoScene& scene, ESceneElement& piece, const std::string& n) const {
+    // "$iho_wheel" is the list of the elements iho_wheel_NN once the scene has any; when each of
+    // them is another item's piece by its whole name ("iho_wheel_12" of an item wheel_12), the
+    // bare piece iho_wheel is its item's only one, reached through a variable of its own.
+    const std::vector<ESceneElement*> numbered = HoIhoSharedNames::numberedElements(scene, n);
+    if (n != piece.name || numbered.empty() ||
+        !std::all_of(numbered.begin(), numbered.end(),
+                     [this](const ESceneElement* element) { return findItem(element->name + 4); }))
+        return "$" + n;
+    const std::string own = "#" + n + "_piece"; // never ends in a number, so it is no list's item
+    HoSceneVariable* variable = scene.findOrCreateVariable(own.c_str());
+    variable->value->setElement(&piece);
+    variable->saved = 0;
+    return own;
 }
 
 void HoSceneIho::reportSetUpMistakes() {

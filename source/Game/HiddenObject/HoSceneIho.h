@@ -84,6 +84,10 @@ protected:
 
 private:
     void deleteItems();
+    // The variable the task made for the item of piece n (the piece's name, or its name less the
+    // number) in scene is declared over: "$"n, or a variable of the bare piece n alone when $n is
+    // the list of other items' pieces.
+    std::string pieceVariable(HoScene& scene, ESceneElement& piece, const std::string& n) const;
     // Clears the content set's links to the items: the hovered and clickable item, and
     // everywhere also the held, used and revealed item and the flights' items.
     void forgetItems(bool everywhere);

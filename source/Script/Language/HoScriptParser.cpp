@@ -198,27 +198,37 @@ void HoScriptParser::parseStatement(HoScriptBlock* block, bool insertAtFront, in
 
 void HoScriptParser::reportNotEquals(const HoScriptCommand& command, int line) {
     // A comparison's operator stands between two values ("*x*"); the words before the first
-    // block are the statement's own.
+    // block are the statement's own. Written without blanks, "!=" sticks to a value
+    // ("##motto!=1", "!=1") and the words after it shift: any of them holding it is the mistake.
+    const char* letters = command.description ? command.description->signature : "";
+    if (!std::strstr(letters, "*x*"))
+        return;
     int words = 0;
     while (words < command.parameterCount() && command.letter(words) != 'b' && command.letter(words) != 'B')
         ++words;
-    auto notEquals = [&command](int i) {
-        const char* word = command.parameter(i)->asToken();
-        return word && std::strcmp(word, "!=") == 0 && command.letter(i) == 'x' && command.letter(i - 1) == '*' &&
-               command.letter(i + 1) == '*';
-    };
-    int first = 0;
-    while (first < words && !notEquals(first))
-        ++first;
-    if (first == words)
-        return;
     // A logic word ("&") is kept as a text, the others as tokens.
+    auto wordAt = [&command](int i) {
+        const HoScriptParameter& parameter = *command.parameter(i);
+        return parameter.asToken() ? parameter.asToken() : parameter.text();
+    };
+    bool found = false;
     std::string written = command.name();
     for (int i = 0; i < words; ++i) {
-        const HoScriptParameter& parameter = *command.parameter(i);
-        if (const char* word = parameter.asToken() ? parameter.asToken() : parameter.text())
-            written += std::string(" ") + (notEquals(i) ? "<>" : word);
+        const char* word = wordAt(i);
+        if (!word)
+            continue;
+        std::string shown = word;
+        for (size_t at = shown.find("!="); at != std::string::npos; at = shown.find("!=", at)) {
+            found = true;
+            shown.replace(at, 2, " <> ");
+            at += 4;
+        }
+        // The blanks put round "<>" stand alone at the word's ends.
+        if (const size_t first = shown.find_first_not_of(' '); first != std::string::npos)
+            written += " " + shown.substr(first, shown.find_last_not_of(' ') - first + 1);
     }
+    if (!found)
+        return;
     HoAuthorReport::report(sourceName_ ? sourceName_ : "", line,
                            "\"!=\" is no operator, so the comparison never holds; \"<>\" is not equal: " + written);
 }

@@ -19,12 +19,13 @@ bool isConditionCommand(std::string_view word) {
 }
 
 // The game ("##name") or profile ("#&name") variable a word names, without index or member
-// ("##list[2]" is "##list"); empty when the word names none (settings "##!" and "##?" are no
+// ("##list[2]" is "##list") or a "!=" written on to it ("##motto!=1", told as no operator where
+// the script is read); empty when the word names none (settings "##!" and "##?" are no
 // variables).
 std::string_view checkedVariableOf(std::string_view word) {
     if (word.size() < 3 || word[0] != '#' || (word[1] != '#' && word[1] != '&') || std::strchr("&!?", word[2]))
         return {};
-    return word.substr(0, std::min(word.find_first_of("[.]"), word.size()));
+    return word.substr(0, std::min({word.find_first_of("[.]"), word.find("!="), word.size()}));
 }
 
 // The list a numbered variable is an item of ("##key_01" of "##key"); empty for none.

@@ -194,6 +194,29 @@ TEST(AuthorReports, AComparisonWithNotEqualsIsToldWithWhatToWrite) {
          false},
         {" print\n while ##clock_started <> 1 {\n  print clock runs\n  set ##clock_started 1\n }\n", nullptr, true},
         {" print clock != runs\n", nullptr, false},
+        // Without a blank on one side or both, "!=" sticks to a word; in a text or a comment it
+        // is no comparison.
+        {" if ##clock_started!=1 {\n  print clock runs\n }\n",
+         "Error in data/c/scenes/room/room.script, line 6: \"!=\" is no operator, so the comparison never holds; "
+         "\"<>\" is not equal: if ##clock_started <> 1",
+         false},
+        {" if ##clock_started !=1 {\n  print clock runs\n }\n",
+         "Error in data/c/scenes/room/room.script, line 6: \"!=\" is no operator, so the comparison never holds; "
+         "\"<>\" is not equal: if ##clock_started <> 1",
+         false},
+        {" if ##clock_started!= 1 {\n  print clock runs\n }\n",
+         "Error in data/c/scenes/room/room.script, line 6: \"!=\" is no operator, so the comparison never holds; "
+         "\"<>\" is not equal: if ##clock_started <> 1",
+         false},
+        {" if2 ##clock_started == 0 & ##who!=ann {\n  print clock runs\n }\n",
+         "Error in data/c/scenes/room/room.script, line 6: \"!=\" is no operator, so the comparison never holds; "
+         "\"<>\" is not equal: if2 ##clock_started == 0 & ##who <> ann",
+         false},
+        {" print\n while ##clock_started!=1 {\n  print clock runs\n  set ##clock_started 1\n }\n",
+         "Error in data/c/scenes/room/room.script, line 7: \"!=\" is no operator, so the comparison never holds; "
+         "\"<>\" is not equal: while ##clock_started <> 1",
+         false},
+        {" print clock!=runs ; if ##clock_started!=1 {\n ; if ##clock_started !=1 {\n", nullptr, false},
     };
     for (const Case& c : cases) {
         std::map<std::string, std::string> files = roomGame();
@@ -429,11 +452,13 @@ TEST(AuthorReports, APieceSearchSetUpAtStartOrLazilyIsToldAndCountedAlike) {
 
 namespace {
 
-// The cart search with one item and its pieces in a row, 60 apart from (40, 40), in that order in
-// the scene file; a hud with a bar for them to fly to.
-std::map<std::string, std::string> cartOfPieces(const std::string& item, const std::vector<std::string>& pieces) {
-    std::string scene = "O BACKGROUND\nW 320\nH 240\nX 1\nK 0 160\nY 1\nK 0 120\nO sil_" + item +
-                        "\nI piece.png\nW 9\nH 9\n";
+// The cart search with its items and their pieces in a row, 60 apart from (40, 40), in that order
+// in the scene file; a hud with a bar for them to fly to.
+std::map<std::string, std::string> cartOfPieces(const std::vector<std::string>& items,
+                                                const std::vector<std::string>& pieces) {
+    std::string scene = "O BACKGROUND\nW 320\nH 240\nX 1\nK 0 160\nY 1\nK 0 120\n";
+    for (const std::string& item : items)
+        scene += "O sil_" + item + "\nI piece.png\nW 9\nH 9\n";
     for (size_t i = 0; i < pieces.size(); ++i)
         scene += "O " + pieces[i] + "\nI piece.png\nW 20\nH 20\nX 1\nK 0 " + std::to_string(40 + 60 * i) +
                  "\nY 1\nK 0 40\n";
@@ -446,38 +471,51 @@ std::map<std::string, std::string> cartOfPieces(const std::string& item, const s
 } // namespace
 
 // A piece is read by its whole name first, so an item whose name ends in two digits has its
-// bare piece; a bare piece beside numbered ones of its name in one scene, where $iho_<item> can
-// name only one kind and the other takes no click, is told at the bare piece's line; whether the
+// bare piece, also beside an item of the shorter name, whose bare piece plays too; a bare piece
+// beside numbered ones of its own item in one scene, where $iho_<item> can name only one kind
+// and the other takes no click, is told at the bare piece's line; whether the
 // search is set up at start or when first needed. Every piece is clicked once: the item counts
 // the clicks its pieces took.
 TEST(AuthorReports, APieceIsReadByItsWholeNameAndABarePieceBesideNumberedOnesIsTold) {
     buildTrigTables(); // the hit test turns points by the elements' angles
     struct Case {
-        const char* item;
+        std::vector<std::string> items;
         std::vector<std::string> pieces;
         const char* expected; // null: nothing is told
-        int counted;          // of the pieces, once each was clicked
+        int counted;          // of the pieces, once each was clicked, over the items
     };
     const Case cases[] = {
-        {"wheel", {"iho_wheel", "iho_wheel_02", "iho_wheel_03"},
+        {{"wheel"}, {"iho_wheel", "iho_wheel_02", "iho_wheel_03"},
          "Error in data/c/scenes/room/iho_cart/iho_cart.scene, line 12: piece iho_wheel of scene room_iho_cart takes "
          "no click, so item wheel is never complete: $iho_wheel is the list of the scene's elements iho_wheel_NN "
          "(iho_wheel_02), not this piece; number it as they are: iho_wheel_01",
          2},
-        {"wheel", {"iho_wheel_01", "iho_wheel_02", "iho_wheel"},
+        {{"wheel"}, {"iho_wheel_01", "iho_wheel_02", "iho_wheel"},
          "Error in data/c/scenes/room/iho_cart/iho_cart.scene, line 28: piece iho_wheel of scene room_iho_cart takes "
          "the clicks of the scene's elements iho_wheel_NN (iho_wheel_01), so item wheel is never complete: $iho_wheel "
          "names this piece, not their list; number it as they are: iho_wheel_03",
          1},
-        {"wheel", {"iho_wheel_01", "iho_wheel_02", "iho_wheel_03"}, nullptr, 3},
-        {"wheel", {"iho_wheel"}, nullptr, 1},
+        {{"wheel"}, {"iho_wheel_01", "iho_wheel_02", "iho_wheel_03"}, nullptr, 3},
+        {{"wheel"}, {"iho_wheel"}, nullptr, 1},
         // "_12" is the item's name, not a piece's number.
-        {"wheel_12", {"iho_wheel_12"}, nullptr, 1},
-        {"wheel_12", {"iho_wheel_12_01", "iho_wheel_12_02", "iho_wheel_12_03"}, nullptr, 3},
+        {{"wheel_12"}, {"iho_wheel_12"}, nullptr, 1},
+        {{"wheel_12"}, {"iho_wheel_12_01", "iho_wheel_12_02", "iho_wheel_12_03"}, nullptr, 3},
+        // Beside an item wheel_12, iho_wheel_12 is its piece, not one of wheel's: the bare piece
+        // iho_wheel is wheel's only one, written before it or after.
+        {{"wheel", "wheel_12"}, {"iho_wheel", "iho_wheel_12"}, nullptr, 2},
+        {{"wheel", "wheel_12"}, {"iho_wheel_12", "iho_wheel"}, nullptr, 2},
+        {{"wheel", "wheel_12"}, {"iho_wheel_01", "iho_wheel_02", "iho_wheel_03", "iho_wheel_12"}, nullptr, 4},
+        {{"wheel", "wheel_12"}, {"iho_wheel_01", "iho_wheel_02", "iho_wheel_12_01", "iho_wheel_12_02"}, nullptr, 4},
+        // A bare piece beside numbered ones of its own item is told still, by its own.
+        {{"wheel", "wheel_12"}, {"iho_wheel", "iho_wheel_12", "iho_wheel_02"},
+         "Error in data/c/scenes/room/iho_cart/iho_cart.scene, line 16: piece iho_wheel of scene room_iho_cart takes "
+         "no click, so item wheel is never complete: $iho_wheel is the list of the scene's elements iho_wheel_NN "
+         "(iho_wheel_02), not this piece; number it as they are: iho_wheel_01",
+         2},
     };
     for (const char* lazy : {"0", "1"})
         for (const Case& c : cases) {
-            std::map<std::string, std::string> files = cartOfPieces(c.item, c.pieces);
+            std::map<std::string, std::string> files = cartOfPieces(c.items, c.pieces);
             files["data/game.cfg"] += std::string("lazy_load=") + lazy + "\n";
             ContentFixture fixture;
             runGameOf(fixture, files, 0);
@@ -487,11 +525,20 @@ TEST(AuthorReports, APieceIsReadByItsWholeNameAndABarePieceBesideNumberedOnesIsT
             for (size_t i = 0; i < c.pieces.size(); ++i)
                 pointer.clickIn(set, float(40 + 60 * i), 40, 300);
             auto* search = dynamic_cast<HoSceneIho*>(set.scenes().findScene("room_iho_cart"));
-            HoInventoryIhoItem* item = search ? search->findItem(c.item) : nullptr;
-            const std::string row = std::string("lazy ") + lazy + ": " + c.pieces.front();
-            ASSERT_NE(item, nullptr) << row;
-            EXPECT_EQ(item->getCount(), c.counted) << row;
-            EXPECT_EQ(item->isPicked(), c.counted == int(c.pieces.size())) << row;
+            ASSERT_NE(search, nullptr);
+            std::string row = std::string("lazy ") + lazy + ":";
+            for (const std::string& piece : c.pieces)
+                row += " " + piece;
+            int counted = 0;
+            bool everyItemPicked = true;
+            for (const std::string& name : c.items) {
+                HoInventoryIhoItem* item = search->findItem(name.c_str());
+                ASSERT_NE(item, nullptr) << row;
+                counted += item->getCount();
+                everyItemPicked = everyItemPicked && item->isPicked();
+            }
+            EXPECT_EQ(counted, c.counted) << row;
+            EXPECT_EQ(everyItemPicked, c.counted == int(c.pieces.size())) << row;
             EXPECT_EQ(ContentFixture::errorLines(),
                       c.expected ? std::vector<std::string>{c.expected} : std::vector<std::string>())
                 << row;

@@ -5,6 +5,7 @@
 #include "Core/Saves/HoXmlArchive.h"
 #include "Game/Content/HoContent.h"
 #include "Game/HiddenObject/HoSceneHo.h"
+#include "Platform/System/KLog.h"
 #include "Platform/System/KRandom.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Element/HoSceneElementHoInfo.h"
@@ -522,6 +523,37 @@ TEST_F(SearchSaveTest, AShortListComesBackAsItWasShown) {
                 ASSERT_NE(again, nullptr);
                 EXPECT_TRUE(struckOut ? again->isStruckOut() : ticksUntilStruckOut(again) > 0);
             }
+        }
+    }
+}
+
+// A save whose shown count no search has (below none) is damaged: the load tells it once, and
+// the list shows the names it holds, where they were; the count as saved is told nothing.
+TEST_F(SearchSaveTest, ANegativeShownCountIsToldAndTheListStillShows) {
+    for (const bool xml : {false, true}) {
+        for (const int32_t saved : {INT32_MIN, -1, 12}) { // 12: the count the search has
+            const bool damaged = saved < 0;
+            SCOPED_TRACE(std::string(xml ? "xml " : "binary ") + std::to_string(saved));
+            restart();
+            call("ho_do_init");
+            find(search().itemList()[1].get());
+            ASSERT_EQ(search().shownCount, 12);
+            const std::vector<std::string> before = snapshot(search());
+            search().shownCount = saved;
+            const std::string profile = (fixture.folder() / "damaged").string();
+            const std::string bytes = saveSet(xml, profile);
+            HoSceneHo& fresh = restart();
+            KLog::clear();
+            loadSet(xml, profile, bytes);
+            EXPECT_EQ(snapshot(fresh), before);
+            EXPECT_EQ(std::count_if(fresh.itemList().begin(), fresh.itemList().end(),
+                                    [&fresh](const auto& listed) { return listed->index < fresh.shownCount; }),
+                      12);
+            const std::string log = KLog::contents();
+            EXPECT_EQ(log.find("the save is damaged") != std::string::npos, damaged) << log;
+            EXPECT_EQ(log.find("the save is damaged"), log.rfind("the save is damaged")) << log;
+            ticks(5);
+            EXPECT_EQ(snapshot(fresh), before);
         }
     }
 }
