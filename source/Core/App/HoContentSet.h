@@ -56,6 +56,9 @@ public:
     // none; nothing without a game scene.
     virtual void callGameFunction(const char* name) { (void)name; }
 
+    // The window came back from the background: the game scene's "on_resume". A set whose input
+    // may wait answers it once the wait is over.
+    virtual void windowCameBack() { callGameFunction("on_resume"); }
     // The window's pause: an element carried on the pointer goes back where it was taken.
     virtual void putBackCarriedElement() {}
     // The set has a scene "paused_menu": it is shown while paused, and the sounds it paused

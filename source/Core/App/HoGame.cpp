@@ -397,7 +397,7 @@ void HoGame::resumeGame() {
     engine->resources->resumeVideos();
     if (content) {
         content->readSettings();
-        content->callGameFunction("on_resume");
+        content->windowCameBack();
         content->forcedSteps = 1;
     }
     engine->resetFrameTiming();

@@ -17,6 +17,9 @@ struct HoInputState {
     bool buttonLatched[kButtonCount] = {};
     bool buttonPressed[kButtonCount] = {};
     int16_t wheelDelta = 0;
+    // The window came back from the background. Not spent by a tick: the running content set
+    // answers it once its input no longer waits, whichever set runs by then.
+    bool windowReturned = false;
 
     // Reads the keys, buttons and wheel the window collected since the last poll.
     void poll();

@@ -85,6 +85,9 @@ public:
     void putBackCarriedElement() override { input_.putBackCarriedElement(); }
     // The window's pause and the game scene's hooks (HoContentPause.cpp).
     void callGameFunction(const char* functionName) override;
+    // Kept for the routing step, which calls "on_resume" once input no longer waits: a pause menu
+    // the game opens there comes over the place a fade leads to, not into the fade.
+    void windowCameBack() override;
     bool hasPausedMenu() const override;
     void drawPaused() override;
     // The engine's profile load (HoSaveGames::loadProfileFile).

@@ -19,6 +19,10 @@ void HoContent::callGameFunction(const char* functionName) {
         scenes_.gameScene()->scriptContext()->findOrCreateFunction(functionName)->call(false, nullptr);
 }
 
+void HoContent::windowCameBack() {
+    engine_->input.windowReturned = true;
+}
+
 bool HoContent::hasPausedMenu() const {
     return scenes_.findScene(kPausedMenu) != nullptr;
 }

@@ -53,6 +53,7 @@ protected:
                                           "fun on_generic_right_click {\n print right click\n}\n"
                                           "fun on_untake_element %e {\n set ##untaken %e\n print untaken\n}\n"
                                           "fun on_escape {\n print game escape\n}\n"
+                                          "fun on_resume {\n print game resume\n}\n"
                                           "fun on_dummy_click {\n print game dummy\n}\n");
         std::string list;
         for (const char* path : {"data/c/common/hud/hud", "data/c/scenes/hall/hall", "data/c/scenes/garden/garden",
@@ -226,32 +227,50 @@ TEST_F(InputTest, AClickTakesTheFocusFromTheActiveScenesTextField) {
     EXPECT_FALSE(field->textInput->focused);
 }
 
-TEST_F(InputTest, WhileWaitingAClickIsADummyClickAndEscapeWaitsForTheScenes) {
+TEST_F(InputTest, WhileWaitingAClickIsADummyClickAndEscapeAndTheWindowsReturnWaitForTheScenes) {
     EscapeWatch watch(*content->engine());
     content->addTickable(&watch);
     HoInputState& keys = content->engine()->input;
-    content->transition().gotoScene(content->scenes().findScene("garden"), nullptr);
+    HoScene* garden = content->scenes().findScene("garden");
+    content->transition().gotoScene(garden, nullptr);
     content->tick();
     ASSERT_TRUE(content->tickState().waiting());
     fixture.printed();
     click();
     EXPECT_EQ(fixture.printed(), (Lines{"generic", "hall dummy", "dummy_click"})) << "the active scene's body only";
-    keys.keyPressed[kKeyEscape] = true;
-    content->tick();
-    EXPECT_TRUE(watch.seen) << "the scenes' own tick still sees the edge";
-    EXPECT_FALSE(keys.keyPressed[kKeyEscape]) << "spent at the tick's end";
-    EXPECT_EQ(fixture.printed(), Lines{});
-
-    settle();
+    // Escape twice and the window's return in the fade: the scenes' own tick still sees the edge,
+    // and each is answered once, by the garden, once it has arrived and input no longer waits.
+    for (int press = 0; press < 2; ++press) {
+        keys.keyPressed[kKeyEscape] = true;
+        content->tick();
+        EXPECT_TRUE(watch.seen);
+        EXPECT_FALSE(keys.keyPressed[kKeyEscape]) << "spent at the tick's end";
+    }
+    content->windowCameBack();
+    // The tick's settled wait and its transition, as its routing saw them.
+    auto takesInput = [this] {
+        return content->transitionState == kTransitionNone && !content->tickState().waiting();
+    };
+    Lines printed;
+    for (int i = 0; i < 400 && printed.empty(); ++i) {
+        content->tick();
+        printed = fixture.printed();
+        EXPECT_EQ(!printed.empty(), takesInput()) << "answered in the first tick that takes input, tick " << i;
+    }
+    EXPECT_EQ(printed, (Lines{"game resume", "game escape"})) << "the garden has no on_escape body";
+    EXPECT_EQ(content->scenes().activeScene(), garden);
+    EXPECT_FALSE(keys.windowReturned);
     ticks(2);
-    // Not waiting: Escape is taken, the carried element goes back, the active scene's hook runs.
-    HoScene* garden = content->scenes().findScene("garden");
-    ASSERT_EQ(content->scenes().activeScene(), garden);
-    fixture.printed();
+    EXPECT_EQ(fixture.printed(), Lines{}) << "once";
+
+    // Not waiting: Escape is taken at once and its edge spent before the scenes' tick.
     keys.keyPressed[kKeyEscape] = true;
     content->tick();
     EXPECT_FALSE(watch.seen);
-    EXPECT_EQ(fixture.printed(), Lines{"game escape"}) << "the garden has no on_escape body";
+    EXPECT_EQ(fixture.printed(), Lines{"game escape"});
+    content->windowCameBack();
+    content->tick();
+    EXPECT_EQ(fixture.printed(), Lines{"game resume"});
     content->removeTickable(&watch);
 }
 

@@ -64,6 +64,7 @@ void HoContentInput::routeInput() {
     }
     sendGenericClick();
     updateDrag();
+    handleWindowReturn();
     handleEscape();
     HoScene* active = content_.scenes().activeScene();
     if (!content_.tickState().waiting() && active) {
@@ -128,10 +129,26 @@ void HoContentInput::sendGenericClick() {
         callWithElement(generic, element);
 }
 
+bool HoContentInput::inputWaits() const {
+    return content_.tickState().waiting() || content_.transitionState != kTransitionNone;
+}
+
+void HoContentInput::handleWindowReturn() {
+    HoInputState& keys = content_.engine()->input;
+    if (!keys.windowReturned || inputWaits())
+        return;
+    keys.windowReturned = false;
+    content_.callGameFunction("on_resume");
+}
+
 void HoContentInput::handleEscape() {
     HoInputState& keys = content_.engine()->input;
-    if (content_.tickState().waiting() || !keys.keyPressed[kKeyEscape])
+    // While input waits the edge stays for the scenes' own tick; the press is kept, once however
+    // often it came.
+    escapeKept_ |= keys.keyPressed[kKeyEscape];
+    if (!escapeKept_ || inputWaits())
         return;
+    escapeKept_ = false;
     keys.keyPressed[kKeyEscape] = false;
     putBackCarriedElement();
     deselectInventoryItem();

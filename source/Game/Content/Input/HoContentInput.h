@@ -37,7 +37,9 @@ public:
     void resetHovers();
     // The polled pointer and button edges become at most one click, handed to a high-layer
     // overlay ("#layer" 2 or more), the interface or the active scene; then drags, Escape, the
-    // generic-click hook, the over-click penalty and the hover changes.
+    // generic-click hook, the over-click penalty and the hover changes. The window's return and
+    // Escape wait for the scenes: kept while input waits, answered once by the first tick that
+    // takes input.
     void routeInput();
     // After the scripts: a click that hit nothing while an item is held or an element carried
     // sends the item flying back, gives "on_invalid_use" the miss key and ends the hold
@@ -75,6 +77,10 @@ private:
     void forEachHoverScene(const std::function<void(HoScene&)>& operation);
     void readPointer();
     void sendGenericClick();
+    // Input waits for the scenes: the tick's settled wait, or a transition under way (a set just
+    // swapped in runs its first tick before the wait is counted).
+    bool inputWaits() const;
+    void handleWindowReturn();
     void handleEscape();
     // The interface's input; true when it took the input.
     bool handleHudInput();
@@ -94,6 +100,8 @@ private:
     float pointerY_ = 0;
     // Ticks until the last miss click no longer counts as recent.
     int32_t overclickTimeout_ = 0;
+    // Escape was pressed while input waited; answered once when the wait ends.
+    bool escapeKept_ = false;
     // Moved, stepped and drawn by the interface itself; null without "ho_punishment".
     HoParticleSystemInstance* penaltyEffect_ = nullptr;
 };
