@@ -128,10 +128,12 @@ public:
     // game scene, the front mini scene and the upper layers.
     void forEachLiveScene(const std::function<void(HoScene&)>& operation);
     // The script contexts the script passes run on: the game scene's, the active scene's (and
-    // the main scene's under a non-blocking one) and the layers'.
+    // the main scene's under a non-blocking one, and in the tick the close-up whose close has
+    // just ended) and the layers'.
     void forEachLiveScript(const std::function<void(HoScriptContext&)>& operation);
     // Turns the tick's activity counters into waiting, busy and closing, resets them and
-    // chooses the scene that gets input (front mini scene, else the main scene).
+    // chooses the scene that gets input (the front mini scene whose close has not ended, else
+    // the main scene).
     void chooseActiveScene();
 
     // --- The parts: each owns its state; the folders beside this file name them ---
@@ -224,6 +226,9 @@ private:
     HoParticlePools particles_;
     EArray<ETickable*, 10> tickables_;
     bool tickingTickables_ = false; // the tick walks tickables_ (removals only mark)
+    // The close-up whose close ended in this tick's update: the tick's script passes give it its
+    // last run. Null outside those passes and when none ended.
+    HoScene* closedFront_ = nullptr;
     EArray<ERenderable*, 10> renderables_;
     HoGameHooks gameHooks_;
     HoEngine* engine_ = nullptr;

@@ -85,6 +85,26 @@ TEST_F(MiniSceneTest, OpeningAndClosingRaiseTheHooksInOrder) {
     EXPECT_EQ(content->scenes().activeScene(), hall);
 }
 
+TEST_F(MiniSceneTest, TheTickAFadeOutEndsInGivesInputToTheSceneUnder) {
+    // The frame drawn after that tick no longer shows the close-up, so what follows the active
+    // scene (a hint's arrow) must see the change in that tick; the close-up's "on closed" still
+    // runs in it, once.
+    content->miniScenes().openMiniScene(desk, nullptr, false);
+    ticks(60);
+    fixture.printed();
+    content->miniScenes().closeMiniScene(desk, -1);
+    for (int i = 0; i < 100 && record(desk) && !record(desk)->closed; ++i)
+        content->tick();
+    ASSERT_NE(record(desk), nullptr);
+    ASSERT_TRUE(record(desk)->closed);
+    EXPECT_FLOAT_EQ(record(desk)->progress, 0);
+    EXPECT_EQ(content->scenes().activeScene(), hall);
+    EXPECT_EQ(fixture.printed(), (std::vector<std::string>{"zz_desk close", "zz_desk closed"}));
+    ticks(2);
+    EXPECT_EQ(record(desk), nullptr);
+    EXPECT_TRUE(fixture.printed().empty());
+}
+
 TEST_F(MiniSceneTest, ClosingInNoTicksRaisesBothHooksInTheCall) {
     content->miniScenes().openMiniScene(desk, nullptr, false);
     ticks(60);

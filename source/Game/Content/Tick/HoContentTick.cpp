@@ -64,6 +64,7 @@ void HoContent::tick() {
     forEachLiveScript([](HoScriptContext& context) { context.fireWaitingClosures(); });
     forEachLiveScript([](HoScriptContext& context) { context.run(); });
     forEachLiveScript([](HoScriptContext& context) { context.endTick(); });
+    closedFront_ = nullptr;
     input_.handleMissClick();
     updateInterface(*this);
     forEachLiveScene([](HoScene& scene) { scene.tick(); });
@@ -108,8 +109,12 @@ void HoContent::chooseActiveScene() {
     scriptState_.activityCounter = 0;
     scriptState_.completedTasks = 0;
 
-    const bool anyOpen = !miniScenes_.top().empty() || !miniScenes_.bottom().empty();
-    HoScene* chosen = anyOpen ? miniScenes_.front() : scenes_.mainScene();
+    // A close-up whose close has ended is off the screen: what shows under it takes input, and
+    // "##active_scene" says so before the frame is drawn. Its own scripts still get
+    // this tick, in which its "on closed" runs.
+    const EMiniSceneInfo* open = miniScenes_.frontNotClosed();
+    HoScene* chosen = open ? open->scene : scenes_.mainScene();
+    closedFront_ = miniScenes_.frontClosed();
     if (scenes_.activeScene() && chosen != scenes_.activeScene()) {
         if (!holds(cell(chosen, "#non_blocking"), 1))
             scenes_.activeScene()->pauseVideos();
@@ -163,6 +168,7 @@ void HoContent::forEachLiveScript(const std::function<void(HoScriptContext&)>& o
     if (scenes_.mainScene() && scenes_.activeScene() && scenes_.activeScene() != scenes_.mainScene() &&
         numberOr(cell(scenes_.activeScene(), "#non_blocking"), 0) > 0)
         apply(scenes_.mainScene());
+    apply(closedFront_);
     apply(scenes_.activeScene());
     if (!isNonZero(cell(scenes_.mainScene(), "#no_hud")))
         apply(layers.hud);

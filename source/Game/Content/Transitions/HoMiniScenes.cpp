@@ -406,6 +406,19 @@ HoScene* HoMiniScenes::frontStaying() const {
     return nullptr;
 }
 
+const EMiniSceneInfo* HoMiniScenes::frontNotClosed() const {
+    for (const MiniList* list : {&top_, &bottom_})
+        for (size_t i = list->size(); i-- > 0;)
+            if (!(*list)[i]->closed)
+                return (*list)[i].get();
+    return nullptr;
+}
+
+HoScene* HoMiniScenes::frontClosed() const {
+    const MiniList& list = !top_.empty() ? top_ : bottom_;
+    return !list.empty() && list.back()->closed ? list.back()->scene : nullptr;
+}
+
 EMiniSceneInfo* HoMiniScenes::find(const HoScene* scene) {
     EMiniSceneInfo* record = findIn(bottom_, scene);
     return record ? record : findIn(top_, scene);

@@ -92,6 +92,13 @@ public:
     // The front-most record's scene that is not closing: the one input goes to once the
     // closing ones have gone; null when none stays (the main scene's turn).
     HoScene* frontStaying() const;
+    // The front-most record whose close has not ended (top list first): its scene takes input.
+    // Null when every record has closed (or none is open): the main scene's turn.
+    const EMiniSceneInfo* frontNotClosed() const;
+    // The front-most record's scene when its close has ended: it is gone from the screen and
+    // takes no input, but it stays listed until the next update for its last script tick (its
+    // "on closed"). Null otherwise.
+    HoScene* frontClosed() const;
     // The open record of scene; null when it is not open.
     EMiniSceneInfo* find(const HoScene* scene);
     // Records still opening or closing.
