@@ -58,8 +58,9 @@ public:
 
     explicit HoMiniScenes(HoContent& content) : content_(content) {}
 
-    // Opens a scene over the main scene, or brings it to the front when it is open. Nothing
-    // while the main scene fades out.
+    // Opens a scene over the main scene, or brings it to the front when it is open (closing
+    // too). One whose close has ended (its "on closed" asks) opens again. Nothing while the
+    // main scene fades out.
     void openMiniScene(HoScene* scene, ESceneElement* element, bool transparent);
     // Starts closing (null: the front-most); ticks < 0: the scene's close time, 0: at once. A
     // close-up closes once: asked again while it closes, nothing more comes (at once: it ends now).
@@ -110,6 +111,8 @@ public:
 private:
     // The close's end, once: the closed event, which finishes the scene's pending blocks.
     void endClose(EMiniSceneInfo& record);
+    // The record no longer stands for its scene: it goes at the next update's sweep.
+    void forget(EMiniSceneInfo& record);
     void updateMiniScene(EMiniSceneInfo& record, bool firstBottom);
     void keepZoneOnScreen(HoScene* scene, float gx, float gy, float p);
     float bounce(float p) const;
