@@ -66,7 +66,9 @@ public:
     // close-up closes once: asked again while it closes, nothing more comes (at once: it ends now).
     void closeMiniScene(HoScene* scene, int32_t ticks);
     // A save is made: every close under way ends now, with the scene's last script tick, so the
-    // save holds what its "on close" and "on closed" do (and the close-up shut).
+    // save holds what its "on close" and "on closed" do (and the close-up shut, or open again
+    // when "on closed" opens it). A save asked from the closing scene's own run pass (its click
+    // closes it and saves) runs only the blocks of the signals that pass raised.
     void endClosesForSave();
     // Closes every mini scene open now whose "#e_block_autoclose" is not set, each once, front-most
     // first, with one last script tick in which its "on close" runs. What its blocks open stays
