@@ -68,10 +68,20 @@ void HoScriptBlock::runInit(HoScriptContext& context) {
 }
 
 void HoScriptBlock::run(HoScriptContext& context) {
+    walk(context, false);
+}
+
+void HoScriptBlock::runSignalBlocks(HoScriptContext& context) {
+    walk(context, true);
+}
+
+void HoScriptBlock::walk(HoScriptContext& context, bool signalBlocksOnly) {
     HoScriptState& state = context.state();
     HoScriptBlock* savedBlock = state.currentBlock;
     state.currentBlock = this;
-    clearLocals();
+    // The pass this one runs inside may be using the locals.
+    if (!signalBlocksOnly)
+        clearLocals();
     for (HoScriptCommand* command : commands) {
         // A statement retired its own context (a clean reload of its scene): the rest of the
         // block belongs to the code that went.
@@ -84,8 +94,8 @@ void HoScriptBlock::run(HoScriptContext& context) {
                 context.setCurrentTask(part);
                 if (state.hintMode && state.showHintCell)
                     state.showHintCell->setNumber(1);
-                block->run(context);
-                if (!state.declarationMode && !state.hintMode && task->state == kTaskCompleted &&
+                block->walk(context, signalBlocksOnly);
+                if (!signalBlocksOnly && !state.declarationMode && !state.hintMode && task->state == kTaskCompleted &&
                     task->pendingClosures.isEmpty()) {
                     task->setState(kTaskSettled);
                     state.taskChangeFlag = true;
@@ -95,7 +105,7 @@ void HoScriptBlock::run(HoScriptContext& context) {
             continue;
         }
         const HoScriptCommandDescription* description = command->description;
-        if (!description->handler)
+        if (!description->handler || (signalBlocksOnly && description->kind != kCommandOn))
             continue;
         bool runs;
         switch (description->kind) {

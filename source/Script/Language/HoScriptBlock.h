@@ -28,6 +28,10 @@ public:
     // The per-tick pass (also the declaration and hint passes): tasks run their blocks for the
     // task or each sub-task; statements run as the pass's mode allows. Allocates nothing.
     void run(HoScriptContext& context);
+    // The same walk inside a pass under way, running only the "on" statements (a signal raised
+    // by that pass fired at once: HoScriptContext::runRaisedSignals). It leaves the locals and
+    // the tasks' states to that pass.
+    void runSignalBlocks(HoScriptContext& context);
     // Runs every statement with a handler, in order: bodies of commands, closures, functions.
     void execute(HoScriptContext& context);
     // Every local variable becomes kind 0.
@@ -42,4 +46,7 @@ public:
 
     EArray<HoScriptCommand*, 0> commands;
     HoScriptLocals* locals = nullptr; // null when the block has no table of its own
+
+private:
+    void walk(HoScriptContext& context, bool signalBlocksOnly);
 };

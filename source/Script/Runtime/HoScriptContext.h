@@ -131,6 +131,12 @@ public:
     void run();
     // A run pass of this context is under way (one of its blocks is running, or a command it runs).
     bool inRunPass() const { return runPasses_ > 0; }
+    // Inside a run pass of this context: the signals raised since its signal step (a scene event
+    // one of its statements caused) fire now, and only their "wait" and "on" blocks run; a pass
+    // inside the pass would run its other statements (the click under way) again. The signals
+    // that fired in this tick fire on for the rest of the pass; the current task and statement
+    // are the pass's again afterwards.
+    void runRaisedSignals();
     void endTick();
     // Runs the delayed closures listed now and everything they schedule in the order they
     // would run in play (ties: the later listed), up to HoScriptFinish::kHorizon of game time (a
@@ -285,6 +291,10 @@ private:
     void runDue(std::vector<HoScriptClosure*>& due);
     // Runs the delayed closures the finish takes, in the queue's order, until none is left.
     void runDelayedClosures(HoFinishQueue& queue, HoScriptFinish& finish);
+
+    // A run pass over the top-level block (the tick's, or only its "on" statements), counted in
+    // the call depth; nothing for a retired context.
+    void runTopBlock(bool signalBlocksOnly);
 
     // Points the state's pass scenes at this scene (or at none).
     void setPassScenes(bool on);

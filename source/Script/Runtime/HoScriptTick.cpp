@@ -44,6 +44,13 @@ private:
     std::vector<HoScriptClosure*>* list_;
 };
 
+// The signal step's turn of a pending signal into a fired one.
+void fire(HoScriptSignal& signal) {
+    signal.fired = 1;
+    signal.pending = 0;
+    signal.waited = 0;
+}
+
 void destroy(HoScriptClosure* closure) {
     closure->forget();
     delete closure;
@@ -192,15 +199,44 @@ void HoScriptContext::tickSignals() {
     for (HoScriptSignal* signal : signals_) {
         if (signal->delay > 0 && --signal->delay == 0)
             signal->pending = 1;
-        if (signal->pending) {
-            signal->fired = 1;
-            signal->pending = 0;
-            signal->waited = 0;
-        }
+        if (signal->pending)
+            fire(*signal);
     }
 }
 
+void HoScriptContext::runRaisedSignals() {
+    if (retired())
+        return;
+    std::vector<HoScriptSignal*> firedBefore;
+    std::vector<HoScriptSignal*> raised;
+    for (HoScriptSignal* signal : signals_) {
+        if (signal->fired)
+            firedBefore.push_back(signal);
+        signal->fired = 0;
+        if (signal->pending) {
+            raised.push_back(signal);
+            fire(*signal);
+        }
+    }
+    if (!raised.empty()) {
+        fireWaitingClosures();
+        HoScriptTask* task = state_->currentTask;
+        HoScriptCommand* command = currentCommand;
+        runTopBlock(true);
+        setCurrentTask(task);
+        currentCommand = command;
+    }
+    for (HoScriptSignal* signal : raised)
+        signal->fired = 0;
+    for (HoScriptSignal* signal : firedBefore)
+        signal->fired = 1;
+}
+
 void HoScriptContext::run() {
+    runTopBlock(false);
+}
+
+void HoScriptContext::runTopBlock(bool signalBlocksOnly) {
     if (retired())
         return;
     HoScriptCallDepth depth;
@@ -209,7 +245,10 @@ void HoScriptContext::run() {
         return;
     }
     ++runPasses_;
-    topBlock_->run(*this);
+    if (signalBlocksOnly)
+        topBlock_->runSignalBlocks(*this);
+    else
+        topBlock_->run(*this);
     --runPasses_;
 }
 

@@ -57,7 +57,7 @@ void HoMiniScenes::openMiniScene(HoScene* scene, ESceneElement* element, bool tr
         bool wasOpen = false;
         for (MiniList* list : {&bottom_, &top_}) {
             for (size_t i = 0; i < list->size(); ++i) {
-                HoScene* open = (*list)[i]->scene;
+                HoScene* open = (*list)[i]->closed ? nullptr : (*list)[i]->scene;
                 if (open && open->isPlus) {
                     wasOpen |= open == scene;
                     closeMiniScene(open, -1);
@@ -69,6 +69,12 @@ void HoMiniScenes::openMiniScene(HoScene* scene, ESceneElement* element, bool tr
     }
     MiniList& list = scene->getLayer() >= 2 ? top_ : bottom_;
     for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i]->scene == scene && list[i]->closed) {
+            // Its close has ended (its "on closed" opens it again): that record goes, and the
+            // scene opens anew below.
+            forget(*list[i]);
+            break;
+        }
         if (list[i]->scene == scene) {
             std::unique_ptr<EMiniSceneInfo> record = std::move(list[i]);
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
@@ -141,14 +147,18 @@ void HoMiniScenes::endClosesForSave() {
         for (HoScene* scene : closing) {
             EMiniSceneInfo* record = find(scene);
             HoScriptContext* context = scene->scriptContext();
-            // A scene whose run pass asked the save ends its close in play: a pass inside it
-            // would run its blocks again.
-            if (!record || record->closed || !context || context->inRunPass())
+            if (!record || record->closed || !context)
                 continue;
             endClose(*record);
             ended = true;
             // Its last script tick now, not in the next one, so that what "on close" and
-            // "on closed" do is in the save.
+            // "on closed" do is in the save. Asked from its own run pass (its click closes it
+            // and saves), only the blocks of what it raised run: a pass inside that one would
+            // run the click again.
+            if (context->inRunPass()) {
+                context->runRaisedSignals();
+                continue;
+            }
             context->tickSignals();
             context->fireWaitingClosures();
             context->run();
@@ -206,15 +216,18 @@ void HoMiniScenes::closeEveryMiniScene() {
                 closeMiniScene(scene, 0);
 }
 
+void HoMiniScenes::forget(EMiniSceneInfo& record) {
+    // The record goes with the next update; the lists may be walked right now.
+    record.scene = nullptr;
+    record.progress = 0;
+    record.state = EMiniSceneInfo::kSteady;
+}
+
 void HoMiniScenes::sceneClearing(const HoScene* scene) {
-    // The records go with the next update; the lists may be walked right now.
     for (MiniList* list : {&top_, &bottom_})
         for (auto& record : *list)
-            if (record->scene == scene) {
-                record->scene = nullptr;
-                record->progress = 0;
-                record->state = EMiniSceneInfo::kSteady;
-            }
+            if (record->scene == scene)
+                forget(*record);
 }
 
 bool HoMiniScenes::isMainSceneCovered() const {
@@ -289,9 +302,7 @@ void HoMiniScenes::updateMiniScene(EMiniSceneInfo& record, bool firstBottom) {
         }
     } else if (record.state == EMiniSceneInfo::kClosing) {
         if (record.closed) {
-            record.scene = nullptr;
-            record.progress = 0;
-            record.state = EMiniSceneInfo::kSteady;
+            forget(record);
             return;
         }
         if (++record.elapsed >= record.total) {

@@ -21,8 +21,8 @@ class HoScene;
 // script tick of each), and that script opens, closes and raises close-ups, and asks
 // close_all_scenes or a goto, which closes them all. So no walk keeps an iterator into a list
 // across a step: each goes by index and reads the list again. What script does moves no record
-// and frees none: an open appends, a bring-to-front moves the record's owner to the end, a close
-// only marks; records go in updateMiniScenes' sweep after its walk, never during one. The tick's
+// and frees none: an open appends (and marks the record of a close that ended as gone), a
+// bring-to-front moves the record's owner to the end, a close only marks; records go in updateMiniScenes' sweep after its walk, never during one. The tick's
 // walks reach each record once with a walk stamp (Walk); closeAllMiniScenes and endClosesForSave walk their own copy of
 // the scenes open when they began (scenes outlive their records), since they run inside the
 // tick's walks; a close-all asked during closeAllMiniScenes joins it. Drawing runs no script:
@@ -58,14 +58,17 @@ public:
 
     explicit HoMiniScenes(HoContent& content) : content_(content) {}
 
-    // Opens a scene over the main scene, or brings it to the front when it is open. Nothing
-    // while the main scene fades out.
+    // Opens a scene over the main scene, or brings it to the front when it is open (closing
+    // too). One whose close has ended (its "on closed" asks) opens again. Nothing while the
+    // main scene fades out.
     void openMiniScene(HoScene* scene, ESceneElement* element, bool transparent);
     // Starts closing (null: the front-most); ticks < 0: the scene's close time, 0: at once. A
     // close-up closes once: asked again while it closes, nothing more comes (at once: it ends now).
     void closeMiniScene(HoScene* scene, int32_t ticks);
     // A save is made: every close under way ends now, with the scene's last script tick, so the
-    // save holds what its "on close" and "on closed" do (and the close-up shut).
+    // save holds what its "on close" and "on closed" do (and the close-up shut, or open again
+    // when "on closed" opens it). A save asked from the closing scene's own run pass (its click
+    // closes it and saves) runs only the blocks of the signals that pass raised.
     void endClosesForSave();
     // Closes every mini scene open now whose "#e_block_autoclose" is not set, each once, front-most
     // first, with one last script tick in which its "on close" runs. What its blocks open stays
@@ -117,6 +120,8 @@ public:
 private:
     // The close's end, once: the closed event, which finishes the scene's pending blocks.
     void endClose(EMiniSceneInfo& record);
+    // The record no longer stands for its scene: it goes at the next update's sweep.
+    void forget(EMiniSceneInfo& record);
     void updateMiniScene(EMiniSceneInfo& record, bool firstBottom);
     void keepZoneOnScreen(HoScene* scene, float gx, float gy, float p);
     float bounce(float p) const;
