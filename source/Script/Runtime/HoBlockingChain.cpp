@@ -3,6 +3,7 @@
 #include "Core/Resources/HoAuthorReport.h"
 #include "Script/Language/HoScriptCommand.h"
 #include "Script/Runtime/HoScriptClosure.h"
+#include "Script/Runtime/HoScriptFinish.h"
 
 #include <algorithm>
 #include <string>
@@ -55,7 +56,10 @@ void HoBlockingChain::schedule(HoScriptClosure& closure, int32_t ticks) {
         grown->push_back({statement, held_});
         seen_ = std::move(grown);
     }
-    held_ += std::max<int32_t>(ticks, 0);
+    // execute_immediately on its own runs what its block makes now, in no game time: that holds
+    // no one. A save's or a close's finish runs blocks in the game time they would hold in play.
+    if (!HoScriptFinish::currentChain() || HoScriptFinish::makesAhead())
+        held_ += std::max<int32_t>(ticks, 0);
     if (!released_ && !(seen && held_ - since > kLongestHold))
         return;
     if (!released_ && closure.statement)
