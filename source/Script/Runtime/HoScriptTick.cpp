@@ -122,11 +122,10 @@ void HoScriptContext::fireWaitingClosures() {
         const HoScriptSignal* signal = closure->waitSignal.get();
         if (!signal)
             return Due::Drop;
-        if (signal->hasFired())
-            return Due::Run;
+        // Its chain holds the game a tick more, up to the one in which it runs.
         if (closure->holdsTheGame())
             closure->blockingChain.hold(1);
-        return Due::Keep;
+        return signal->hasFired() ? Due::Run : Due::Keep;
     });
     runDue(due.get());
 }

@@ -63,6 +63,8 @@ const std::string kRing8 = ring(8);
 const std::string kNestedLoop = nested(5, "0.2", "  call pending\n");
 const std::string kSignalLoop = "on stick {\n after 0.1 {\n  add ##clock 1\n  signal stick\n }\n}\n"
                                 "fun pending {\n signal stick\n}\n";
+// A wait whose block raises its signal and waits again.
+const std::string kWaitLoop = "fun pending {\n signal beat 0.1\n wait beat {\n  add ##clock 1\n  call pending\n }\n}\n";
 const std::string kCrane15 = crane(30);
 const std::string kCrane25 = crane(50);
 const std::string kNestedCrane15 = nested(30, "0.5", "");
@@ -224,6 +226,7 @@ const QuietSaveRow kQuietSaveRows[] = {
     {"a ring of eight functions", &kRing8, kHeld - 100, kHeld + 50, 1},
     {"five nested steps calling the first", &kNestedLoop, kHeld - 100, kHeld + 50, 1},
     {"a signal whose block raises it again", &kSignalLoop, kHeld - 100, kHeld + 50, 1},
+    {"a wait that raises its signal again", &kWaitLoop, kHeld - 100, kHeld + 50, 1},
     {"control: a 15 s crane through one function", &kCrane15, 1500 - 100, 1500 + 50, 0},
     {"control: a 15 s crane of nested blocks", &kNestedCrane15, 1500 - 100, 1500 + 50, 0},
 };
