@@ -3,6 +3,7 @@
 #include "Core/Resources/HoAuthorReport.h"
 #include "Script/Language/HoScriptCommand.h"
 #include "Script/Runtime/HoScriptClosure.h"
+#include "Script/Runtime/HoScriptFinish.h"
 
 #include <algorithm>
 #include <string>
@@ -12,6 +13,15 @@ namespace {
 // The chain of the block running on this thread; null outside any run or under one that holds
 // nothing (a fresh chain).
 thread_local const HoBlockingChain* tRunningChain = nullptr;
+
+void tellLoop(const HoScriptCommand& made) {
+    const std::string seconds = std::to_string(HoBlockingChain::kLongestHold / 100) + " s";
+    HoAuthorReport::report(made.sourceName ? made.sourceName : "", made.line,
+                           std::string(made.name()) + " comes round again in a chain of blocks that has held the game for " +
+                               seconds + ", so it is taken for an endless loop and from now on holds nothing: write a "
+                               "clock with after_fx, and split a longer sequence into parts that each end within " +
+                               seconds + " (or write it with after_fx)");
+}
 
 } // namespace
 
@@ -23,36 +33,37 @@ HoBlockingChain::Running::Running(const HoScriptClosure& closure) : saved_(tRunn
     tRunningChain = !closure.nonBlocking || own_.released() ? &own_ : nullptr;
 }
 
+HoBlockingChain::Running::Running(const HoBlockingChain& chain) : saved_(tRunningChain), own_(chain) {
+    tRunningChain = &own_;
+}
+
 HoBlockingChain::Running::~Running() {
     tRunningChain = saved_;
 }
 
-void HoBlockingChain::schedule(HoScriptClosure& closure) {
+void HoBlockingChain::schedule(HoScriptClosure& closure, int32_t ticks) {
     if (closure.nonBlocking && !released_)
         return;
     const void* statement = closure.statement ? static_cast<const void*>(closure.statement) : closure.body;
-    const auto seen = std::find_if(recent_.begin(), recent_.end(),
-                                   [statement](const Seen& entry) { return entry.statement == statement; });
-    const bool again = seen != recent_.end();
-    const int64_t since = again ? seen->since : held_;
-    // Latest first, each statement once: its old place (or the oldest's) makes room.
-    const auto last = again ? seen : recent_.end() - 1;
-    std::copy_backward(recent_.begin(), last, last + 1);
-    recent_[0] = {statement, since};
-    // One a finish makes runs ahead, now or when the game's time catches up: it holds nothing.
-    if (!released_ && closure.chain)
-        return;
-    held_ += std::max<int32_t>(closure.delay, 0);
-    if (!released_ && !(again && held_ - since > kLongestHold))
-        return;
-    if (!released_ && closure.statement) {
-        const HoScriptCommand& made = *closure.statement;
-        HoAuthorReport::report(made.sourceName ? made.sourceName : "", made.line,
-                               std::string(made.name()) + " keeps scheduling itself and has held the game for " +
-                                   std::to_string(kLongestHold / 100) +
-                                   " s: from now on it no longer holds it (a clock is written with " + made.name() +
-                                   "_fx)");
+    const Seen* seen = nullptr;
+    if (seen_)
+        for (const Seen& entry : *seen_)
+            if (entry.statement == statement)
+                seen = &entry;
+    const int64_t since = seen ? seen->since : held_;
+    if (!seen) {
+        auto grown = seen_ ? std::make_shared<std::vector<Seen>>(*seen_) : std::make_shared<std::vector<Seen>>();
+        grown->push_back({statement, held_});
+        seen_ = std::move(grown);
     }
+    // execute_immediately on its own runs what its block makes now, in no game time: that holds
+    // no one. A save's or a close's finish runs blocks in the game time they would hold in play.
+    if (!HoScriptFinish::currentChain() || HoScriptFinish::makesAhead())
+        held_ += std::max<int32_t>(ticks, 0);
+    if (!released_ && !(seen && held_ - since > kLongestHold))
+        return;
+    if (!released_ && closure.statement)
+        tellLoop(*closure.statement);
     released_ = true;
     closure.nonBlocking = true;
     closure.forget();

@@ -1,51 +1,59 @@
 #pragma once
 
-#include "Script/Runtime/HoScriptFinish.h"
-
-#include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class HoScriptClosure;
 
-// The blocks that hold the game ("after", not the "_fx" forms) leading to a closure in play,
-// each made while the one before it ran. Such a sequence holds input, departures and the task
-// it belongs to until it ends, as it should; but a block that keeps scheduling itself this way
-// (a clock written with "after" rather than "after_fx") would hold them for ever. So a blocking
-// block whose statement comes round again along its chain, once the chain has held the game for
-// longer than kLongestHold since that statement's first block, is taken for a clock: told once at
-// its line, and from then on it and whatever its chain makes run in their time without holding
-// anything, as "after_fx" blocks do. A sequence that ends within kLongestHold is none, whatever
-// held the game before it.
+// The blocks that hold the game ("after", "wait", not the "_fx" forms) leading to a closure, each
+// made while the one before it ran, or by an "on" block of a signal such a run raised. Such a
+// sequence holds input, departures and the task it belongs to until it ends, as it should; but a
+// loop of them (a clock written with "after" rather than "after_fx", a ring of functions, a signal
+// whose block raises it again) would hold them for ever. So a blocking block whose statement
+// comes round again along its chain, however many statements the loop holds, once the chain has
+// held the game for longer than kLongestHold since that statement's first block, is taken for a
+// loop: told once at its line, and from then on it and whatever its chain makes run in their time
+// without holding anything, as "after_fx" blocks do. A sequence that ends within kLongestHold is
+// none, whatever held the game before it.
+//
+// The time held is game time: each block's own delay (at least a tick, as in play), the ticks a
+// "wait" waited, a signal's delay. A finish (a save) that runs blocks ahead counts their delays as
+// play would, so a save neither resets nor shortens it.
 class HoBlockingChain {
 public:
-    // Game time every sequence a game writes fits in: as far as a finish runs ahead.
-    static constexpr int64_t kLongestHold = HoScriptFinish::kHorizon;
-    // A loop of up to this many statements is seen coming round again.
-    static constexpr int kRecent = 4;
+    // Game time no sequence a game writes holds the game for (a 15 s crane, a 25 s one fit), and
+    // the longest a loop holds it before it is let go: 30 s.
+    static constexpr int64_t kLongestHold = 3000; // ticks
 
     // The chain of a closure made now: that of the block running, when it holds the game or was
     // let go; a new one otherwise (outside any block, or under an "after_fx" block).
     static HoBlockingChain current();
 
-    // While a closure runs, the closures made meanwhile follow its chain.
+    // While a closure (or a signal's "on" block) runs, the closures made meanwhile follow its chain.
     class Running;
 
-    // The closure joins the delayed list with its delay: its chain has held the game that much
-    // longer by its run. A clock (see above) is let go here: it no longer blocks, nor holds its task.
-    void schedule(HoScriptClosure& closure);
-    // The chain was taken for a clock: what it makes holds nothing.
+    // The closure joins the delayed list (holding the game that many ticks until it runs) or the
+    // waiting list (ticks 0: what it waits is counted by hold). A loop (see above) is let go here:
+    // the closure no longer blocks, nor holds its task.
+    void schedule(HoScriptClosure& closure, int32_t ticks);
+    // The chain held the game that many ticks more (a wait that waited, a signal's delay).
+    void hold(int32_t ticks) { held_ += ticks; }
+    // The chain was taken for a loop: what it makes holds nothing.
     bool released() const { return released_; }
 
 private:
-    // A statement of the chain's last blocks (compared, never followed), with the ticks the chain
-    // had held the game when its first block along the chain was made.
+    // A statement the chain ran (compared, never followed), with the ticks the chain had held the
+    // game when its first block along the chain was made.
     struct Seen {
         const void* statement = nullptr;
         int64_t since = 0;
     };
 
     int64_t held_ = 0; // ticks the chain holds the game until the closure runs
-    std::array<Seen, kRecent> recent_{}; // latest first
+    // Each distinct statement once, so it grows no further than the chain's statements; shared by
+    // the copies along the chain until one adds a statement.
+    std::shared_ptr<const std::vector<Seen>> seen_;
     bool released_ = false;
 };
 
@@ -53,6 +61,8 @@ private:
 class HoBlockingChain::Running {
 public:
     explicit Running(const HoScriptClosure& closure);
+    // A signal's "on" block: the chain of the run that raised the signal.
+    explicit Running(const HoBlockingChain& chain);
     ~Running();
     Running(const Running&) = delete;
     Running& operator=(const Running&) = delete;

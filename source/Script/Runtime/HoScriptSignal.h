@@ -2,6 +2,7 @@
 
 #include "Core/Base/Containers/EPropertiesArray.h"
 #include "Core/Base/Values/EValue.h"
+#include "Script/Runtime/HoBlockingChain.h"
 
 #include <cstdint>
 
@@ -29,5 +30,8 @@ public:
     int32_t delay = 0; // ticks until it becomes pending; 0: none
     HoScriptSignal* parent = nullptr; // null when none
     EValue active;     // "on" blocks run only while it rounds above 0
+    // The blocks holding the game that raised it, until it has fired: its "on" blocks go on with
+    // them (a signal whose block raises it again is a loop like any other).
+    HoBlockingChain chain;
     EPropertiesArray properties;
 };

@@ -95,7 +95,7 @@ void HoScriptContext::addDelayedClosure(HoScriptClosure* closure, int32_t delayT
         return;
     // Made by a run of a finish: its delay counts from the run's game time (HoScriptFinish).
     closure->delay = HoScriptFinish::delayFromNow(delayTicks);
-    closure->blockingChain.schedule(*closure);
+    closure->blockingChain.schedule(*closure, HoScriptFinish::dueOf(delayTicks));
     delayed_.append(closure);
 }
 
@@ -104,8 +104,9 @@ void HoScriptContext::addWaitingClosure(HoScriptClosure* closure, HoScriptSignal
         return;
     closure->waitSignal = EWeak<HoScriptSignal>(signal, signal && signal->owner ? signal->owner->lifetime()
                                                                                 : ELifetimes::kForever);
-    // One left waiting ahead by a finish does not hold the game.
-    if (signal && !closure->ahead)
+    closure->blockingChain.schedule(*closure, 0);
+    // One left waiting ahead by a finish, or let go as a loop, does not hold the game.
+    if (signal && closure->holdsTheGame())
         signal->waited = 1;
     waiting_.append(closure);
 }
@@ -128,6 +129,9 @@ void HoScriptContext::fireWaitingClosures() {
         const HoScriptSignal* signal = closure->waitSignal.get();
         if (!signal)
             return Due::Drop;
+        // Its chain holds the game a tick more, up to the one in which it runs.
+        if (closure->holdsTheGame())
+            closure->blockingChain.hold(1);
         return signal->hasFired() ? Due::Run : Due::Keep;
     });
     runDue(due.get());
@@ -253,8 +257,12 @@ void HoScriptContext::runTopBlock(bool signalBlocksOnly) {
 }
 
 void HoScriptContext::endTick() {
-    for (HoScriptSignal* signal : signals_)
+    for (HoScriptSignal* signal : signals_) {
+        // Its blocks have run: a chain it carried ends here.
+        if (signal->fired)
+            signal->chain = HoBlockingChain();
         signal->fired = 0;
+    }
     for (HoScriptTask* task : tasks_)
         if (task->state == kTaskCompleted)
             ++state_->completedTasks;
@@ -283,7 +291,7 @@ bool HoScriptContext::isBusy() const {
         if (closure && closure->holdsTheGame())
             return true;
     for (const HoScriptClosure* closure : waiting_)
-        if (holds(closure))
+        if (closure && closure->holdsTheGame())
             return true;
     for (const HoScriptSignal* signal : signals_)
         if (signal->waited)

@@ -22,6 +22,8 @@ void cmdSignal(HoScriptContext& context, HoScriptCommand& command) {
     if (!signal)
         return;
     const int ticks = roundedInt(numberOr(read(context, command, 1), 0) * 100);
+    signal->chain = HoBlockingChain::current();
+    signal->chain.hold(ticks > 0 ? ticks : 0);
     if (ticks <= 0)
         signal->pending = 1;
     else
@@ -46,8 +48,10 @@ void cmdAbort(HoScriptContext& context, HoScriptCommand& command) {
 
 void cmdOn(HoScriptContext& context, HoScriptCommand& command) {
     HoScriptSignal* signal = signalArgument(context, command);
-    if (signal && signal->hasFired() && roundedInt(numberOr(&signal->active, 0)) > 0)
+    if (signal && signal->hasFired() && roundedInt(numberOr(&signal->active, 0)) > 0) {
+        const HoBlockingChain::Running running(signal->chain);
         command.runBlockParameter(context, 1, true);
+    }
 }
 
 } // namespace HoSignalCommands
