@@ -157,9 +157,9 @@ public:
     // Only for a set-up scene: other trees' references into it are detached, its children are
     // torn down, it is deactivated and cleared: registered again, not set up.
     //
-    // What the teardown runs (the clear finishes the scene's pending blocks) never sets the tree
-    // up again: setupTree waits for no one, it refuses while a scene of the tree is being torn
-    // down, and another scene's names of it give nothing meanwhile (inTeardown), told at the line.
+    // What the teardown runs (its clear finishes the scene's pending blocks) never sets the tree
+    // up again: setupTree does nothing while a scene of the tree is being torn down, and another
+    // scene's names of it give nothing meanwhile (inTeardown), told at the line.
     virtual void teardown();
     // This scene or a parent of it is being torn down, or it is not set up while a scene of its
     // tree is: its set-up would be refused, so its names give nothing to other scenes.

@@ -4,6 +4,8 @@
 #include "Game/Content/HoContent.h"
 #include "Platform/System/KLog.h"
 #include "SceneObjects/Scene/HoScene.h"
+#include "Script/Language/HoScriptFunction.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +49,8 @@ void writeTeardownScenes(BubbleFixture& game, const TeardownRow& row) {
                    std::string("init {\n print shed init\n") + kPendingCall + "}\nfun f {\n print shed f\n}\n");
     set.writePicture("hall", "chest.png", 8, 8, 0xFFFFFFFFu);
     set.writeScene("hall", "O chest:chest.png\nI chest.png\nW 8\nH 8\n",
-                   std::string("init {\n print hall init\n ") + row.statement + "\n}\nfun hf {\n print hall hf\n}\n");
+                   std::string("init {\n print hall init\n ") + row.statement + "\n}\nfun hf {\n print hall hf\n}\n" +
+                       "fun later {\n " + row.statement + "\n}\n");
     set.writePicture("room", "door.png", 8, 8, 0xFFFFFFFFu);
     set.writeScene("room", "O door:door.png\nI door.png\nW 8\nH 8\n", "init {\n print room init\n}\n");
     game.otherScenes = {"room", "hall", "shed"};
@@ -79,11 +82,19 @@ TEST_P(SetUpInTeardown, TheClearsBlockNeverSetsTheSceneUpAgain) {
     EXPECT_EQ(MiniGameFixture::logCount("Duplicate function declaration"), 0u) << KLog::contents();
     EXPECT_EQ(MiniGameFixture::logCount("is being torn down"), row.fault ? 1u : 0u) << KLog::contents();
 
-    // Set up afresh and torn down again: the shooter gives back its gun's pictures from pools of
-    // its own (the sanitizer build reads freed ones otherwise), as it does once more at exit.
+    // Once the teardown is over, the same statement of the hall's (compiled during it) sets the
+    // scene up as any lazy scene's name does; the controls set it up directly.
     KLog::clear();
-    ASSERT_TRUE(&game.game.scene(row.torn) == &torn && torn.setUp);
-    EXPECT_EQ(BubbleFixture::count(game.printed(), init), 1);
+    game.game.scene("hall").scriptContext()->findOrCreateFunction("later")->call(true, nullptr);
+    game.game.scene(row.torn);
+    const std::vector<std::string> after = game.printed();
+    EXPECT_TRUE(torn.setUp);
+    EXPECT_EQ(BubbleFixture::count(after, init), 1);
+    EXPECT_EQ(BubbleFixture::count(after, "shed f"), std::string(row.statement) == "call &shed:f" ? 1 : 0);
+    EXPECT_EQ(MiniGameFixture::logCount("is being torn down"), 0u) << KLog::contents();
+
+    // Torn down again: the shooter gives back its gun's pictures from pools of its own (the
+    // sanitizer build reads freed ones otherwise), as it does once more at exit.
     torn.teardown();
     EXPECT_FALSE(torn.setUp);
     game.game.scene(row.torn);
