@@ -60,6 +60,9 @@ public:
     virtual uint32_t scriptLifetime() const { return 0; }
     // Whether the scene's elements and groups are built (false for a lazy scene not set up).
     virtual bool scriptBuilt() const { return true; }
+    // Whether the scene is being torn down (or waits for its tree's teardown to be set up): the
+    // names of it that another scene meets meanwhile give nothing and never set it up again.
+    virtual bool scriptTearingDown() const { return false; }
 
     // This scene's element or group of an interned name; null when none.
     virtual ESceneElement* findScriptElement(const char* name) { (void)name; return nullptr; }

@@ -9,17 +9,17 @@ bool HoGunPlaces::bind(HoScene& scene) {
         return true;
     places_[0] = scene.findElement("place_00");
     places_[1] = scene.findElement("place_01");
-    for (ESceneElement* place : places_)
-        if (place)
-            place->setVisible(true, 0, false, nullptr);
+    for (const ESceneElementLink& place : places_)
+        if (ESceneElement* found = place.get())
+            found->setVisible(true, 0, false, nullptr);
     return bound();
 }
 
 void HoGunPlaces::show(int slot, ESceneElement* kind) {
-    ESceneElement* place = places_[slot];
+    ESceneElement* place = places_[slot].get();
     if (!place || !kind)
         return;
-    if (saved_[slot] != place) {
+    if (saved_[slot].get() != place) {
         saved_[slot] = place;
         own_[slot] = place->renderable;
     }
@@ -35,11 +35,11 @@ void HoGunPlaces::show(int slot, ESceneElement* kind) {
 
 void HoGunPlaces::giveBack() {
     for (int i = 0; i < 2; ++i) {
-        if (saved_[i])
-            saved_[i]->renderable = own_[i];
-        saved_[i] = nullptr;
+        if (ESceneElement* saved = saved_[i].get())
+            saved->renderable = own_[i];
+        saved_[i].reset();
         own_[i].reset();
         shown_[i] = nullptr;
-        places_[i] = nullptr;
+        places_[i].reset();
     }
 }

@@ -156,7 +156,14 @@ public:
     virtual void setupTree();
     // Only for a set-up scene: other trees' references into it are detached, its children are
     // torn down, it is deactivated and cleared: registered again, not set up.
+    //
+    // What the teardown runs (its clear finishes the scene's pending blocks) never sets the tree
+    // up again: setupTree does nothing while a scene of the tree is being torn down, and another
+    // scene's names of it give nothing meanwhile (inTeardown), told at the line.
     virtual void teardown();
+    // This scene or a parent of it is being torn down, or it is not set up while a scene of its
+    // tree is: its set-up would be refused, so its names give nothing to other scenes.
+    bool inTeardown() const;
     // Only when the host saves in XML: reads the scene's own document "<profile>/<full
     // name>.sav" through the host's archive, then empties the document. Run at the end of
     // setupTree, so a lazy scene set up after a profile load gets its saved state.
@@ -382,6 +389,7 @@ public:
     uint32_t lifetime() const { return lifetime_.stamp(); }
     uint32_t scriptLifetime() const override { return lifetime_.stamp(); }
     bool scriptBuilt() const override { return !lazy || setUp; }
+    bool scriptTearingDown() const override { return inTeardown(); }
     // A scene the content set keeps for its whole life (the game scene, the interface layers, the
     // item frames): the set caches its objects (cells, the bar's frame figures), so goto_clean
     // refuses it and a lazy game never tears it down. Set at registration.
@@ -580,6 +588,8 @@ private:
     };
     std::vector<Waiting> waiting_;
     int scriptInitDepth_ = 0; // runScriptInit calls under way
+    int teardowns_ = 0;     // this scene's teardowns under way
+    int treeTeardowns_ = 0; // on a root: teardowns of scenes of its tree under way
     std::unique_ptr<HoScenePools> pools_;
     // Made after the pools and deleted before them: its variables' cells are in the value pool.
     std::unique_ptr<HoScriptContext> context_;

@@ -51,6 +51,10 @@ void HoScene::setupTree() {
         findRootScene()->setupTree();
         return;
     }
+    // Asked by what a teardown of the tree runs (a pending block its clear finishes): building
+    // the scene again over the pools the clear is about to replace would keep neither.
+    if (treeTeardowns_ > 0)
+        return;
     std::vector<HoScene*> tree, fresh;
     collectTree(tree);
     for (HoScene* scene : tree) {
@@ -139,12 +143,13 @@ void HoScene::teardown() {
         running->waitForReturn(*this, SafePointWork::teardown);
         return;
     }
-    if (host_) {
-        HoScene* root = findRootScene();
+    HoScene* root = findRootScene();
+    ++teardowns_;
+    ++root->treeTeardowns_;
+    if (host_)
         for (int i = 0; HoScene* other = host_->sceneAt(i); ++i)
             if (other->findRootScene() != root)
                 context_->detachFunctionReferences(other->context_->topBlock(), other);
-    }
     forEachChild([](HoScene& child) { child.teardown(); });
     // Closures that other scenes made for this scene's tasks go unrun with them.
     context_->dropForeignClosures();
@@ -152,6 +157,20 @@ void HoScene::teardown() {
     setUp = false;
     clear();
     backdropDone = false;
+    --root->treeTeardowns_;
+    --teardowns_;
+}
+
+bool HoScene::inTeardown() const {
+    const HoScene* root = this;
+    for (int depth = 0; depth < 1000; ++depth) {
+        if (root->teardowns_ > 0)
+            return true;
+        if (!root->parent)
+            break;
+        root = root->parent;
+    }
+    return lazy && !setUp && root->treeTeardowns_ > 0;
 }
 
 void HoScene::runScriptInit() {

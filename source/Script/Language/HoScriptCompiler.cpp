@@ -224,7 +224,13 @@ void HoScriptContext::compileParameter(char letter, const char* rawToken, EValue
         }
         if (plain && HoScriptRegistry::findText(name.c_str()))
             reportError("Command name used as name of function - " + std::string(scene_->scriptName()) + ":" + name);
-        target->setFunction(owner->findOrCreateFunction(name.c_str()));
+        HoScriptFunction* function = owner->findOrCreateFunction(name.c_str());
+        target->setFunction(function);
+        // A function of a scene being torn down (this scene is set up by what the teardown runs)
+        // waits as the references compiled before the teardown do: a placeholder that the
+        // scene's next set-up relinks, not a record of the context its clear deletes.
+        if (owner != this && owner->scene_->scriptTearingDown())
+            addReferenceLink(scene_, target, function);
         return;
     }
     case 't': {

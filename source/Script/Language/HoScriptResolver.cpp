@@ -29,6 +29,17 @@ EValue* recordMember(Record* record, const char* member, bool create) {
     return value ? &value->value : nullptr;
 }
 
+const char* sceneObjectWord(EValueKind selected) {
+    switch (selected) {
+    case vtElement: return "element";
+    case vtGroup: return "group";
+    case vtFunction: return "function";
+    case vtTask: return "task";
+    case vtSignal: return "signal";
+    default: return "variable";
+    }
+}
+
 } // namespace
 
 EValue* HoScriptContext::resolveValue(const EValue* parameter, HoResolveMode mode) {
@@ -199,6 +210,15 @@ EValue* HoScriptContext::resolveProperty(const EValueProperty* property, HoResol
     }
 }
 
+bool HoScriptContext::refusesTornDown(HoScriptScene& owner, const char* what, const char* name) {
+    if (&owner == scene_ || !owner.scriptTearingDown())
+        return false;
+    const std::string scene = owner.scriptName() ? owner.scriptName() : "";
+    reportUnresolved(std::string(what) + " " + (name ? name : "") + " of scene " + scene + " gives nothing here: " +
+                     scene + " is being torn down, and nothing sets it up again before that is over");
+    return true;
+}
+
 HoScriptContext* HoScriptContext::contextOf(const EValue* value) {
     HoScene* scene = value ? value->asScene() : nullptr;
     if (!scene)
@@ -212,13 +232,19 @@ HoScriptContext* HoScriptContext::contextOf(const EValue* value) {
 EValue* HoScriptContext::resolveSceneObject(const EValueSceneObject* reference) {
     if (!reference)
         return nullptr;
+    HoScriptContext* owner = contextOf(resolveValue(&reference->scene, kResolveRead));
+    // Neither the objects a teardown's clear is about to free nor a set-up inside it.
+    if (owner && owner->scene_->scriptTearingDown()) {
+        const EValue* nameValue = resolveValue(&reference->name, kResolveRead);
+        if (refusesTornDown(*owner->scene_, sceneObjectWord(reference->selected), nameValue ? nameValue->text() : nullptr))
+            return nullptr;
+    }
     // Another scene's name seen before, while that scene has not been cleared since.
     if (EValue* cell = reference->found.get()) {
         if (ESceneElement* element = reference->selected == vtElement ? cell->asElement() : nullptr)
             scene_->touchElement(element);
         return cell;
     }
-    HoScriptContext* owner = contextOf(resolveValue(&reference->scene, kResolveRead));
     if (!owner && reference->scene.kind() == vtText && !reference->told) {
         reference->told = true;
         reportUnresolved(std::string("scene ") + reference->scene.text() + " does not exist");

@@ -42,3 +42,21 @@ TEST(HoGunPlaces, APlaceGetsItsPictureBackWithTheLifetimeItHad) {
     EXPECT_EQ(clone->renderable.get(), nullptr);
     EXPECT_EQ(own.renderable.get(), ownPicture);
 }
+
+// Whatever bound the places before the shooter's pools went (its clear runs pending blocks,
+// which may restart the game), they read as unbound after it and nothing is written back into
+// the freed pools.
+TEST(HoGunPlaces, PlacesBoundBeforeTheirScenesClearAreForgottenWithItsPools) {
+    HoScene shooter(nullptr);
+    gunPlacesElement(shooter, "place_00", true);
+    gunPlacesElement(shooter, "place_01", true);
+    ESceneElement& kind = gunPlacesElement(shooter, "kind", true);
+    HoGunPlaces places;
+    ASSERT_TRUE(places.bind(shooter));
+    places.show(0, &kind);
+    places.show(1, &kind);
+    shooter.clear();
+    EXPECT_FALSE(places.bound());
+    EXPECT_EQ(places.place(0), nullptr);
+    places.giveBack();
+}

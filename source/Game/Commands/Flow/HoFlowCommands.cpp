@@ -68,7 +68,10 @@ const EValue* setUpDetachedReference(HoScriptContext& context, const HoScriptCom
         if (!link || !link->parameter || link->parameter->kind() != vtNumber ||
             link->parameter->number() != placeholder)
             continue;
-        if (HoScene* scene = sceneOf(link->scene))
+        HoScene* scene = sceneOf(link->scene);
+        if (scene && context.refusesTornDown(*scene, "function", link->functionName))
+            return nullptr;
+        if (scene)
             scene->setupTree();
         return read(context, command, 0);
     }
@@ -183,6 +186,8 @@ void cmdCall(HoScriptContext& context, HoScriptCommand& command) {
         return;
     if (lazy && function->owner) {
         HoScene* owner = sceneOf(function->owner->scene());
+        if (owner && owner != caller && context.refusesTornDown(*owner, "function", function->name))
+            return;
         if (owner && owner != caller && owner->lazy && !owner->setUp)
             owner->findRootScene()->setupTree();
     }

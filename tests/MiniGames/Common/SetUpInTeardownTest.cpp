@@ -1,0 +1,105 @@
+#include "BubbleShooter/BubbleFixture.h"
+#include "support/TestNames.h"
+
+#include "Game/Content/HoContent.h"
+#include "Platform/System/KLog.h"
+#include "SceneObjects/Scene/HoScene.h"
+#include "Script/Language/HoScriptFunction.h"
+#include "Script/Runtime/HoScriptContext.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// A lazy game of one scene per place (single_scene): the arrival in the room tears down the other
+// scenes. The torn-down scene's clear runs its pending block, which calls into the hall, not set up
+// yet; the hall's init names an element. Named in the scene being torn down, that name gives
+// nothing and is told once: the scene is not set up again inside its own teardown. Each fault row
+// has a control whose hall names its own element instead.
+
+namespace {
+
+struct TeardownRow {
+    const char* what;
+    const char* torn;  // the scene whose clear runs the block
+    const char* statement; // a statement of the hall's init
+    bool fault;        // it names the scene being torn down
+};
+
+const TeardownRow kTeardownRows[] = {
+    {"a shooter named by the hall it sets up", "bubbleshooter", "hide bubbleshooter:b0", true},
+    {"a shooter, the hall naming its own element", "bubbleshooter", "hide chest", false},
+    {"a plain scene named by the hall it sets up", "shed", "hide shed:b0", true},
+    {"a plain scene whose function the hall calls", "shed", "call &shed:f", true},
+    {"a plain scene, the hall naming its own element", "shed", "hide chest", false},
+};
+
+class SetUpInTeardown : public ::testing::TestWithParam<TeardownRow> {};
+
+std::string teardownRowName(const ::testing::TestParamInfo<TeardownRow>& info) {
+    return testNameOfRow(info.param.what);
+}
+
+const char* const kPendingCall = " after_fx 5 {\n  call &hall:hf\n }\n";
+
+void writeTeardownScenes(BubbleFixture& game, const TeardownRow& row) {
+    MiniGameFixture& set = game.game;
+    set.writePicture("shed", "b0.png", 8, 8, 0xFFFF0000u);
+    set.writeScene("shed", "O b0:b0.png\nI b0.png\nW 8\nH 8\n",
+                   std::string("init {\n print shed init\n") + kPendingCall + "}\nfun f {\n print shed f\n}\n");
+    set.writePicture("hall", "chest.png", 8, 8, 0xFFFFFFFFu);
+    set.writeScene("hall", "O chest:chest.png\nI chest.png\nW 8\nH 8\n",
+                   std::string("init {\n print hall init\n ") + row.statement + "\n}\nfun hf {\n print hall hf\n}\n" +
+                       "fun later {\n " + row.statement + "\n}\n");
+    set.writePicture("room", "door.png", 8, 8, 0xFFFFFFFFu);
+    set.writeScene("room", "O door:door.png\nI door.png\nW 8\nH 8\n", "init {\n print room init\n}\n");
+    game.otherScenes = {"room", "hall", "shed"};
+    game.gameConfig = "lazy_load=1\nsingle_scene=1\nscenes.paths.gameplay=scenes/\n";
+}
+
+} // namespace
+
+TEST_P(SetUpInTeardown, TheClearsBlockNeverSetsTheSceneUpAgain) {
+    const TeardownRow& row = GetParam();
+    const bool shooter = std::string(row.torn) == "bubbleshooter";
+    BubbleFixture game;
+    writeTeardownScenes(game, row);
+    game.start(std::string(" print bubbleshooter init\n") + (shooter ? kPendingCall : ""));
+    HoScene& torn = game.game.scene(row.torn);
+    HoContent& set = game.game.content();
+    const std::string init = std::string(row.torn) + " init";
+    EXPECT_EQ(BubbleFixture::count(game.printed(), init), 1);
+    KLog::clear();
+
+    walkToScene(set, "room");
+    const std::vector<std::string> lines = game.printed();
+    EXPECT_EQ(BubbleFixture::count(lines, init), 0) << "set up again inside its teardown";
+    EXPECT_EQ(BubbleFixture::count(lines, "hall hf"), 1) << "the clear's block ran";
+    EXPECT_EQ(BubbleFixture::count(lines, "hall init"), 1);
+    EXPECT_EQ(BubbleFixture::count(lines, "shed f"), 0) << "reached through the scene being torn down";
+    EXPECT_FALSE(torn.setUp);
+    EXPECT_EQ(MiniGameFixture::logCount("is already in the scene"), 0u) << KLog::contents();
+    EXPECT_EQ(MiniGameFixture::logCount("Duplicate function declaration"), 0u) << KLog::contents();
+    EXPECT_EQ(MiniGameFixture::logCount("is being torn down"), row.fault ? 1u : 0u) << KLog::contents();
+
+    // Once the teardown is over, the same statement of the hall's (compiled during it) sets the
+    // scene up as any lazy scene's name does; the controls set it up directly.
+    KLog::clear();
+    game.game.scene("hall").scriptContext()->findOrCreateFunction("later")->call(true, nullptr);
+    game.game.scene(row.torn);
+    const std::vector<std::string> after = game.printed();
+    EXPECT_TRUE(torn.setUp);
+    EXPECT_EQ(BubbleFixture::count(after, init), 1);
+    EXPECT_EQ(BubbleFixture::count(after, "shed f"), std::string(row.statement) == "call &shed:f" ? 1 : 0);
+    EXPECT_EQ(MiniGameFixture::logCount("is being torn down"), 0u) << KLog::contents();
+
+    // Torn down again: the shooter gives back its gun's pictures from pools of its own (the
+    // sanitizer build reads freed ones otherwise), as it does once more at exit.
+    torn.teardown();
+    EXPECT_FALSE(torn.setUp);
+    game.game.scene(row.torn);
+    EXPECT_EQ(MiniGameFixture::logCount("is already in the scene"), 0u) << KLog::contents();
+    EXPECT_EQ(MiniGameFixture::logCount("Duplicate function declaration"), 0u) << KLog::contents();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SetUpInTeardown, ::testing::ValuesIn(kTeardownRows), teardownRowName);
