@@ -1,8 +1,8 @@
 // A departure waits for what holds the game (a blocking "after" sequence) to end, but never for
 // a clock: a block that keeps scheduling itself with "after" is told once at its line once it
 // has held the game for HoBlockingChain::kLongestHold, and from then on holds nothing, so the
-// goto asked meanwhile (by a click or a timer, to a place or to another set) arrives. What a
-// finish left ahead holds nothing either.
+// goto asked meanwhile (by a click or a timer, to a place or to another set) arrives. A block
+// a finish left ahead holds the game until it runs, as in play.
 #include "ChapterGameFixture.h"
 
 #include "Game/Content/HoContent.h"
@@ -57,7 +57,7 @@ const DepartureRow kDepartureRows[] = {
     {"control: a blocking lever of three steps then a timer goes", kLever, Leave::Timer, false, 150 + 50, 150 + kWay, 0},
     {"control: a blocking lever after an 11 s wait then a timer goes", kLateLever, Leave::Timer, false, 1250,
      1250 + kWay, 0},
-    {"a block a finish left ahead then a timer goes", kLongBlock, Leave::Timer, true, 0, kWay, 0},
+    {"a block a finish left ahead then a timer goes", kLongBlock, Leave::Timer, true, 500, 500 + kWay, 0},
     {"control: the same block in play holds the departure", kLongBlock, Leave::Timer, false, 500, 500 + kWay, 0},
 };
 
