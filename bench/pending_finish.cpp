@@ -87,8 +87,9 @@ void timeFinishes(benchmark::State& state, HoScene& hall, const char* fill, int 
     int64_t peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        // What the last finish left ahead of its time goes, so the fill starts from nothing.
-        context.dropDelayedClosures();
+        // What the last finish left beyond its horizon goes (none of it is due within this
+        // one's), so the fill starts from nothing.
+        context.settleDelayedClosures();
         for (int i = 0; i < hall.elements().count(); ++i) {
             ESceneElement* element = hall.elements()[i].get();
             hall.discardClosure(element->fadeClosure);

@@ -260,12 +260,12 @@ void HoScene::walkElements(const std::function<void(ESceneElement&)>& step) {
 }
 
 void HoScene::clear() {
-    // Delayed closures still reach the elements: they run before anything goes. A retired
-    // context's never run.
+    // Delayed closures still reach the elements: they run before anything goes, up to the
+    // finish's horizon. A retired context's never run.
     if (retiring_)
         context_->retire();
     else
-        context_->flushDelayedClosures();
+        context_->settleDelayedClosures();
     destroyEffects();
     dropElementClosures();
     if (host_)

@@ -191,7 +191,7 @@ public:
     // unknown element or an unknown tag; what was read before stays.
     bool serializeBinary(HoBinaryArchive& archive) override;
     // Timed actions that hold the game: an element's frame-animation, end-of-cycle or show/hide
-    // closure of a blocking command, unless a finish left it ahead (HoScriptClosure::ahead).
+    // closure of a blocking command, whether a finish made it or not.
     bool hasPendingActions() const;
     // Before a save: completes the pending timed actions (delayed closures, frame-animation and
     // show/hide closures) and everything they schedule in this scene in the order they would

@@ -262,13 +262,13 @@ void HoScene::fireSignal(const char* signalName) {
 void HoScene::settleElementClosures(bool run) {
     closing = true;
     // A scene that stays for the set (the hud at a departure) goes on ticking: what it schedules
-    // keeps its time.
-    context_->flushDelayedClosures(staysForTheSet_ ? HoScriptFinish::Takes::WhatWaitsOnce
-                                                   : HoScriptFinish::Takes::WhatWaits);
-    // A place left or a close-up closed stops ticking: what is due beyond the finish's horizon
-    // goes, and its "on enter" or "on open" starts its clocks again, as after a load.
-    if (!staysForTheSet_)
-        context_->dropDelayedClosures();
+    // keeps its time. A place left or a close-up closed stops ticking: what is due beyond the
+    // finish's horizon goes, and its "on enter" or "on open" starts its clocks again, as after a
+    // load.
+    if (staysForTheSet_)
+        context_->flushDelayedClosures(HoScriptFinish::Takes::WhatWaitsOnce);
+    else
+        context_->settleDelayedClosures();
     // By index: a closure that runs may add elements.
     for (int i = 0; i < mainGroup.members.count(); ++i) {
         ESceneElement* element = mainGroup.members[i].get();

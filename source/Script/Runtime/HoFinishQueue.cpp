@@ -67,12 +67,10 @@ void HoFinishQueue::readDelayed() {
         Entry entry;
         entry.index = read_;
         entry.closure = closure;
-        if (order_ == Order::Nearest) {
+        if (order_ == Order::Nearest)
             entry.due = HoScriptFinish::dueOf(closure->delay);
-            entry.rank = -int64_t(read_) - 1; // the later listed first
-        } else {
-            entry.rank = int64_t(read_) - kDelayedRanks;
-        }
+        // The list is in the order its blocks were made: first made first, as in play.
+        entry.rank = int64_t(read_) - kDelayedRanks;
         push(entry);
     }
 }

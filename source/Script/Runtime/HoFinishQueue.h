@@ -20,8 +20,8 @@ class HoScriptContext;
 // caller's), so the indices stay; the queue closes the gaps when it ends.
 class HoFinishQueue {
 public:
-    // Which of two delayed blocks equally near runs first: the later listed (a finish of what
-    // waits), or the first made, every delay counting as none (execute_immediately).
+    // Which delayed block runs first: the nearest (a finish of what waits), or the first made,
+    // every delay counting as none (execute_immediately). Equally near, the first made first.
     enum class Order { Nearest, FirstMade };
     struct Entry {
         int64_t due = 0;              // ticks from the finish's start until it runs in play (FirstMade: 0)

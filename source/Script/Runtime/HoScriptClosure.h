@@ -69,12 +69,14 @@ public:
     HoScriptContext* taskContext = nullptr;
     // Made while a finish ran another closure: that run's chain (HoScriptFinish); null otherwise.
     std::shared_ptr<const HoScriptChain> chain;
-    // Left pending by a finish's bound; its time comes when the game's time catches up; never
-    // holds a save or a departure. Set when a run of a finish that keeps game time makes it
-    // (HoScriptFinish::makesAhead); what it makes when it runs in play is normal again.
+    // Made by a run of a finish that keeps game time (HoScriptFinish::makesAhead): its time
+    // comes when the game's time catches up, or at a later finish it falls due within the
+    // horizon of; such a finish that leaves it again does not tell it again. What it makes when
+    // it runs in play is normal.
     bool ahead = false;
-    // Whether it holds the game while it waits: a blocking block no finish left ahead.
-    bool holdsTheGame() const { return !nonBlocking && !ahead; }
+    // Whether it holds the game while it waits: a blocking block, whether a finish made it or
+    // not, as in play.
+    bool holdsTheGame() const { return !nonBlocking; }
     // The blocks holding the game that led to it in play (a clock written with "after" is let go).
     HoBlockingChain blockingChain;
 

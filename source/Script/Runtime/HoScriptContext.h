@@ -143,15 +143,15 @@ public:
     void runRaisedSignals();
     void endTick();
     // Runs the delayed closures listed now and everything they schedule in the order they
-    // would run in play (ties: the later listed), up to HoScriptFinish::kHorizon of game time (a
-    // closing scene, a clear); what is due later stays listed with its time. WhatWaitsOnce runs
-    // only what is listed now (the hud's leave).
+    // would run in play (ties: first made first), up to HoScriptFinish::kHorizon of game time;
+    // what is due later stays listed with its time. WhatWaitsOnce runs only what is listed now
+    // and due within the horizon (the hud's leave).
     void flushDelayedClosures(HoScriptFinish::Takes takes = HoScriptFinish::Takes::WhatWaits);
-    // Deletes the delayed closures unrun (a place left: what its finish leaves goes with it).
-    void dropDelayedClosures();
-    // Unfinished work: a blocking delayed closure, any waiting closure, a waited signal, a
-    // task with pending closures, none of them left ahead by a finish (HoScriptClosure::ahead).
-    // Saving is refused meanwhile.
+    // A scene that stops ticking (a place left, a close-up closed, a clear): the same finish,
+    // then what is due beyond its horizon is deleted unrun, counted in the finish's line.
+    void settleDelayedClosures();
+    // Unfinished work: a blocking delayed or waiting closure, a waited signal, a task with
+    // pending blocking closures, whether a finish made them or not. Saving is refused meanwhile.
     bool isBusy() const;
 
     // Closures made by commands: the context owns them from here until they run. A blocking one

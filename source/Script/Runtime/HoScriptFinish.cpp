@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_set>
 
 namespace {
 
@@ -30,9 +31,17 @@ HoScriptFinish::~HoScriptFinish() {
         return;
     if (timed())
         ++tFinishesEnded;
-    const size_t left = leftChains_.size() + leftPending_.size();
-    if (left == 0)
+    if (dropped_ > 0)
+        KLog::print("Pending blocks: %d block(s) dropped, due more than %d s ahead of the game's time in a scene "
+                    "that stops ticking (a place left, a close-up closed)",
+                    dropped_, kHorizon / 100);
+    if (left_.empty())
         return;
+    // A chain counts once however many of its blocks wait.
+    std::unordered_set<uint64_t> chains;
+    size_t left = 0;
+    for (const auto& [closure, chain] : left_)
+        left += chain == 0 || chains.insert(chain).second;
     if (timed())
         KLog::print("Pending blocks: %zu chain(s) left for later, each in its time; a finish runs at most %d s of "
                     "game time ahead",
@@ -70,24 +79,34 @@ int HoScriptFinish::roundsOf(const void* origin, const HoScriptChain* chain) {
 }
 
 void HoScriptFinish::leave(const HoScriptClosure& closure, const HoScriptChain* chain) {
-    if (chain)
-        root_->leftChains_.insert(chain->chain);
-    else
-        root_->leftPending_.insert(&closure);
+    root_->left_[&closure] = chain ? chain->chain : 0;
+}
+
+void HoScriptFinish::drop(const HoScriptClosure& closure) {
+    root_->left_.erase(&closure);
+    ++root_->dropped_;
 }
 
 bool HoScriptFinish::takes(const HoScriptClosure& closure, int32_t due) {
+    const bool taken = decide(closure, due);
+    // One refused before may be due sooner now (an animation a block changed).
+    if (taken && !root_->left_.empty())
+        root_->left_.erase(&closure);
+    return taken;
+}
+
+bool HoScriptFinish::decide(const HoScriptClosure& closure, int32_t due) {
     const HoScriptChain* chain = chainOf(closure);
     if (takes_ == Takes::WhatItMakes) {
         if (!chain || chain->chain != ownChain_)
             return false; // not its own block's: it keeps its time
     } else if (!chain) {
-        // Pending when the finish began. One an earlier finish left ahead waits for its time.
-        if (closure.ahead)
-            return false;
+        // Pending when the finish began, an earlier finish's included: due by the game's time
+        // now plus the horizon, it runs. One an earlier finish left was told by it.
         if (due <= kHorizon)
             return true;
-        leave(closure, nullptr);
+        if (!closure.ahead)
+            leave(closure, nullptr);
         return false;
     } else if (takes_ == Takes::WhatWaitsOnce) {
         return false;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_set>
+#include <unordered_map>
 
 class HoScriptClosure;
 
@@ -24,14 +24,17 @@ struct HoScriptChain {
 // run in play, in game time counted from its start: a block pending at the start is due after
 // its remaining delay (HoScriptClosure::delay, in ticks of 10 ms), a block made by a run at game
 // time t after t + its own delay (at least a tick, as in play), a fade or an animation after what
-// is left of it. It runs every block due within kHorizon and no other: a sequence ends, a timer
-// or a clock goes at most kHorizon ahead, and a block of no delay that schedules itself is bound
-// by the horizon too (a tick a round). A closure made by a run is stored with the delay it has in
-// play counted from now (t + its delay) and marked HoScriptClosure::ahead: when the finish has
-// ended, it waits for the game's time to catch up; no later finish takes it, and it never holds
-// a save. kMaxRuns blocks made meanwhile is the last guard (a block that schedules two of
-// itself). One plain line per finish tells how many chains it left pending, the kMaxRuns line
-// at most once.
+// is left of it; equally due, first made first. One rule for every finish: it runs every block
+// due within kHorizon of the game's time, whether an earlier finish made it or not, and no other.
+// So a sequence ends, a timer or a clock is never more than kHorizon ahead of the game's time (a
+// second finish a while after the first moves it by that while at most), and a block of no delay
+// that schedules itself is bound by the horizon too (a tick a round). A closure made by a run is
+// stored with the delay it has in play counted from now (t + its delay) and marked
+// HoScriptClosure::ahead; a blocking one holds the game until it runs, as in play. kMaxRuns
+// blocks made meanwhile is the last guard (a block that schedules two of itself). One plain line
+// per finish tells how many chains it left pending (not those an earlier finish left and told),
+// one how many blocks it dropped (drop: a place left, a close-up closed), the kMaxRuns line at
+// most once.
 // A finish of what waits begun while another runs on this thread (a finished block closes a
 // close-up, whose closing flushes) joins it: one game time, one bound, one line. A finish of what
 // waits once (the hud's leave: the hud goes on ticking) runs what was pending and due within the
@@ -59,6 +62,8 @@ public:
     // Whether this finish runs the closure, due at that tick, now; one it leaves is counted for
     // the finish's line.
     bool takes(const HoScriptClosure& closure, int32_t due);
+    // The closure is deleted unrun, with the scene that stops ticking: counted for the line.
+    void drop(const HoScriptClosure& closure);
     // One run of the finish, for as long as it lives: the finish's game time is the run's, and
     // the closures made meanwhile carry its chain. Made before the closure runs (which may
     // delete it).
@@ -103,6 +108,8 @@ private:
     // Makes the run current; gives the run it replaces.
     std::shared_ptr<const HoScriptChain> enter(const void* origin, std::shared_ptr<const HoScriptChain> parent,
                                                int32_t at);
+    // takes, before the closure's count is put right.
+    bool decide(const HoScriptClosure& closure, int32_t due);
     // Counts a chain (or a block pending from the start) the finish leaves.
     void leave(const HoScriptClosure& closure, const HoScriptChain* chain);
 
@@ -113,7 +120,9 @@ private:
     uint64_t chains_ = 0;     // chains begun
     uint64_t ownChain_ = 0;   // execute_immediately's: the chain its block began
     int runs_ = 0;            // blocks made meanwhile that ran
-    std::unordered_set<uint64_t> leftChains_;       // chains the finish left pending
-    std::unordered_set<const void*> leftPending_;   // blocks pending from the start it left
+    // The blocks the finish left pending (compared, never followed), with their chain: 0 for a
+    // block pending from the start.
+    std::unordered_map<const void*, uint64_t> left_;
+    int dropped_ = 0;
     std::shared_ptr<const HoScriptChain> running_;
 };

@@ -7,6 +7,7 @@
 #include "Script/Runtime/HoScriptContext.h"
 #include "Script/Runtime/HoScriptFinish.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -56,34 +57,33 @@ void destroy(HoScriptClosure* closure) {
     delete closure;
 }
 
-// Removes position index, moving the last entry into its place.
-void swapRemove(EArray<HoScriptClosure*, 0>& list, int index) {
-    int last = list.count() - 1;
-    list[index] = list[last];
-    list.removeAt(last);
-}
-
 } // namespace
 
 template <class IsDue>
 void HoScriptContext::collectDue(EArray<HoScriptClosure*, 0>& list, std::vector<HoScriptClosure*>& due, IsDue isDue) {
-    for (int i = list.count() - 1; i >= 0; --i) {
+    // The list stays in the order its closures were made, so those due together run first made
+    // first, in play as in a finish (HoFinishQueue). Nothing here runs script.
+    int kept = 0;
+    for (int i = 0; i < list.count(); ++i) {
         HoScriptClosure* closure = list[i];
-        Due verdict = closure ? isDue(closure) : Due::Drop;
-        if (verdict == Due::Keep)
+        const Due verdict = closure ? isDue(closure) : Due::Drop;
+        if (verdict == Due::Keep) {
+            list[kept++] = closure;
             continue;
-        swapRemove(list, i);
-        ++delayedLayout_;
+        }
         if (verdict == Due::Run)
             due.push_back(closure);
         else if (closure)
             destroy(closure);
     }
+    if (kept == list.count())
+        return;
+    list.truncate(kept);
+    ++delayedLayout_;
 }
 
 void HoScriptContext::runDue(std::vector<HoScriptClosure*>& due) {
-    for (int i = static_cast<int>(due.size()) - 1; i >= 0; --i) {
-        HoScriptClosure* closure = due[i];
+    for (HoScriptClosure* closure : due) {
         closure->run(); // nothing once this context is retired
         destroy(closure);
     }
@@ -105,7 +105,7 @@ void HoScriptContext::addWaitingClosure(HoScriptClosure* closure, HoScriptSignal
     closure->waitSignal = EWeak<HoScriptSignal>(signal, signal && signal->owner ? signal->owner->lifetime()
                                                                                 : ELifetimes::kForever);
     closure->blockingChain.schedule(*closure, 0);
-    // One left waiting ahead by a finish, or let go as a loop, does not hold the game.
+    // One let go as a loop does not hold the game.
     if (signal && closure->holdsTheGame())
         signal->waited = 1;
     waiting_.append(closure);
@@ -150,20 +150,27 @@ void HoScriptContext::closeDelayedGaps() {
             delayed_[kept++] = delayed_[i];
     if (kept == delayed_.count())
         return;
-    while (delayed_.count() > kept)
-        delayed_.removeAt(delayed_.count() - 1);
+    delayed_.truncate(kept);
     ++delayedLayout_;
-}
-
-void HoScriptContext::dropDelayedClosures() {
-    DueList none;
-    collectDue(delayed_, none.get(), [](HoScriptClosure*) { return Due::Drop; });
 }
 
 void HoScriptContext::flushDelayedClosures(HoScriptFinish::Takes takes) {
     HoScriptFinish finish(takes);
     HoFinishQueue queue(*this, HoFinishQueue::Order::Nearest);
     runDelayedClosures(queue, finish);
+}
+
+void HoScriptContext::settleDelayedClosures() {
+    HoScriptFinish finish;
+    {
+        HoFinishQueue queue(*this, HoFinishQueue::Order::Nearest);
+        runDelayedClosures(queue, finish);
+    }
+    DueList none;
+    collectDue(delayed_, none.get(), [&finish](HoScriptClosure* closure) {
+        finish.drop(*closure);
+        return Due::Drop;
+    });
 }
 
 void HoScriptContext::runBlockAtOnce(HoScriptCommand& command, int parameter) {
@@ -285,21 +292,19 @@ void HoScriptContext::tick() {
 }
 
 bool HoScriptContext::isBusy() const {
-    // What a finish left ahead waits for its time without holding the game.
-    auto holds = [](const HoScriptClosure* closure) { return closure && !closure->ahead; };
-    for (const HoScriptClosure* closure : delayed_)
-        if (closure && closure->holdsTheGame())
-            return true;
-    for (const HoScriptClosure* closure : waiting_)
-        if (closure && closure->holdsTheGame())
-            return true;
+    // What holds the game holds it until it runs, whether a finish made it or not, as in play.
+    auto holds = [](const EArray<HoScriptClosure*, 0>& list) {
+        return std::any_of(list.begin(), list.end(),
+                           [](const HoScriptClosure* closure) { return closure && closure->holdsTheGame(); });
+    };
+    if (holds(delayed_) || holds(waiting_))
+        return true;
     for (const HoScriptSignal* signal : signals_)
         if (signal->waited)
             return true;
     for (const HoScriptTask* task : tasks_)
-        for (const HoScriptClosure* closure : task->pendingClosures)
-            if (holds(closure))
-                return true;
+        if (holds(task->pendingClosures))
+            return true;
     return false;
 }
 

@@ -5,8 +5,8 @@
 // held the game for HoBlockingChain::kLongestHold, and from then on holds nothing, so the goto
 // asked meanwhile (by a click or a timer, to a place or to another set) arrives and the save after
 // a task is made. A sequence that ends within that time (a 15 s or a 25 s crane) is held to its
-// end with nothing told, and a save in the middle of a loop does not reset the time it held. What
-// a finish left ahead holds nothing.
+// end with nothing told, and a save in the middle of a loop does not reset the time it held. A
+// block a finish left ahead holds the game until it runs, as in play.
 #include "ChapterGameFixture.h"
 #include "PendingGameFixture.h"
 
@@ -153,7 +153,7 @@ const DepartureRow kDepartureRows[] = {
      1500 + kWay, 0, 30},
     {"control: a 25 s crane of nested blocks then a timer goes", &kNestedCrane25, Leave::Timer, false, 2500,
      2500 + kWay, 0, 50},
-    {"a block a finish left ahead then a timer goes", &kLongBlock, Leave::Timer, true, 0, kWay, 0, 0},
+    {"a block a finish left ahead then a timer goes", &kLongBlock, Leave::Timer, true, 500, 500 + kWay, 0, 0},
     {"control: the same block in play holds the departure", &kLongBlock, Leave::Timer, false, 500, 500 + kWay, 0, 0},
 };
 

@@ -1,11 +1,11 @@
 // A finish of what waits (a save in either form, a close-up's close, a place left) runs the
-// pending blocks in game time, in the order they come in play, up to a horizon of 10 s: a timer
-// loses at most the horizon and never ends early, a sequence that fits ends, a clock moves once
-// (a second finish soon after, a retried save, the arrival after a departure take none of what
-// the first left ahead), execute_immediately inside a save shares its bound, and what a finish
-// leaves never holds the save after a task, which is made at its first try.
+// pending blocks in game time, in the order they come in play, up to a horizon of 10 s ahead of
+// the game's time: a timer loses at most the horizon and never ends early, a sequence that fits
+// ends, a clock is never more than the horizon ahead (a second finish a while after the first
+// moves it by that while), execute_immediately inside a save shares its bound, and what a finish
+// leaves of a clock written with after_fx never holds the save after a task.
+#include "FinishRows.h"
 #include "PendingGameFixture.h"
-#include "support/TestNames.h"
 
 #include "Game/Content/HoContent.h"
 #include "Platform/System/KLog.h"
@@ -18,49 +18,11 @@ namespace {
 
 constexpr float kHorizonSeconds = 10;
 
-std::string horizonCaseName(const char* what, bool xml) {
-    return testNameOfRow(what) + (xml ? "_xml" : "_binary");
-}
-
-// A row of a table in one save form.
-template <class Row> struct FormCase {
-    const Row* row;
-    bool xml;
-};
-
-// The rows in the binary form, and in the XML form too where inXml says so.
-template <class Row, size_t N, class InXml>
-std::vector<FormCase<Row>> formCases(const Row (&rows)[N], InXml inXml) {
-    std::vector<FormCase<Row>> cases;
-    for (const Row& row : rows)
-        for (bool xml : {false, true})
-            if (!xml || inXml(row))
-                cases.push_back({&row, xml});
-    return cases;
-}
-
-template <class Row> std::string formCaseName(const ::testing::TestParamInfo<FormCase<Row>>& info) {
-    return horizonCaseName(info.param.row->what, info.param.xml);
-}
-
-// How often the log has the text.
-int logCount(const std::string& text) {
-    const std::string log = KLog::contents();
-    int found = 0;
-    for (size_t at = 0; (at = log.find(text, at)) != std::string::npos; ++at)
-        ++found;
-    return found;
-}
-
 // A countdown from ##time a second a round; at 0 it sets ##lost.
 const char* const kCountdown = "fun countdown {\n after_fx 1 {\n  add ##time -1\n  if ##time <= 0 {\n   set ##lost 1\n"
                                "  } else {\n   call countdown\n  }\n }\n}\n";
 // A clock that counts ##ticks a second a round.
 const char* const kClock = "fun clock {\n after_fx 1 {\n  add ##ticks 1\n  call clock\n }\n}\n";
-// The hall's task; "done" completes it, which asks the save after a task (lazy_load=1).
-const char* const kHallTask = "task light $fan {\n on_click 0 { }\n}\ninit {\n enable @light\n}\n"
-                              "fun done {\n set ##progress 7\n complete @light\n}\n";
-
 // --- Timers: a countdown started, then a finish some seconds in. ---------------------------
 
 enum class TimerFinish { TaskSave, WindowClose, SaveInTheClick, CloseUpClosed, PlaceLeft };
@@ -73,8 +35,8 @@ bool timerSaves(TimerFinish finish) {
 struct TimerRow {
     const char* what;
     TimerFinish finish;
-    int seconds;      // the countdown's length: a control fits within the horizon
-    int ticksIn;      // play before the finish
+    int seconds; // the countdown's length: a control fits within the horizon
+    int ticksIn; // play before the finish
 };
 
 const TimerRow kTimerRows[] = {
@@ -90,7 +52,7 @@ const TimerRow kTimerRows[] = {
     {"control: a 5 s fuse in a place left", TimerFinish::PlaceLeft, 5, 200},
 };
 
-class FinishTimer : public ::testing::TestWithParam<FormCase<TimerRow>> {};
+class FinishTimer : public ::testing::TestWithParam<finishrows::FormCase<TimerRow>> {};
 
 // A timer longer than the horizon is never lost at the finish, and after Continue it has at
 // least its length minus the time played minus the horizon; a control within the horizon ends.
@@ -99,7 +61,8 @@ TEST_P(FinishTimer, LosesAtMostTheHorizon) {
     const std::string start = "fun go {\n set ##time " + std::to_string(row.seconds) + "\n call countdown\n" +
                               (row.finish == TimerFinish::SaveInTheClick ? " call &&save_profile\n" : "") + "}\n";
     const std::string timer = kCountdown + start;
-    const std::string hall = timer + kHallTask + "fun shut {\n close hall_zz_a\n}\nfun leave {\n goto garden\n}\n";
+    const std::string hall =
+        timer + finishrows::kHallTask + "fun shut {\n close hall_zz_a\n}\nfun leave {\n goto garden\n}\n";
     PendingScripts scripts;
     scripts.hall = hall.c_str();
     const bool closeUp = row.finish == TimerFinish::CloseUpClosed;
@@ -144,9 +107,10 @@ TEST_P(FinishTimer, LosesAtMostTheHorizon) {
 }
 
 // Both forms where a save is made.
-INSTANTIATE_TEST_SUITE_P(Rows, FinishTimer,
-                         ::testing::ValuesIn(formCases(kTimerRows, [](const TimerRow& row) { return timerSaves(row.finish); })),
-                         formCaseName<TimerRow>);
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FinishTimer,
+    ::testing::ValuesIn(finishrows::formCases(kTimerRows, [](const TimerRow& row) { return timerSaves(row.finish); })),
+    finishrows::formCaseName<TimerRow>);
 
 // --- Sequences: what fits the horizon ends, and a save holds the state play reaches. --------
 
@@ -179,7 +143,7 @@ const SequenceRow kSequenceRows[] = {
      false, 0, 1},
 };
 
-class FinishSequence : public ::testing::TestWithParam<FormCase<SequenceRow>> {};
+class FinishSequence : public ::testing::TestWithParam<finishrows::FormCase<SequenceRow>> {};
 
 TEST_P(FinishSequence, IsSavedAsPlayEndsIt) {
     const SequenceRow& row = *GetParam().row;
@@ -198,14 +162,15 @@ TEST_P(FinishSequence, IsSavedAsPlayEndsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FinishSequence,
-                         ::testing::ValuesIn(formCases(kSequenceRows, [](const SequenceRow&) { return true; })),
-                         formCaseName<SequenceRow>);
+                         ::testing::ValuesIn(finishrows::formCases(kSequenceRows,
+                                                                   [](const SequenceRow&) { return true; })),
+                         finishrows::formCaseName<SequenceRow>);
 
 // --- Clocks: a finish moves a clock once, by at most the horizon. ----------------------------
 
 class FinishClock : public ::testing::TestWithParam<bool> {};
 
-// The hud's clock at a save moves 10 rounds; a second save soon after moves it no further; it
+// The hud's clock at a save moves 10 rounds; a second save 2 s later moves it by those 2 s; it
 // then waits for the game's time to catch up and counts in time. Continue has what was saved.
 TEST_P(FinishClock, AHudClockAtASaveMovesByTheHorizonThenCountsInTime) {
     for (bool saves : {true, false}) {
@@ -224,13 +189,13 @@ TEST_P(FinishClock, AHudClockAtASaveMovesByTheHorizonThenCountsInTime) {
             EXPECT_EQ(game.number("##ticks"), before + 10);
             game.tick(200);
             game.call("hall", "save");
-            EXPECT_EQ(game.number("##ticks"), before + 10) << "a second save soon after";
+            EXPECT_EQ(game.number("##ticks"), before + 12) << "a second save 2 s later";
             game.tick(800);
-            EXPECT_EQ(game.number("##ticks"), before + 10) << "it waits for the game's time";
+            EXPECT_EQ(game.number("##ticks"), before + 12) << "it waits for the game's time";
             game.tick(1000);
             EXPECT_NEAR(game.number("##ticks"), before + 20, 1) << "then counts in time";
             ASSERT_TRUE(game.continueGame());
-            EXPECT_EQ(game.number("##ticks"), before + 10) << "the save holds the first save's count";
+            EXPECT_EQ(game.number("##ticks"), before + 12) << "the save holds the second save's count";
         } else {
             game.tick(2000);
             EXPECT_NEAR(game.number("##ticks"), before + 20, 1);
@@ -313,9 +278,9 @@ TEST(FinishClockCount, ASaveTellsTheClocksItLeftInOneLine) {
         ASSERT_TRUE(game.start(""));
         KLog::clear();
         game.call("hall", "go");
-        EXPECT_EQ(logCount("Pending blocks: "), 1) << KLog::contents();
-        EXPECT_EQ(logCount(row.told), 1) << KLog::contents();
-        EXPECT_EQ(logCount("Pending blocks keep coming"), row.guardLines) << KLog::contents();
+        EXPECT_EQ(finishrows::logCount("Pending blocks: "), 1) << KLog::contents();
+        EXPECT_EQ(finishrows::logCount(row.told), 1) << KLog::contents();
+        EXPECT_EQ(finishrows::logCount("Pending blocks keep coming"), row.guardLines) << KLog::contents();
     }
 }
 
@@ -365,8 +330,8 @@ TEST_P(FinishEndless, EndsAtOnceAndTheGameGoesOn) {
         game.call("hall", immediately ? "alone" : "go");
         EXPECT_EQ(game.set().saveGames().profileSaveCount(), immediately ? saves : saves + 1);
         EXPECT_GT(game.number("##runs"), 0);
-        EXPECT_EQ(logCount("Pending blocks: "), 1) << KLog::contents();
-        EXPECT_EQ(logCount("Pending blocks keep coming"),
+        EXPECT_EQ(finishrows::logCount("Pending blocks: "), 1) << KLog::contents();
+        EXPECT_EQ(finishrows::logCount("Pending blocks keep coming"),
                   immediately ? GetParam().immediateGuardLines : GetParam().guardLines)
             << KLog::contents();
         EXPECT_EQ(KLog::contents().find("rror"), std::string::npos) << KLog::contents();
@@ -376,7 +341,7 @@ TEST_P(FinishEndless, EndsAtOnceAndTheGameGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FinishEndless, ::testing::ValuesIn(kEndlessRows),
-                         [](const auto& info) { return horizonCaseName(info.param.what, false); });
+                         [](const auto& info) { return finishrows::caseName(info.param.what, false); });
 
 // --- The save after a task: what a finish leaves does not refuse it. ------------------------
 
@@ -388,11 +353,13 @@ struct TaskSaveRow {
 };
 
 const TaskSaveRow kTaskSaveRows[] = {
-    {"a poll", "fun poll {\n after_fx 0.2 {\n  add ##polls 1\n  signal ping 0.05\n  wait ping {\n   add ##pings 1\n  }\n"
-               "  call poll\n }\n}\nfun go {\n call poll\n}\n",
+    {"a poll",
+     "fun poll {\n after_fx 0.2 {\n  add ##polls 1\n  signal ping 0.05\n  wait ping {\n   add ##pings 1\n  }\n"
+     "  call poll\n }\n}\nfun go {\n call poll\n}\n",
      "##polls", 5},
-    {"looping fades", "fun pulse %e {\n fadeout_fx %e 0.5 {\n  fadein_fx %e 0.5 {\n   add ##pl 1\n   call pulse %e\n  }\n"
-                      " }\n}\nfun go {\n call pulse $fan\n}\n",
+    {"looping fades",
+     "fun pulse %e {\n fadeout_fx %e 0.5 {\n  fadein_fx %e 0.5 {\n   add ##pl 1\n   call pulse %e\n  }\n"
+     " }\n}\nfun go {\n call pulse $fan\n}\n",
      "##pl", 1},
     {"a clock", "fun go {\n call clock\n}\n", "##ticks", 1},
     {"a clock and a sparkle that opens a close-up", "fun go {\n call clock\n after_fx 1.5 {\n  open hall_zz_a\n }\n}\n",
@@ -400,14 +367,14 @@ const TaskSaveRow kTaskSaveRows[] = {
     {"control: a place where nothing waits", "fun go {\n}\n", "##ticks", 0},
 };
 
-class FinishTaskSave : public ::testing::TestWithParam<FormCase<TaskSaveRow>> {};
+class FinishTaskSave : public ::testing::TestWithParam<finishrows::FormCase<TaskSaveRow>> {};
 
 // The task completes 1 s in; the save after it is made (a refused one once the game is quiet),
 // and the game is then killed: Continue has the progress. The place's loop moved once, by at
 // most the horizon, and counts in time after.
 TEST_P(FinishTaskSave, IsMadeAndProgressSurvivesAKill) {
     const TaskSaveRow& row = *GetParam().row;
-    const std::string hall = std::string(kClock) + kHallTask + row.hall;
+    const std::string hall = std::string(kClock) + finishrows::kHallTask + row.hall;
     PendingScripts scripts;
     scripts.hall = hall.c_str();
     PendingGame game(scripts, GetParam().xml, true);
@@ -421,7 +388,7 @@ TEST_P(FinishTaskSave, IsMadeAndProgressSurvivesAKill) {
     game.tick(100);
     EXPECT_EQ(game.set().saveGames().profileSaveCount(), saves + 1) << KLog::contents();
     EXPECT_LE(game.number(row.counter), before + (1 + kHorizonSeconds) * row.perSecond + 1) << "moved once";
-    EXPECT_LE(logCount("Pending blocks: "), 1) << KLog::contents();
+    EXPECT_LE(finishrows::logCount("Pending blocks: "), 1) << KLog::contents();
     const float saved = game.number(row.counter);
     game.tick(500);
     EXPECT_LE(game.number(row.counter), saved + 5 * row.perSecond + 1) << "counts in time";
@@ -430,7 +397,8 @@ TEST_P(FinishTaskSave, IsMadeAndProgressSurvivesAKill) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FinishTaskSave,
-                         ::testing::ValuesIn(formCases(kTaskSaveRows, [](const TaskSaveRow&) { return true; })),
-                         formCaseName<TaskSaveRow>);
+                         ::testing::ValuesIn(finishrows::formCases(kTaskSaveRows,
+                                                                   [](const TaskSaveRow&) { return true; })),
+                         finishrows::formCaseName<TaskSaveRow>);
 
 } // namespace

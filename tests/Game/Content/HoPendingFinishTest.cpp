@@ -59,8 +59,8 @@ struct HangRow {
 
 // The rounds are due 2, 4 ... s after the save (the click's row: 0.03 s sooner), so a save runs
 // those due within 10 s: 4 of a loop that ends, 5 of a clock. At an arrival the hud's leave runs
-// its pending round once (the hud goes on ticking); the next is ahead of its time and the
-// arrival's save takes none of it.
+// its pending round once (the hud goes on ticking); the arrival's save then runs the rounds due
+// within its own 10 s, as every finish does.
 const HangRow kHangRows[] = {
     {"a hud clock on arrival",
      [](Loop loop) {
@@ -68,7 +68,7 @@ const HangRow kHangRows[] = {
          hud = clockLoop("clock", "after_fx 2", "##clock", loop) + "init {\n call clock\n}\n";
          return PendingScripts{hud.c_str()};
      },
-     Ask::Arrival, "", "##clock", "hud", {1, 1, 1}, {true, true, false}, {0, 0, 0}},
+     Ask::Arrival, "", "##clock", "hud", {4, 5, 1}, {false, true, false}, {0, 1, 0}},
     {"a room's after loop then a save",
      [](Loop loop) {
          static std::string hall;
@@ -208,8 +208,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, ExecuteImmediately, ::testing::ValuesIn(kImmediat
 
 // A close-up closed, or a room left, while a loop runs in it: its closing or leave runs the loop
 // to its end, or a clock up to the horizon (5 rounds 2 s apart). The clock's next round goes with
-// the scene that stops ticking, so the arrival's save, which the room still decides, moves the
-// clock no further.
+// the scene that stops ticking, and the line says it was dropped, so the arrival's save, which
+// the room still decides, moves the clock no further.
 TEST(PendingClose, AClosingCloseUpOrALeftRoomRunsItsLoopToTheEnd) {
     for (bool leave : {false, true}) {
         for (Loop loop : {Loop::Ends, Loop::Clock, Loop::Once}) {
@@ -227,8 +227,11 @@ TEST(PendingClose, AClosingCloseUpOrALeftRoomRunsItsLoopToTheEnd) {
             game.tick(20);
             settleContent(game.set());
             EXPECT_EQ(game.number("##clock"), loop == Loop::Ends ? 4 : loop == Loop::Clock ? 5 : 1);
-            EXPECT_EQ(leftLines(KLog::contents()), loop == Loop::Clock ? 1 : 0) << KLog::contents();
-            EXPECT_EQ(KLog::contents().find("rror"), std::string::npos) << KLog::contents();
+            const std::string log = KLog::contents();
+            EXPECT_EQ(leftLines(log), loop == Loop::Clock ? 1 : 0) << log;
+            EXPECT_EQ(log.find("Pending blocks: 1 block(s) dropped") != std::string::npos, loop == Loop::Clock) << log;
+            EXPECT_EQ(log.find("left for later"), std::string::npos) << log;
+            EXPECT_EQ(log.find("rror"), std::string::npos) << log;
             EXPECT_EQ(game.scene(leave ? "hall" : "hall_zz_a")->scriptContext()->delayedCount(), 0);
         }
     }

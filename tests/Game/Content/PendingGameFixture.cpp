@@ -88,8 +88,8 @@ void PendingGame::goTo(const char* sceneName) {
     walkToScene(*set_, sceneName, 1);
 }
 
-void PendingGame::clickButton() {
-    pointer_.moveTo(512, 540);
+void PendingGame::click(float x, float y) {
+    pointer_.moveTo(x, y);
     tick(2);
     HoInputState& input = set_->engine()->input;
     input.buttonPressed[0] = input.buttonHeld[0] = true;

@@ -43,7 +43,9 @@ public:
     // Goes to the scene and settles (the transition ends and a scene has input).
     void goTo(const char* sceneName);
     // The player clicks the front close-up's button.
-    void clickButton();
+    void clickButton() { click(512, 540); }
+    // The player clicks there (the hall's fan is at (100, 100)).
+    void click(float x, float y);
     // The player closes the window: the engine calls on_cleanup.
     void closeWindow();
     std::vector<std::string> printed() { return fixture_.printed(); }

@@ -254,10 +254,16 @@ TEST(HoScriptTick, flushRunsInGameTimeUpToTheHorizon) {
     ASSERT_EQ(room.context->delayedCount(), 1);
     EXPECT_FALSE(room.context->delayedClosures()[0]->ahead) << "a block the flush never ran keeps its time";
     room.ticks(1);
-    room.context->dropDelayedClosures();
+    // A scene that stops ticking drops what is due beyond the horizon, and says so.
+    KLog::clear();
+    room.context->settleDelayedClosures();
+    EXPECT_EQ(room.context->delayedCount(), 0);
+    EXPECT_NE(KLog::contents().find("Pending blocks: 1 block(s) dropped"), std::string::npos) << KLog::contents();
+    EXPECT_EQ(KLog::contents().find("left for later"), std::string::npos) << KLog::contents();
 
     // A clock runs up to the horizon; its next round stays, due a second after the last one
-    // run, ahead of its time: a later flush takes none of it, and in play it comes in its time.
+    // run, ahead of its time. A later flush runs what falls due within its own horizon, so the
+    // clock is never more than the horizon ahead of the game's time; in play it comes in its time.
     KLog::clear();
     room.context->findOrCreateFunction("again")->call(true, nullptr);
     room.context->flushDelayedClosures();
@@ -269,9 +275,16 @@ TEST(HoScriptTick, flushRunsInGameTimeUpToTheHorizon) {
     ASSERT_EQ(room.context->delayedCount(), 1);
     EXPECT_EQ(room.context->delayedClosures()[0]->delay, HoScriptFinish::kHorizon + 100);
     EXPECT_TRUE(room.context->delayedClosures()[0]->ahead);
-    EXPECT_FALSE(room.context->isBusy()) << "what a finish left ahead holds nothing";
+    EXPECT_TRUE(room.context->isBusy()) << "a blocking round a finish left holds the game until it runs";
+    KLog::clear();
     room.context->flushDelayedClosures();
-    EXPECT_TRUE(room.taken().empty()) << "a later flush moves the clock no further";
+    EXPECT_TRUE(room.taken().empty()) << "a flush at once after moves the clock no further";
+    EXPECT_EQ(KLog::contents().find("Pending blocks"), std::string::npos) << "nor tells it again";
+    room.ticks(200);
+    room.context->flushDelayedClosures();
+    EXPECT_EQ(room.taken(), Lines(2, "again")) << "one 2 s later moves it by those 2 s";
+    ASSERT_EQ(room.context->delayedCount(), 1);
+    EXPECT_EQ(room.context->delayedClosures()[0]->delay, HoScriptFinish::kHorizon + 100);
     room.ticks(HoScriptFinish::kHorizon + 99);
     EXPECT_TRUE(room.taken().empty());
     room.ticks(1);

@@ -151,6 +151,14 @@ public:
         return found;
     }
 
+    // Keeps the first count slots as they are and drops the rest (a compaction's end).
+    void truncate(int count) {
+        if (count < 0 || count >= count_)
+            return;
+        count_ = count;
+        moveOnChange();
+    }
+
     // Frees the storage without touching the items.
     void clear() {
         items_.reset();

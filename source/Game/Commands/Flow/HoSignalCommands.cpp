@@ -1,7 +1,6 @@
 #include "Game/Commands/Flow/HoSignalCommands.h"
 
 #include "Game/Commands/HoCommandArguments.h"
-#include "Script/Runtime/HoScriptFinish.h"
 #include "Script/Runtime/HoScriptSignal.h"
 
 using namespace HoCommandArguments;
@@ -34,10 +33,11 @@ void cmdWait(HoScriptContext& context, HoScriptCommand& command) {
     HoScriptSignal* signal = signalArgument(context, command);
     if (!signal)
         return;
-    // A wait a finish's run leaves does not hold the game (HoScriptFinish): the list marks it.
+    // It holds the game until the signal comes, whether a finish's run made it or not; its block
+    // does, unless it was let go as a loop (addWaitingClosure).
     if (HoScriptClosure* closure = command.makeClosure(context, 1, false))
         context.addWaitingClosure(closure, signal);
-    else if (!HoScriptFinish::makesAhead())
+    else
         signal->waited = 1;
 }
 
