@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class ERenderable;
 class ETickable;
@@ -226,9 +227,9 @@ private:
     HoParticlePools particles_;
     EArray<ETickable*, 10> tickables_;
     bool tickingTickables_ = false; // the tick walks tickables_ (removals only mark)
-    // The close-up whose close ended in this tick's update: the tick's script passes give it its
-    // last run. Null outside those passes and when none ended.
-    HoScene* closedFront_ = nullptr;
+    // The close-ups whose close ended since the last script steps: the tick's script passes give
+    // them their last run. Empty outside those passes (its capacity is kept from tick to tick).
+    std::vector<HoScene*> closedScenes_;
     EArray<ERenderable*, 10> renderables_;
     HoGameHooks gameHooks_;
     HoEngine* engine_ = nullptr;

@@ -6,6 +6,7 @@
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/Runtime/HoScriptContext.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -113,8 +114,14 @@ TEST_F(MiniSceneTest, ClosingInNoTicksRaisesBothHooksInTheCall) {
     EXPECT_TRUE(context->findOrCreateSignal("close")->pending);
     EXPECT_TRUE(context->findOrCreateSignal("closed")->pending);
     ASSERT_NE(record(desk), nullptr);
+    fixture.printed();
+    content->tick();
+    EXPECT_EQ(fixture.printed(), (std::vector<std::string>{"zz_desk close", "zz_desk closed"}))
+        << "its scripts run once more before its record goes";
+    ASSERT_NE(record(desk), nullptr);
+    EXPECT_TRUE(record(desk)->lastTickRun);
     content->miniScenes().updateMiniScenes();
-    EXPECT_EQ(record(desk), nullptr) << "removed in the next update";
+    EXPECT_EQ(record(desk), nullptr) << "removed in the update after that tick";
 }
 
 TEST_F(MiniSceneTest, ReopeningOnlyBringsToTheFront) {
@@ -286,3 +293,71 @@ TEST_F(NoReopenMiniSceneTest, TheRecordIsDroppedWithoutReopening) {
     EXPECT_EQ(record(desk), nullptr);
     EXPECT_EQ(content->miniScenes().zoneToReopen(), nullptr);
 }
+
+namespace {
+
+// However a close-up's close ends, its own script steps run once more afterwards, so its
+// "on close" and "on closed" run then, once, and nothing of that close is left to come back
+// when it opens again.
+enum class EndedBy { Back, NoCloseTime, BehindAnOpenOne, SwitchedToAnother, GotoSwitch };
+
+struct LastTickRow {
+    const char* what;
+    EndedBy how;
+};
+
+const LastTickRow kLastTickRows[] = {
+    {"control: the front-most one closes", EndedBy::Back},
+    // A script's quickest close: one tick.
+    {"control: the front-most one closes with no close time", EndedBy::NoCloseTime},
+    {"another close-up stays open in front of it", EndedBy::BehindAnOpenOne},
+    {"another close-up opens in front of it as it closes", EndedBy::SwitchedToAnother},
+    // Kept open over the departure, it closes at once as the place is left.
+    {"a goto closes it at once at the switch", EndedBy::GotoSwitch},
+};
+
+class CloseUpLastTick : public MiniSceneTest, public ::testing::WithParamInterface<LastTickRow> {
+protected:
+    // What the desk printed since the last call.
+    std::vector<std::string> deskLines() {
+        std::vector<std::string> lines;
+        for (std::string& line : fixture.printed())
+            if (line.rfind("zz_desk", 0) == 0)
+                lines.push_back(std::move(line));
+        return lines;
+    }
+};
+
+} // namespace
+
+TEST_P(CloseUpLastTick, OnCloseAndOnClosedRunAsItClosesAndNotWhenItOpensAgain) {
+    const EndedBy how = GetParam().how;
+    content->miniScenes().openMiniScene(desk, nullptr, false);
+    ticks(60);
+    if (how == EndedBy::BehindAnOpenOne) {
+        content->miniScenes().openMiniScene(box, nullptr, false);
+        ticks(60);
+    }
+    fixture.printed();
+    if (how == EndedBy::GotoSwitch) {
+        desk->findOrCreateVariable("#e_block_autoclose")->value->setNumber(1);
+        content->transition().gotoScene(content->scenes().findScene("garden"), nullptr);
+        settle();
+    } else {
+        if (how == EndedBy::NoCloseTime)
+            desk->findOrCreateVariable("#close_time")->value->setNumber(0);
+        content->miniScenes().closeMiniScene(desk, -1);
+        if (how == EndedBy::SwitchedToAnother)
+            content->miniScenes().openMiniScene(box, nullptr, false);
+        ticks(60);
+    }
+    EXPECT_EQ(deskLines(), (std::vector<std::string>{"zz_desk close", "zz_desk closed"}));
+    EXPECT_EQ(record(desk), nullptr);
+
+    content->miniScenes().openMiniScene(desk, nullptr, false);
+    ticks(60);
+    EXPECT_EQ(deskLines(), (std::vector<std::string>{"zz_desk open", "zz_desk opened"})) << "nothing of the old close";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CloseUpLastTick, ::testing::ValuesIn(kLastTickRows),
+                         [](const auto& info) { return testNameOfRow(info.param.what); });

@@ -64,7 +64,7 @@ void HoContent::tick() {
     forEachLiveScript([](HoScriptContext& context) { context.fireWaitingClosures(); });
     forEachLiveScript([](HoScriptContext& context) { context.run(); });
     forEachLiveScript([](HoScriptContext& context) { context.endTick(); });
-    closedFront_ = nullptr;
+    closedScenes_.clear();
     input_.handleMissClick();
     updateInterface(*this);
     forEachLiveScene([](HoScene& scene) { scene.tick(); });
@@ -111,10 +111,11 @@ void HoContent::chooseActiveScene() {
 
     // A close-up whose close has ended is off the screen: what shows under it takes input, and
     // "##active_scene" says so before the frame is drawn. Its own scripts still get
-    // this tick, in which its "on closed" runs.
+    // this tick, in which its "on closed" runs, also one that another close-up stands in front
+    // of or that a scene change closed at once.
     const EMiniSceneInfo* open = miniScenes_.frontNotClosed();
     HoScene* chosen = open ? open->scene : scenes_.mainScene();
-    closedFront_ = miniScenes_.frontClosed();
+    miniScenes_.takeLastTicks(closedScenes_);
     if (scenes_.activeScene() && chosen != scenes_.activeScene()) {
         if (!holds(cell(chosen, "#non_blocking"), 1))
             scenes_.activeScene()->pauseVideos();
@@ -168,7 +169,9 @@ void HoContent::forEachLiveScript(const std::function<void(HoScriptContext&)>& o
     if (scenes_.mainScene() && scenes_.activeScene() && scenes_.activeScene() != scenes_.mainScene() &&
         numberOr(cell(scenes_.activeScene(), "#non_blocking"), 0) > 0)
         apply(scenes_.mainScene());
-    apply(closedFront_);
+    // By index: the list is the tick's own, and no step adds to it.
+    for (size_t i = 0; i < closedScenes_.size(); ++i)
+        apply(closedScenes_[i]);
     apply(scenes_.activeScene());
     if (!isNonZero(cell(scenes_.mainScene(), "#no_hud")))
         apply(layers.hud);

@@ -9,7 +9,7 @@ class HoScene;
 
 // One open mini scene (a close-up, a plus view, a menu): owned by the content set's bottom or
 // top list. The scene and element are borrowed; the scene becomes null once it has closed and
-// the record is freed in the same tick.
+// had its last script tick, and the record is freed in the same tick.
 struct EMiniSceneInfo {
     enum State : int32_t { kSteady = 0, kClosing = 1, kOpening = 3 };
 
@@ -22,6 +22,9 @@ struct EMiniSceneInfo {
     float alpha = 0;
     bool transparent = false; // drawn without the dark backdrop
     uint64_t walk = 0; // the last of the tick's walks that reached it (HoMiniScenes::Walk)
-    // Its close came to its end: the closed event was raised (the record goes at the next update).
+    // Its close came to its end: the closed event was raised.
     bool closed = false;
+    // Since its close ended, its scene's script steps ran once (its "on closed"): the record goes
+    // at the next update.
+    bool lastTickRun = false;
 };

@@ -150,6 +150,7 @@ void HoMiniScenes::endClosesForSave() {
             if (!record || record->closed || !context)
                 continue;
             endClose(*record);
+            record->lastTickRun = true;
             ended = true;
             // Its last script tick now, not in the next one, so that what "on close" and
             // "on closed" do is in the save. Asked from its own run pass (its click closes it
@@ -302,7 +303,9 @@ void HoMiniScenes::updateMiniScene(EMiniSceneInfo& record, bool firstBottom) {
         }
     } else if (record.state == EMiniSceneInfo::kClosing) {
         if (record.closed) {
-            forget(record);
+            // Not before its scripts have run once since: its "on closed" is in that run.
+            if (record.lastTickRun)
+                forget(record);
             return;
         }
         if (++record.elapsed >= record.total) {
@@ -425,9 +428,13 @@ const EMiniSceneInfo* HoMiniScenes::frontNotClosed() const {
     return nullptr;
 }
 
-HoScene* HoMiniScenes::frontClosed() const {
-    const MiniList& list = !top_.empty() ? top_ : bottom_;
-    return !list.empty() && list.back()->closed ? list.back()->scene : nullptr;
+void HoMiniScenes::takeLastTicks(std::vector<HoScene*>& scenes) {
+    for (MiniList* list : {&bottom_, &top_})
+        for (const auto& record : *list)
+            if (record->scene && record->closed && !record->lastTickRun) {
+                record->lastTickRun = true;
+                scenes.push_back(record->scene);
+            }
 }
 
 EMiniSceneInfo* HoMiniScenes::find(const HoScene* scene) {

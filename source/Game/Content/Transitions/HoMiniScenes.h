@@ -64,6 +64,7 @@ public:
     void openMiniScene(HoScene* scene, ESceneElement* element, bool transparent);
     // Starts closing (null: the front-most); ticks < 0: the scene's close time, 0: at once. A
     // close-up closes once: asked again while it closes, nothing more comes (at once: it ends now).
+    // Its record stays listed until the tick's script steps have run the scene once more.
     void closeMiniScene(HoScene* scene, int32_t ticks);
     // A save is made: every close under way ends now, with the scene's last script tick, so the
     // save holds what its "on close" and "on closed" do (and the close-up shut, or open again
@@ -98,10 +99,11 @@ public:
     // The front-most record whose close has not ended (top list first): its scene takes input.
     // Null when every record has closed (or none is open): the main scene's turn.
     const EMiniSceneInfo* frontNotClosed() const;
-    // The front-most record's scene when its close has ended: it is gone from the screen and
-    // takes no input, but it stays listed until the next update for its last script tick (its
-    // "on closed"). Null otherwise.
-    HoScene* frontClosed() const;
+    // Appends, in drawing order, the scenes whose close has ended and that have not had their
+    // last script tick, which now counts as run: the tick's script steps that follow give it (their
+    // "on close" and "on closed"), wherever they stand and however their close ended. Such a scene
+    // is gone from the screen and takes no input; its record goes at the next update.
+    void takeLastTicks(std::vector<HoScene*>& scenes);
     // The open record of scene; null when it is not open.
     EMiniSceneInfo* find(const HoScene* scene);
     // Records still opening or closing.
