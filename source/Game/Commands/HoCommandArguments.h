@@ -6,6 +6,7 @@
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/HoScriptScene.h"
 #include "Script/Language/HoScriptCommand.h"
+#include "Script/Runtime/HoBlockingChain.h"
 #include "Script/Runtime/HoScriptContext.h"
 
 #include <climits>
@@ -83,6 +84,16 @@ inline int ticksOf(const EValue* seconds, float fallback = 0) {
 // Pending blocking work of this tick (not raised by the fx forms).
 inline void raiseActivity(HoScriptContext& context) {
     ++context.state().activityCounter;
+}
+
+// The block at position of a piece of work the command starts for that many ticks (a fade, an
+// animation), joined to the chain of the block running (HoBlockingChain::joinWork). On return fx
+// says whether the work runs as its "_fx" form: asked so, or let go as a loop.
+inline HoScriptClosure* workBlock(HoScriptContext& context, HoScriptCommand& command, int position, int64_t ticks,
+                                  bool& fx) {
+    HoScriptClosure* block = command.makeClosure(context, position, fx);
+    fx = !HoBlockingChain::joinWork(block, ticks, !fx);
+    return block;
 }
 
 // The element in parameter position without marking it touched; null when none.

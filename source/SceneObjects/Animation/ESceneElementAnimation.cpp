@@ -104,6 +104,14 @@ void ESceneElement::animateFrames(float speed, int32_t from, int32_t to, bool fx
         scene->noteElementWaits(this);
 }
 
+int64_t ESceneElement::runTicks(float speed, int32_t from, float at, int32_t to) {
+    // A run forward from a frame of 0 or more completes after one step (advanceFrame).
+    if (to >= from && from >= 0)
+        return 1;
+    const double frames = std::fabs(double(to) - at);
+    return std::max<int64_t>(1, int64_t(std::ceil(frames / std::max(speed, 0.01f))));
+}
+
 void ESceneElement::advanceFrame() {
     bool wasRunning = animating;
     float oldTime = currentTime;

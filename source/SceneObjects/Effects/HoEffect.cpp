@@ -7,6 +7,7 @@
 #include "SceneObjects/Renderables/HoRenderable.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "Script/Language/HoScriptCommand.h"
+#include "Script/Runtime/HoBlockingChain.h"
 #include "Script/Runtime/HoScriptContext.h"
 
 #include <algorithm>
@@ -148,6 +149,9 @@ void HoEffect::attach(HoEffect* effect, int k, HoScriptContext& context, HoScrip
         effect->onFinish.form = HoEffectCallback::kBlock;
         effect->onFinish.closure = statement.makeClosure(context, blockPosition, false);
     }
+    // A blocking effect holds the game for its steps (one when it is finished at once).
+    const int64_t ticks = effect->finished ? 1 : int64_t(effect->duration);
+    effect->countsActivity = HoBlockingChain::joinWork(effect->onFinish.closure, ticks, effect->countsActivity);
     for (int i = 0; i < element->effects.count(); ++i)
         effect->cancelSame(element->effects.at(i));
     element->effects.append(effect);

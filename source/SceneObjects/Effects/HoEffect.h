@@ -100,6 +100,9 @@ public:
     bool showElement = true;     // as render object: false draws nothing at all
     bool rendersElement = false; // render replaces the element's own drawing
     bool finished = false;
+    // A blocking form (a ghost, a hover): every step keeps the content set busy, and its finish
+    // block joins the chain of the block that started it (HoBlockingChain).
+    bool countsActivity = false;
     bool savedClipEnabled = false;
     float savedClip[4] = {0, 0, 0, 0};
 

@@ -90,6 +90,8 @@ public:
     float hoverSoundVolume() const;
     // Starts a show (target true) or hide over length ticks; the closure runs when it ends.
     void setVisible(bool target, int32_t length, bool fx, HoScriptClosure* closure);
+    // The ticks setVisible with that length would take: less when it takes over a running fade.
+    int32_t fadeTicks(int32_t length) const;
     // Ends the show or hide at once.
     void endFade();
     // Ends the show or hide at once but keeps its closure (pending actions hand it on).
@@ -99,6 +101,8 @@ public:
 
     // Frame animation: runs the current time from `from` toward `to` at speed (at least 0.01).
     void animateFrames(float speed, int32_t from, int32_t to, bool fx, HoScriptClosure* closure);
+    // The ticks until such a run, now at frame `at`, completes (at least one).
+    static int64_t runTicks(float speed, int32_t from, float at, int32_t to);
     // One step of the frame animation, with its frame events and its completion and
     // after-animate closures.
     void advanceFrame();

@@ -10,6 +10,7 @@
 #include "SceneObjects/Renderables/HoRenderable.h"
 #include "SceneObjects/Scene/HoScene.h"
 #include "SceneObjects/Scene/HoSceneHost.h"
+#include "Script/Runtime/HoScriptClosure.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,8 +35,12 @@ void ESceneElement::countActivity() {
 void ESceneElement::tick() {
     if (rounded(active) >= 1 && animating && !animationFx)
         countActivity();
-    if (afterAnimatePending && !afterAnimateFx)
+    if (afterAnimatePending && !afterAnimateFx) {
         countActivity();
+        // Its block's chain holds the game as long as it waits (HoBlockingChain).
+        if (afterAnimateClosure)
+            afterAnimateClosure->blockingChain.hold(1);
+    }
     if (fadeCounter < fadeLength) {
         ++fadeCounter;
         if (fadeCounter >= fadeLength)
@@ -239,11 +244,16 @@ void ESceneElement::updateHoverSound() {
         hoverSound->play(volume, false, false, 0, 1);
 }
 
+int32_t ESceneElement::fadeTicks(int32_t length) const {
+    length = std::max(length, 0);
+    return fadeCounter < fadeLength ? length - int32_t(int64_t(length) * fadeCounter / fadeLength) : length;
+}
+
 void ESceneElement::setVisible(bool target, int32_t length, bool fx, HoScriptClosure* closure) {
     if (length < 0)
         length = 0;
     if (fadeCounter < fadeLength) {
-        fadeCounter = int32_t(int64_t(length) * fadeCounter / fadeLength);
+        fadeCounter = length - fadeTicks(length);
         if (fadeClosure != closure)
             endFade();
     } else {

@@ -9,7 +9,6 @@
 #include "Script/Runtime/HoScriptFinish.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -20,14 +19,11 @@ HoScriptClosure** slotOf(ESceneElement& element, int32_t slot) {
 }
 
 // The ticks until the slot's closure comes in play: an animation steps animateSpeed frames a
-// tick (a run forward from a frame of 0 or more completes after one step), a fade a tick a tick.
+// tick, a fade a tick a tick.
 int64_t ticksLeft(const ESceneElement& element, int32_t slot) {
     if (slot == kFade)
         return std::max<int64_t>(1, int64_t(element.fadeLength) - element.fadeCounter);
-    if (element.animateTo >= element.animateFrom && element.animateFrom >= 0)
-        return 1;
-    const double frames = std::fabs(double(element.animateTo) - element.currentTime);
-    return std::max<int64_t>(1, int64_t(std::ceil(frames / std::max(element.animateSpeed, 0.01f))));
+    return ESceneElement::runTicks(element.animateSpeed, element.animateFrom, element.currentTime, element.animateTo);
 }
 
 // A finishPendingActions under way in a scene: the elements noted meanwhile are listed for it.
@@ -114,8 +110,7 @@ int HoScene::finishPendingActions() {
             // at the fade's end.
             element->settleFade();
             element->fadeClosure = nullptr;
-            context.addDelayedClosure(closure, 0);
-            closure->delay = at;
+            context.addEndedFadeClosure(closure, at);
             continue;
         }
         if (element)

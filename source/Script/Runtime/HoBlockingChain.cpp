@@ -6,6 +6,7 @@
 #include "Script/Runtime/HoScriptFinish.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -19,8 +20,9 @@ void tellLoop(const HoScriptCommand& made) {
     HoAuthorReport::report(made.sourceName ? made.sourceName : "", made.line,
                            std::string(made.name()) + " comes round again in a chain of blocks that has held the game for " +
                                seconds + ", so it is taken for an endless loop and from now on holds nothing: write a "
-                               "clock with after_fx, and split a longer sequence into parts that each end within " +
-                               seconds + " (or write it with after_fx)");
+                               "clock with after_fx and a repeating fade or animation with its _fx form, and split a "
+                               "longer sequence into parts that each end within " +
+                               seconds + " (or write it with the _fx forms)");
 }
 
 } // namespace
@@ -39,6 +41,16 @@ HoBlockingChain::Running::Running(const HoBlockingChain& chain) : saved_(tRunnin
 
 HoBlockingChain::Running::~Running() {
     tRunningChain = saved_;
+}
+
+bool HoBlockingChain::joinWork(HoScriptClosure* block, int64_t ticks, bool blocking) {
+    const bool letGo = tRunningChain && tRunningChain->released();
+    if (!block)
+        return blocking && !letGo;
+    // A block of work that holds nothing (an "_fx" form, a move) follows only a chain let go.
+    if (blocking || letGo)
+        block->blockingChain.schedule(*block, int32_t(std::clamp<int64_t>(ticks, 0, INT32_MAX)));
+    return blocking && block->holdsTheGame();
 }
 
 void HoBlockingChain::schedule(HoScriptClosure& closure, int32_t ticks) {

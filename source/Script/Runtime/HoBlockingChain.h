@@ -6,8 +6,9 @@
 
 class HoScriptClosure;
 
-// The blocks that hold the game ("after", "wait", not the "_fx" forms) leading to a closure, each
-// made while the one before it ran, or by an "on" block of a signal such a run raised. Such a
+// The blocks that hold the game ("after", "wait", a blocking fade's, animation's or effect's
+// block; not the "_fx" forms) leading to a closure, each made while the one before it ran, or by
+// an "on" block of a signal such a run raised. Such a
 // sequence holds input, departures and the task it belongs to until it ends, as it should; but a
 // loop of them (a clock written with "after" rather than "after_fx", a ring of functions, a signal
 // whose block raises it again) would hold them for ever. So a blocking block whose statement
@@ -18,7 +19,7 @@ class HoScriptClosure;
 // none, whatever held the game before it.
 //
 // The time held is game time: each block's own delay (at least a tick, as in play), the ticks a
-// "wait" waited, a signal's delay. A finish (a save) that runs blocks ahead counts their delays as
+// "wait" or an "after_animate" waited, a signal's delay, a fade's or an effect's duration. A finish (a save) that runs blocks ahead counts their delays as
 // play would, so a save neither resets nor shortens it.
 class HoBlockingChain {
 public:
@@ -39,6 +40,12 @@ public:
     void schedule(HoScriptClosure& closure, int32_t ticks);
     // The chain held the game that many ticks more (a wait that waited, a signal's delay).
     void hold(int32_t ticks) { held_ += ticks; }
+    // The block of an element's or an effect's work (a fade, an animation, a ghost) that holds
+    // the game for that many ticks when blocking, made now: it joins the chain of the block
+    // running as schedule does. Whether the work holds the game: not when it is not blocking,
+    // nor when its block was let go as a loop, nor when a chain let go made it (with or without
+    // a block). The element or the effect then runs as its "_fx" form.
+    static bool joinWork(HoScriptClosure* block, int64_t ticks, bool blocking);
     // The chain was taken for a loop: what it makes holds nothing.
     bool released() const { return released_; }
 

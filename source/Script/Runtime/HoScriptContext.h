@@ -158,6 +158,9 @@ public:
     // that turns out a clock stops blocking here (HoBlockingChain::schedule).
     void addDelayedClosure(HoScriptClosure* closure, int32_t delayTicks);
     void addWaitingClosure(HoScriptClosure* closure, HoScriptSignal* signal);
+    // A fade's block a finish ended the fade of: its chain counted the fade when it began, so it
+    // joins the delayed list due at that tick of the finish as it is.
+    void addEndedFadeClosure(HoScriptClosure* closure, int32_t due);
     int delayedCount() const { return delayed_.count(); }
     // The delayed closures in list order (an empty position is a closure a finish took).
     // Taking one leaves its position empty, so the others keep theirs, and hands it to the

@@ -99,6 +99,13 @@ void HoScriptContext::addDelayedClosure(HoScriptClosure* closure, int32_t delayT
     delayed_.append(closure);
 }
 
+void HoScriptContext::addEndedFadeClosure(HoScriptClosure* closure, int32_t due) {
+    if (!closure)
+        return;
+    closure->delay = due;
+    delayed_.append(closure);
+}
+
 void HoScriptContext::addWaitingClosure(HoScriptClosure* closure, HoScriptSignal* signal) {
     if (!closure)
         return;

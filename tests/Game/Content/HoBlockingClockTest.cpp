@@ -77,6 +77,23 @@ const std::string kTwoBlockClock = "fun pending {\n after 0.05 {\n  add ##clock 
 const std::string kLateLever = "fun pending {\n after 11 {\n  call lever\n }\n}\nfun lever {\n after 0.5 {\n"
                                "  add ##step 1\n  if ##step < 3 {\n   call lever\n  }\n }\n}\n";
 
+// Blocking work (0.5 s each way) whose blocks start the next: a fade out and in, a highlight on
+// and off, an animation; a ring when the last block calls the first, a sequence of that many
+// rounds otherwise. Every scene of the fixtures has a BACKGROUND.
+std::string workLoop(const char* there, const char* back, int rounds = 0) {
+    const std::string next = rounds ? "  if ##crane < " + std::to_string(rounds) + " {\n   call pending\n  }\n"
+                                    : "  call pending\n";
+    return std::string("fun pending {\n ") + there + " {\n " + back + " {\n  add ##crane 1\n" + next + " }\n }\n}\n";
+}
+
+const std::string kFadeRing = workLoop("fadeout $BACKGROUND 0.5", "fadein $BACKGROUND 0.5");
+const std::string kHoverRing = workLoop("effect_hoverin $BACKGROUND 0.5 1", "effect_hoverout $BACKGROUND 0.5 0");
+const std::string kAnimationRing = workLoop("animate $BACKGROUND 0.01 0.5 1", "animate $BACKGROUND 0.5 0.01 1");
+const std::string kFadeSequence = workLoop("fadeout $BACKGROUND 0.5", "fadein $BACKGROUND 0.5", 10);
+// A blocking clock that starts a fade without a block at each step: once the clock is let go,
+// the fades it starts hold nothing either.
+const std::string kFadingClock = "fun pending {\n after 0.05 {\n  fadeout $BACKGROUND 0.5\n  call pending\n }\n}\n";
+
 int clockLines(const std::string& log) {
     int told = 0;
     for (size_t at = 0; (at = log.find("taken for an endless loop", at)) != std::string::npos; ++at)
@@ -153,6 +170,19 @@ const DepartureRow kDepartureRows[] = {
      1500 + kWay, 0, 30},
     {"control: a 25 s crane of nested blocks then a timer goes", &kNestedCrane25, Leave::Timer, false, 2500,
      2500 + kWay, 0, 50},
+    // Loops through the blocks of blocking work, and a sequence of it that ends.
+    {"a fade ring then the door clicked", &kFadeRing, Leave::Click, false, 0, kLetGoBy, 1, 0},
+    {"a fade ring then a timer goes to room2", &kFadeRing, Leave::Timer, false, kLetGoFrom, kLetGoBy, 1, 0},
+    {"a fade ring then a timer goes to the title", &kFadeRing, Leave::Title, false, kLetGoFrom, kLetGoBy, 1, 0},
+    {"a highlight ring then a timer goes to room2", &kHoverRing, Leave::Timer, false, kLetGoFrom, kLetGoBy, 1, 0},
+    {"an animation ring then a timer goes to room2", &kAnimationRing, Leave::Timer, false, kLetGoFrom, kLetGoBy, 1,
+     0},
+    {"a blocking clock that fades at each step then a timer goes", &kFadingClock, Leave::Timer, false, kLetGoFrom,
+     kLetGoBy, 1, 0},
+    {"control: ten fades out and in then a timer goes", &kFadeSequence, Leave::Timer, false, 1000, 1000 + kWay, 0,
+     10},
+    {"control: ten fades out and in then the door clicked", &kFadeSequence, Leave::Click, false, 1000,
+     1000 + kWay, 0, 10},
     {"a block a finish left ahead then a timer goes", &kLongBlock, Leave::Timer, true, 500, 500 + kWay, 0, 0},
     {"control: the same block in play holds the departure", &kLongBlock, Leave::Timer, false, 500, 500 + kWay, 0, 0},
 };
@@ -227,6 +257,9 @@ const QuietSaveRow kQuietSaveRows[] = {
     {"five nested steps calling the first", &kNestedLoop, kHeld - 100, kHeld + 50, 1},
     {"a signal whose block raises it again", &kSignalLoop, kHeld - 100, kHeld + 50, 1},
     {"a wait that raises its signal again", &kWaitLoop, kHeld - 100, kHeld + 50, 1},
+    {"a fade ring", &kFadeRing, kHeld - 100, kHeld + 50, 1},
+    {"a highlight ring", &kHoverRing, kHeld - 100, kHeld + 50, 1},
+    {"control: ten fades out and in", &kFadeSequence, 1000 - 100, 1000 + 50, 0},
     {"control: a 15 s crane through one function", &kCrane15, 1500 - 100, 1500 + 50, 0},
     {"control: a 15 s crane of nested blocks", &kNestedCrane15, 1500 - 100, 1500 + 50, 0},
 };
@@ -284,18 +317,25 @@ INSTANTIATE_TEST_SUITE_P(Rows, TaskSave, ::testing::ValuesIn(quietSaveCases()), 
 
 class SaveInALoop : public ::testing::TestWithParam<bool> {};
 
+const std::string kSave = "fun save {\n call &&save_profile\n}\n";
+
+// The hall's "pending" begins (the log cleared), and the save is asked that many ticks later.
+void saveAfter(PendingGame& game, int ticks) {
+    KLog::clear();
+    game.call("hall", "pending");
+    game.tick(ticks);
+    game.call("hall", "save");
+}
+
 // The save 5 s in runs the loop up to 10 s ahead; what it ran counts as held, as it does in play,
 // so the loop is told when it has held the game kHeld in all, not kHeld after the save's run.
 TEST_P(SaveInALoop, DoesNotResetTheTimeHeld) {
-    const std::string hall = kRing5 + "fun save {\n call &&save_profile\n}\n";
+    const std::string hall = kRing5 + kSave;
     PendingScripts scripts;
     scripts.hall = hall.c_str();
     PendingGame game(scripts, GetParam());
     ASSERT_TRUE(game.start(""));
-    KLog::clear();
-    game.call("hall", "pending");
-    game.tick(500);
-    game.call("hall", "save");
+    saveAfter(game, 500);
     int ticks = 500;
     while (ticks < kHeld + 1500 && clockLines(KLog::contents()) == 0) {
         game.tick(1);
@@ -304,6 +344,20 @@ TEST_P(SaveInALoop, DoesNotResetTheTimeHeld) {
     EXPECT_EQ(clockLines(KLog::contents()), 1) << KLog::contents();
     EXPECT_GE(ticks, kHeld - 100);
     EXPECT_LE(ticks, kHeld + 50);
+}
+
+// A fade longer than kHeld whose end a save runs is one block of work, not a loop: its time is
+// counted once, when it begins.
+TEST_P(SaveInALoop, RunsTheEndOfALongFadeAndTellsNothing) {
+    const std::string hall = "fun pending {\n fadeout $BACKGROUND 40 {\n  add ##crane 1\n }\n}\n" + kSave;
+    PendingScripts scripts;
+    scripts.hall = hall.c_str();
+    PendingGame game(scripts, GetParam());
+    ASSERT_TRUE(game.start(""));
+    saveAfter(game, 3500);
+    game.tick(2);
+    EXPECT_EQ(game.number("##crane"), 1) << "the save ran the fade's block";
+    EXPECT_EQ(clockLines(KLog::contents()), 0) << KLog::contents();
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, SaveInALoop, ::testing::Bool(),

@@ -18,6 +18,14 @@ int framesOf(float seconds) {
     return roundedInt(seconds * -100);
 }
 
+// One element's run with its block (parameter 4); whether it runs as its "_fx" form.
+bool animateOne(HoScriptContext& context, HoScriptCommand& command, ESceneElement& element, float speed, int from,
+                int to, bool fx) {
+    HoScriptClosure* block = workBlock(context, command, 4, ESceneElement::runTicks(speed, from, float(from), to), fx);
+    element.animateFrames(speed, from, to, fx, block);
+    return fx;
+}
+
 void animateElements(HoScriptContext& context, HoScriptCommand& command, bool fx) {
     HoElementTargets targets = targetsArgument(context, command);
     if (targets.empty()) {
@@ -33,9 +41,7 @@ void animateElements(HoScriptContext& context, HoScriptCommand& command, bool fx
         const float speed = numberOr(read(context, command, 1), 1);
         const int from = targets.group->fileValues[0] * -10;
         const int to = targets.group->fileValues[1] * -10;
-        targets.forEach([&](ESceneElement* element) {
-            element->animateFrames(speed, from, to, fx, command.makeClosure(context, 4, fx));
-        });
+        targets.forEach([&](ESceneElement* element) { animateOne(context, command, *element, speed, from, to, fx); });
         return;
     }
     const float fromSeconds = numberOr(read(context, command, 1), 0);
@@ -43,17 +49,17 @@ void animateElements(HoScriptContext& context, HoScriptCommand& command, bool fx
     const int to = framesOf(numberOr(toValue, fromSeconds));
     const float speed = numberOr(speedValue, 1);
     targets.forEach([&](ESceneElement* element) {
-        element->animateFrames(speed, from, to, fx, command.makeClosure(context, 4, fx));
-        if (from < 0 && !fx)
+        if (!animateOne(context, command, *element, speed, from, to, fx) && from < 0)
             raiseActivity(context);
     });
 }
 
 void afterAnimate(HoScriptContext& context, HoScriptCommand& command, bool fx) {
     if (ESceneElement* element = elementArgument(context, command, 0)) {
+        // Its chain holds the game as long as it waits, counted by the element's tick.
+        HoScriptClosure* closure = workBlock(context, command, 1, 0, fx);
         element->afterAnimatePending = true;
         element->afterAnimateFx = fx;
-        HoScriptClosure* closure = command.makeClosure(context, 1, fx);
         if (element->afterAnimateClosure && element->scene)
             element->scene->discardClosure(element->afterAnimateClosure);
         element->afterAnimateClosure = closure;
@@ -128,7 +134,8 @@ void beizerAnimate(HoScriptContext& context, HoScriptCommand& command, bool fx) 
         yTrack->addKey(first + i, y);
     }
     element->animationLength = first + steps;
-    element->animateFrames(1, 0, first, fx, command.makeClosure(context, 3, fx));
+    HoScriptClosure* block = workBlock(context, command, 3, ESceneElement::runTicks(1, 0, 0, first), fx);
+    element->animateFrames(1, 0, first, fx, block);
 }
 
 } // namespace

@@ -68,8 +68,10 @@ void fadeElements(HoScriptContext& context, HoScriptCommand& command, bool shown
         return;
     }
     targets.forEach([&](ESceneElement* element) {
-        element->setVisible(shown, ticks, fx, command.makeClosure(context, 2, fx));
-        if (!fx)
+        bool quiet = fx;
+        HoScriptClosure* block = workBlock(context, command, 2, element->fadeTicks(ticks), quiet);
+        element->setVisible(shown, ticks, quiet, block);
+        if (!quiet)
             raiseActivity(context);
     });
 }
@@ -77,10 +79,15 @@ void fadeElements(HoScriptContext& context, HoScriptCommand& command, bool shown
 void toggleElements(HoScriptContext& context, HoScriptCommand& command, bool fx) {
     const int ticks = ticksOf(read(context, command, 1));
     HoElementTargets targets = targetsArgument(context, command);
+    // Without a target the tick is busy all the same; a fade let go as a loop holds nothing.
+    bool holds = targets.empty() && !fx;
     targets.forEach([&](ESceneElement* element) {
-        element->setVisible(!element->visible, ticks, fx, command.makeClosure(context, 2, fx));
+        bool quiet = fx;
+        HoScriptClosure* block = workBlock(context, command, 2, element->fadeTicks(ticks), quiet);
+        element->setVisible(!element->visible, ticks, quiet, block);
+        holds = holds || !quiet;
     });
-    if (!fx)
+    if (holds)
         raiseActivity(context);
 }
 

@@ -26,9 +26,10 @@ HoEffectGhost* HoEffectGhost::create(ESceneElement* element, int mode, float tim
 }
 
 HoEffectGhost::HoEffectGhost(ESceneElement* target, int ghostMode, float seconds, bool counting)
-    : HoEffect(target, kEffectGhost), mode(ghostMode), countsActivity(counting),
+    : HoEffect(target, kEffectGhost), mode(ghostMode),
       // A shorter (or negative) time would make no steps to divide by.
       time(seconds >= 0.01f ? seconds : 0.01f) {
+    countsActivity = counting;
     duration = effectSteps(time);
 }
 

@@ -24,7 +24,6 @@ public:
     ESceneElement* secondCopy() const { return second_.element; }
 
     int mode = kAppear;
-    bool countsActivity = false;
     float time = 0;
     float halfScaleX = 0, halfScaleY = 0;
     float firstGrowthX = 0, firstGrowthY = 0;

@@ -18,8 +18,8 @@ HoEffectHover::HoEffectHover(ESceneElement* target, bool hoverIn, bool counting,
     // The element owns the effect and its highlight cell: they go together.
     : HoEffectValueRamp(target, kEffectHover,
                         target ? EValuePosition(&target->highlight, ELifetimes::kForever) : EValuePosition(),
-                        hoverTarget(hoverIn, value), time),
-      countsActivity(counting) {
+                        hoverTarget(hoverIn, value), time) {
+    countsActivity = counting;
     if (!cell || EValue::readNumber(cell.get()) == this->target)
         finished = true;
 }

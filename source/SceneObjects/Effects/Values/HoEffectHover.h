@@ -9,8 +9,6 @@ class HoEffectHover : public HoEffectValueRamp {
 public:
     HoEffectHover(ESceneElement* element, bool hoverIn, bool countsActivity, float value, float time);
 
-    bool countsActivity = false;
-
 protected:
     void beforeCount() override;
 };
