@@ -212,7 +212,8 @@ void HoSceneIho::bindSceneItems(HoScene* scene) {
             }
             continue;
         }
-        const std::string text = "task iho_" + k + " " + pieceVariable(*scene, *element, n) + " { include task_iho_inventory }";
+        const std::string text =
+            "task iho_" + k + " " + pieceVariable(*scene, *element, n) + " { include task_iho_inventory }";
         HoScriptContext* context = scene->scriptContext();
         context->parseText(text.c_str(), context->topBlock(), "inline task_inventory", true);
     }

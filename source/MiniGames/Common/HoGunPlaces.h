@@ -32,7 +32,7 @@ public:
 private:
     HoScene* scene_ = nullptr; // set by bind
     ESceneElementLink places_[2];
-    ESceneElementLink saved_[2]; // the element whose own picture own_ holds; null for none
+    ESceneElementLink saved_[2];   // the element whose own picture own_ holds; null for none
     HoRenderableLink own_[2];      // a place cloned from another scene's element shows its picture
     ESceneElement* shown_[2] = {};
 };

@@ -1,7 +1,7 @@
 #include "Core/App/HoScreen.h"
 #include "Core/App/HoTrig.h"
-#include "Core/Base/Text/ENumbers.h"
 #include "Core/Base/Names/HoNames.h"
+#include "Core/Base/Text/ENumbers.h"
 #include "Core/Media/HoSound.h"
 #include "Core/Media/HoVideo.h"
 #include "Platform/Audio/KSound.h"

@@ -588,8 +588,8 @@ private:
     };
     std::vector<Waiting> waiting_;
     int scriptInitDepth_ = 0; // runScriptInit calls under way
-    int teardowns_ = 0;     // this scene's teardowns under way
-    int treeTeardowns_ = 0; // on a root: teardowns of scenes of its tree under way
+    int teardowns_ = 0;       // this scene's teardowns under way
+    int treeTeardowns_ = 0;   // on a root: teardowns of scenes of its tree under way
     std::unique_ptr<HoScenePools> pools_;
     // Made after the pools and deleted before them: its variables' cells are in the value pool.
     std::unique_ptr<HoScriptContext> context_;

@@ -31,12 +31,18 @@ EValue* recordMember(Record* record, const char* member, bool create) {
 
 const char* sceneObjectWord(EValueKind selected) {
     switch (selected) {
-    case vtElement: return "element";
-    case vtGroup: return "group";
-    case vtFunction: return "function";
-    case vtTask: return "task";
-    case vtSignal: return "signal";
-    default: return "variable";
+    case vtElement:
+        return "element";
+    case vtGroup:
+        return "group";
+    case vtFunction:
+        return "function";
+    case vtTask:
+        return "task";
+    case vtSignal:
+        return "signal";
+    default:
+        return "variable";
     }
 }
 
@@ -236,7 +242,8 @@ EValue* HoScriptContext::resolveSceneObject(const EValueSceneObject* reference) 
     // Neither the objects a teardown's clear is about to free nor a set-up inside it.
     if (owner && owner->scene_->scriptTearingDown()) {
         const EValue* nameValue = resolveValue(&reference->name, kResolveRead);
-        if (refusesTornDown(*owner->scene_, sceneObjectWord(reference->selected), nameValue ? nameValue->text() : nullptr))
+        if (refusesTornDown(*owner->scene_, sceneObjectWord(reference->selected),
+                            nameValue ? nameValue->text() : nullptr))
             return nullptr;
     }
     // Another scene's name seen before, while that scene has not been cleared since.

@@ -18,8 +18,9 @@ thread_local const HoBlockingChain* tRunningChain = nullptr;
 void tellLoop(const HoScriptCommand& made) {
     const std::string seconds = std::to_string(HoBlockingChain::kLongestHold / 100) + " s";
     HoAuthorReport::report(made.sourceName ? made.sourceName : "", made.line,
-                           std::string(made.name()) + " comes round again in a chain of blocks that has held the game for " +
-                               seconds + ", so it is taken for an endless loop and from now on holds nothing: write a "
+                           std::string(made.name()) +
+                               " comes round again in a chain of blocks that has held the game for " + seconds +
+                               ", so it is taken for an endless loop and from now on holds nothing: write a "
                                "clock with after_fx and a repeating fade or animation with its _fx form, and split a "
                                "longer sequence into parts that each end within " +
                                seconds + " (or write it with the _fx forms)");

@@ -6,21 +6,21 @@
 
 class HoScriptClosure;
 
-// The blocks that hold the game ("after", "wait", a blocking fade's, animation's or effect's
-// block; not the "_fx" forms) leading to a closure, each made while the one before it ran, or by
-// an "on" block of a signal such a run raised. Such a
-// sequence holds input, departures and the task it belongs to until it ends, as it should; but a
-// loop of them (a clock written with "after" rather than "after_fx", a ring of functions, a signal
-// whose block raises it again) would hold them for ever. So a blocking block whose statement
-// comes round again along its chain, however many statements the loop holds, once the chain has
-// held the game for longer than kLongestHold since that statement's first block, is taken for a
-// loop: told once at its line, and from then on it and whatever its chain makes run in their time
-// without holding anything, as "after_fx" blocks do. A sequence that ends within kLongestHold is
-// none, whatever held the game before it.
+// The blocks that hold the game ("after", "wait", a blocking fade's, animation's or effect's block;
+// not the "_fx" forms) leading to a closure, each made while the one before it ran, or by an "on"
+// block of a signal such a run raised. Such a sequence holds input, departures and the task it
+// belongs to until it ends, as it should; but a loop of them (a clock written with "after" rather
+// than "after_fx", a ring of functions, a signal whose block raises it again) would hold them for
+// ever. So a blocking block whose statement comes round again along its chain, however many
+// statements the loop holds, once the chain has held the game for longer than kLongestHold since
+// that statement's first block, is taken for a loop: told once at its line, and from then on it and
+// whatever its chain makes run in their time without holding anything, as "after_fx" blocks do. A
+// sequence that ends within kLongestHold is none, whatever held the game before it.
 //
 // The time held is game time: each block's own delay (at least a tick, as in play), the ticks a
-// "wait" or an "after_animate" waited, a signal's delay, a fade's or an effect's duration. A finish (a save) that runs blocks ahead counts their delays as
-// play would, so a save neither resets nor shortens it.
+// "wait" or an "after_animate" waited, a signal's delay, a fade's or an effect's duration. A finish
+// (a save) that runs blocks ahead counts their delays as play would, so a save neither resets nor
+// shortens it.
 class HoBlockingChain {
 public:
     // Game time no sequence a game writes holds the game for (a 15 s crane, a 25 s one fit), and

@@ -17,16 +17,16 @@ class HoScene;
 // after the next fade-in. The set owns the part and outlives it.
 //
 // The lists are walked while script runs (a scene's tick, the closed event and the blocks it
-// settles, a save finishing pending blocks and ending the closes under way, close-all's last
-// script tick of each), and that script opens, closes and raises close-ups, and asks
-// close_all_scenes or a goto, which closes them all. So no walk keeps an iterator into a list
-// across a step: each goes by index and reads the list again. What script does moves no record
-// and frees none: an open appends (and marks the record of a close that ended as gone), a
-// bring-to-front moves the record's owner to the end, a close only marks; records go in updateMiniScenes' sweep after its walk, never during one. The tick's
-// walks reach each record once with a walk stamp (Walk); closeAllMiniScenes and endClosesForSave walk their own copy of
-// the scenes open when they began (scenes outlive their records), since they run inside the
-// tick's walks; a close-all asked during closeAllMiniScenes joins it. Drawing runs no script:
-// its walk reads the lists as they are.
+// settles, a save finishing pending blocks and ending the closes under way, close-all's last script
+// tick of each), and that script opens, closes and raises close-ups, and asks close_all_scenes or a
+// goto, which closes them all. So no walk keeps an iterator into a list across a step: each goes by
+// index and reads the list again. What script does moves no record and frees none: an open appends
+// (and marks the record of a close that ended as gone), a bring-to-front moves the record's owner
+// to the end, a close only marks; records go in updateMiniScenes' sweep after its walk, never
+// during one. The tick's walks reach each record once with a walk stamp (Walk); closeAllMiniScenes
+// and endClosesForSave walk their own copy of the scenes open when they began (scenes outlive their
+// records), since they run inside the tick's walks; a close-all asked during closeAllMiniScenes
+// joins it. Drawing runs no script: its walk reads the lists as they are.
 class HoMiniScenes {
 public:
     using List = std::vector<std::unique_ptr<EMiniSceneInfo>>;
