@@ -233,6 +233,85 @@ TEST(FinishClockWalk, AWalkOutAndBackMovesAPlacesClockOnceAndItRunsOnce) {
     }
 }
 
+// The hud goes on ticking in every place, and the save on arrival finishes it as every save does:
+// its after_fx clock (##ticks) comes up to the horizon ahead at each arrival, stands still until
+// the game's time catches up and then counts in time, never further ahead after a second change
+// of place. Its count of ticks in "on !!always" (##seconds), which no save runs, keeps the game's
+// time throughout: the way game.md gives for a clock that must.
+class HudClockWalk : public ::testing::TestWithParam<bool> {};
+
+TEST_P(HudClockWalk, MovesByTheHorizonOnArrivalWhileATickCountKeepsTheGamesTime) {
+    for (bool walks : {true, false}) {
+        SCOPED_TRACE(walks ? "two changes of place" : "control: no change of place");
+        static std::string hud;
+        hud = std::string(kClock) +
+              "on !!always {\n add #frames 1\n if #frames >= 100 {\n  set #frames 0\n  add ##seconds 1\n }\n}\n"
+              "init {\n call clock\n}\n";
+        PendingScripts scripts;
+        scripts.hud = hud.c_str();
+        PendingGame game(scripts, GetParam());
+        ASSERT_TRUE(game.start(""));
+        const float startSeconds = game.number("##seconds");
+        int now = 0;
+        auto tickTo = [&](int at) {
+            game.tick(at - now);
+            now = at;
+        };
+        // Ahead of the game's time by: the clock less the tick count.
+        auto ahead = [&] { return game.number("##ticks") - game.number("##seconds"); };
+        auto changePlace = [&](const char* place) {
+            game.set().transition().gotoScene(game.scene(place), nullptr);
+            for (; now < 2000 && (game.set().scenes().mainScene() != game.scene(place) ||
+                                  game.set().transitionState != kTransitionNone);
+                 ++now)
+                game.tick(1);
+            EXPECT_GE(ahead(), walks ? kHorizonSeconds - 1 : -1) << "on arrival, at " << now;
+            EXPECT_LE(ahead(), walks ? kHorizonSeconds + 1 : 1) << "on arrival, at " << now;
+        };
+        tickTo(360);
+        if (walks)
+            changePlace("garden");
+        const float arrived = game.number("##ticks");
+        tickTo(800);
+        if (walks) {
+            EXPECT_EQ(game.number("##ticks"), arrived) << "it waits for the game's time";
+        }
+        tickTo(1300);
+        if (walks)
+            changePlace("hall");
+        tickTo(2800);
+        EXPECT_GE(ahead(), -1) << "in time again";
+        EXPECT_LE(ahead(), 1) << "in time again";
+        EXPECT_NEAR(game.number("##seconds") - startSeconds, now / 100.0f, 1) << "the tick count keeps the game's time";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, HudClockWalk, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "xml" : "binary"); });
+
+// Why the save on arrival finishes the hud: the second step of a sequence of the hud, made by the
+// first as the departure runs it, is in that save when due within the horizon, as in any other
+// save; one due later is not.
+TEST_P(HudClockWalk, TheSaveOnArrivalHoldsWhatTheHudRunsWithinTheHorizon) {
+    for (const char* delay : {"2", "12"}) {
+        const bool within = std::string(delay) == "2";
+        SCOPED_TRACE(within ? "the door's step due in 2 s" : "control: due in 12 s");
+        static std::string hud;
+        hud = std::string("fun open_door {\n after_fx 3 {\n  after_fx ") + delay + " {\n   set ##door 1\n  }\n }\n}\n";
+        PendingScripts scripts;
+        scripts.hud = hud.c_str();
+        PendingGame game(scripts, GetParam());
+        ASSERT_TRUE(game.start(""));
+        game.call("hud", "open_door");
+        game.tick(50);
+        const int saves = game.set().saveGames().profileSaveCount();
+        game.goTo("garden");
+        EXPECT_EQ(game.set().saveGames().profileSaveCount(), saves + 1) << "the save on arrival";
+        ASSERT_TRUE(game.continueGame());
+        EXPECT_EQ(game.number("##door"), within ? 1 : 0);
+    }
+}
+
 // execute_immediately of a clock inside a save's block shares the save's horizon; on its own it
 // runs its 100 rounds.
 TEST(FinishImmediately, InsideASaveItSharesTheSavesHorizon) {
