@@ -19,64 +19,47 @@ void PrintTo(const TitleEscapeCase& row, std::ostream* out) {
     *out << row.what;
 }
 
-// A new profile "Ada" on the title, then Play: the intro.
-std::string adaPlaysTheIntro(bool xml) {
-    return std::string("frame 20\n"
-                       "never Error\n"
-                       "never ERROR\n") +
-           (xml ? "config serialization.xml 1\n" : "") +
-           "at 2050 press\n"
-           "at 2100 release\n"
-           "at 5150 log demo: menu\n"
-           "at 5200 move 512 292\n"
-           "at 5260 press\n"
-           "at 5280 release\n"
-           "at 5300 text Ada\n"
-           "at 5400 move 196 292\n"
-           "at 5460 press\n"
-           "at 5500 release\n"
-           "at 5700 move 512 420\n"
-           "at 5760 press\n"
-           "at 5800 release\n"
-           "await demo: intro 10000\n";
-}
-
 // The window goes to the background and comes back: the pause menu opens.
 constexpr const char* kFocusLostAndBack = "at 1000 focus lost\n"
                                           "at 1200 focus gained\n"
                                           "await demo: paused 5000\n";
 
-// A saved story with the key in the bar; Play and Start over; in the intro the window goes to
-// the background and comes back, and the pause menu it opens goes to the title.
+// A saved story with the key in the bar; Play and Start over: the intro again.
+std::string storyStartedOver(bool xml) {
+    return adaPlaysTheIntro(xml) + "at 500 press\n"
+                                   "at 550 release\n"
+                                   "await demo: hall entered 20000\n"
+                                   "at 500 move 420 650\n"
+                                   "at 560 press\n"
+                                   "at 600 release\n"
+                                   "at 700 log demo: picked key\n"
+                                   "at 2000 key Escape\n"
+                                   "await demo: paused 5000\n"
+                                   "at 200 move 512 520\n"
+                                   "at 260 press\n"
+                                   "at 300 release\n"
+                                   "await demo: save and go to the title 5000\n"
+                                   "at 3000 move 512 420\n"
+                                   "at 3060 press\n"
+                                   "at 3100 release\n"
+                                   "at 3200 log demo: start over asked\n"
+                                   "at 3300 move 412 486\n"
+                                   "at 3360 press\n"
+                                   "at 3400 release\n"
+                                   "await demo: intro 10000\n";
+}
+
+// The pause menu's Save and go to the title, once a panel left over it has faded out.
+constexpr const char* kMenuToTheTitle = "at 700 move 512 520\n"
+                                        "at 760 press\n"
+                                        "at 800 release\n"
+                                        "await demo: save and go to the title 5000\n"
+                                        "await demo: menu 5000\n";
+
+// In the intro of a story started over, the window goes to the background and comes back, and
+// the pause menu it opens goes to the title.
 std::string introLeftForTheTitle(bool xml) {
-    return adaPlaysTheIntro(xml) +
-           "at 500 press\n"
-           "at 550 release\n"
-           "await demo: hall entered 20000\n"
-           "at 500 move 420 650\n"
-           "at 560 press\n"
-           "at 600 release\n"
-           "at 700 log demo: picked key\n"
-           "at 2000 key Escape\n"
-           "await demo: paused 5000\n"
-           "at 200 move 512 520\n"
-           "at 260 press\n"
-           "at 300 release\n"
-           "await demo: save and go to the title 5000\n"
-           "at 3000 move 512 420\n"
-           "at 3060 press\n"
-           "at 3100 release\n"
-           "at 3200 log demo: start over asked\n"
-           "at 3300 move 412 486\n"
-           "at 3360 press\n"
-           "at 3400 release\n"
-           "await demo: intro 10000\n" +
-           kFocusLostAndBack +
-           "at 200 move 512 520\n"
-           "at 260 press\n"
-           "at 300 release\n"
-           "await demo: save and go to the title 5000\n"
-           "await demo: menu 5000\n";
+    return storyStartedOver(xml) + kFocusLostAndBack + kMenuToTheTitle;
 }
 
 class TitleEscape : public ::testing::TestWithParam<TitleEscapeCase> {};
@@ -142,5 +125,42 @@ TEST(IntroPauseMenu, EscapeLeavesItsOptionsNotTheIntro) {
                         "await demo: intro over 1000\n"
                         "await demo: hall entered 20000\n");
 }
+
+// The options over the intro's pause menu, with a saved story.
+struct IntroOptionsCase {
+    const char* what;
+    bool windowReturn; // the window goes to the background and back over the options
+};
+
+void PrintTo(const IntroOptionsCase& row, std::ostream* out) {
+    *out << row.what;
+}
+
+class IntroOptions : public ::testing::TestWithParam<IntroOptionsCase> {};
+
+// The options stay in front of the menu: Escape leaves them, the menu goes to the title, and the
+// first Escape on Play's question answers it.
+TEST_P(IntroOptions, TheQuestionAnswersTheFirstEscape) {
+    expectDemoRunPasses(storyStartedOver(false) + kFocusLostAndBack +
+                        "at 200 move 512 450\n"
+                        "at 260 press\n"
+                        "at 300 release\n"
+                        "await demo: options 5000\n" +
+                        (GetParam().windowReturn ? "at 300 focus lost\n"
+                                                   "at 500 focus gained\n"
+                                                   "await demo: resumed 3000\n"
+                                                 : "") +
+                        "at 500 key Escape\n"
+                        "await demo: options saved 3000\n"
+                        "at 200 count 0 demo: back to the game\n" +
+                        kMenuToTheTitle + kEscapeOnTheQuestion);
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, IntroOptions,
+                         ::testing::Values(IntroOptionsCase{"the window away and back", true},
+                                           IntroOptionsCase{"the window kept", false}),
+                         [](const ::testing::TestParamInfo<IntroOptionsCase>& info) {
+                             return testNameOfRow(info.param.what);
+                         });
 
 } // namespace

@@ -16,7 +16,7 @@ namespace {
 constexpr double kTickSeconds = 0.01;
 
 // The interface update: unless "##paused", the bar's fades and flights, the hud message, the
-// penalty effect on the pointer and the set's own effects.
+// penalty effect on the pointer and the set's own effects; "##paused" ends the item's plate.
 void updateInterface(HoContent& content) {
     HoScene* mainScene = content.scenes().mainScene();
     if (!holds(content.cells().paused(), 1)) {
@@ -30,6 +30,10 @@ void updateInterface(HoContent& content) {
             content.hudMessage().updateMessage();
         content.input().updatePenaltyEffect();
         content.particlePools()->stepEffects();
+    } else {
+        // A picked item's name plate is drawn over everything, the fade included, so it would lie
+        // over the pause menu: it goes with the pause.
+        content.tooltips().endItemTooltip();
     }
     content.tooltips().step();
 }
