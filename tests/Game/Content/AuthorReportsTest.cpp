@@ -217,6 +217,14 @@ TEST(AuthorReports, AComparisonWithNotEqualsIsToldWithWhatToWrite) {
          "\"<>\" is not equal: while ##clock_started <> 1",
          false},
         {" print clock!=runs ; if ##clock_started!=1 {\n ; if ##clock_started !=1 {\n", nullptr, false},
+        // "~word" is the word as plain text: a value, whatever it holds, never the operator.
+        {" set ##who ~!=\n if ##who == ~!= {\n  print clock runs\n }\n", nullptr, true},
+        {" set ##who ~a!=b\n if ##who == ~a!=b {\n  print clock runs\n }\n", nullptr, true},
+        {" set ##who ~!=\n if ##who <> ~!= {\n  print clock runs\n }\n", nullptr, false},
+        {" set ##who ~!=\n if ##who != ~!= {\n  print clock runs\n }\n",
+         "Error in data/c/scenes/room/room.script, line 7: \"!=\" is no operator, so the comparison never holds; "
+         "\"<>\" is not equal: if ##who <> ~!=",
+         false},
     };
     for (const Case& c : cases) {
         std::map<std::string, std::string> files = roomGame();
