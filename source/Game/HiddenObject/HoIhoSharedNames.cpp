@@ -71,6 +71,20 @@ std::vector<ESceneElement*> HoIhoSharedNames::numberedElements(HoScene& scene, c
     return found;
 }
 
+bool HoIhoSharedNames::makesList(HoScene& scene, const std::string& base) {
+    for (ESceneElement* element : heldPointers(scene.elements())) {
+        std::string name = element && element->name ? element->name : "";
+        if (name.size() <= base.size() || name.compare(0, base.size(), base) != 0)
+            continue;
+        // Each "_NN" taken off names the list the rest is an item of.
+        while (name.size() > base.size() && endsInNumber(name.c_str()))
+            name.resize(name.size() - 3);
+        if (name.size() == base.size())
+            return true;
+    }
+    return false;
+}
+
 void HoIhoSharedNames::note(HoScene& scene, const std::vector<ESceneElement*>& pieces) {
     for (ESceneElement* piece : pieces) {
         const bool noted = std::any_of(bare_.begin(), bare_.end(),

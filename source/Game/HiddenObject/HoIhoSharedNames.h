@@ -18,6 +18,9 @@ public:
     // The elements of scene named base and a number ("iho_wheel_02" of "iho_wheel": the items of
     // the list $iho_wheel), in the scene's order.
     static std::vector<ESceneElement*> numberedElements(HoScene& scene, const std::string& base);
+    // Whether an element of scene makes the variable $base a list: one named base and a number
+    // or more ("iho_wheel_02", and "iho_wheel_12_01", whose list $iho_wheel_12 is item 12 of it).
+    static bool makesList(HoScene& scene, const std::string& base);
     // Notes each piece of scene (among pieces, the elements just bound to an item) that has
     // numbered elements of its name in the same scene.
     void note(HoScene& scene, const std::vector<ESceneElement*>& pieces);

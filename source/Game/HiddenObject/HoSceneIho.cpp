@@ -221,11 +221,13 @@ void HoSceneIho::bindSceneItems(HoScene* scene) {
 }
 
 std::string HoSceneIho::pieceVariable(HoScene& scene, ESceneElement& piece, const std::string& n) const {
-    // "$iho_wheel" is the list of the elements iho_wheel_NN once the scene has any; when each of
-    // them is another item's piece by its whole name ("iho_wheel_12" of an item wheel_12), the
-    // bare piece iho_wheel is its item's only one, reached through a variable of its own.
+    // "$iho_wheel" is a list once the scene has elements iho_wheel_NN, or iho_wheel_12_NN (the
+    // list $iho_wheel_12 is its item 12); when none of them is a piece of its own item, but of
+    // another item by its whole name ("iho_wheel_12" of an item wheel_12) or by its own list
+    // ("iho_wheel_12_01"), the bare piece iho_wheel is its item's only one, reached through a
+    // variable of its own.
     const std::vector<ESceneElement*> numbered = HoIhoSharedNames::numberedElements(scene, n);
-    if (n != piece.name || numbered.empty() ||
+    if (n != piece.name || !HoIhoSharedNames::makesList(scene, n) ||
         !std::all_of(numbered.begin(), numbered.end(),
                      [this](const ESceneElement* element) { return findItem(element->name + 4); }))
         return "$" + n;

@@ -218,7 +218,9 @@ void HoScriptParser::reportNotEquals(const HoScriptCommand& command, int line) {
         if (!word)
             continue;
         std::string shown = word;
-        for (size_t at = shown.find("!="); at != std::string::npos; at = shown.find("!=", at)) {
+        // "~word" is the word as plain text, whatever it holds: "~!=" is a value.
+        const size_t from = shown[0] == '~' ? std::string::npos : shown.find("!=");
+        for (size_t at = from; at != std::string::npos; at = shown.find("!=", at)) {
             found = true;
             shown.replace(at, 2, " <> ");
             at += 4;

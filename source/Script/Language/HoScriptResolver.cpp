@@ -216,8 +216,9 @@ EValue* HoScriptContext::resolveProperty(const EValueProperty* property, HoResol
     }
 }
 
-bool HoScriptContext::refusesTornDown(HoScriptScene& owner, const char* what, const char* name) {
-    if (&owner == scene_ || !owner.scriptTearingDown())
+bool HoScriptContext::refusesTornDown(HoScriptScene& owner, const char* what, const char* name, bool setsUp) {
+    const bool own = &owner == scene_ || (&owner == state_->codeScene && !setsUp);
+    if (own || !owner.scriptTearingDown())
         return false;
     const std::string scene = owner.scriptName() ? owner.scriptName() : "";
     reportUnresolved(std::string(what) + " " + (name ? name : "") + " of scene " + scene + " gives nothing here: " +

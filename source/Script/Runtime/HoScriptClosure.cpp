@@ -27,6 +27,7 @@ void HoScriptClosure::run() {
     }
     const HoBlockingChain::Running running(*this);
     HoScriptState& state = owner->state();
+    const HoScriptState::OwnCode own(state, owner->scene());
     HoScriptTask* savedTask = state.currentTask;
     HoScriptBlock* savedBlock = state.currentBlock;
     owner->setCurrentTask(task);

@@ -109,8 +109,10 @@ public:
     void reportUnresolved(const std::string& message, const std::string& cause = std::string());
     // Another scene's name of a scene being torn down (HoScriptScene::scriptTearingDown) gives
     // nothing: true after telling it once at the current statement; false for a scene not being
-    // torn down and for this context's own scene, whose pending blocks its clear runs.
-    bool refusesTornDown(HoScriptScene& owner, const char* what, const char* name);
+    // torn down and for this context's own scene, whose pending blocks its clear runs; false too
+    // for the scene whose own code runs (HoScriptState::codeScene) unless the name setsUp the
+    // scene (a placeholder of a function reference).
+    bool refusesTornDown(HoScriptScene& owner, const char* what, const char* name, bool setsUp = false);
     // After the bind passes: a task that a statement names and no script of its scene declares
     // (nor the scene's own element links) is told at that statement, once; so is an element
     // written as its variable ("hide $levr") where the scene has no such element and no

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 class HoScriptBlock;
+class HoScriptScene;
 class HoScriptTask;
 class EValue;
 
@@ -49,4 +50,24 @@ struct HoScriptState {
     // every reload compiles its names again.
     std::unordered_set<const char*> variablesNamedAcross;
     bool variableNamesBuilt = false;
+    // The scene whose own code runs: the scene of the pass (init, tick, signals) or of the
+    // pending block under way, also through the functions it calls, which may be other scenes'
+    // or the game's. A scene's clear runs its pending blocks: they read its names whatever
+    // function they go through (HoScriptContext::refusesTornDown). Null outside any.
+    const HoScriptScene* codeScene = nullptr;
+
+    // Sets codeScene while it lives.
+    class OwnCode {
+    public:
+        OwnCode(HoScriptState& state, const HoScriptScene* scene) : state_(state), saved_(state.codeScene) {
+            state.codeScene = scene;
+        }
+        ~OwnCode() { state_.codeScene = saved_; }
+        OwnCode(const OwnCode&) = delete;
+        OwnCode& operator=(const OwnCode&) = delete;
+
+    private:
+        HoScriptState& state_;
+        const HoScriptScene* saved_;
+    };
 };

@@ -262,6 +262,7 @@ void HoScriptContext::runTopBlock(bool signalBlocksOnly) {
         reportError("Call depth limit reached: run pass");
         return;
     }
+    const HoScriptState::OwnCode own(*state_, scene_);
     ++runPasses_;
     if (signalBlocksOnly)
         topBlock_->runSignalBlocks(*this);
@@ -338,6 +339,7 @@ void HoScriptContext::bind() {
 }
 
 void HoScriptContext::runInit() {
+    const HoScriptState::OwnCode own(*state_, scene_);
     setPassScenes(true);
     topBlock_->runInit(*this);
     setPassScenes(false);

@@ -217,6 +217,14 @@ TEST(AuthorReports, AComparisonWithNotEqualsIsToldWithWhatToWrite) {
          "\"<>\" is not equal: while ##clock_started <> 1",
          false},
         {" print clock!=runs ; if ##clock_started!=1 {\n ; if ##clock_started !=1 {\n", nullptr, false},
+        // "~word" is the word as plain text: a value, whatever it holds, never the operator.
+        {" set ##who ~!=\n if ##who == ~!= {\n  print clock runs\n }\n", nullptr, true},
+        {" set ##who ~a!=b\n if ##who == ~a!=b {\n  print clock runs\n }\n", nullptr, true},
+        {" set ##who ~!=\n if ##who <> ~!= {\n  print clock runs\n }\n", nullptr, false},
+        {" set ##who ~!=\n if ##who != ~!= {\n  print clock runs\n }\n",
+         "Error in data/c/scenes/room/room.script, line 7: \"!=\" is no operator, so the comparison never holds; "
+         "\"<>\" is not equal: if ##who <> ~!=",
+         false},
     };
     for (const Case& c : cases) {
         std::map<std::string, std::string> files = roomGame();
@@ -506,6 +514,13 @@ TEST(AuthorReports, APieceIsReadByItsWholeNameAndABarePieceBesideNumberedOnesIsT
         {{"wheel", "wheel_12"}, {"iho_wheel_12", "iho_wheel"}, nullptr, 2},
         {{"wheel", "wheel_12"}, {"iho_wheel_01", "iho_wheel_02", "iho_wheel_03", "iho_wheel_12"}, nullptr, 4},
         {{"wheel", "wheel_12"}, {"iho_wheel_01", "iho_wheel_02", "iho_wheel_12_01", "iho_wheel_12_02"}, nullptr, 4},
+        // The list $iho_wheel_12 of wheel_12's numbered pieces is item 12 of a list $iho_wheel:
+        // the bare piece iho_wheel is wheel's all the same, written before them or after; an
+        // item whose name goes on without a number makes no such list.
+        {{"wheel", "wheel_12"}, {"iho_wheel", "iho_wheel_12_01", "iho_wheel_12_02"}, nullptr, 3},
+        {{"wheel", "wheel_12"}, {"iho_wheel_12_01", "iho_wheel_12_02", "iho_wheel"}, nullptr, 3},
+        {{"wheel", "wheel_rim"}, {"iho_wheel", "iho_wheel_rim_01", "iho_wheel_rim_02"}, nullptr, 3},
+        {{"wheel", "wheelbarrow"}, {"iho_wheel", "iho_wheelbarrow_01", "iho_wheelbarrow_02"}, nullptr, 3},
         // A bare piece beside numbered ones of its own item is told still, by its own.
         {{"wheel", "wheel_12"}, {"iho_wheel", "iho_wheel_12", "iho_wheel_02"},
          "Error in data/c/scenes/room/iho_cart/iho_cart.scene, line 16: piece iho_wheel of scene room_iho_cart takes "

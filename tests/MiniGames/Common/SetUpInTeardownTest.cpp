@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 // A lazy game of one scene per place (single_scene): the arrival in the room tears down the other
@@ -103,3 +104,71 @@ TEST_P(SetUpInTeardown, TheClearsBlockNeverSetsTheSceneUpAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SetUpInTeardown, ::testing::ValuesIn(kTeardownRows), teardownRowName);
+
+// The shed's own pending block, run by its clear as the player leaves, reads the shed's names
+// through whatever it calls, as written in the block itself: a function of game.script, or one
+// of the hall, which the call sets up. Nothing is told, and the shed named after its teardown
+// is set up once, as any lazy scene. The control names the element in the block itself; a call
+// of the shed's function that game.script compiled before the teardown would set the shed up
+// again, so it is refused and told still.
+
+namespace {
+
+struct OwnBlockRow {
+    const char* what;
+    const char* block;      // the shed's pending block
+    const char* gameScript; // data/game.script
+    bool told;              // "seen b0" is not printed, and the refusal is told once
+};
+
+const OwnBlockRow kOwnBlockRows[] = {
+    {"the block names its element", "  print seen e'shed:b0.name\n", "fun on_startup {\n}\n", false},
+    {"the block calls a game function naming it", "  call &&hf\n", "fun hf {\n print seen e'shed:b0.name\n}\n",
+     false},
+    {"the block calls a hall function naming it", "  call &hall:seen\n", "fun on_startup {\n}\n", false},
+    {"the block calls a game function calling its function", "  call &&hf\n", "fun hf {\n call &shed:seen\n}\n",
+     true},
+};
+
+class OwnBlockInTeardown : public ::testing::TestWithParam<OwnBlockRow> {};
+
+std::string ownBlockRowName(const ::testing::TestParamInfo<OwnBlockRow>& info) {
+    return testNameOfRow(info.param.what);
+}
+
+} // namespace
+
+TEST_P(OwnBlockInTeardown, ReadsItsOwnNamesThroughWhatItCalls) {
+    const OwnBlockRow& row = GetParam();
+    BubbleFixture game;
+    writeTeardownScenes(game, {"the scenes, the shed's and hall's scripts replaced", "shed", "", false});
+    game.game.writeScene("shed", "O b0:b0.png\nI b0.png\nW 8\nH 8\n",
+                         std::string("init {\n print shed init\n after_fx 5 {\n") + row.block +
+                             " }\n}\nfun seen {\n print seen e'shed:b0.name\n}\n");
+    game.game.writeScene("hall", "O chest:chest.png\nI chest.png\nW 8\nH 8\n",
+                         "init {\n print hall init\n}\nfun seen {\n print seen e'shed:b0.name\n}\n");
+    game.game.base.write("data/game.script", row.gameScript);
+    game.start(" print bubbleshooter init\n");
+    HoScene& shed = game.game.scene("shed");
+    HoContent& set = game.game.content();
+    EXPECT_EQ(BubbleFixture::count(game.printed(), "shed init"), 1);
+    KLog::clear();
+
+    walkToScene(set, "room");
+    const std::vector<std::string> lines = game.printed();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "seen b0"), row.told ? 0 : 1) << testing::PrintToString(lines);
+    EXPECT_EQ(BubbleFixture::count(lines, "shed init"), 0) << "set up again inside its teardown";
+    EXPECT_FALSE(shed.setUp);
+    EXPECT_EQ(MiniGameFixture::logCount("Error"), row.told ? 1u : 0u) << KLog::contents();
+    EXPECT_EQ(MiniGameFixture::logCount("function seen of scene shed gives nothing here: shed is being torn down"),
+              row.told ? 1u : 0u)
+        << KLog::contents();
+
+    KLog::clear();
+    game.game.scene("shed");
+    EXPECT_TRUE(shed.setUp);
+    EXPECT_EQ(BubbleFixture::count(game.printed(), "shed init"), 1);
+    EXPECT_EQ(MiniGameFixture::logCount("Error"), 0u) << KLog::contents();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OwnBlockInTeardown, ::testing::ValuesIn(kOwnBlockRows), ownBlockRowName);

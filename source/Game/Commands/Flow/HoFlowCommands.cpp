@@ -69,7 +69,7 @@ const EValue* setUpDetachedReference(HoScriptContext& context, const HoScriptCom
             link->parameter->number() != placeholder)
             continue;
         HoScene* scene = sceneOf(link->scene);
-        if (scene && context.refusesTornDown(*scene, "function", link->functionName))
+        if (scene && context.refusesTornDown(*scene, "function", link->functionName, true))
             return nullptr;
         if (scene)
             scene->setupTree();
