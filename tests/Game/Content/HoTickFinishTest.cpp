@@ -1,8 +1,8 @@
 // A save asked by a block the tick runs takes, with everything pending, the blocks due in that
 // same tick that the tick has not run yet, in play's order, and none of them runs twice: a 5 s
 // crane whose step falls due in the tick of a timed save is whole after Continue, and so is the
-// other wait a signal fired in the tick of the wait that saves. A save asked while one is being
-// made is told once per save.
+// other wait a signal fired in the tick of the wait that saves, also when the save runs in a
+// walk nested inside the tick's. A save asked while one is being made is told once per save.
 #include "FinishRows.h"
 #include "PendingGameFixture.h"
 
@@ -32,6 +32,7 @@ struct TickSaveRow {
     std::string go;   // the hall's "go", called once; "crane" is there too
     int ticks;        // then the game runs that long and stops with no save of its own
     Expected expected[3]; // a null variable: none
+    bool inCloseUp = false; // the scripts are close-up a's, open over the hall
 };
 
 const TickSaveRow kTickSaveRows[] = {
@@ -47,6 +48,16 @@ const TickSaveRow kTickSaveRows[] = {
      " after_fx 1.51 {\n  add ##n 1\n  set ##c ##n\n }\n" + std::string(kSaveAt15) +
          " after_fx 1.5 {\n  add ##n 1\n  set ##a ##n\n }\n after_fx 1.5 {\n  add ##n 1\n  set ##b ##n\n }\n",
      300, {{"##a", 1}, {"##b", 2}, {"##c", 3}}},
+    // close_all_scenes ticks the closing close-up's blocks again inside the walk that runs it:
+    // the save that inner walk runs takes what the outer walk still holds.
+    {"a save in a walk inside another",
+     " after_fx 1.5 {\n  close_all_scenes\n }\n after_fx 1.5 {\n  set ##z 1\n }\n"
+     " after_fx 1.51 {\n  call &&save_profile\n }\n",
+     300, {{"##z", 1}, {}, {}}, true},
+    {"control: a save in a walk inside another the block made first",
+     " after_fx 1.5 {\n  set ##z 1\n }\n after_fx 1.5 {\n  close_all_scenes\n }\n"
+     " after_fx 1.51 {\n  call &&save_profile\n }\n",
+     300, {{"##z", 1}, {}, {}}, true},
     // Both waits fire in one tick; the one that saves was made first.
     {"the wait that saves before another of its signal", std::string(kWaitSaves) + kWaitRings + " signal ring\n",
      50, {{"##rung", 1}, {}, {}}},
@@ -58,13 +69,13 @@ class TickSave : public ::testing::TestWithParam<finishrows::FormCase<TickSaveRo
 
 TEST_P(TickSave, TakesTheBlocksDueInItsTickOnce) {
     const TickSaveRow& row = *GetParam().row;
-    const std::string hall = std::string(kTenStepCrane) + "fun go {\n" + row.go + "}\n";
+    const std::string script = std::string(kTenStepCrane) + "fun go {\n" + row.go + "}\n";
     PendingScripts scripts;
-    scripts.hall = hall.c_str();
+    (row.inCloseUp ? scripts.a : scripts.hall) = script.c_str();
     PendingGame game(scripts, GetParam().xml);
-    ASSERT_TRUE(game.start(""));
+    ASSERT_TRUE(game.start(row.inCloseUp ? "a" : ""));
     const int saves = game.set().saveGames().profileSaveCount();
-    game.call("hall", "go");
+    game.call(row.inCloseUp ? "hall_zz_a" : "hall", "go");
     game.tick(row.ticks);
     EXPECT_EQ(game.set().saveGames().profileSaveCount(), saves + 1);
     for (const Expected& expected : row.expected)
