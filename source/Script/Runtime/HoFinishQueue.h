@@ -35,7 +35,8 @@ public:
         HoScriptClosure* closure = nullptr; // compared, never followed until found where it was
         void* owner = nullptr;        // the caller's kinds: what holds the closure
         int32_t slot = 0;             // the caller's kinds: which of its closures
-        std::vector<HoScriptClosure*>* walk = nullptr; // a tick walk's due list, which index is of
+        // A tick walk's entry: the walk's due list, index its place there; null for the others.
+        std::vector<HoScriptClosure*>* walk = nullptr;
     };
 
     HoFinishQueue(HoScriptContext& context, Order order);

@@ -29,9 +29,9 @@ struct Expected {
 
 struct TickSaveRow {
     const char* what;
-    std::string go;   // the hall's "go", called once; "crane" is there too
-    int ticks;        // then the game runs that long and stops with no save of its own
-    Expected expected[3]; // a null variable: none
+    std::string go;         // the hall's "go", called once; "crane" is there too
+    int ticks;              // then the game runs that long and stops with no save of its own
+    Expected expected[3];   // a null variable: none
     bool inCloseUp = false; // the scripts are close-up a's, open over the hall
 };
 
