@@ -93,7 +93,7 @@ int HoScene::finishPendingActions() {
         HoScriptClosure* closure = element ? *slotOf(*element, next.slot) : queue.listed(next);
         if (!closure || closure != next.closure)
             continue; // it ran or went meanwhile
-        int64_t due = HoScriptFinish::dueOf(closure->delay);
+        int64_t due = HoFinishQueue::dueOf(next, *closure);
         if (element) {
             due = finish.madeAt(*closure) + ticksLeft(*element, next.slot);
             if (due != next.due) {

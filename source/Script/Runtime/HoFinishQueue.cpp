@@ -9,8 +9,9 @@
 
 namespace {
 
-// Delayed blocks rank below every rank of the caller's own kinds.
+// Delayed blocks rank below every rank of the caller's own kinds, a tick walk's below those.
 constexpr int64_t kDelayedRanks = int64_t(1) << 40;
+constexpr int64_t kWalkRanks = int64_t(1) << 50;
 
 thread_local std::vector<std::unique_ptr<std::vector<HoFinishQueue::Entry>>> tQueueHeaps;
 thread_local size_t tQueueDepth = 0;
@@ -26,7 +27,11 @@ std::vector<HoFinishQueue::Entry>& heapOfDepth() {
 } // namespace
 
 HoFinishQueue::HoFinishQueue(HoScriptContext& context, Order order)
-    : context_(context), order_(order), heap_(heapOfDepth()), layout_(context.delayedLayout()) {}
+    : context_(context), order_(order), heap_(heapOfDepth()), layout_(context.delayedLayout()) {
+    // execute_immediately takes only what its own block makes.
+    if (order == Order::Nearest)
+        readTickWalks();
+}
 
 HoFinishQueue::~HoFinishQueue() {
     heap_.clear();
@@ -51,11 +56,32 @@ HoFinishQueue::Entry HoFinishQueue::pop() {
     return entry;
 }
 
+void HoFinishQueue::readTickWalks() {
+    // Nothing is appended to a walk's list while it runs, and a walk begun later (inside a block
+    // this finish runs) runs its own list: the walks under way now are read once.
+    int64_t rank = -kWalkRanks;
+    for (const HoScriptContext::TickWalk* walk = context_.tickWalks(); walk; walk = walk->outer)
+        for (size_t i = 0; i < walk->due->size(); ++i)
+            if (HoScriptClosure* closure = (*walk->due)[i]) {
+                Entry entry;
+                entry.rank = rank++;
+                entry.index = int32_t(i);
+                entry.closure = closure;
+                entry.walk = walk->due;
+                push(entry);
+            }
+}
+
+int32_t HoFinishQueue::dueOf(const Entry& entry, const HoScriptClosure& closure) {
+    return entry.walk ? 0 : HoScriptFinish::dueOf(closure.delay);
+}
+
 void HoFinishQueue::readDelayed() {
     const EArray<HoScriptClosure*, 0>& delayed = context_.delayedClosures();
     if (context_.delayedLayout() != layout_) {
-        // Entries moved: what was read of the list is read again, the caller's kinds kept.
-        std::erase_if(heap_, [](const Entry& entry) { return entry.index >= 0; });
+        // Entries moved: what was read of the list is read again, the caller's kinds and the tick
+        // walks' kept.
+        std::erase_if(heap_, [](const Entry& entry) { return entry.index >= 0 && !entry.walk; });
         std::make_heap(heap_.begin(), heap_.end(), later);
         layout_ = context_.delayedLayout();
         read_ = 0;
@@ -76,6 +102,15 @@ void HoFinishQueue::readDelayed() {
 }
 
 HoScriptClosure* HoFinishQueue::listed(const Entry& entry) const {
+    if (entry.walk) {
+        // Still listed while its walk stands (a list is reused once its walk ended).
+        for (const HoScriptContext::TickWalk* walk = context_.tickWalks(); walk; walk = walk->outer)
+            if (walk->due == entry.walk)
+                return size_t(entry.index) < entry.walk->size() && (*entry.walk)[entry.index] == entry.closure
+                           ? entry.closure
+                           : nullptr;
+        return nullptr;
+    }
     const EArray<HoScriptClosure*, 0>& delayed = context_.delayedClosures();
     // The layout is the one read: a gap is never filled again, so the same pointer at the same
     // place is the same closure.
@@ -87,6 +122,10 @@ HoScriptClosure* HoFinishQueue::listed(const Entry& entry) const {
 HoScriptClosure* HoFinishQueue::take(const Entry& entry) {
     if (!listed(entry))
         return nullptr;
+    if (entry.walk) {
+        (*entry.walk)[entry.index] = nullptr; // the walk passes it by
+        return entry.closure;
+    }
     tookAny_ = true;
     return context_.takeDelayedClosure(entry.index);
 }

@@ -18,6 +18,11 @@ class HoScriptContext;
 // queue reads it again), and clear it (the same). An entry is looked up by its index and
 // closure, so one that left is passed by. A taken entry leaves a gap (its closure is the
 // caller's), so the indices stay; the queue closes the gaps when it ends.
+//
+// A finish of what waits asked by a block one of the context's tick walks runs also takes what
+// those walks still hold (HoScriptContext::TickWalk), due now and so before anything else, the
+// innermost walk's first and each in its order, as play would run them; a taken one's place in
+// the walk is left null.
 class HoFinishQueue {
 public:
     // Which delayed block runs first: the nearest (a finish of what waits), or the first made,
@@ -30,6 +35,8 @@ public:
         HoScriptClosure* closure = nullptr; // compared, never followed until found where it was
         void* owner = nullptr;        // the caller's kinds: what holds the closure
         int32_t slot = 0;             // the caller's kinds: which of its closures
+        // A tick walk's entry: the walk's due list, index its place there; null for the others.
+        std::vector<HoScriptClosure*>* walk = nullptr;
     };
 
     HoFinishQueue(HoScriptContext& context, Order order);
@@ -43,13 +50,19 @@ public:
     void push(const Entry& entry);
     bool empty() const { return heap_.empty(); }
     Entry pop();
-    // The delayed entry's closure when it is still listed where it was; null when it left.
+    // The delayed (or tick walk's) entry's closure when it is still listed where it was; null
+    // when it left.
     HoScriptClosure* listed(const Entry& entry) const;
-    // Takes the listed closure off the delayed list, leaving a gap; the caller runs it.
+    // Takes the listed closure off its list, leaving a gap; the caller runs it.
     HoScriptClosure* take(const Entry& entry);
+    // The tick, counted from the finish's start, at which the listed closure of the entry runs in
+    // play: a tick walk's now (0), a delayed one's after its remaining delay.
+    static int32_t dueOf(const Entry& entry, const HoScriptClosure& closure);
 
 private:
     static bool later(const Entry& a, const Entry& b);
+    // Reads what the context's tick walks under way still hold.
+    void readTickWalks();
 
     HoScriptContext& context_;
     Order order_;

@@ -170,6 +170,17 @@ public:
     const EArray<HoScriptClosure*, 0>& delayedClosures() const { return delayed_; }
     HoScriptClosure* takeDelayedClosure(int index);
     void closeDelayedGaps();
+    // A tick walk of this context under way (tickDelayedClosures, fireWaitingClosures): the due
+    // closures it holds, in the order it runs them, and the walk it runs inside (a command that
+    // runs a delayed pass, from a block of the outer walk). A finish asked by a block a walk runs
+    // takes what the walks still hold, due now (HoFinishQueue): taking one leaves its place null,
+    // and the walk passes it by, so nothing due in the tick runs twice.
+    struct TickWalk {
+        std::vector<HoScriptClosure*>* due = nullptr;
+        const TickWalk* outer = nullptr;
+    };
+    // The innermost tick walk under way; null outside the tick's walks.
+    const TickWalk* tickWalks() const { return tickWalks_; }
     // Changes whenever entries of the delayed list move or go (not when one is appended or
     // taken): a finish's queue then reads the list again (HoFinishQueue).
     uint32_t delayedLayout() const { return delayedLayout_; }
@@ -294,7 +305,8 @@ private:
     // variable's, a script object's member's): a list a write makes there belongs to it.
     HoScriptContext* arrayOwner(const EValue& base);
 
-    // Tick parts: walks a closure list from its end, moving the due closures out; runs them.
+    // Tick parts: walks a closure list, moving the due closures out in list order; runs them as
+    // a tick walk (TickWalk).
     template <class Due>
     void collectDue(EArray<HoScriptClosure*, 0>& list, std::vector<HoScriptClosure*>& due, Due isDue);
     void runDue(std::vector<HoScriptClosure*>& due);
@@ -348,6 +360,7 @@ private:
     EArray<HoSound*, 0> sounds_;
     EArray<HoScriptClosure*, 0> delayed_;
     uint32_t delayedLayout_ = 0;
+    const TickWalk* tickWalks_ = nullptr;
     EArray<HoScriptClosure*, 0> waiting_;
     EArray<HoScriptClosure*, 0> foreignClosures_;
 

@@ -18,7 +18,10 @@ enum class Due { Keep, Run, Drop };
 // Each closure step collects its due closures into a list of its own: a step can run inside
 // another (a command that runs a delayed pass, init blocks on the content-change thread beside
 // the main tick), and the inner one must not empty the outer one's list. Lists are kept per
-// nesting depth and thread, so a tick allocates nothing once they have grown.
+// nesting depth and thread, so a tick allocates nothing once they have grown. What script may do
+// to a list while its walk runs a closure: only take entries (a finish the closure asks takes the
+// ones not run yet, leaving nulls, HoScriptContext::TickWalk); nothing is appended, and an inner
+// step walks a list of its own.
 class DueList {
 public:
     DueList() {
@@ -83,10 +86,20 @@ void HoScriptContext::collectDue(EArray<HoScriptClosure*, 0>& list, std::vector<
 }
 
 void HoScriptContext::runDue(std::vector<HoScriptClosure*>& due) {
-    for (HoScriptClosure* closure : due) {
+    // Listed as a tick walk, so a finish a closure asks sees what is still due here.
+    const TickWalk walk{&due, tickWalks_};
+    tickWalks_ = &walk;
+    // Index walk with marks: a finish takes entries by nulling them; the running one is nulled
+    // first, so no finish takes it again.
+    for (size_t i = 0; i < due.size(); ++i) {
+        HoScriptClosure* closure = due[i];
+        if (!closure)
+            continue; // a finish ran it
+        due[i] = nullptr;
         closure->run(); // nothing once this context is retired
         destroy(closure);
     }
+    tickWalks_ = walk.outer;
     due.clear();
 }
 
@@ -201,7 +214,7 @@ void HoScriptContext::runDelayedClosures(HoFinishQueue& queue, HoScriptFinish& f
             return;
         const HoFinishQueue::Entry next = queue.pop();
         HoScriptClosure* closure = queue.listed(next);
-        const int32_t due = closure ? HoScriptFinish::dueOf(closure->delay) : 0;
+        const int32_t due = closure ? HoFinishQueue::dueOf(next, *closure) : 0;
         if (!closure || !finish.takes(*closure, due))
             continue; // gone, or it stays listed with its time
         queue.take(next);

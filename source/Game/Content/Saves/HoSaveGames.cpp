@@ -119,7 +119,9 @@ bool HoSaveGames::saveProfile(bool forced) {
     // save under way is the one made, and one asked meanwhile is made after it only when the
     // one under way is refused (a forced one is never refused).
     if (saving_) {
-        KLog::print("Profiles: a save was asked while one is being made; the one under way is kept");
+        // Told once for the save under way: a clock its finish runs ahead asks at every round.
+        if (askedDuringSave_ == Asked::None)
+            KLog::print("Profiles: a save was asked while one is being made; the one under way is kept");
         askedDuringSave_ = askedDuringSave_ == Asked::Forced || forced ? Asked::Forced : Asked::Unforced;
         return false;
     }

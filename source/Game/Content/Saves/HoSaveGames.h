@@ -26,8 +26,9 @@ public:
 
     // Saves the current profile's game of the set; true when a save was started. Forced saves
     // skip the tests that the game is quiet. A save asked while one is being made (by a block
-    // the save finishes, or a leave event it raises) starts none: one log line, false; when it
-    // was forced and the one under way is then refused, it is made right after that one.
+    // the save finishes, or a leave event it raises) starts none: false, and one log line for
+    // the save under way however many ask; when it was forced and the one under way is then
+    // refused, it is made right after that one.
     bool saveProfile(bool forced);
     // Reads a save game into the set. A damaged save of the current profile is kept aside
     // (<stem>.damaged.sav, or the XML folder <stem>.damaged) and its backup takes its place; one
