@@ -252,9 +252,9 @@ const StopTickingRow kStopTickingRows[] = {
 TEST(FinishStopTicking, AClosedCloseUpRunsItsFadesBlocksAPlaceLeftDropsThem) {
     for (const StopTickingRow& row : kStopTickingRows) {
         SCOPED_TRACE(row.what);
-        const std::string block = std::string(row.fade ? (row.closeUp ? "fadeout_fx $button 15" : "fadeout_fx $fan 15")
-                                                       : "after_fx 15") +
-                                  " {\n  add ##ran 1\n }\n";
+        const std::string block =
+            std::string(row.fade ? (row.closeUp ? "fadeout_fx $button 15" : "fadeout_fx $fan 15") : "after_fx 15") +
+            " {\n  add ##ran 1\n }\n";
         static std::string script;
         script = "fun go {\n " + block + "}\nfun shut {\n close hall_zz_a\n}\n";
         PendingScripts scripts;
