@@ -110,6 +110,8 @@ public:
     bool serializeXml(HoXmlArchive& archive) override;
     bool serializeHoBinary(HoBinaryArchive& archive);
     bool serializeHoXml(HoXmlArchive& archive);
+    // A load begins: a damaged count it reads is told again, once.
+    void beginLoad() override;
 
     // --- The item list on screen (HoSceneHoList.cpp) ---
     void layoutItems();
@@ -210,6 +212,8 @@ private:
     HoSceneElementHoInfo* recordOf(ESceneElement* element);
     bool writeHoBinary(HoBinaryArchive& archive);
     bool readHoBinary(HoBinaryArchive& archive);
+    // A loaded count below none: told once for the load, then the list shows what the save holds.
+    void settleDamagedCounts(int32_t itemCount);
     void endSearch();
     // Finishes and forgets the record's running effects.
     void dropParticles(HoSceneElementHoInfo& record);
@@ -241,6 +245,9 @@ private:
     // replacement with no Walk, or the clear.
     std::vector<std::unique_ptr<HoSceneHOItem>> retiredItems_;
     uint32_t listStamp_ = 0;                // which list items_ is: every replacement takes the next
+    // A damaged count was told in this load: a lazy scene set up while the load reads the set
+    // reads its document there and again with the rest.
+    bool damagedCountsTold_ = false;
     int walks_ = 0;                         // Walks alive
     EArray<HoSceneHOItem*, 0> silhouettes_; // borrowed from items_
     // Running "ho_siluete_found" effects (the content set's pools own them).

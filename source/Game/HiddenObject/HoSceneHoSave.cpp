@@ -96,27 +96,34 @@ int listSlots(const HoSceneHo& scene, int32_t itemCount) {
     return std::max(0, std::min(itemCount, scene.shownCount));
 }
 
-// No search shows or saves fewer than no names: a negative count is a damaged save. Told once
-// for the load; the list then shows the names the save holds, as many as a full grid takes,
-// laid out again on that grid.
-void settleDamagedCounts(HoSceneHo& scene, int32_t itemCount) {
-    if (scene.shownCount >= 0 && itemCount >= 0)
-        return;
-    const int saved = int(scene.itemList().size());
-    const int shown = std::min(saved, HoSceneHo::kDefaultShownCount);
-    KLog::print("Save: the search %s was saved showing %d of %d names, which no search does: the save is damaged, "
-                "and the list shows %d of the %d names it holds",
-                scene.scriptName() ? scene.scriptName() : "", int(scene.shownCount), int(itemCount), shown, saved);
-    scene.shownCount = shown;
-    for (const auto& item : scene.itemList())
-        item->layout(item->index, listSlots(scene, saved));
-}
-
 bool savedElement(ESceneElement* element) {
     return EValue::readNumber(&element->noSerialize) == 0;
 }
 
 } // namespace
+
+// No search shows or saves fewer than no names: a negative count is a damaged save. Told once
+// for the load; the list then shows the names the save holds, as many as a full grid takes,
+// laid out again on that grid.
+void HoSceneHo::settleDamagedCounts(int32_t itemCount) {
+    if (shownCount >= 0 && itemCount >= 0)
+        return;
+    const int saved = int(items_.size());
+    const int shown = std::min(saved, kDefaultShownCount);
+    if (!damagedCountsTold_)
+        KLog::print("Save: the search %s was saved showing %d of %d names, which no search does: the save is "
+                    "damaged, and the list shows %d of the %d names it holds",
+                    scriptName() ? scriptName() : "", shownCount, int(itemCount), shown, saved);
+    damagedCountsTold_ = true;
+    shownCount = shown;
+    for (const auto& item : items_)
+        item->layout(item->index, listSlots(*this, saved));
+}
+
+void HoSceneHo::beginLoad() {
+    HoScene::beginLoad();
+    damagedCountsTold_ = false;
+}
 
 HoSceneElementHoInfo* HoSceneHo::recordOf(ESceneElement* element) {
     if (!element->hoInfo) {
@@ -170,7 +177,7 @@ bool HoSceneHo::readHoBinary(HoBinaryArchive& archive) {
         if (!archive.transferBytes(&tag, 1))
             return false;
         if (tag == kTagEnd) {
-            settleDamagedCounts(*this, itemCount);
+            settleDamagedCounts(itemCount);
             relinkLoadedElements();
             return true;
         }
@@ -247,7 +254,7 @@ bool HoSceneHo::serializeHoXml(HoXmlArchive& archive) {
         item->layout(item->index, listSlots(*this, itemCount));
         items_.push_back(std::move(item));
     }
-    settleDamagedCounts(*this, itemCount);
+    settleDamagedCounts(itemCount);
     for (pugi::xml_node saved : node.child("HO_ELEMENTS").children("HoElement")) {
         // The element is one of this scene's: found again by its name.
         const char* name = saved.child("element_ref").attribute("name").value();

@@ -171,7 +171,7 @@ public:
     // A save is about to be read into the set: the variables it restores are noted afresh, and
     // a lazy scene not set up yet is marked setUpAfterLoad. At the set-up of marked scenes the
     // noted variables of every scene are put back over their init as they stood before it.
-    void beginLoad();
+    virtual void beginLoad();
     // The init pass of the scene's scripts, as set-up, content start and a clean reload run it.
     // While it runs, a clean reload of the scene is refused: its init would run again from the
     // start, and so on without end.

@@ -9,6 +9,7 @@
 
 #include "Game/Content/HoContent.h"
 #include "Platform/System/KLog.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -347,5 +348,73 @@ INSTANTIATE_TEST_SUITE_P(Rows, TimedPuzzle,
                                                                               row.then != PuzzleThen::Walk;
                                                                    })),
                          finishrows::formCaseName<PuzzleRow>);
+
+// The timed puzzle's recipe as docs/game.md writes it (the house tutorial game holds it too).
+std::string guidePuzzleRecipe() {
+    const std::string page = testsupport::readFile(testsupport::sourceDir() / "docs/game.md");
+    const size_t at = page.find("fun start_puzzle");
+    const size_t begin = page.rfind("```text\n", at);
+    const size_t end = page.find("\n```", at);
+    if (at == std::string::npos || begin == std::string::npos || end == std::string::npos)
+        return {};
+    return page.substr(begin + 8, end + 1 - (begin + 8));
+}
+
+struct ContinuedPuzzleRow {
+    const char* what;
+    int closeAt; // ticks after the start the window closes (its save runs the countdown ahead); -1: never
+    int pickAt;  // ticks after the start (after Continue where the window closed) a pick completes a task
+};
+
+// A 60 s countdown: closed 5 s in, it is saved at 45; closed 42 s in, with 8 s left.
+const ContinuedPuzzleRow kContinuedPuzzleRows[] = {
+    {"closed 5 s in and continued then a pick at 45 s", 500, 0},
+    {"closed 42 s in and continued then a pick with 8 s left", 4200, 0},
+    {"control: a pick at 45 s in the first visit", -1, 1500},
+    {"control: a pick with 8 s left in the first visit", -1, 5200},
+};
+
+class ContinuedPuzzle : public ::testing::TestWithParam<finishrows::FormCase<ContinuedPuzzleRow>> {};
+
+// The recipe keeps the save after a task (a pick) from running the countdown, also after the
+// window's close and Continue: the pick moves it by no more than play does, and a puzzle with
+// 8 s left is not lost at the pick.
+TEST_P(ContinuedPuzzle, APickMovesTheCountdownByPlayOnly) {
+    const ContinuedPuzzleRow& row = *GetParam().row;
+    const std::string recipe = guidePuzzleRecipe();
+    ASSERT_NE(recipe.find("on enter"), std::string::npos) << "the recipe of docs/game.md";
+    const std::string hall = recipe + finishrows::kHallTask;
+    PendingScripts scripts;
+    scripts.hall = hall.c_str();
+    PendingGame game(scripts, GetParam().xml, true);
+    ASSERT_TRUE(game.start(""));
+    game.call("hall", "start_puzzle");
+    if (row.closeAt >= 0) {
+        game.tick(row.closeAt);
+        game.closeWindow();
+        ASSERT_TRUE(game.continueGame());
+        ASSERT_EQ(game.number("##running"), 1);
+        game.goTo("hall");
+    }
+    game.tick(row.pickAt);
+    const float before = game.number("##time");
+    const int saves = game.set().saveGames().profileSaveCount();
+    game.call("hall", "done");
+    game.tick(100);
+    EXPECT_GE(game.number("##time"), before - 2) << "moved by the second played, not run ahead";
+    EXPECT_EQ(game.number("##lost"), 0);
+    EXPECT_EQ(game.set().saveGames().profileSaveCount(), saves) << "the save after the task waits";
+    game.call("hall", "solved");
+    game.tick(100);
+    EXPECT_EQ(game.set().saveGames().profileSaveCount(), saves + 1) << "made once the puzzle is solved";
+    ASSERT_TRUE(game.continueGame());
+    EXPECT_EQ(game.number("##progress"), 7);
+    EXPECT_EQ(game.number("##lost"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ContinuedPuzzle,
+                         ::testing::ValuesIn(finishrows::formCases(kContinuedPuzzleRows,
+                                                                   [](const ContinuedPuzzleRow&) { return true; })),
+                         finishrows::formCaseName<ContinuedPuzzleRow>);
 
 } // namespace

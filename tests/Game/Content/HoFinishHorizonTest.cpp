@@ -312,6 +312,47 @@ TEST_P(HudClockWalk, TheSaveOnArrivalHoldsWhatTheHudRunsWithinTheHorizon) {
     }
 }
 
+// A 15 s block started 1 s before a close-up closes or a place is left: a close-up's close runs
+// its elements' fade blocks at once, whatever their time, while a place left drops them; a
+// delayed block due beyond the horizon goes at both.
+struct StopTickingRow {
+    const char* what;
+    bool closeUp; // else the hall is left for the garden
+    bool fade;    // else an after_fx block
+    float ran;
+};
+
+const StopTickingRow kStopTickingRows[] = {
+    {"a fade's block in a close-up closed", true, true, 1},
+    {"control: an after_fx block in a close-up closed", true, false, 0},
+    {"a fade's block in a place left", false, true, 0},
+};
+
+TEST(FinishStopTicking, AClosedCloseUpRunsItsFadesBlocksAPlaceLeftDropsThem) {
+    for (const StopTickingRow& row : kStopTickingRows) {
+        SCOPED_TRACE(row.what);
+        const std::string block =
+            std::string(row.fade ? (row.closeUp ? "fadeout_fx $button 15" : "fadeout_fx $fan 15") : "after_fx 15") +
+            " {\n  add ##ran 1\n }\n";
+        static std::string script;
+        script = "fun go {\n " + block + "}\nfun shut {\n close hall_zz_a\n}\n";
+        PendingScripts scripts;
+        (row.closeUp ? scripts.a : scripts.hall) = script.c_str();
+        PendingGame game(scripts, false);
+        ASSERT_TRUE(game.start(row.closeUp ? "a" : ""));
+        game.call(row.closeUp ? "hall_zz_a" : "hall", "go");
+        game.tick(100);
+        if (row.closeUp)
+            game.call("hall_zz_a", "shut");
+        else
+            game.goTo("garden");
+        game.tick(100);
+        EXPECT_EQ(game.number("##ran"), row.ran) << "at the close or the departure";
+        game.tick(1500);
+        EXPECT_EQ(game.number("##ran"), row.ran) << "and never later";
+    }
+}
+
 // execute_immediately of a clock inside a save's block shares the save's horizon; on its own it
 // runs its 100 rounds.
 TEST(FinishImmediately, InsideASaveItSharesTheSavesHorizon) {

@@ -558,6 +558,38 @@ TEST_F(SearchSaveTest, ANegativeShownCountIsToldAndTheListStillShows) {
     }
 }
 
+// In a lazily loading set the load reads the search's own save where it sets the search up
+// (another scene's saved variable names one of its objects) and again with the other scenes:
+// the damage is told once for the load, and again for the next load of the same save.
+TEST_F(SearchSaveTest, ADamagedCountIsToldOncePerLoad) {
+    for (const bool xml : {true, false}) { // binary: a control, read once
+        SCOPED_TRACE(xml ? "xml" : "binary");
+        const std::string config =
+            std::string("lazy_load=1\nstartup=ho_steps\n") + (xml ? "serialization.xml=1\n" : "");
+        start({{"ho_steps", stepsScene()}}, config);
+        walkToScene(*content, "ho_attic");
+        call("ho_do_init");
+        search().shownCount = INT32_MIN;
+        fixture.runInScene(search(), "set ##seen $ho_coin");
+        const std::string name = xml ? "damaged_folder" : "damaged.sav";
+        const std::string bytes = saveSet(xml, (fixture.folder() / name).string());
+        if (!xml)
+            fixture.write(name, bytes);
+        content->saveGames().writer().waitIdle();
+        start({{"ho_steps", stepsScene()}}, config);
+        KLog::clear();
+        for (int load = 1; load <= 2; ++load) {
+            ASSERT_TRUE(content->loadProfileFile((fixture.folder() / name).string()));
+            const std::string log = KLog::contents();
+            size_t told = 0;
+            for (size_t at = 0; (at = log.find("the save is damaged", at)) != std::string::npos; ++at)
+                ++told;
+            EXPECT_EQ(told, size_t(load)) << log;
+        }
+        EXPECT_EQ(search().shownCount, 12);
+    }
+}
+
 // What a player sees of some items tick by tick: the list's model, and for each of their
 // objects and found images whether and how they show.
 std::string seen(HoSceneHo& scene, const std::vector<std::string>& itemNames) {
