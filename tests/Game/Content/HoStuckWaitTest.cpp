@@ -97,6 +97,32 @@ TEST_P(StuckWait, TheDepartureIsMadeAndAWaitNothingEndsIsToldOnce) {
     }
 }
 
+// A save keeps a task's state by its name, so a game saved while a complete of an undeclared
+// task still took effect reads that task back completed: nothing walks it, so it holds no tick.
+// The control reads back the declared task, which settles.
+TEST(StuckWaitLoaded, ACompletedTaskNoScriptDeclaresHoldsNoDeparture) {
+    for (const bool declared : {false, true}) {
+        SCOPED_TRACE(declared ? "control: the task declared" : "the task not declared");
+        const std::string hall = std::string(declared ? "task ht $fan {\n}\n" : "") +
+                                 "fun stuck {\n after_fx 1 {\n  goto garden\n }\n}\n";
+        PendingScripts scripts;
+        scripts.hall = hall.c_str();
+        PendingGame game(scripts, false);
+        ASSERT_TRUE(game.start(""));
+        // What a save's task record sets: the state as it was written.
+        game.scene("hall")->scriptContext()->findOrCreateTask("ht")->state = kTaskCompleted;
+        game.call("hall", "stuck");
+        int arrivedAt = -1;
+        for (int tick = 1; tick <= kStuckGiveUp && arrivedAt < 0; ++tick) {
+            game.tick(1);
+            if (game.set().scenes().mainScene() == game.scene("garden"))
+                arrivedAt = tick;
+        }
+        EXPECT_GE(arrivedAt, kStuckTimer);
+        EXPECT_LE(arrivedAt, kStuckTimer + kStuckWay);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Rows, StuckWait, ::testing::ValuesIn(kStuckRows),
                          [](const ::testing::TestParamInfo<StuckRow>& info) { return testNameOfRow(info.param.what); });
 
