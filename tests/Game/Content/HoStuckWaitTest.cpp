@@ -26,6 +26,16 @@ constexpr int kStuckTimer = 100;
 constexpr int kStuckWay = 150;
 constexpr int kStuckGiveUp = 800;
 
+// The ticks until the player is in the garden; -1 when not within kStuckGiveUp.
+int ticksToGarden(PendingGame& game) {
+    for (int tick = 1; tick <= kStuckGiveUp; ++tick) {
+        game.tick(1);
+        if (game.set().scenes().mainScene() == game.scene("garden"))
+            return tick;
+    }
+    return -1;
+}
+
 struct StuckRow {
     const char* what;
     const char* hall;  // the hall's script beside "stuck"
@@ -77,12 +87,7 @@ TEST_P(StuckWait, TheDepartureIsMadeAndAWaitNothingEndsIsToldOnce) {
     ASSERT_TRUE(game.start(""));
     KLog::clear();
     game.call("hall", "stuck");
-    int arrivedAt = -1;
-    for (int tick = 1; tick <= kStuckGiveUp && arrivedAt < 0; ++tick) {
-        game.tick(1);
-        if (game.set().scenes().mainScene() == game.scene("garden"))
-            arrivedAt = tick;
-    }
+    const int arrivedAt = ticksToGarden(game);
     const std::string log = KLog::contents();
     ASSERT_GE(arrivedAt, 0) << "no arrival in the garden\n" << log;
     EXPECT_GE(arrivedAt, row.minTicks);
@@ -112,12 +117,7 @@ TEST(StuckWaitLoaded, ACompletedTaskNoScriptDeclaresHoldsNoDeparture) {
         // What a save's task record sets: the state as it was written.
         game.scene("hall")->scriptContext()->findOrCreateTask("ht")->state = kTaskCompleted;
         game.call("hall", "stuck");
-        int arrivedAt = -1;
-        for (int tick = 1; tick <= kStuckGiveUp && arrivedAt < 0; ++tick) {
-            game.tick(1);
-            if (game.set().scenes().mainScene() == game.scene("garden"))
-                arrivedAt = tick;
-        }
+        const int arrivedAt = ticksToGarden(game);
         EXPECT_GE(arrivedAt, kStuckTimer);
         EXPECT_LE(arrivedAt, kStuckTimer + kStuckWay);
     }
