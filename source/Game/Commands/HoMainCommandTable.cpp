@@ -263,7 +263,8 @@ HoScriptCommandDescription gRows[] = {
     {kCommandPlain, "animate_fx", "e***b", HoAnimationCommands::cmdAnimateFx, kEffects,
      "Plays the element's animation from one time to another at a speed, then runs the block.", 4},
     {kCommandPlain, "after_animate", "eb", HoAnimationCommands::cmdAfterAnimate, kEffects,
-     "Runs the block when the element's animation ends; input waits meanwhile.", 2},
+     "Runs the block when the element's animation ends; input waits meanwhile, unless no run is under way and "
+     "its time passes no loop boundary (told, and it waits as the _fx form).", 2},
     {kCommandPlain, "after_animate_fx", "eb", HoAnimationCommands::cmdAfterAnimateFx, kEffects,
      "Runs the block when the element's animation ends.", 2},
     {kCommandPlain, "fadein", "e*b", HoElementCommands::cmdFadein, kElements,

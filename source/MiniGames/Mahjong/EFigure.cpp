@@ -11,6 +11,8 @@ EFigure::EFigure() {
 
 EFigure::~EFigure() {
     releaseHeld();
+    // The board deletes its tiles before the scene's clear reads its elements' blocks.
+    dropClosures();
     if (scene)
         scene->removeElement(this);
 }

@@ -172,6 +172,9 @@ void EFigure::cloneFrom(EFigure& prototype, EFigure* extra) {
 
 void EFigure::release() {
     animations.reset();
+    // A figure back in the pool keeps no block of a fade or an animation: none of its copies
+    // will run it, and the scene's clear reaches only its own elements.
+    element().dropClosures();
     giveBackInstance(element(), particleInstance);
     giveBackInstance(element(), extraParticles);
     node().deleteEffects();

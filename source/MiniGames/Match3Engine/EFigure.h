@@ -39,8 +39,9 @@ public:
     // A board figure cloned from a prototype, sharing its tracks; extra's sub-figures (the
     // pattern's) decorate it too. Null extra: none.
     void cloneFrom(EFigure& prototype, EFigure* extra);
-    // Gives back the particle instance, deletes the effects and returns every sub-figure to the
-    // board's pool. The figure itself is the caller's to give back.
+    // Gives back the particle instance, deletes the effects, drops the element's pending blocks
+    // unrun and returns every sub-figure to the board's pool. The figure itself is the caller's
+    // to give back.
     void release();
 
     void tick() override;

@@ -1,7 +1,10 @@
 #include "Core/Base/Text/ENumbers.h"
+#include "Core/Resources/HoAuthorReport.h"
 #include "SceneObjects/Animation/ESceneElementProperty.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
+#include "Script/Language/HoScriptCommand.h"
+#include "Script/Runtime/HoScriptClosure.h"
 #include "Script/Runtime/HoScriptSignal.h"
 
 #include <algorithm>
@@ -167,6 +170,34 @@ void ESceneElement::advanceFrame() {
         if (!afterAnimateFx)
             countActivity();
     }
+}
+
+bool ESceneElement::afterAnimateCanCome() const {
+    // As advanceFrame steps: nothing moves while inactive and a run ends; after a run the time
+    // goes on only forward from a start of 0 or more (else it stays at the run's end), and only
+    // a length of 1 or more has boundaries to cross.
+    if (roundToInt(EValue::readNumber(&active)) < 1)
+        return false;
+    return animating || (animationLength >= 1 && animateTo >= animateFrom && animateFrom >= 0);
+}
+
+void ESceneElement::letGoAfterAnimate() {
+    afterAnimateFx = true;
+    // An empty block made outside a task is no closure: nothing waits on it, nothing to tell.
+    HoScriptClosure* closure = afterAnimateClosure;
+    if (!closure)
+        return;
+    closure->nonBlocking = true;
+    if (closure->taskReachable())
+        closure->forget();
+    const HoScriptCommand* made = closure->statement;
+    if (!made)
+        return;
+    HoAuthorReport::report(made->sourceName ? made->sourceName : "", made->line,
+                           std::string(made->name()) + " on element " + (name ? name : "") +
+                               " waits for an animation that is not running and passes no loop boundary, so it "
+                               "holds nothing: its block runs only if a later run of the animation ends (start "
+                               "one with animate, or write after_animate_fx)");
 }
 
 void ESceneElement::setFrameEvent(HoScriptSignal* signal, int32_t frame) {

@@ -78,6 +78,17 @@ void ESceneElement::copyFrom(const ESceneElement& source) {
     copySpineFrom(source);
 }
 
+void ESceneElement::dropClosures() {
+    for (HoScriptClosure** slot : {&completionClosure, &afterAnimateClosure, &fadeClosure}) {
+        HoScriptClosure* closure = *slot;
+        *slot = nullptr;
+        if (scene)
+            scene->discardClosure(closure);
+        else
+            HoScene::dropClosure(closure);
+    }
+}
+
 void ESceneElement::splitName(const char* fullName, std::string& elementName, std::string& shortImageName) {
     std::string whole = fullName ? fullName : "";
     size_t colon = whole.find(':');

@@ -106,6 +106,11 @@ public:
     // One step of the frame animation, with its frame events and its completion and
     // after-animate closures.
     void advanceFrame();
+    // Whether a pending after-animate can still come as things stand: a run under way, or a
+    // time that goes on past the next multiple of the animation's length.
+    bool afterAnimateCanCome() const;
+    // Hands the completion, after-animate and fade closures to the scene to delete unrun.
+    void dropClosures();
     // Binds signal to a frame of the animation ("event"): a signal already bound gets the new
     // frame; a frame below 0 unbinds it.
     void setFrameEvent(HoScriptSignal* signal, int32_t frame);
@@ -259,6 +264,9 @@ public:
     static void sortHotspotPoints(ESceneElementHotspot& hotspot);
 
 private:
+    // A blocking after-animate that cannot come is told at its line and holds nothing from then
+    // on; its block still runs if a run of the animation ends, as an after_animate_fx block.
+    void letGoAfterAnimate();
     // The saved fields in their order, through the binary or XML field form.
     template <class Fields>
     bool transferState(Fields& fields);

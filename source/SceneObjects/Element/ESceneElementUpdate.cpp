@@ -35,6 +35,10 @@ void ESceneElement::countActivity() {
 void ESceneElement::tick() {
     if (rounded(active) >= 1 && animating && !animationFx)
         countActivity();
+    // Judged after the frame step and the scripts of this tick: a run started after the
+    // command, in the same block, still counts.
+    if (afterAnimatePending && !afterAnimateFx && !afterAnimateCanCome())
+        letGoAfterAnimate();
     if (afterAnimatePending && !afterAnimateFx) {
         countActivity();
         // Its block's chain holds the game as long as it waits (HoBlockingChain).

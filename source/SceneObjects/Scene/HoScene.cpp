@@ -86,13 +86,8 @@ HoScene::~HoScene() {
 }
 
 void HoScene::dropElementClosures() {
-    for (ESceneElement* element : heldPointers(mainGroup.members)) {
-        for (HoScriptClosure** slot : {&element->completionClosure, &element->afterAnimateClosure, &element->fadeClosure}) {
-            HoScriptClosure* closure = *slot;
-            *slot = nullptr;
-            discardClosure(closure);
-        }
-    }
+    for (ESceneElement* element : heldPointers(mainGroup.members))
+        element->dropClosures();
 }
 
 EValue* HoScene::getMember(const char* member) {

@@ -291,8 +291,10 @@ void HoScriptContext::endTick() {
             signal->chain = HoBlockingChain();
         signal->fired = 0;
     }
+    // Only a declared task settles (its statement's walk does it): one a load left completed
+    // without a declaration would keep every tick busy for good.
     for (HoScriptTask* task : tasks_)
-        if (task->state == kTaskCompleted)
+        if (task->state == kTaskCompleted && task->declared()->declaration)
             ++state_->completedTasks;
 }
 

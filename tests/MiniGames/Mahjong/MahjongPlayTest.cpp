@@ -448,3 +448,28 @@ TEST(MahjongPlay, TilesOfAFaceClonedFromAnotherSceneShowNothingOnceItIsCleared) 
             EXPECT_EQ(bool(tile->renderable), !lent);
     }
 }
+
+// A fade's block on a tile goes with the tile when the board deletes it, as at the scene's clear
+// (a goto_clean while the fade runs), where the board goes before the element lists are read. The
+// sanitizer build's leak check finds one left behind; the control fades the scene's own element.
+TEST(MahjongPlay, AFadesBlockOnATileGoesWithTheTile) {
+    for (const bool onTile : {true, false}) {
+        SCOPED_TRACE(onTile ? "a tile at the scene's clear" : "control: the scene's own element at the clear");
+        MahjongFixture game;
+        MahjongSetup setup;
+        setup.hall = true;
+        game.start(setup);
+        MiniGameFixture::seed(5);
+        game.mahjong().reset(0);
+        ASSERT_FALSE(game.board().tiles().placed.empty());
+        ESceneElement* faded = onTile ? static_cast<ESceneElement*>(game.board().tiles().placed.front())
+                                      : game.mahjong().findElement("mj_normal_01");
+        ASSERT_NE(faded, nullptr);
+        game.mahjong().findOrCreateVariable("#faded")->value->setElement(faded);
+        game.game.base.runInScene(game.mahjong(), "fadeout_fx #faded 100 {\n print faded\n}\n");
+        game.ticks(2);
+        ASSERT_NE(faded->fadeClosure, nullptr) << "the fade runs with its block";
+        game.game.cleanFrom(game.game.scene("hall"), "tiles");
+        game.ticks(2);
+    }
+}

@@ -287,6 +287,38 @@ TEST(EMatch3, anItemWrittenIntoABoardsListIsTheBoards) {
     EXPECT_EQ(m.number("#t"), float(vtElement));
 }
 
+// A fade's block on a board's figure goes with the figure: at the scene's clear (a goto_clean
+// while the fade runs) and when the board takes the figure back in play. The sanitizer build's
+// leak check finds one left behind; the control fades the scene's own element.
+TEST(EMatch3, aFadesBlockOnAFigureGoesWithTheFigure) {
+    const struct {
+        const char* trace;
+        const char* faded;
+        void (*letGo)(Match3Scene&);
+    } rows[] = {
+        {"a figure at the scene's clear", "#figure", [](Match3Scene& m) { m.game.cleanFrom(m.game.scene("hall"), "m3t"); }},
+        {"control: the scene's own element at the clear", "$figure_00",
+         [](Match3Scene& m) { m.game.cleanFrom(m.game.scene("hall"), "m3t"); }},
+        {"a figure the board takes back while it fades", "#figure",
+         [](Match3Scene& m) {
+             m.run(0, "detach_figure #board #figure\n");
+             m.game.ticks(m.scene(), 1001);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.trace);
+        Match3Scene m("", "", "", true);
+        m.game.ticks(m.scene(), 1);
+        m.run(0, std::string("fadeout_fx ") + row.faded + " 100 {\n print faded\n}\nset #faded " + row.faded + "\n");
+        m.game.ticks(m.scene(), 2);
+        HoSceneVariable* faded = m.scene().findVariable(HoEngine::intern("#faded"));
+        ESceneElement* element = faded ? faded->value->asElement() : nullptr;
+        ASSERT_NE(element, nullptr);
+        ASSERT_NE(element->fadeClosure, nullptr) << "the fade runs with its block";
+        row.letGo(m);
+    }
+}
+
 // The table goes in once at start-up, after the game's; docs/commands.md lists it.
 TEST(EMatch3, theElevenCommandsAreRegisteredAndDocumented) {
     Match3Scene m;

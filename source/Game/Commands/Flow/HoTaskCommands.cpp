@@ -31,7 +31,9 @@ void setTaskState(HoScriptContext& context, HoScriptCommand& command, int32_t ne
     HoScriptTask* task = named ? named->asTask() : nullptr;
     if (!task)
         task = context.state().currentTask;
-    if (!task)
+    // A task no script of its scene declares is walked by no task statement: completed, it would
+    // never settle and hold every tick for good. Its name was told at bind time.
+    if (!task || !task->declared()->declaration)
         return;
     const EValue* bound = read(context, command, 1);
     if (ESceneElement* element = bound ? bound->asElement() : nullptr)
