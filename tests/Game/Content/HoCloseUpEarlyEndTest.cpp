@@ -1,5 +1,5 @@
-// A close-up's close that ends before its fade (in a save its own click asks, behind another
-// close-up, at once as its place is left) ends as a close in play does: "on close" first, then
+// A close-up's close that ends before its fade (in a save its own click asks or the window's
+// close asks, behind another close-up, at once as its place is left) ends as a close in play does: "on close" first, then
 // the signals it raised, each reaching its "on" blocks and every scene's waits on it, then
 // "on closed" with the waits on "closed", each once. So the place keeps no wait on the close-up
 // that would hold its saves after a task for good, and an author's two-step close finishes. An
@@ -50,7 +50,9 @@ const EarlyRow kEarlyRows[] = {
      false, -1},
     {"control: a plain close in its own click", "close hall_zz_a", "", false, -1},
     {"control: Back", "close", "", false, -1},
-    {"control: Back, the window closed during its fade", "close", "", false, 3},
+    // Back's close has run its "on close" and fired bye when the window closes.
+    {"the window closed during Back's fade", "close", "", false, 3},
+    {"control: the window closed after Back's close", "close", "", false, 30},
     {"kept over a departure, closed at once as the place is left", "set #e_block_autoclose 1\n  goto garden", "", true,
      -1},
     {"kept over a departure, on closed opens it again", "set #e_block_autoclose 1\n  goto garden", "open hall_zz_a",
@@ -90,8 +92,12 @@ TEST_P(CloseUpEarlyEnd, EndsAsACloseInPlay) {
     game.call("hall", "arm");
     game.click(300, 300);
     if (row.windowAt >= 0) {
+        // The program ends there: its cleanup save is the one Continue reads.
         game.tick(row.windowAt);
         game.closeWindow();
+        ASSERT_TRUE(game.continueGame());
+        expectEndedInOrder(game, "after Continue");
+        return;
     }
     HoScene* garden = game.scene("garden");
     for (int i = 0; i < 500 && (row.departs ? game.set().scenes().mainScene() != garden ||
@@ -104,7 +110,7 @@ TEST_P(CloseUpEarlyEnd, EndsAsACloseInPlay) {
     if (row.departs) {
         EXPECT_EQ(game.set().scenes().mainScene(), garden) << "the departure was made";
         EXPECT_FALSE(hallCloseUpOpen(game)) << "no close-up of the hall stays open";
-    } else if (row.windowAt < 0) {
+    } else {
         // b closes by a plain close; then a task in the hall asks the save after a task.
         while (game.set().miniScenes().front()) {
             game.set().miniScenes().closeMiniScene(nullptr, -1);
@@ -115,7 +121,7 @@ TEST_P(CloseUpEarlyEnd, EndsAsACloseInPlay) {
     }
     ASSERT_TRUE(game.continueGame());
     expectEndedInOrder(game, "after Continue");
-    if (!row.departs && row.windowAt < 0) {
+    if (!row.departs) {
         EXPECT_EQ(game.number("##progress"), 7) << "the save after the task was made";
     }
 }
