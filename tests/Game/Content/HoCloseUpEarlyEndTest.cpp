@@ -1,10 +1,10 @@
-// A close-up's close that ends before its fade (in a save its own click asks or the window's
-// close asks, behind another close-up, at once as its place is left) ends as a close in play does: "on close" first, then
-// the signals it raised, each reaching its "on" blocks and every scene's waits on it, then
-// "on closed" with the waits on "closed", each once. So the place keeps no wait on the close-up
-// that would hold its saves after a task for good, and an author's two-step close finishes. An
-// open asked from the "on closed" of a close-up a departure closes is refused, as the
-// departure's own closes refuse it, and the departure is made.
+// A close-up's close that ends before its fade (in a save its own click or the window's close
+// asks, behind another close-up, at once as its place is left) ends as a close in play does:
+// "on close" first, then the signals it raised, each reaching its "on" blocks and every scene's
+// waits on it, then "on closed" with the waits on "closed", each once. So the place keeps no wait
+// on the close-up that would hold its saves after a task for good, and an author's two-step close
+// finishes. An open asked from the "on closed" of a close-up a departure closes is refused, as
+// the departure's own closes refuse it, and the departure is made.
 #include "FinishRows.h"
 #include "PendingGameFixture.h"
 
@@ -21,13 +21,13 @@ namespace {
 // author may) counts and finishes the two-step close that "on close" begins; "on close" raises
 // bye. {C} is more of "on closed"; a click on its backdrop runs {K}.
 const char* const kEarlyCloseUp = "on closed {\n add ##closed 1\n if ##shutting == 1 {\n  set ##tidied 1\n }\n {C}\n}\n"
-                             "on close {\n add ##close 1\n set ##shutting 1\n signal bye\n}\n"
-                             "on bye {\n add ##bye 1\n}\n"
-                             "action shut $BACKGROUND {\n init {\n  enable\n }\n on_click 0 {\n  {K}\n }\n}\n";
+                                  "on close {\n add ##close 1\n set ##shutting 1\n signal bye\n}\n"
+                                  "on bye {\n add ##bye 1\n}\n"
+                                  "action shut $BACKGROUND {\n init {\n  enable\n }\n on_click 0 {\n  {K}\n }\n}\n";
 
 // The hall waits for a's close to end; its task's "done" asks the save after a task.
-const std::string kWaitingHall = std::string(finishrows::kHallTask) +
-                          "fun arm {\n wait hall_zz_a:closed {\n  add ##wclosed 1\n }\n}\n";
+const std::string kWaitingHall =
+    std::string(finishrows::kHallTask) + "fun arm {\n wait hall_zz_a:closed {\n  add ##wclosed 1\n }\n}\n";
 
 std::string filledIn(std::string text, const std::string& mark, const std::string& with) {
     for (size_t at; (at = text.find(mark)) != std::string::npos;)

@@ -86,8 +86,8 @@ public:
     // open; what they raise or close is still reached once; one already closing is not closed
     // again; a close-all they ask joins this one.
     void closeAllMiniScenes();
-    // The place is left (its fade-out ends): every mini scene closes at once, top list first, each
-    // ending as a save ends it; an open asked by their blocks is refused, as while the place fades out.
+    // The place is left (its fade-out ends): every mini scene closes at once, top list first,
+    // each ending as a save ends it; an open their blocks ask is refused, as the place fades out.
     void closeEveryMiniScene();
     // After the tick's wait step: every scene's waits on the signals that a closing close-up (or
     // one whose close ended) fired in that tick run, also in a scene the tick does not run (the
