@@ -10,6 +10,7 @@
 
 #include "Game/Content/HoContent.h"
 #include "SceneObjects/Scene/HoScene.h"
+#include "Script/Runtime/HoScriptContext.h"
 
 #include <gtest/gtest.h>
 
@@ -129,5 +130,35 @@ TEST_P(CloseUpEarlyEnd, EndsAsACloseInPlay) {
 INSTANTIATE_TEST_SUITE_P(Rows, CloseUpEarlyEnd,
                          ::testing::ValuesIn(finishrows::formCases(kEarlyRows, [](const EarlyRow&) { return true; })),
                          finishrows::formCaseName<EarlyRow>);
+
+// The hall waits for close-up a's "close" or "closed" (a covers the hall, which the tick does
+// not run while a is open): the wait runs as a's close fires it, however a closes.
+TEST(CloseUpWaits, ThePlaceUnderItSeesItsSignalsFire) {
+    struct Case {
+        const char* what;
+        const char* signal;
+        const char* close; // the hall's "shut"
+    };
+    const Case cases[] = {
+        {"close, close_all_scenes", "close", "close_all_scenes"},
+        {"close, a plain close", "close", "close hall_zz_a"},
+        {"control: closed, a plain close", "closed", "close hall_zz_a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string hall = std::string("fun arm {\n wait hall_zz_a:") + c.signal +
+                                 " {\n  add ##heard 1\n }\n}\nfun shut {\n " + c.close + "\n}\n";
+        PendingScripts scripts;
+        scripts.hall = hall.c_str();
+        PendingGame game(scripts, false);
+        ASSERT_TRUE(game.start("a"));
+        game.call("hall", "arm");
+        game.call("hall", "shut");
+        game.tick(60);
+        EXPECT_EQ(game.set().miniScenes().find(game.scene("hall_zz_a")), nullptr);
+        EXPECT_EQ(game.number("##heard"), 1);
+        EXPECT_EQ(game.scene("hall")->scriptContext()->waitingCount(), 0) << "no wait is kept";
+    }
+}
 
 } // namespace

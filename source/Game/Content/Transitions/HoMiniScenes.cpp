@@ -255,6 +255,7 @@ void HoMiniScenes::closeAllMiniScenes() {
         context->tickDelayedClosures();
         context->tickSignals();
         context->fireWaitingClosures();
+        fireWaitsOn(*scene);
         content_.scriptState().declarationMode = true;
         context->run();
         content_.scriptState().declarationMode = false;

@@ -82,9 +82,9 @@ public:
     // scene's own run pass (its click closes it and saves) does not run the click again.
     void endClosesForSave();
     // Closes every mini scene open now whose "#e_block_autoclose" is not set, each once, front-most
-    // first, with one last script tick in which its "on close" runs. What its blocks open stays
-    // open; what they raise or close is still reached once; one already closing is not closed
-    // again; a close-all they ask joins this one.
+    // first, with one last script tick in which its "on close" and every scene's waits on its
+    // "close" run. What its blocks open stays open; what they raise or close is still reached
+    // once; one already closing is not closed again; a close-all they ask joins this one.
     void closeAllMiniScenes();
     // The place is left (its fade-out ends): every mini scene closes at once, top list first,
     // each ending as a save ends it; an open their blocks ask is refused, as the place fades out.
