@@ -15,6 +15,7 @@
 #include "Script/Runtime/HoScriptTask.h"
 #include "Script/Runtime/HoScriptVariable.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -132,17 +133,23 @@ public:
     void tickDelayedClosures();
     void tickSignals();
     void fireWaitingClosures();
+    // The closures waiting here on a signal of owner that has fired run now: owner's signals fired
+    // where this context's wait step does not see them (a close-up's, as its close ends, reach
+    // the place under it and every other scene).
+    void fireWaitingClosuresOn(const HoScriptContext& owner);
     // The run pass. A command that runs a pass from inside script (close_all_scenes, a save) re-enters
     // here, so a pass counts as one level of the call depth: past the limit it is skipped and told.
     void run();
     // A run pass of this context is under way (one of its blocks is running, or a command it runs).
     bool inRunPass() const { return runPasses_ > 0; }
-    // Inside a run pass of this context: the signals raised since its signal step (a scene event
-    // one of its statements caused) fire now, and only their "wait" and "on" blocks run; a pass
-    // inside the pass would run its other statements (the click under way) again. The signals
-    // that fired in this tick fire on for the rest of the pass; the current task and statement
-    // are the pass's again afterwards.
-    void runRaisedSignals();
+    // Inside a run pass of this context or outside the tick's steps: the signals raised since its
+    // signal step (a scene event one of its statements caused) fire now, and only their "wait"
+    // and "on" blocks run; a pass inside the pass would run its other statements (the click under
+    // way) again. waitsElsewhere, when given, runs after this context's waits and before the "on"
+    // blocks, while they count as fired: the waits other scenes keep on them. The signals that
+    // fired in this tick fire on for the rest of the pass; the current task and statement are the
+    // pass's again afterwards. False when none was raised.
+    bool runRaisedSignals(const std::function<void()>& waitsElsewhere = nullptr);
     void endTick();
     // Runs the delayed closures listed now and everything they schedule in the order they
     // would run in play (ties: first made first), up to HoScriptFinish::kHorizon of game time;
@@ -310,6 +317,9 @@ private:
     template <class Due>
     void collectDue(EArray<HoScriptClosure*, 0>& list, std::vector<HoScriptClosure*>& due, Due isDue);
     void runDue(std::vector<HoScriptClosure*>& due);
+    // The wait step: every waiting closure whose signal fired, or (owner given) only those on
+    // owner's signals.
+    void fireWaiting(const HoScriptContext* owner);
     // Runs the delayed closures the finish takes, in the queue's order, until none is left.
     void runDelayedClosures(HoFinishQueue& queue, HoScriptFinish& finish);
 

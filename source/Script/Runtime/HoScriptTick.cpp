@@ -144,9 +144,20 @@ void HoScriptContext::tickDelayedClosures() {
 }
 
 void HoScriptContext::fireWaitingClosures() {
+    fireWaiting(nullptr);
+}
+
+void HoScriptContext::fireWaitingClosuresOn(const HoScriptContext& owner) {
+    fireWaiting(&owner);
+}
+
+void HoScriptContext::fireWaiting(const HoScriptContext* owner) {
     DueList due;
-    collectDue(waiting_, due.get(), [](HoScriptClosure* closure) {
+    collectDue(waiting_, due.get(), [owner](HoScriptClosure* closure) {
         const HoScriptSignal* signal = closure->waitSignal.get();
+        // Outside this context's own wait step nothing holds a tick more, and nothing else goes.
+        if (owner)
+            return signal && signal->owner == owner && signal->hasFired() ? Due::Run : Due::Keep;
         if (!signal)
             return Due::Drop;
         // Its chain holds the game a tick more, up to the one in which it runs.
@@ -235,9 +246,9 @@ void HoScriptContext::tickSignals() {
     }
 }
 
-void HoScriptContext::runRaisedSignals() {
+bool HoScriptContext::runRaisedSignals(const std::function<void()>& waitsElsewhere) {
     if (retired())
-        return;
+        return false;
     std::vector<HoScriptSignal*> firedBefore;
     std::vector<HoScriptSignal*> raised;
     for (HoScriptSignal* signal : signals_) {
@@ -251,6 +262,8 @@ void HoScriptContext::runRaisedSignals() {
     }
     if (!raised.empty()) {
         fireWaitingClosures();
+        if (waitsElsewhere)
+            waitsElsewhere();
         HoScriptTask* task = state_->currentTask;
         HoScriptCommand* command = currentCommand;
         runTopBlock(true);
@@ -261,6 +274,7 @@ void HoScriptContext::runRaisedSignals() {
         signal->fired = 0;
     for (HoScriptSignal* signal : firedBefore)
         signal->fired = 1;
+    return !raised.empty();
 }
 
 void HoScriptContext::run() {

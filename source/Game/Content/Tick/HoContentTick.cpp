@@ -66,6 +66,7 @@ void HoContent::tick() {
     forEachLiveScript([](HoScriptContext& context) { context.tickDelayedClosures(); });
     forEachLiveScript([](HoScriptContext& context) { context.tickSignals(); });
     forEachLiveScript([](HoScriptContext& context) { context.fireWaitingClosures(); });
+    miniScenes_.fireWaitsOnCloses();
     forEachLiveScript([](HoScriptContext& context) { context.run(); });
     forEachLiveScript([](HoScriptContext& context) { context.endTick(); });
     closedScenes_.clear();

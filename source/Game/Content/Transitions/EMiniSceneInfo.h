@@ -22,6 +22,8 @@ struct EMiniSceneInfo {
     float alpha = 0;
     bool transparent = false; // drawn without the dark backdrop
     uint64_t walk = 0; // the last of the tick's walks that reached it (HoMiniScenes::Walk)
+    // Its close is ending: the signals it raised fire before the closed event (HoMiniScenes).
+    bool ending = false;
     // Its close came to its end: the closed event was raised.
     bool closed = false;
     // Since its close ended, its scene's script steps ran once (its "on closed"): the record goes

@@ -14,6 +14,7 @@
 #include "Game/Inventory/HoInventoryItem.h"
 #include "SceneObjects/Element/ESceneElement.h"
 #include "SceneObjects/Scene/HoScene.h"
+#include "Script/HoSceneCode.h"
 #include "Script/Runtime/HoScriptContext.h"
 
 #include <algorithm>
@@ -112,25 +113,91 @@ void HoMiniScenes::closeMiniScene(HoScene* scene, int32_t ticks) {
         // A close asked while it closes is that same close (a block its closing finishes closes
         // it, Back during its fade): its events come once. One asked at once ends it now.
         if (ticks == 0)
-            endClose(*record);
+            endClose(*record, false);
     } else if (record) {
         record->elapsed = 0;
         record->state = EMiniSceneInfo::kClosing;
         record->total = ticks >= 0 ? ticks : fadeTicks(scene, "#close_time");
         raiseSceneEvent(scene, HoSceneEvent::Close);
         if (ticks == 0)
-            endClose(*record);
+            endClose(*record, false);
     }
     content_.tickState().block();
 }
 
-void HoMiniScenes::endClose(EMiniSceneInfo& record) {
-    if (record.closed)
+void HoMiniScenes::endClose(EMiniSceneInfo& record, bool signalsFirst) {
+    if (record.closed || record.ending)
         return;
+    if (signalsFirst && record.scene) {
+        // Meanwhile it is still closing: an open of it brings it to the front and a save asked by
+        // what runs leaves it to this end, as during its fade. Records go only in the update's
+        // sweep, which no script runs.
+        record.ending = true;
+        runCloseSignals(*record.scene);
+        record.ending = false;
+        if (!record.scene || record.closed)
+            return; // cleared meanwhile
+    }
     record.closed = true;
     record.elapsed = record.total;
     record.progress = 0;
     raiseSceneEvent(record.scene, HoSceneEvent::Closed);
+}
+
+void HoMiniScenes::runCloseSignals(HoScene& scene) {
+    HoScriptContext* context = scene.scriptContext();
+    if (!context)
+        return;
+    const HoSceneCode running(&scene);
+    // "closed" comes after them, however early the closed event was raised.
+    HoScriptSignal* closed = context->findOrCreateSignal("closed");
+    const bool closedRaised = closed->pending;
+    closed->pending = 0;
+    const int32_t rounds = std::max<int32_t>(1, fadeTicks(&scene, "#close_time") - 1);
+    for (int32_t round = 0; round < rounds; ++round)
+        if (!context->runRaisedSignals([this, &scene] { fireWaitsOn(scene); }))
+            break;
+    if (closedRaised)
+        closed->pending = 1;
+}
+
+void HoMiniScenes::runLastTick(HoScene* scene) {
+    EMiniSceneInfo* record = scene ? find(scene) : nullptr;
+    if (!record || !record->closed || record->lastTickRun)
+        return;
+    record->lastTickRun = true;
+    if (HoScriptContext* context = scene->scriptContext()) {
+        const HoSceneCode running(scene);
+        context->runRaisedSignals([this, scene] { fireWaitsOn(*scene); });
+    }
+}
+
+void HoMiniScenes::fireWaitsOn(HoScene& scene) {
+    const HoScriptContext* owner = scene.scriptContext();
+    if (!owner)
+        return;
+    // By index: the set's scene list changes only while the set registers its scenes.
+    const auto& scenes = content_.scenes().all();
+    for (size_t i = 0; i < scenes.size(); ++i) {
+        HoScene* waiter = scenes[i].get();
+        HoScriptContext* context = waiter ? waiter->scriptContext() : nullptr;
+        if (!context || context->waitingCount() == 0)
+            continue;
+        const HoSceneCode running(waiter);
+        context->fireWaitingClosuresOn(*owner);
+    }
+}
+
+void HoMiniScenes::fireWaitsOnCloses() {
+    // A copy of the closing scenes (scenes outlive their records): the waits run script, which may
+    // open and close close-ups. Only the tick asks this, once, so one list serves.
+    closingScenes_.clear();
+    for (MiniList* list : {&bottom_, &top_})
+        for (const auto& record : *list)
+            if (record->scene && record->state == EMiniSceneInfo::kClosing)
+                closingScenes_.push_back(record->scene);
+    for (size_t i = 0; i < closingScenes_.size(); ++i)
+        fireWaitsOn(*closingScenes_[i]);
 }
 
 void HoMiniScenes::endClosesForSave() {
@@ -142,28 +209,17 @@ void HoMiniScenes::endClosesForSave() {
         std::vector<HoScene*> closing;
         for (MiniList* list : {&bottom_, &top_})
             for (const auto& record : *list)
-                if (record->scene && record->state == EMiniSceneInfo::kClosing && !record->closed)
+                if (record->scene && record->state == EMiniSceneInfo::kClosing && !record->closed && !record->ending)
                     closing.push_back(record->scene);
         for (HoScene* scene : closing) {
             EMiniSceneInfo* record = find(scene);
-            HoScriptContext* context = scene->scriptContext();
-            if (!record || record->closed || !context)
+            if (!record || record->closed || record->ending || !scene->scriptContext())
                 continue;
-            endClose(*record);
-            record->lastTickRun = true;
+            // Its end and its last script steps now, not in the next tick, so that the save holds
+            // what they do.
+            endClose(*record, true);
+            runLastTick(scene);
             ended = true;
-            // Its last script tick now, not in the next one, so that what "on close" and
-            // "on closed" do is in the save. Asked from its own run pass (its click closes it
-            // and saves), only the blocks of what it raised run: a pass inside that one would
-            // run the click again.
-            if (context->inRunPass()) {
-                context->runRaisedSignals();
-                continue;
-            }
-            context->tickSignals();
-            context->fireWaitingClosures();
-            context->run();
-            context->endTick();
         }
     }
 }
@@ -199,6 +255,7 @@ void HoMiniScenes::closeAllMiniScenes() {
         context->tickDelayedClosures();
         context->tickSignals();
         context->fireWaitingClosures();
+        fireWaitsOn(*scene);
         content_.scriptState().declarationMode = true;
         context->run();
         content_.scriptState().declarationMode = false;
@@ -208,13 +265,17 @@ void HoMiniScenes::closeAllMiniScenes() {
 }
 
 void HoMiniScenes::closeEveryMiniScene() {
-    // By index, reading again at each step: the closed event runs the scene's pending blocks,
-    // which may only close (mark) here: opens and raises are refused while the main scene fades
-    // out, the one time this runs.
+    // By index, reading again at each step: a close's end runs the scene's blocks, which may only
+    // close (mark) here: opens and raises are refused while the main scene fades out, the one time
+    // this runs, so each close ends and has its last script steps now, before the switch.
     for (MiniList* list : {&top_, &bottom_})
         for (size_t i = 0; i < list->size(); ++i)
-            if (HoScene* scene = (*list)[i]->scene)
-                closeMiniScene(scene, 0);
+            if (HoScene* scene = (*list)[i]->scene) {
+                closeMiniScene(scene, -1);
+                if (EMiniSceneInfo* record = find(scene))
+                    endClose(*record, true);
+                runLastTick(scene);
+            }
 }
 
 void HoMiniScenes::forget(EMiniSceneInfo& record) {
@@ -309,7 +370,7 @@ void HoMiniScenes::updateMiniScene(EMiniSceneInfo& record, bool firstBottom) {
             return;
         }
         if (++record.elapsed >= record.total) {
-            endClose(record);
+            endClose(record, true);
             // Its pending blocks ran: one may have cleared the scene, which closes it at once.
             if (!record.scene)
                 return;

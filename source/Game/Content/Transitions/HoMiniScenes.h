@@ -16,17 +16,26 @@ class HoScene;
 // bounce and the main scene's camera following it, and the zoom zone a save asks to open again
 // after the next fade-in. The set owns the part and outlives it.
 //
-// The lists are walked while script runs (a scene's tick, the closed event and the blocks it
+// A close ends one way, whatever ends it (its fade, a save, a departure): what it raised fires
+// first, round by round as the tick's signal steps fire it ("close" when its scene did not tick
+// since, then what "on close" raised), each signal reaching every scene's waits on it; then the
+// closed event, which settles its pending blocks; then its last script steps ("on closed", and
+// every scene's waits on "closed"), in the tick's script steps or at once when a save or a
+// departure ended it.
+//
+// The lists are walked while script runs (a scene's tick, a close's end and the blocks it
 // settles, a save finishing pending blocks and ending the closes under way, close-all's last script
 // tick of each), and that script opens, closes and raises close-ups, and asks close_all_scenes or a
 // goto, which closes them all. So no walk keeps an iterator into a list across a step: each goes by
 // index and reads the list again. What script does moves no record and frees none: an open appends
 // (and marks the record of a close that ended as gone), a bring-to-front moves the record's owner
 // to the end, a close only marks; records go in updateMiniScenes' sweep after its walk, never
-// during one. The tick's walks reach each record once with a walk stamp (Walk); closeAllMiniScenes
-// and endClosesForSave walk their own copy of the scenes open when they began (scenes outlive their
-// records), since they run inside the tick's walks; a close-all asked during closeAllMiniScenes
-// joins it. Drawing runs no script: its walk reads the lists as they are.
+// during one. The tick's walks reach each record once with a walk stamp (Walk); closeAllMiniScenes,
+// endClosesForSave and fireWaitsOnCloses walk their own copy of the scenes they take when they
+// began (scenes outlive their records), since they run inside the tick's walks; a close-all asked
+// during closeAllMiniScenes joins it. The set's scene list, walked to reach every scene's waits,
+// changes only while the set registers its scenes. Drawing runs no script: its walk reads the
+// lists as they are.
 class HoMiniScenes {
 public:
     using List = std::vector<std::unique_ptr<EMiniSceneInfo>>;
@@ -66,18 +75,24 @@ public:
     // close-up closes once: asked again while it closes, nothing more comes (at once: it ends now).
     // Its record stays listed until the tick's script steps have run the scene once more.
     void closeMiniScene(HoScene* scene, int32_t ticks);
-    // A save is made: every close under way ends now, with the scene's last script tick, so the
-    // save holds what its "on close" and "on closed" do (and the close-up shut, or open again
-    // when "on closed" opens it). A save asked from the closing scene's own run pass (its click
-    // closes it and saves) runs only the blocks of the signals that pass raised.
+    // A save is made: every close under way ends now, as its fade's end would end it, and its last
+    // script steps run now, so the save holds what its "on close" and "on closed" do and what
+    // every scene's waits on its signals do (and the close-up shut, or open again when "on closed"
+    // opens it). Only the "on" and "wait" blocks of its signals run: a save asked from the closing
+    // scene's own run pass (its click closes it and saves) does not run the click again.
     void endClosesForSave();
     // Closes every mini scene open now whose "#e_block_autoclose" is not set, each once, front-most
-    // first, with one last script tick in which its "on close" runs. What its blocks open stays
-    // open; what they raise or close is still reached once; one already closing is not closed
-    // again; a close-all they ask joins this one.
+    // first, with one last script tick in which its "on close" and every scene's waits on its
+    // "close" run. What its blocks open stays open; what they raise or close is still reached
+    // once; one already closing is not closed again; a close-all they ask joins this one.
     void closeAllMiniScenes();
-    // Closes every mini scene at once, top list first.
+    // The place is left (its fade-out ends): every mini scene closes at once, top list first,
+    // each ending as a save ends it; an open their blocks ask is refused, as the place fades out.
     void closeEveryMiniScene();
+    // After the tick's wait step: every scene's waits on the signals that a closing close-up (or
+    // one whose close ended) fired in that tick run, also in a scene the tick does not run (the
+    // place under the close-ups).
+    void fireWaitsOnCloses();
     // The scene is being cleared (reloaded or torn down): its records close at once, with no
     // event, as what would hear one goes; nothing of it ticks or draws afterwards.
     void sceneClearing(const HoScene* scene);
@@ -120,8 +135,20 @@ public:
     void fadeInEnded(HoScene* mainScene);
 
 private:
-    // The close's end, once: the closed event, which finishes the scene's pending blocks.
-    void endClose(EMiniSceneInfo& record);
+    // The close's end, once: the signals its close raised fire first when signalsFirst
+    // (runCloseSignals), then the closed event, which finishes the scene's pending blocks.
+    // closeMiniScene at once raises both events together, as the tick's steps then fire them.
+    void endClose(EMiniSceneInfo& record, bool signalsFirst);
+    // The signals the scene's close raised and its scene has not fired ("closed" aside) fire
+    // round by round, each round as the tick's signal step would fire them: every scene's waits
+    // on them, then the scene's "on" blocks. At most one round for each tick of its fade, less
+    // one, and at least one, as its fade would give them in play.
+    void runCloseSignals(HoScene& scene);
+    // The last script steps of a close that has ended, now: its "closed" (and what is pending
+    // with it) fires, every scene's waits on it run, then its "on" blocks. Once a record.
+    void runLastTick(HoScene* scene);
+    // Every scene's waits on the fired signals of scene run.
+    void fireWaitsOn(HoScene& scene);
     // The record no longer stands for its scene: it goes at the next update's sweep.
     void forget(EMiniSceneInfo& record);
     void updateMiniScene(EMiniSceneInfo& record, bool firstBottom);
@@ -142,4 +169,5 @@ private:
     uint64_t walks_ = 0;  // walks begun; the last one's number
     int walking_ = 0;     // walks running (one inside another's step)
     bool closingAll_ = false; // closeAllMiniScenes is under way
+    std::vector<HoScene*> closingScenes_; // fireWaitsOnCloses' copy (its capacity kept)
 };
