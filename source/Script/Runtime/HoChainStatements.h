@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+// The statements a chain of blocking blocks ran (HoBlockingChain), each with the ticks the chain
+// had held the game at its first block along it. A copy shares everything with the chain it was
+// copied from; a statement added to a copy copies only the few nodes on its way down a trie (16
+// ways a level, over the statement's number), so a block made costs the same however long its
+// chain is, and blocks made beside each other (a loop that makes 10,000) share all the rest.
+class HoChainStatements {
+public:
+    static constexpr int64_t kNone = -1;
+
+    // The ticks held at the statement's first block along this chain; kNone when there is none.
+    int64_t since(const void* statement) const;
+    // Notes the statement's first block along this chain, at since ticks held.
+    void add(const void* statement, int64_t since);
+    // Whether no blocking block led to this chain.
+    bool empty() const { return !root_; }
+
+private:
+    static constexpr int kBits = 4;
+    static constexpr uint32_t kMask = (1u << kBits) - 1;
+
+    // A number for each statement any branch of the chain ran (compared, never followed), so
+    // that the trie is indexed densely; shared by every copy, branches included.
+    struct Numbers {
+        std::unordered_map<const void*, uint32_t> of;
+    };
+    struct Node {
+        Node() { since.fill(kNone); }
+        std::array<std::shared_ptr<const Node>, 1u << kBits> below; // above the last level
+        std::array<int64_t, 1u << kBits> since;                     // on the last level
+    };
+
+    static std::shared_ptr<const Node> with(const Node* node, int level, uint32_t number, int64_t since);
+
+    std::shared_ptr<Numbers> numbers_;
+    std::shared_ptr<const Node> root_;
+    int levels_ = 0; // below the root
+};
