@@ -13,7 +13,7 @@ namespace {
 
 // The chain of the block running on this thread; null outside any run or under one that holds
 // nothing (a fresh chain).
-thread_local const HoBlockingChain* tRunningChain = nullptr;
+thread_local HoBlockingChain* tRunningChain = nullptr;
 
 const void* statementOf(const HoScriptClosure& closure) {
     return closure.statement ? static_cast<const void*>(closure.statement) : closure.body;
@@ -35,7 +35,11 @@ void tellLoop(const HoScriptCommand& made) {
 } // namespace
 
 HoBlockingChain HoBlockingChain::current() {
-    return tRunningChain ? *tRunningChain : HoBlockingChain();
+    if (!tRunningChain)
+        return HoBlockingChain();
+    // The block running is in the chain of whatever it makes: once, shared by all of them.
+    tRunningChain->seen_.settle();
+    return *tRunningChain;
 }
 
 HoBlockingChain::Running::Running(const HoScriptClosure& closure) : saved_(tRunningChain), own_(closure.blockingChain) {

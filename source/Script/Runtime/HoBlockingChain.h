@@ -75,6 +75,6 @@ public:
     Running& operator=(const Running&) = delete;
 
 private:
-    const HoBlockingChain* saved_;
+    HoBlockingChain* saved_;
     HoBlockingChain own_;
 };

@@ -1,6 +1,8 @@
 #include "Script/Runtime/HoChainStatements.h"
 
 int64_t HoChainStatements::since(const void* statement) const {
+    if (aside_ && statement == aside_)
+        return asideSince_;
     if (!numbers_)
         return kNone;
     const auto found = numbers_->of.find(statement);
@@ -15,6 +17,18 @@ int64_t HoChainStatements::since(const void* statement) const {
 }
 
 void HoChainStatements::add(const void* statement, int64_t since) {
+    settle();
+    aside_ = statement;
+    asideSince_ = since;
+}
+
+void HoChainStatements::settle() {
+    if (aside_)
+        put(aside_, asideSince_);
+    aside_ = nullptr;
+}
+
+void HoChainStatements::put(const void* statement, int64_t since) {
     if (!numbers_)
         numbers_ = std::make_shared<Numbers>();
     const uint32_t number = numbers_->of.emplace(statement, uint32_t(numbers_->of.size())).first->second;

@@ -9,7 +9,9 @@
 // had held the game at its first block along it. A copy shares everything with the chain it was
 // copied from; a statement added to a copy copies only the few nodes on its way down a trie (16
 // ways a level, over the statement's number), so a block made costs the same however long its
-// chain is, and blocks made beside each other (a loop that makes 10,000) share all the rest.
+// chain is, and blocks made beside each other (a loop that makes 10,000) share all the rest. The
+// statement added last is kept aside until settle: a block that makes no block never copies a
+// node.
 class HoChainStatements {
 public:
     static constexpr int64_t kNone = -1;
@@ -18,8 +20,11 @@ public:
     int64_t since(const void* statement) const;
     // Notes the statement's first block along this chain, at since ticks held.
     void add(const void* statement, int64_t since);
+    // Puts the statement kept aside into the trie: done once to the chain of a block running
+    // before copies are taken from it, which then share those nodes.
+    void settle();
     // Whether no blocking block led to this chain.
-    bool empty() const { return !root_; }
+    bool empty() const { return !root_ && !aside_; }
 
 private:
     static constexpr int kBits = 4;
@@ -37,8 +42,12 @@ private:
     };
 
     static std::shared_ptr<const Node> with(const Node* node, int level, uint32_t number, int64_t since);
+    // Adds the statement to the trie.
+    void put(const void* statement, int64_t since);
 
     std::shared_ptr<Numbers> numbers_;
     std::shared_ptr<const Node> root_;
-    int levels_ = 0; // below the root
+    int levels_ = 0;              // below the root
+    const void* aside_ = nullptr; // the statement added last, not in the trie yet
+    int64_t asideSince_ = 0;
 };

@@ -23,26 +23,37 @@ TEST(HoChainStatements, ACopySeesTheChainUpToItAndNothingBesideIt) {
         SCOPED_TRACE(length);
         HoChainStatements chain;
         EXPECT_TRUE(chain.empty());
-        for (int i = 0; i < length; ++i)
+        // A chain of blocks, each settled as the block running settles before it makes the next.
+        for (int i = 0; i < length; ++i) {
             chain.add(statement(i), 10 * i);
+            chain.settle();
+        }
         // Two blocks made by the chain's last: each runs a statement of its own, the second
         // numbered after the first's, then the first runs the second's too.
         HoChainStatements first = chain;
         HoChainStatements second = chain;
         first.add(statement(length), 1);
+        first.settle();
         second.add(statement(length + 1), 2);
+        second.settle();
         EXPECT_EQ(first.since(statement(length + 1)), kNone);
         EXPECT_EQ(second.since(statement(length)), kNone);
         EXPECT_EQ(chain.since(statement(length)), kNone);
         first.add(statement(length + 1), 3);
+        first.settle();
         EXPECT_EQ(first.since(statement(length)), 1);
         EXPECT_EQ(first.since(statement(length + 1)), 3);
         EXPECT_EQ(second.since(statement(length + 1)), 2);
         EXPECT_EQ(second.since(statement(length)), kNone);
         for (int i = 0; i < length; ++i)
             ASSERT_EQ(first.since(statement(i)), 10 * i) << i;
-        EXPECT_EQ(first.since(statement(length + 2)), kNone);
-        EXPECT_FALSE(first.empty());
+        // One kept aside, unsettled, is seen by its copies too.
+        first.add(statement(length + 2), 4);
+        const HoChainStatements copy = first;
+        EXPECT_EQ(copy.since(statement(length + 2)), 4);
+        EXPECT_EQ(copy.since(statement(length)), 1);
+        EXPECT_EQ(second.since(statement(length + 2)), kNone);
+        EXPECT_FALSE(copy.empty());
     }
 }
 
