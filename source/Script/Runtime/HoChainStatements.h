@@ -16,6 +16,11 @@ class HoChainStatements {
 public:
     static constexpr int64_t kNone = -1;
 
+    HoChainStatements() = default;
+    HoChainStatements(const HoChainStatements& other);
+    HoChainStatements& operator=(const HoChainStatements& other);
+    ~HoChainStatements();
+
     // The ticks held at the statement's first block along this chain; kNone when there is none.
     int64_t since(const void* statement) const;
     // Notes the statement's first block along this chain, at since ticks held.
@@ -31,22 +36,29 @@ private:
     static constexpr uint32_t kMask = (1u << kBits) - 1;
 
     // A number for each statement any branch of the chain ran (compared, never followed), so
-    // that the trie is indexed densely; shared by every copy, branches included.
+    // that the trie is indexed densely; shared by every copy, branches included. A chain is
+    // copied, changed and dropped only on the thread that runs its scene's scripts, so neither
+    // this nor the nodes' counts need a lock.
     struct Numbers {
         std::unordered_map<const void*, uint32_t> of;
     };
+    // Never changed once made but for owners, the chains and nodes that hold it.
     struct Node {
         Node() { since.fill(kNone); }
-        std::array<std::shared_ptr<const Node>, 1u << kBits> below; // above the last level
-        std::array<int64_t, 1u << kBits> since;                     // on the last level
+        int32_t owners = 0;
+        std::array<Node*, 1u << kBits> below{}; // above the last level; held
+        std::array<int64_t, 1u << kBits> since; // on the last level
     };
 
-    static std::shared_ptr<const Node> with(const Node* node, int level, uint32_t number, int64_t since);
+    static Node* hold(Node* node);
+    static void release(Node* node);
+    // A new node: node (null: an empty one) with the number's since on its way down.
+    static Node* with(const Node* node, int level, uint32_t number, int64_t since);
     // Adds the statement to the trie.
     void put(const void* statement, int64_t since);
 
     std::shared_ptr<Numbers> numbers_;
-    std::shared_ptr<const Node> root_;
+    Node* root_ = nullptr;        // held
     int levels_ = 0;              // below the root
     const void* aside_ = nullptr; // the statement added last, not in the trie yet
     int64_t asideSince_ = 0;
