@@ -8,6 +8,13 @@
 //   runs as "after_fx" blocks. Each chain runs 20 blocks within the horizon; at 1,000 the finish's
 //   last guard (10,000 blocks made meanwhile) ends it. Goal: linear, and the fades' per_run
 //   within twice the blocks'.
+// - BM_LongChainThenLoop: a blocking chain of 2,000 distinct "after 0.01" steps played tick by
+//   tick, whose last block makes 10,000 "after 1" blocks in one loop, then the finish that runs
+//   them; timed from the first step to the finish's end. BM_LongChainSave: a chain of 500 or
+//   20,000 distinct "after 0.01" steps each leaving an "after 5" block pending, played to its
+//   middle, then the finish of a save there (timed: the save's frame). peak_kb counts from the
+//   chain's first step. Goal: what a blocking block keeps of its chain costs a constant, so both
+//   grow with the blocks, not with the blocks times the chain's length.
 #include "Content/ContentFixture.h"
 #include "Game/Content/HoContent.h"
 #include "SceneObjects/Element/ESceneElement.h"
@@ -170,6 +177,117 @@ void BM_FinishAfterFxChains(benchmark::State& state) {
     finishLooping(state, false);
 }
 
+// Steps s1 ... s<steps>, each an "after 0.01" calling the next, and then last. With leave, each
+// step also leaves an "after 5" block pending.
+std::string chainScript(int steps, bool leave, const std::string& last) {
+    std::string text = "fun leave {\n after 5 {\n  add #runs 1\n }\n}\n";
+    for (int i = 1; i <= steps; ++i) {
+        text += "fun s" + std::to_string(i) + " {\n after 0.01 {\n  add #steps 1\n";
+        if (leave)
+            text += "  call leave\n";
+        text += i < steps ? "  call s" + std::to_string(i + 1) + "\n" : last;
+        text += " }\n}\n";
+    }
+    return text;
+}
+
+// Ticks the set until the variable is at least value (or ticks run out); whether it got there.
+bool tickUntil(HoContent& content, const EValue& variable, float value, int ticks) {
+    for (int i = 0; i < ticks && variable.number() < value; ++i)
+        content.tick();
+    return variable.number() >= value;
+}
+
+// The hall playing a chain of steps (chainScript), with what a round reads.
+struct ChainHall {
+    HoScene* hall = nullptr;
+    EValue* runs = nullptr;
+    EValue* steps = nullptr; // the steps run
+    HoScriptFunction* first = nullptr;
+
+    // Opens the hall with the script; false, the benchmark skipped, when it did not open.
+    bool open(benchmark::State& state, ContentFixture& fixture, const std::string& script) {
+        hall = openHall(fixture, 1, script);
+        if (!hall) {
+            state.SkipWithError("pending_finish: the hall did not open");
+            return false;
+        }
+        HoScriptContext& context = *hall->scriptContext();
+        runs = context.findOrCreateVariable("#runs")->value;
+        steps = context.findOrCreateVariable("#steps")->value;
+        first = context.findOrCreateFunction("s1");
+        return true;
+    }
+    // What the last round left goes, and the counts start from 0.
+    void startRound() {
+        hall->scriptContext()->settleDelayedClosures();
+        runs->setNumber(0);
+        steps->setNumber(0);
+    }
+};
+
+void BM_LongChainThenLoop(benchmark::State& state) {
+    const int steps = benchsmoke::size(2000, 20);
+    const int blocks = int(state.range(0));
+    ContentFixture fixture;
+    ChainHall chain;
+    if (!chain.open(state, fixture,
+                    chainScript(steps, false, "  for %i 1 #blocks {\n   after 1 {\n    add #runs 1\n   }\n  }\n")))
+        return;
+    chain.hall->scriptContext()->findOrCreateVariable("#blocks")->value->setNumber(float(blocks));
+    int64_t peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        chain.startRound();
+        const PeakHeap heap;
+        state.ResumeTiming();
+        chain.first->call(false, nullptr);
+        const bool ended = tickUntil(fixture.current(), *chain.steps, float(steps), steps * 2);
+        chain.hall->finishPendingActions();
+        state.PauseTiming();
+        peak = std::max(peak, heap.bytes());
+        if (!ended || int(chain.runs->number()) != blocks) {
+            state.SkipWithError(("pending_finish: the loop's blocks ran " + std::to_string(int(chain.runs->number())) +
+                                 " times, not " + std::to_string(blocks))
+                                    .c_str());
+            return;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["steps"] = double(steps);
+    state.counters["peak_kb"] = double(peak) / 1024;
+}
+
+void BM_LongChainSave(benchmark::State& state) {
+    const int steps = int(state.range(0));
+    ContentFixture fixture;
+    ChainHall chain;
+    if (!chain.open(state, fixture, chainScript(steps, true, "")))
+        return;
+    int64_t peak = 0;
+    double ran = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        chain.startRound();
+        const PeakHeap heap;
+        chain.first->call(false, nullptr);
+        const bool halfway = tickUntil(fixture.current(), *chain.steps, float(steps / 2), steps);
+        chain.runs->setNumber(0);
+        state.ResumeTiming();
+        chain.hall->finishPendingActions();
+        state.PauseTiming();
+        peak = std::max(peak, heap.bytes());
+        ran = chain.runs->number();
+        if (!halfway || ran <= 0) {
+            state.SkipWithError("pending_finish: the chain did not reach its middle, or the save ran no block");
+            return;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["runs"] = ran;
+    state.counters["peak_kb"] = double(peak) / 1024;
+}
+
 } // namespace
 
 void* operator new(size_t size) {
@@ -213,5 +331,14 @@ BENCHMARK(BM_FinishAfterFxChains)
     ->Arg(benchsmoke::size(1000, 6))
     ->Unit(benchmark::kMillisecond)
     ->MinTime(benchsmoke::minTime(1.0));
+
+// Each round plays its chain first, so a few rounds make the figure.
+BENCHMARK(BM_LongChainThenLoop)->Arg(benchsmoke::size(10000, 100))->Unit(benchmark::kMillisecond)->Iterations(3);
+
+BENCHMARK(BM_LongChainSave)
+    ->Arg(benchsmoke::size(500, 20))
+    ->Arg(benchsmoke::size(20000, 60))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsmoke::size(5, 1));
 
 BENCHMARK_MAIN();

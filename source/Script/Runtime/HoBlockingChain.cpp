@@ -13,7 +13,11 @@ namespace {
 
 // The chain of the block running on this thread; null outside any run or under one that holds
 // nothing (a fresh chain).
-thread_local const HoBlockingChain* tRunningChain = nullptr;
+thread_local HoBlockingChain* tRunningChain = nullptr;
+
+const void* statementOf(const HoScriptClosure& closure) {
+    return closure.statement ? static_cast<const void*>(closure.statement) : closure.body;
+}
 
 void tellLoop(const HoScriptCommand& made) {
     const std::string seconds = std::to_string(HoBlockingChain::kLongestHold / 100) + " s";
@@ -23,13 +27,19 @@ void tellLoop(const HoScriptCommand& made) {
                                ", so it is taken for an endless loop and from now on holds nothing: write a "
                                "clock with after_fx and a repeating fade or animation with its _fx form, and split a "
                                "longer sequence into parts that each end within " +
-                               seconds + " (or write it with the _fx forms)");
+                               seconds +
+                               ", each part after the first started from an after_fx block (after_fx 0 { call "
+                               "part_two }), which begins a chain of its own (or write it with the _fx forms)");
 }
 
 } // namespace
 
 HoBlockingChain HoBlockingChain::current() {
-    return tRunningChain ? *tRunningChain : HoBlockingChain();
+    if (!tRunningChain)
+        return HoBlockingChain();
+    // The block running is in the chain of whatever it makes: once, shared by all of them.
+    tRunningChain->seen_.settle();
+    return *tRunningChain;
 }
 
 HoBlockingChain::Running::Running(const HoScriptClosure& closure) : saved_(tRunningChain), own_(closure.blockingChain) {
@@ -54,21 +64,24 @@ bool HoBlockingChain::joinWork(HoScriptClosure* block, int64_t ticks, bool block
     return blocking && block->holdsTheGame();
 }
 
+void HoBlockingChain::wake(const HoScriptClosure& wait, const HoBlockingChain& raiser) {
+    // Raised by a block of a chain that holds the game (the wait's own, when it raises its
+    // signal): the time waited was held, and a loop through it is one. Otherwise the wait only
+    // listened, and its block begins a chain with itself; one let go stays let go.
+    if (!raiser.seen_.empty() || released_)
+        return;
+    *this = HoBlockingChain();
+    seen_.add(statementOf(wait), 0);
+}
+
 void HoBlockingChain::schedule(HoScriptClosure& closure, int32_t ticks) {
     if (closure.nonBlocking && !released_)
         return;
-    const void* statement = closure.statement ? static_cast<const void*>(closure.statement) : closure.body;
-    const Seen* seen = nullptr;
-    if (seen_)
-        for (const Seen& entry : *seen_)
-            if (entry.statement == statement)
-                seen = &entry;
-    const int64_t since = seen ? seen->since : held_;
-    if (!seen) {
-        auto grown = seen_ ? std::make_shared<std::vector<Seen>>(*seen_) : std::make_shared<std::vector<Seen>>();
-        grown->push_back({statement, held_});
-        seen_ = std::move(grown);
-    }
+    const void* statement = statementOf(closure);
+    const int64_t since = seen_.since(statement);
+    const bool seen = since != HoChainStatements::kNone;
+    if (!seen)
+        seen_.add(statement, held_);
     // execute_immediately on its own runs what its block makes now, in no game time: that holds
     // no one. A save's or a close's finish runs blocks in the game time they would hold in play.
     if (!HoScriptFinish::currentChain() || HoScriptFinish::makesAhead())

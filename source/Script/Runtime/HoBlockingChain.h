@@ -1,21 +1,25 @@
 #pragma once
 
+#include "Script/Runtime/HoChainStatements.h"
+
 #include <cstdint>
-#include <memory>
-#include <vector>
 
 class HoScriptClosure;
 
 // The blocks that hold the game ("after", "wait", a blocking fade's, animation's or effect's block;
 // not the "_fx" forms) leading to a closure, each made while the one before it ran, or by an "on"
-// block of a signal such a run raised. Such a sequence holds input, departures and the task it
-// belongs to until it ends, as it should; but a loop of them (a clock written with "after" rather
-// than "after_fx", a ring of functions, a signal whose block raises it again) would hold them for
-// ever. So a blocking block whose statement comes round again along its chain, however many
-// statements the loop holds, once the chain has held the game for longer than kLongestHold since
-// that statement's first block, is taken for a loop: told once at its line, and from then on it and
-// whatever its chain makes run in their time without holding anything, as "after_fx" blocks do. A
-// sequence that ends within kLongestHold is none, whatever held the game before it.
+// block of a signal such a run raised; a "wait" goes on with the chain that made it when such a run
+// raised its signal, and begins a chain of its own when the player (or anything that holds nothing)
+// raised it: the player's time is no link of a loop. Such a sequence holds input, departures and
+// the task it belongs to until it ends, as it should; but a loop of them (a clock written with
+// "after" rather than "after_fx", a ring of functions, a signal whose block raises it again) would
+// hold them for ever. So a blocking block whose statement comes round again along its chain,
+// however many statements the loop holds, once the chain has held the game for longer than
+// kLongestHold since that statement's first block, is taken for a loop: told once at its line, and
+// from then on it and whatever its chain makes run in their time without holding anything, as
+// "after_fx" blocks do. A sequence that ends within kLongestHold and begins a chain of its own
+// (made outside any blocking block: by a click, an "on enter", an "after_fx" block) is none,
+// whatever held the game before.
 //
 // The time held is game time: each block's own delay (at least a tick, as in play), the ticks a
 // "wait" or an "after_animate" waited, a signal's delay, a fade's or an effect's duration. A finish
@@ -40,6 +44,9 @@ public:
     void schedule(HoScriptClosure& closure, int32_t ticks);
     // The chain held the game that many ticks more (a wait that waited, a signal's delay).
     void hold(int32_t ticks) { held_ += ticks; }
+    // The signal the waiting closure waits for fired; raiser is the chain of the run that raised
+    // it (empty when no blocking block did: see above).
+    void wake(const HoScriptClosure& wait, const HoBlockingChain& raiser);
     // The block of an element's or an effect's work (a fade, an animation, a ghost) that holds
     // the game for that many ticks when blocking, made now: it joins the chain of the block
     // running as schedule does. Whether the work holds the game: not when it is not blocking,
@@ -50,17 +57,10 @@ public:
     bool released() const { return released_; }
 
 private:
-    // A statement the chain ran (compared, never followed), with the ticks the chain had held the
-    // game when its first block along the chain was made.
-    struct Seen {
-        const void* statement = nullptr;
-        int64_t since = 0;
-    };
-
     int64_t held_ = 0; // ticks the chain holds the game until the closure runs
-    // Each distinct statement once, so it grows no further than the chain's statements; shared by
-    // the copies along the chain until one adds a statement.
-    std::shared_ptr<const std::vector<Seen>> seen_;
+    // Each distinct statement once, so it grows no further than the chain's statements; shared
+    // along the chain, so a block costs the same whatever came before it.
+    HoChainStatements seen_;
     bool released_ = false;
 };
 
@@ -75,6 +75,6 @@ public:
     Running& operator=(const Running&) = delete;
 
 private:
-    const HoBlockingChain* saved_;
+    HoBlockingChain* saved_;
     HoBlockingChain own_;
 };

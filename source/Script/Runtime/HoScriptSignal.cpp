@@ -22,11 +22,11 @@ EValue* HoScriptSignal::getMember(const char* internedName) {
     return nullptr;
 }
 
-bool HoScriptSignal::hasFired() const {
+const HoScriptSignal* HoScriptSignal::whichFired() const {
     // A parent chain is data: stop at a length no sane script reaches, in case it loops.
     int guard = 0;
     for (const HoScriptSignal* signal = this; signal && guard < 1000; signal = signal->parent, ++guard)
         if (signal->fired)
-            return true;
-    return false;
+            return signal;
+    return nullptr;
 }

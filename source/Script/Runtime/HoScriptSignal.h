@@ -18,7 +18,9 @@ public:
     // The cell of "name", "scene" or "active"; null for other names.
     virtual EValue* getMember(const char* internedName);
     // Fired this tick, itself or (recursively) through its parent.
-    bool hasFired() const;
+    bool hasFired() const { return whichFired() != nullptr; }
+    // The one of them that fired: itself or a parent; null when none.
+    const HoScriptSignal* whichFired() const;
 
     HoScriptContext* owner = nullptr;
     const char* name = nullptr;
@@ -31,7 +33,8 @@ public:
     HoScriptSignal* parent = nullptr; // null when none
     EValue active;     // "on" blocks run only while it rounds above 0
     // The blocks holding the game that raised it, until it has fired: its "on" blocks go on with
-    // them (a signal whose block raises it again is a loop like any other).
+    // them (a signal whose block raises it again is a loop like any other), and so do its waits
+    // (HoBlockingChain::wake). Empty when nothing that holds the game raised it.
     HoBlockingChain chain;
     EPropertiesArray properties;
 };

@@ -163,7 +163,11 @@ void HoScriptContext::fireWaiting(const HoScriptContext* owner) {
         // Its chain holds the game a tick more, up to the one in which it runs.
         if (closure->holdsTheGame())
             closure->blockingChain.hold(1);
-        return signal->hasFired() ? Due::Run : Due::Keep;
+        const HoScriptSignal* fired = signal->whichFired();
+        if (!fired)
+            return Due::Keep;
+        closure->blockingChain.wake(*closure, fired->chain);
+        return Due::Run;
     });
     runDue(due.get());
 }
@@ -300,8 +304,8 @@ void HoScriptContext::runTopBlock(bool signalBlocksOnly) {
 
 void HoScriptContext::endTick() {
     for (HoScriptSignal* signal : signals_) {
-        // Its blocks have run: a chain it carried ends here.
-        if (signal->fired)
+        // Its blocks have run: a chain it carried ends here, unless one of them raised it again.
+        if (signal->fired && !signal->pending && signal->delay == 0)
             signal->chain = HoBlockingChain();
         signal->fired = 0;
     }

@@ -5,8 +5,9 @@
 // held the game for HoBlockingChain::kLongestHold, and from then on holds nothing, so the goto
 // asked meanwhile (by a click or a timer, to a place or to another set) arrives and the save after
 // a task is made. A sequence that ends within that time (a 15 s or a 25 s crane) is held to its
-// end with nothing told, and a save in the middle of a loop does not reset the time it held. A
-// block a finish left ahead holds the game until it runs, as in play.
+// end with nothing told, and so is each part of a longer one split as the loop's line says; a save
+// in the middle of a loop does not reset the time it held. A block a finish left ahead holds the
+// game until it runs, as in play. A wait the player rings again and again is no loop.
 #include "ChapterGameFixture.h"
 #include "PendingGameFixture.h"
 
@@ -74,6 +75,13 @@ const std::string kLongBlock = "fun pending {\n after 5 {\n  add ##done 1\n }\n}
 // Two blocks that schedule each other, and a lever whose steps come after a long wait.
 const std::string kTwoBlockClock = "fun pending {\n after 0.05 {\n  add ##clock 1\n  after 0.05 {\n   call pending\n"
                                    "  }\n }\n}\n";
+// A 40 s crane of 80 steps of 0.5 s through one function, in one part; and split as the loop's
+// line says, part two started from an "after_fx" block, which begins a chain of its own.
+const std::string kCrane40 = crane(80);
+const std::string kSplitCrane40 =
+    "fun pending {\n after 0.5 {\n  add ##crane 1\n  if ##crane == 40 {\n   after_fx 0 {\n"
+    "    call pending\n   }\n  }\n  if ##crane < 80 {\n   if ##crane <> 40 {\n"
+    "    call pending\n   }\n  }\n }\n}\n";
 const std::string kLateLever = "fun pending {\n after 11 {\n  call lever\n }\n}\nfun lever {\n after 0.5 {\n"
                                "  add ##step 1\n  if ##step < 3 {\n   call lever\n  }\n }\n}\n";
 
@@ -142,8 +150,7 @@ const DepartureRow kDepartureRows[] = {
     {"a ring of eight functions then a timer goes to room2", &kRing8, Leave::Timer, false, kLetGoFrom, kLetGoBy, 1, 0},
     {"a ring of eight functions then a timer goes to the title", &kRing8, Leave::Title, false, kLetGoFrom, kLetGoBy, 1,
      0},
-    {"five nested steps calling the first then the door clicked", &kNestedLoop, Leave::Click, false, 0, kLetGoBy, 1,
-     0},
+    {"five nested steps calling the first then the door clicked", &kNestedLoop, Leave::Click, false, 0, kLetGoBy, 1, 0},
     {"five nested steps calling the first then a timer goes to room2", &kNestedLoop, Leave::Timer, false, kLetGoFrom,
      kLetGoBy, 1, 0},
     {"five nested steps calling the first then a timer goes to the title", &kNestedLoop, Leave::Title, false,
@@ -160,12 +167,12 @@ const DepartureRow kDepartureRows[] = {
      0, 3},
     {"control: a blocking lever after an 11 s wait then a timer goes", &kLateLever, Leave::Timer, false, 1250,
      1250 + kWay, 0, 0},
-    {"control: a 15 s crane through one function then a timer goes", &kCrane15, Leave::Timer, false, 1500,
-     1500 + kWay, 0, 30},
+    {"control: a 15 s crane through one function then a timer goes", &kCrane15, Leave::Timer, false, 1500, 1500 + kWay,
+     0, 30},
     {"control: a 15 s crane through one function then the door clicked", &kCrane15, Leave::Click, false, 1500,
      1500 + kWay, 0, 30},
-    {"control: a 25 s crane through one function then a timer goes", &kCrane25, Leave::Timer, false, 2500,
-     2500 + kWay, 0, 50},
+    {"control: a 25 s crane through one function then a timer goes", &kCrane25, Leave::Timer, false, 2500, 2500 + kWay,
+     0, 50},
     {"control: a 15 s crane of nested blocks then a timer goes", &kNestedCrane15, Leave::Timer, false, 1500,
      1500 + kWay, 0, 30},
     {"control: a 25 s crane of nested blocks then a timer goes", &kNestedCrane25, Leave::Timer, false, 2500,
@@ -175,14 +182,17 @@ const DepartureRow kDepartureRows[] = {
     {"a fade ring then a timer goes to room2", &kFadeRing, Leave::Timer, false, kLetGoFrom, kLetGoBy, 1, 0},
     {"a fade ring then a timer goes to the title", &kFadeRing, Leave::Title, false, kLetGoFrom, kLetGoBy, 1, 0},
     {"a highlight ring then a timer goes to room2", &kHoverRing, Leave::Timer, false, kLetGoFrom, kLetGoBy, 1, 0},
-    {"an animation ring then a timer goes to room2", &kAnimationRing, Leave::Timer, false, kLetGoFrom, kLetGoBy, 1,
-     0},
+    {"an animation ring then a timer goes to room2", &kAnimationRing, Leave::Timer, false, kLetGoFrom, kLetGoBy, 1, 0},
     {"a blocking clock that fades at each step then a timer goes", &kFadingClock, Leave::Timer, false, kLetGoFrom,
      kLetGoBy, 1, 0},
-    {"control: ten fades out and in then a timer goes", &kFadeSequence, Leave::Timer, false, 1000, 1000 + kWay, 0,
+    {"control: ten fades out and in then a timer goes", &kFadeSequence, Leave::Timer, false, 1000, 1000 + kWay, 0, 10},
+    {"control: ten fades out and in then the door clicked", &kFadeSequence, Leave::Click, false, 1000, 1000 + kWay, 0,
      10},
-    {"control: ten fades out and in then the door clicked", &kFadeSequence, Leave::Click, false, 1000,
-     1000 + kWay, 0, 10},
+    // A sequence longer than kHeld: in one part it is told and let go kHeld in; split as the
+    // loop's line says, each part is held to its end and nothing is told.
+    {"a 40 s crane in one part then a timer goes", &kCrane40, Leave::Timer, false, kLetGoFrom, kLetGoBy, 1, 0},
+    {"control: a 40 s crane in two parts then a timer goes", &kSplitCrane40, Leave::Timer, false, 4000, 4000 + kWay, 0,
+     80},
     {"a block a finish left ahead then a timer goes", &kLongBlock, Leave::Timer, true, 500, 500 + kWay, 0, 0},
     {"control: the same block in play holds the departure", &kLongBlock, Leave::Timer, false, 500, 500 + kWay, 0, 0},
 };
@@ -260,6 +270,7 @@ const QuietSaveRow kQuietSaveRows[] = {
     {"a fade ring", &kFadeRing, kHeld - 100, kHeld + 50, 1},
     {"a highlight ring", &kHoverRing, kHeld - 100, kHeld + 50, 1},
     {"control: ten fades out and in", &kFadeSequence, 1000 - 100, 1000 + 50, 0},
+    {"control: a 40 s crane in two parts", &kSplitCrane40, 4000 - 100, 4000 + 50, 0},
     {"control: a 15 s crane through one function", &kCrane15, 1500 - 100, 1500 + 50, 0},
     {"control: a 15 s crane of nested blocks", &kNestedCrane15, 1500 - 100, 1500 + 50, 0},
 };
@@ -312,6 +323,52 @@ TEST_P(TaskSave, IsMadeOnceTheLoopIsLetGo) {
 INSTANTIATE_TEST_SUITE_P(Rows, TaskSave, ::testing::ValuesIn(quietSaveCases()), [](const auto& info) {
     return testNameOfRow(info.param.row->what) + (info.param.xml ? "_xml" : "_binary");
 });
+
+// --- A listener: a wait its signal re-arms. ------------------------------------------------
+
+// "listen" waits for the bell and waits again; the player rings it with the door, every 8 s, or
+// the wait's own block rings it 8 s later.
+const char* const kListener = "fun listen {\n wait bell {\n  add ##rings 1\n  call listen\n }\n}\n"
+                              "on entered {\n call listen\n}\n"
+                              "action ring $door {\n init {\n  enable\n }\n on_click 0 {\n  signal bell\n }\n}\n";
+const char* const kSelfRinging = "fun listen {\n wait bell {\n  add ##rings 1\n  call listen\n  signal bell 8\n }\n}\n"
+                                 "on entered {\n call listen\n signal bell 8\n}\n";
+
+struct ListenerRow {
+    const char* what;
+    const char* works;
+    bool player; // the player rings the bell
+    int told;
+};
+
+const ListenerRow kListenerRows[] = {
+    {"a wait the player rings every 8 s", kListener, true, 0},
+    {"control: a wait that rings its own bell every 8 s", kSelfRinging, false, 1},
+};
+
+class Listener : public ::testing::TestWithParam<ListenerRow> {};
+
+// The time between rings is the player's: no loop held the game through it. A wait that rings
+// itself is a loop, told once when it has held the game kHeld, and it goes on ringing.
+TEST_P(Listener, RunsEveryRingAndIsAnEndlessLoopOnlyWhenItRingsItself) {
+    const ListenerRow& row = GetParam();
+    ChapterScripts scripts;
+    scripts.works = row.works;
+    ChapterGame game(scripts, false);
+    KLog::clear();
+    ASSERT_TRUE(game.start());
+    for (int ring = 0; ring < 6; ++ring) {
+        game.frames(row.player ? 797 : 800);
+        if (row.player)
+            game.click(100, 100);
+    }
+    game.frames(50);
+    EXPECT_EQ(game.number("##rings"), 6);
+    EXPECT_EQ(clockLines(KLog::contents()), row.told) << KLog::contents();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Listener, ::testing::ValuesIn(kListenerRows),
+                         [](const auto& info) { return testNameOfRow(info.param.what); });
 
 // --- A save in the middle of a loop. ------------------------------------------------------
 
