@@ -36,6 +36,10 @@ function(ho_layer target folder)
   set_source_files_properties(${sources} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON) # C sources
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/source)
   target_link_libraries(${target} PUBLIC ${ARGN})
+  # A layer calls its own copies of inline and template functions: otherwise the copies a test
+  # program compiles at -O0 stand in for the layer's optimized ones at run time (the sanitizer
+  # build's tests ran 3% faster).
+  target_link_options(${target} PRIVATE -Wl,-Bsymbolic-functions)
 endfunction()
 
 # Test code compiles unoptimized in every build: the layers keep the build's -O2 (the release
