@@ -132,11 +132,11 @@ public:
     void tick();
     void tickDelayedClosures();
     void tickSignals();
-    void fireWaitingClosures();
-    // The closures waiting here on a signal of owner that has fired run now: owner's signals fired
-    // where this context's wait step does not see them (a close-up's, as its close ends, reach
-    // the place under it and every other scene).
-    void fireWaitingClosuresOn(const HoScriptContext& owner);
+    // The wait step: every waiting closure whose signal fired runs. With owner, outside that
+    // step, only those on owner's fired signals: owner's signals fired where this context's wait
+    // step does not see them (a close-up's, as its close ends, reach the place under it and every
+    // other scene).
+    void fireWaitingClosures(const HoScriptContext* owner = nullptr);
     // The run pass. A command that runs a pass from inside script (close_all_scenes, a save) re-enters
     // here, so a pass counts as one level of the call depth: past the limit it is skipped and told.
     void run();
@@ -317,9 +317,6 @@ private:
     template <class Due>
     void collectDue(EArray<HoScriptClosure*, 0>& list, std::vector<HoScriptClosure*>& due, Due isDue);
     void runDue(std::vector<HoScriptClosure*>& due);
-    // The wait step: every waiting closure whose signal fired, or (owner given) only those on
-    // owner's signals.
-    void fireWaiting(const HoScriptContext* owner);
     // Runs the delayed closures the finish takes, in the queue's order, until none is left.
     void runDelayedClosures(HoFinishQueue& queue, HoScriptFinish& finish);
 

@@ -49,6 +49,9 @@ public:
     virtual EValue* getMember(const char* internedName);
     // The declared task: the parent of a sub-task, else itself.
     HoScriptTask* declared() { return parent ? parent : this; }
+    // Whether a script of its scene declares it (a sub-task: its parent), so that its task
+    // statement walks it.
+    bool isDeclared() { return declared()->declaration != nullptr; }
     // Calls run for each sub-task there now, or for the task itself when it has none. By index:
     // a block that run runs may add sub-tasks (they wait for the next walk).
     template <class Run>

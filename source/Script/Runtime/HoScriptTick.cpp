@@ -143,15 +143,7 @@ void HoScriptContext::tickDelayedClosures() {
     runDue(due.get());
 }
 
-void HoScriptContext::fireWaitingClosures() {
-    fireWaiting(nullptr);
-}
-
-void HoScriptContext::fireWaitingClosuresOn(const HoScriptContext& owner) {
-    fireWaiting(&owner);
-}
-
-void HoScriptContext::fireWaiting(const HoScriptContext* owner) {
+void HoScriptContext::fireWaitingClosures(const HoScriptContext* owner) {
     DueList due;
     collectDue(waiting_, due.get(), [owner](HoScriptClosure* closure) {
         const HoScriptSignal* signal = closure->waitSignal.get();
@@ -312,7 +304,7 @@ void HoScriptContext::endTick() {
     // Only a declared task settles (its statement's walk does it): one a load left completed
     // without a declaration would keep every tick busy for good.
     for (HoScriptTask* task : tasks_)
-        if (task->state == kTaskCompleted && task->declared()->declaration)
+        if (task->state == kTaskCompleted && task->isDeclared())
             ++state_->completedTasks;
 }
 

@@ -33,7 +33,7 @@ void setTaskState(HoScriptContext& context, HoScriptCommand& command, int32_t ne
         task = context.state().currentTask;
     // A task no script of its scene declares is walked by no task statement: completed, it would
     // never settle and hold every tick for good. Its name was told at bind time.
-    if (!task || !task->declared()->declaration)
+    if (!task || !task->isDeclared())
         return;
     const EValue* bound = read(context, command, 1);
     if (ESceneElement* element = bound ? bound->asElement() : nullptr)

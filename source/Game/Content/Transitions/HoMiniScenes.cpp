@@ -184,20 +184,30 @@ void HoMiniScenes::fireWaitsOn(HoScene& scene) {
         if (!context || context->waitingCount() == 0)
             continue;
         const HoSceneCode running(waiter);
-        context->fireWaitingClosuresOn(*owner);
+        context->fireWaitingClosures(owner);
     }
 }
 
 void HoMiniScenes::fireWaitsOnCloses() {
     // A copy of the closing scenes (scenes outlive their records): the waits run script, which may
     // open and close close-ups. Only the tick asks this, once, so one list serves.
-    closingScenes_.clear();
-    for (MiniList* list : {&bottom_, &top_})
-        for (const auto& record : *list)
-            if (record->scene && record->state == EMiniSceneInfo::kClosing)
-                closingScenes_.push_back(record->scene);
+    collectClosing(closingScenes_);
     for (size_t i = 0; i < closingScenes_.size(); ++i)
         fireWaitsOn(*closingScenes_[i]);
+}
+
+void HoMiniScenes::collectClosing(std::vector<HoScene*>& scenes) const {
+    scenes.clear();
+    for (const MiniList* list : {&bottom_, &top_})
+        for (const auto& record : *list)
+            if (record->scene && record->state == EMiniSceneInfo::kClosing)
+                scenes.push_back(record->scene);
+}
+
+void HoMiniScenes::endCloseNow(HoScene* scene) {
+    if (EMiniSceneInfo* record = find(scene))
+        endClose(*record, true);
+    runLastTick(scene);
 }
 
 void HoMiniScenes::endClosesForSave() {
@@ -207,18 +217,13 @@ void HoMiniScenes::endClosesForSave() {
     for (bool ended = true; ended;) {
         ended = false;
         std::vector<HoScene*> closing;
-        for (MiniList* list : {&bottom_, &top_})
-            for (const auto& record : *list)
-                if (record->scene && record->state == EMiniSceneInfo::kClosing && !record->closed && !record->ending)
-                    closing.push_back(record->scene);
+        collectClosing(closing);
         for (HoScene* scene : closing) {
             EMiniSceneInfo* record = find(scene);
             if (!record || record->closed || record->ending || !scene->scriptContext())
                 continue;
-            // Its end and its last script steps now, not in the next tick, so that the save holds
-            // what they do.
-            endClose(*record, true);
-            runLastTick(scene);
+            // Now, not in the next tick, so that the save holds what they do.
+            endCloseNow(scene);
             ended = true;
         }
     }
@@ -272,9 +277,7 @@ void HoMiniScenes::closeEveryMiniScene() {
         for (size_t i = 0; i < list->size(); ++i)
             if (HoScene* scene = (*list)[i]->scene) {
                 closeMiniScene(scene, -1);
-                if (EMiniSceneInfo* record = find(scene))
-                    endClose(*record, true);
-                runLastTick(scene);
+                endCloseNow(scene);
             }
 }
 

@@ -149,6 +149,10 @@ private:
     void runLastTick(HoScene* scene);
     // Every scene's waits on the fired signals of scene run.
     void fireWaitsOn(HoScene& scene);
+    // The scenes of the records whose close is under way (ended or not), bottom list first.
+    void collectClosing(std::vector<HoScene*>& scenes) const;
+    // The scene's close ends and has its last script steps now (endClose, runLastTick).
+    void endCloseNow(HoScene* scene);
     // The record no longer stands for its scene: it goes at the next update's sweep.
     void forget(EMiniSceneInfo& record);
     void updateMiniScene(EMiniSceneInfo& record, bool firstBottom);
