@@ -65,13 +65,16 @@ bool HoBlockingChain::joinWork(HoScriptClosure* block, int64_t ticks, bool block
 }
 
 void HoBlockingChain::wake(const HoScriptClosure& wait, const HoBlockingChain& raiser) {
-    // Raised by a block of a chain that holds the game (the wait's own, when it raises its
-    // signal): the time waited was held, and a loop through it is one. Otherwise the wait only
-    // listened, and its block begins a chain with itself; one let go stays let go.
-    if (!raiser.seen_.empty() || released_)
+    // One let go stays let go. Otherwise the block goes on with the chain of what raised the
+    // signal: the time until it came was held by that chain, and a loop through it is one. When
+    // nothing holding the game raised it (the player, the engine by itself), the wait only
+    // listened, and its block begins a chain with itself.
+    if (released_)
         return;
-    *this = HoBlockingChain();
-    seen_.add(statementOf(wait), 0);
+    *this = raiser.seen_.empty() && !raiser.released_ ? HoBlockingChain() : raiser;
+    const void* statement = statementOf(wait);
+    if (seen_.since(statement) == HoChainStatements::kNone)
+        seen_.add(statement, held_);
 }
 
 void HoBlockingChain::schedule(HoScriptClosure& closure, int32_t ticks) {

@@ -8,11 +8,16 @@ class HoScriptClosure;
 
 // The blocks that hold the game ("after", "wait", a blocking fade's, animation's or effect's block;
 // not the "_fx" forms) leading to a closure, each made while the one before it ran, or by an "on"
-// block of a signal such a run raised; a "wait" goes on with the chain that made it when such a run
-// raised its signal, and begins a chain of its own when the player (or anything that holds nothing)
-// raised it: the player's time is no link of a loop. Such a sequence holds input, departures and
-// the task it belongs to until it ends, as it should; but a loop of them (a clock written with
-// "after" rather than "after_fx", a ring of functions, a signal whose block raises it again) would
+// block of a signal such a run raised. One rule for a "wait", wherever it runs (the tick's wait
+// step, the waits on a closing close-up's signals, a close ended early): it goes on with the
+// chain of what raised its signal, the block that ran "signal", or the block whose "open" or
+// "close" made the engine raise "open", "opened", "close" or "closed" (HoMiniScenes keeps it with
+// the close-up, the fade's time added); it begins a chain of its own when the player (a click,
+// Back, Escape) or the engine by itself (a departure, the window's close, a save, a fade's end
+// nobody's block asked) raised it: the player's time is no link of a loop. Such a sequence holds
+// input, departures and the task it belongs to until it ends, as it should; but a loop of them (a
+// clock written with "after" rather than "after_fx", a ring of functions, a signal whose block
+// raises it again, a wait whose block opens and closes a close-up that rings it again) would
 // hold them for ever. So a blocking block whose statement comes round again along its chain,
 // however many statements the loop holds, once the chain has held the game for longer than
 // kLongestHold since that statement's first block, is taken for a loop: told once at its line, and
@@ -45,7 +50,7 @@ public:
     // The chain held the game that many ticks more (a wait that waited, a signal's delay).
     void hold(int32_t ticks) { held_ += ticks; }
     // The signal the waiting closure waits for fired; raiser is the chain of the run that raised
-    // it (empty when no blocking block did: see above).
+    // it (empty when no blocking block did: see above), which the wait's block goes on with.
     void wake(const HoScriptClosure& wait, const HoBlockingChain& raiser);
     // The block of an element's or an effect's work (a fade, an animation, a ghost) that holds
     // the game for that many ticks when blocking, made now: it joins the chain of the block

@@ -64,6 +64,8 @@ public:
     // Unset unless waiting; the signal may be another scene's, so it reads null once that
     // scene is cleared (the closure is then dropped unrun).
     EWeak<HoScriptSignal> waitSignal;
+    // Waiting: the last signal firing when it was armed; only a later firing runs it.
+    uint64_t armedAt = 0;
     bool nonBlocking = false;
     // The context of the task when it is not the owner; null otherwise.
     HoScriptContext* taskContext = nullptr;

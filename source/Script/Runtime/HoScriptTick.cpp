@@ -48,13 +48,6 @@ private:
     std::vector<HoScriptClosure*>* list_;
 };
 
-// The signal step's turn of a pending signal into a fired one.
-void fire(HoScriptSignal& signal) {
-    signal.fired = 1;
-    signal.pending = 0;
-    signal.waited = 0;
-}
-
 void destroy(HoScriptClosure* closure) {
     closure->forget();
     delete closure;
@@ -124,6 +117,7 @@ void HoScriptContext::addWaitingClosure(HoScriptClosure* closure, HoScriptSignal
         return;
     closure->waitSignal = EWeak<HoScriptSignal>(signal, signal && signal->owner ? signal->owner->lifetime()
                                                                                 : ELifetimes::kForever);
+    closure->armedAt = HoScriptSignal::lastFiring();
     closure->blockingChain.schedule(*closure, 0);
     // One let go as a loop does not hold the game.
     if (signal && closure->holdsTheGame())
@@ -147,15 +141,17 @@ void HoScriptContext::fireWaitingClosures(const HoScriptContext* owner) {
     DueList due;
     collectDue(waiting_, due.get(), [owner](HoScriptClosure* closure) {
         const HoScriptSignal* signal = closure->waitSignal.get();
-        // Outside this context's own wait step nothing holds a tick more, and nothing else goes.
-        if (owner)
-            return signal && signal->owner == owner && signal->hasFired() ? Due::Run : Due::Keep;
+        // Outside this context's own wait step only waits on owner's signals are looked at.
+        if (owner && (!signal || signal->owner != owner))
+            return Due::Keep;
         if (!signal)
             return Due::Drop;
         // Its chain holds the game a tick more, up to the one in which it runs.
-        if (closure->holdsTheGame())
+        if (!owner && closure->holdsTheGame())
             closure->blockingChain.hold(1);
-        const HoScriptSignal* fired = signal->whichFired();
+        // A firing reaches the waits armed before it, once (HoScriptSignal), whichever step
+        // runs them; the block goes on with the chain of what raised the signal.
+        const HoScriptSignal* fired = signal->firedSince(closure->armedAt);
         if (!fired)
             return Due::Keep;
         closure->blockingChain.wake(*closure, fired->chain);
@@ -238,7 +234,7 @@ void HoScriptContext::tickSignals() {
         if (signal->delay > 0 && --signal->delay == 0)
             signal->pending = 1;
         if (signal->pending)
-            fire(*signal);
+            signal->fire();
     }
 }
 
@@ -253,7 +249,7 @@ bool HoScriptContext::runRaisedSignals(const std::function<void()>& waitsElsewhe
         signal->fired = 0;
         if (signal->pending) {
             raised.push_back(signal);
-            fire(*signal);
+            signal->fire();
         }
     }
     if (!raised.empty()) {

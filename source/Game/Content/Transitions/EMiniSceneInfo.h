@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SceneObjects/Element/ESceneLink.h"
+#include "Script/Runtime/HoBlockingChain.h"
 
 #include <cstdint>
 
@@ -29,4 +30,7 @@ struct EMiniSceneInfo {
     // Since its close ended, its scene's script steps ran once (its "on closed"): the record goes
     // at the next update.
     bool lastTickRun = false;
+    // The chain of blocks holding the game whose "open", then whose "close", asked it (empty: the
+    // player or the engine): its events' signals go on with it (HoBlockingChain).
+    HoBlockingChain asked;
 };

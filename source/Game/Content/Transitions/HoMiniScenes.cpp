@@ -93,7 +93,8 @@ void HoMiniScenes::openMiniScene(HoScene* scene, ESceneElement* element, bool tr
     record->scene = scene;
     record->element = element;
     record->total = fadeTicks(scene, "#open_time");
-    raiseSceneEvent(scene, HoSceneEvent::Open);
+    record->asked = HoBlockingChain::current();
+    raiseSceneEvent(scene, HoSceneEvent::Open, &record->asked);
     record->transparent = transparent;
     // A walk running now passes it by; the next one reaches it.
     record->walk = walks_;
@@ -118,7 +119,8 @@ void HoMiniScenes::closeMiniScene(HoScene* scene, int32_t ticks) {
         record->elapsed = 0;
         record->state = EMiniSceneInfo::kClosing;
         record->total = ticks >= 0 ? ticks : fadeTicks(scene, "#close_time");
-        raiseSceneEvent(scene, HoSceneEvent::Close);
+        record->asked = HoBlockingChain::current();
+        raiseSceneEvent(scene, HoSceneEvent::Close, &record->asked);
         if (ticks == 0)
             endClose(*record, false);
     }
@@ -139,9 +141,11 @@ void HoMiniScenes::endClose(EMiniSceneInfo& record, bool signalsFirst) {
             return; // cleared meanwhile
     }
     record.closed = true;
+    HoBlockingChain asked = record.asked;
+    asked.hold(std::max(record.elapsed, 0));
     record.elapsed = record.total;
     record.progress = 0;
-    raiseSceneEvent(record.scene, HoSceneEvent::Closed);
+    raiseSceneEvent(record.scene, HoSceneEvent::Closed, &asked);
 }
 
 void HoMiniScenes::runCloseSignals(HoScene& scene) {
@@ -220,9 +224,10 @@ void HoMiniScenes::endClosesForSave() {
         collectClosing(closing);
         for (HoScene* scene : closing) {
             EMiniSceneInfo* record = find(scene);
-            if (!record || record->closed || record->ending || !scene->scriptContext())
+            if (!record || record->ending || record->lastTickRun || !scene->scriptContext())
                 continue;
-            // Now, not in the next tick, so that the save holds what they do.
+            // Now, not in the next tick, so that the save holds what they do: also the last
+            // steps of a close whose end has come (its closed event runs the block asking this).
             endCloseNow(scene);
             ended = true;
         }
@@ -361,7 +366,9 @@ void HoMiniScenes::updateMiniScene(EMiniSceneInfo& record, bool firstBottom) {
             record.progress =
                 std::clamp(static_cast<float>(record.elapsed) / static_cast<float>(record.total), 0.0f, 1.0f);
         } else {
-            raiseSceneEvent(scene, HoSceneEvent::Opened);
+            HoBlockingChain asked = record.asked;
+            asked.hold(record.total);
+            raiseSceneEvent(scene, HoSceneEvent::Opened, &asked);
             record.progress = 1;
             record.state = EMiniSceneInfo::kSteady;
         }
