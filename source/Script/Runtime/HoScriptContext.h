@@ -132,10 +132,11 @@ public:
     void tick();
     void tickDelayedClosures();
     void tickSignals();
-    // The wait step: every waiting closure whose signal fired runs. With owner, outside that
-    // step, only those on owner's fired signals: owner's signals fired where this context's wait
-    // step does not see them (a close-up's, as its close ends, reach the place under it and every
-    // other scene).
+    // The wait step: every waiting closure whose signal fired since it was armed runs, once a
+    // firing (HoScriptSignal::firedSince), its block going on with the chain of what raised the
+    // signal (HoBlockingChain::wake). With owner, outside that step, only those on owner's fired
+    // signals, by the same rule: owner's signals fired where this context's wait step does not see
+    // them (a close-up's, as its close ends, reach the place under it and every other scene).
     void fireWaitingClosures(const HoScriptContext* owner = nullptr);
     // The run pass. A command that runs a pass from inside script (close_all_scenes, a save) re-enters
     // here, so a pass counts as one level of the call depth: past the limit it is skipped and told.
