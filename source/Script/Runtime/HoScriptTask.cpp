@@ -22,6 +22,10 @@ void HoScriptTask::init(HoScriptContext* context, const char* internedName) {
     taskInfo = nullptr;
 }
 
+bool HoScriptTask::sceneBuilt() const {
+    return owner && owner->scene() && owner->scene()->scriptBuilt();
+}
+
 void HoScriptTask::bindElement(ESceneElement* bound) {
     element = bound;
     elementValue.setElement(bound);

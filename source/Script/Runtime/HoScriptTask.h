@@ -49,9 +49,13 @@ public:
     virtual EValue* getMember(const char* internedName);
     // The declared task: the parent of a sub-task, else itself.
     HoScriptTask* declared() { return parent ? parent : this; }
-    // Whether a script of its scene declares it (a sub-task: its parent), so that its task
-    // statement walks it.
-    bool isDeclared() { return declared()->declaration != nullptr; }
+    // Whether a task statement of its scene's scripts is bound to it (a sub-task: to its parent),
+    // so that the statement's walk settles it. A lazy scene binds its scripts when it is built:
+    // until then none of its tasks has one, declared or not (sceneBuilt tells the two apart).
+    bool statementBound() { return declared()->declaration != nullptr; }
+    // Whether its scene's scripts are built and bound: only then does a task without a bound
+    // statement lack a declaration.
+    bool sceneBuilt() const;
     // Calls run for each sub-task there now, or for the task itself when it has none. By index:
     // a block that run runs may add sub-tasks (they wait for the next walk).
     template <class Run>

@@ -297,10 +297,10 @@ void HoScriptContext::endTick() {
             signal->chain = HoBlockingChain();
         signal->fired = 0;
     }
-    // Only a declared task settles (its statement's walk does it): one a load left completed
-    // without a declaration would keep every tick busy for good.
+    // Only a task whose statement is bound settles (the statement's walk does it): one a load left
+    // completed without a declaration would keep every tick busy for good.
     for (HoScriptTask* task : tasks_)
-        if (task->state == kTaskCompleted && task->isDeclared())
+        if (task->state == kTaskCompleted && task->statementBound())
             ++state_->completedTasks;
 }
 

@@ -36,6 +36,8 @@ PendingGame::PendingGame(const PendingScripts& scripts, bool xml, bool lazy) {
     fixture_.write("data/c/scenes/hall/hall.scene", kPendingHall);
     fixture_.write("data/c/scenes/hall/hall.script", std::string("init {\n}\n") + scripts.hall);
     fixture_.write("data/c/scenes/garden/garden.scene", kPendingHall);
+    if (scripts.garden[0])
+        fixture_.write("data/c/scenes/garden/garden.script", std::string("init {\n}\n") + scripts.garden);
     const std::pair<char, const char*> closeUps[] = {{'a', scripts.a}, {'b', scripts.b}, {'c', scripts.c}};
     for (const auto& [name, script] : closeUps) {
         const std::string folder = std::string("data/c/scenes/hall/zz_") + name + "/zz_" + name;

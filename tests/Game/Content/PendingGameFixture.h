@@ -18,6 +18,7 @@ struct PendingScripts {
     const char* b = ""; // close-up b, in front of a
     const char* c = ""; // close-up c, in front of b when the row opens three
     const char* game = ""; // game.script's, after its on_cleanup
+    const char* garden = ""; // none written when empty
 };
 
 // A saving set "chapter" with the profile Ann (game.cfg with a binary or XML save, lazily loaded

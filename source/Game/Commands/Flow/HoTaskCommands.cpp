@@ -6,6 +6,8 @@
 #include "SceneObjects/Scene/HoScene.h"
 #include "SceneObjects/Scene/HoSceneHost.h"
 
+#include <string>
+
 using namespace HoCommandArguments;
 
 namespace {
@@ -26,14 +28,34 @@ HoScene* sceneArgument(HoScriptContext& context, const HoScriptCommand& command,
     return value->text() && host ? host->findScene(value->text()) : nullptr;
 }
 
+// A task of a lazy scene not built yet: the scene is built first, as a call into it does, so the
+// state is set as in a scene built before (the bind would set a placeholder's state back, and
+// its init runs before, not over, what is asked). False when the scene cannot be built here.
+bool buildSceneOf(HoScriptContext& context, HoScriptTask& task) {
+    HoScene* scene = sceneOf(task.owner->scene());
+    const char* name = task.declared()->name;
+    if (!scene || context.refusesTornDown(*scene, "task", name, true))
+        return false;
+    // The build fills the scene's context in place: the task stays where it is.
+    scene->findRootScene()->setupTree();
+    if (task.sceneBuilt())
+        return true;
+    const std::string sceneName = scene->scriptName() ? scene->scriptName() : "";
+    context.reportUnresolved(std::string("task ") + (name ? name : "") + " of scene " + sceneName +
+                             " gives nothing here: " + sceneName + " is not built before the set has started");
+    return false;
+}
+
 void setTaskState(HoScriptContext& context, HoScriptCommand& command, int32_t newState) {
     const EValue* named = read(context, command, 0);
     HoScriptTask* task = named ? named->asTask() : nullptr;
     if (!task)
         task = context.state().currentTask;
-    // A task no script of its scene declares is walked by no task statement: completed, it would
-    // never settle and hold every tick for good. Its name was told at bind time.
-    if (!task || !task->isDeclared())
+    if (!task || (!task->sceneBuilt() && !buildSceneOf(context, *task)))
+        return;
+    // A task no script of its built scene declares is walked by no task statement: completed, it
+    // would never settle and hold every tick for good. Its name was told at bind time.
+    if (!task->statementBound())
         return;
     const EValue* bound = read(context, command, 1);
     if (ESceneElement* element = bound ? bound->asElement() : nullptr)

@@ -8,8 +8,9 @@ class HoScriptContext;
 namespace HoTaskCommands {
 
 // "disable", "enable", "complete": the task (none: the current task), or its sub-task bound
-// to the element when it has one. The current scene is marked changed. Completing while
-// scenes load lazily queues the changed scenes for saving.
+// to the element when it has one. A task of a lazy scene not built yet builds that scene first.
+// The current scene is marked changed. Completing while scenes load lazily queues the changed
+// scenes for saving.
 void cmdDisable(HoScriptContext& context, HoScriptCommand& command);
 void cmdEnable(HoScriptContext& context, HoScriptCommand& command);
 void cmdComplete(HoScriptContext& context, HoScriptCommand& command);
