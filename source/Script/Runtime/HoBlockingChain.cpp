@@ -2,6 +2,7 @@
 
 #include "Core/Resources/HoAuthorReport.h"
 #include "Script/Language/HoScriptCommand.h"
+#include "Script/Runtime/HoDepartureHold.h"
 #include "Script/Runtime/HoScriptClosure.h"
 #include "Script/Runtime/HoScriptFinish.h"
 
@@ -14,6 +15,9 @@ namespace {
 // The chain of the block running on this thread; null outside any run or under one that holds
 // nothing (a fresh chain).
 thread_local HoBlockingChain* tRunningChain = nullptr;
+// Under an "after_fx" block made in a blocking one (or in such a block): a chain begun now goes
+// on with a sequence, not with one of the game's events (HoDepartureHold).
+thread_local bool tContinues = false;
 
 const void* statementOf(const HoScriptClosure& closure) {
     return closure.statement ? static_cast<const void*>(closure.statement) : closure.body;
@@ -35,29 +39,41 @@ void tellLoop(const HoScriptCommand& made) {
 } // namespace
 
 HoBlockingChain HoBlockingChain::current() {
-    if (!tRunningChain)
-        return HoBlockingChain();
+    if (!tRunningChain) {
+        HoBlockingChain fresh;
+        fresh.continues_ = tContinues;
+        return fresh;
+    }
     // The block running is in the chain of whatever it makes: once, shared by all of them.
     tRunningChain->seen_.settle();
     return *tRunningChain;
 }
 
-HoBlockingChain::Running::Running(const HoScriptClosure& closure) : saved_(tRunningChain), own_(closure.blockingChain) {
+HoBlockingChain::Running::Running(const HoScriptClosure& closure)
+    : saved_(tRunningChain), savedContinues_(tContinues), own_(closure.blockingChain) {
     tRunningChain = !closure.nonBlocking || own_.released() ? &own_ : nullptr;
+    tContinues = !tRunningChain && (!own_.seen_.empty() || own_.continues_);
 }
 
-HoBlockingChain::Running::Running(const HoBlockingChain& chain) : saved_(tRunningChain), own_(chain) {
+HoBlockingChain::Running::Running(const HoBlockingChain& chain)
+    : saved_(tRunningChain), savedContinues_(tContinues), own_(chain) {
     tRunningChain = &own_;
 }
 
 HoBlockingChain::Running::~Running() {
     tRunningChain = saved_;
+    tContinues = savedContinues_;
+}
+
+bool HoBlockingChain::eventsChain() const {
+    return seen_.empty() && !continues_ && !released_;
 }
 
 bool HoBlockingChain::joinWork(HoScriptClosure* block, int64_t ticks, bool blocking) {
     const bool letGo = tRunningChain && tRunningChain->released();
+    // Work without a block that an event begins while a departure waits too long holds nothing.
     if (!block)
-        return blocking && !letGo;
+        return blocking && !letGo && !(HoDepartureHold::lettingGo() && current().eventsChain());
     // A block of work that holds nothing (an "_fx" form, a move) follows only a chain let go.
     if (blocking || letGo)
         block->blockingChain.schedule(*block, int32_t(std::clamp<int64_t>(ticks, 0, INT32_MAX)));
@@ -80,6 +96,8 @@ void HoBlockingChain::wake(const HoScriptClosure& wait, const HoBlockingChain& r
 void HoBlockingChain::schedule(HoScriptClosure& closure, int32_t ticks) {
     if (closure.nonBlocking && !released_)
         return;
+    // A chain the game's events begin while a departure has waited too long holds nothing.
+    const bool eventLetGo = eventsChain() && HoDepartureHold::lettingGo();
     const void* statement = statementOf(closure);
     const int64_t since = seen_.since(statement);
     const bool seen = since != HoChainStatements::kNone;
@@ -89,10 +107,10 @@ void HoBlockingChain::schedule(HoScriptClosure& closure, int32_t ticks) {
     // no one. A save's or a close's finish runs blocks in the game time they would hold in play.
     if (!HoScriptFinish::currentChain() || HoScriptFinish::makesAhead())
         held_ += std::max<int32_t>(ticks, 0);
-    if (!released_ && !(seen && held_ - since > kLongestHold))
+    if (!released_ && !eventLetGo && !(seen && held_ - since > kLongestHold))
         return;
     if (!released_ && closure.statement)
-        tellLoop(*closure.statement);
+        eventLetGo ? HoDepartureHold::tell(*closure.statement) : tellLoop(*closure.statement);
     released_ = true;
     closure.nonBlocking = true;
     closure.forget();

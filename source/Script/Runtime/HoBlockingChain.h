@@ -60,6 +60,10 @@ public:
     static bool joinWork(HoScriptClosure* block, int64_t ticks, bool blocking);
     // The chain was taken for a loop: what it makes holds nothing.
     bool released() const { return released_; }
+    // Begun by one of the game's events (a click, an "on" block of a signal the engine raised, a
+    // callback), not by a blocking block nor by an "after_fx" block made in one: a departure that
+    // such chains hold too long lets them go (HoDepartureHold).
+    bool eventsChain() const;
 
 private:
     int64_t held_ = 0; // ticks the chain holds the game until the closure runs
@@ -67,6 +71,7 @@ private:
     // along the chain, so a block costs the same whatever came before it.
     HoChainStatements seen_;
     bool released_ = false;
+    bool continues_ = false; // begun under an "after_fx" block a blocking one made
 };
 
 // A copy of the running closure's chain, as the run may delete the closure.
@@ -81,5 +86,6 @@ public:
 
 private:
     HoBlockingChain* saved_;
+    bool savedContinues_;
     HoBlockingChain own_;
 };

@@ -71,20 +71,29 @@ HoXmlArchive& HoSaveGames::xmlArchiveFor(const std::string& folder, bool readFol
 }
 
 bool HoSaveGames::saveRefused() const {
+    return blocksHold() || refusedOtherwise();
+}
+
+bool HoSaveGames::blocksHold() const {
     const HoContent& set = content_;
-    if (set.tickState().waiting() || set.tickState().busy() || set.tickState().closing() || set.transitionState != kTransitionNone)
+    if (set.tickState().waiting() || set.tickState().busy() || set.tickState().closing())
         return true;
-    if (set.flights().anyUnfinished())
-        return true;
-    if (!set.scenes().mainScene() || !set.scenes().mainScene()->isGameplay || sceneBusy(set.scenes().mainScene()))
-        return true;
-    if (set.scenes().activeScene() && !set.scenes().activeScene()->isGameplay)
+    if (set.flights().anyUnfinished() || sceneBusy(set.scenes().mainScene()))
         return true;
     bool miniSceneBusy = false;
     forEachMiniScene(set.miniScenes().bottom(), set.miniScenes().top(), [&miniSceneBusy](const EMiniSceneInfo& record) {
         miniSceneBusy = miniSceneBusy || record.state != EMiniSceneInfo::kSteady || sceneBusy(record.scene);
     });
-    return miniSceneBusy || isNonZero(set.cells().saveDisabled());
+    return miniSceneBusy;
+}
+
+bool HoSaveGames::refusedOtherwise() const {
+    const HoContent& set = content_;
+    if (set.transitionState != kTransitionNone || !set.scenes().mainScene() || !set.scenes().mainScene()->isGameplay)
+        return true;
+    if (set.scenes().activeScene() && !set.scenes().activeScene()->isGameplay)
+        return true;
+    return isNonZero(set.cells().saveDisabled());
 }
 
 void HoSaveGames::finishActionsBeforeSave(HoScene* deciding) {
@@ -355,6 +364,10 @@ bool HoSaveGames::quietSinceLastFinish() {
 }
 
 void HoSaveGames::runDeferredSave() {
+    if (!deferredSaveRequested_)
+        hold_.end();
+    else
+        hold_.tick(!refusedOtherwise() && blocksHold());
     if (deferredSaveRequested_ && retrying_ && !quietSinceLastFinish())
         return;
     // Saving shrinks the list: walk a copy. The count is the set's own and compared with ">=",

@@ -2,6 +2,7 @@
 
 #include "Game/Content/Saves/HoProfileFiles.h"
 #include "Game/Content/Saves/HoSaveWriter.h"
+#include "Script/Runtime/HoDepartureHold.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +65,10 @@ private:
     // The save refusals of an unforced save: the set or a scene is not quiet, or saving is
     // disabled by "##save_disabled".
     bool saveRefused() const;
+    // The refusals of blocks and work under way (what holds the save after a task, at most so
+    // long: HoDepartureHold), and the others (no gameplay scene, a transition, "##save_disabled").
+    bool blocksHold() const;
+    bool refusedOtherwise() const;
     enum class Outcome { Made, Refused, NotMade };
     enum class Asked { None, Unforced, Forced };
     // One save, under the save-under-way mark: Refused when an unforced save finds the game not
@@ -109,4 +114,6 @@ private:
     bool retrying_ = false;
     uint64_t finishesSeen_ = 0;
     int quietTicks_ = 0;
+    // The deferred save waits for the game's blocks.
+    HoDepartureHold hold_;
 };

@@ -87,7 +87,12 @@ bool HoSceneTransition::crossFadesToTarget() const {
 }
 
 void HoSceneTransition::updateTransition() {
-    if (content_.tickState().busy())
+    const bool held = content_.tickState().busy();
+    if (content_.transitionState == kTransitionNone)
+        hold_.end();
+    else
+        hold_.tick(held);
+    if (held)
         return;
     if (content_.transitionState == kTransitionContentChange && contentChangeFadeStep())
         return;
@@ -195,6 +200,7 @@ bool HoSceneTransition::switchScene() {
     }
     HoScene* main = target_;
     content_.scenes().setMainScene(main);
+    hold_.placeLeft();
     target_ = nullptr;
     element_ = {};
     if (main && main->isGameplay && content_.scenes().activeScene())

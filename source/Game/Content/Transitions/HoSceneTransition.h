@@ -2,6 +2,7 @@
 
 #include "SceneObjects/Camera/HoCameraPlacement.h"
 #include "SceneObjects/Element/ESceneLink.h"
+#include "Script/Runtime/HoDepartureHold.h"
 
 #include <cstdint>
 #include <string>
@@ -71,4 +72,6 @@ private:
     HoCameraBounceSettings cameraBounceSettings_;
     // Scenes marked for unloading by the unload helper, torn down at the next location switch.
     std::vector<HoScene*> unloadMarks_;
+    // The transition under way waits for the game's blocks, at most so long (HoDepartureHold).
+    HoDepartureHold hold_;
 };
