@@ -82,8 +82,7 @@ TEST(WaitChainLoop, ThroughAClosesIsToldOnceAndLetGo) {
     game.call("hall", "start");
     game.tick(3500);
     EXPECT_EQ(finishrows::logCount(kLoopLine), 1) << KLog::contents();
-    int poked = 0;
-    for (int i = 0; i < 100 && game.number("##poked") == 0; ++i, poked += 10) {
+    for (int i = 0; i < 100 && game.number("##poked") == 0; ++i) {
         game.click(100, 100);
         game.tick(7);
     }
