@@ -1,7 +1,8 @@
-// Whose save a hud's wait holds: the scene whose run armed it. One the hud's own init arms holds
-// nothing, so the save after a task is made while it waits; one a hud function arms when a place's
-// click calls it (directly or through an after_fx it schedules) belongs to that click's place and
-// holds its save after a task until the signal comes.
+// Whose save a hud's wait holds: the scene whose run armed it. One the hud's own init or click arms
+// holds nothing, so the save after a task is made while it waits, and so does one a hud function
+// arms for a place's on enter, which is no click; one a hud or game.script function arms when a
+// place's click calls it (directly or through an after_fx it schedules) belongs to that click's
+// place and holds its save after a task until the signal comes.
 #include "FinishRows.h"
 #include "PendingGameFixture.h"
 
@@ -16,7 +17,10 @@ namespace {
 // The hud's listener waits for its own chime, once.
 const char* const kWaitingHud = "fun hud_start {\n wait chime {\n  set ##chimed 1\n }\n}\n"
                                 "fun hud_later {\n after_fx 0.1 {\n  call hud_start\n }\n}\n"
-                                "fun ring {\n signal chime\n}\n";
+                                "fun ring {\n signal chime\n call &&game_ring\n}\n";
+// The game scene's listener, the same on its own chime, which the hud's ring raises too.
+const char* const kWaitingGame = "fun game_start {\n wait chime {\n  set ##chimed 1\n }\n}\n"
+                                 "fun game_ring {\n signal chime\n}\n";
 
 struct WaitOwnerRow {
     const char* what;
@@ -36,6 +40,7 @@ const WaitOwnerRow kWaitOwnerRows[] = {
      false},
     {"armed by a hud function the place's click calls", "", "", "call &hud:hud_start", 600, 600, true},
     {"armed by the after_fx of a hud function the place's click calls", "", "", "call &hud:hud_later", 600, 600, true},
+    {"armed by a game.script function the place's click calls", "", "", "call &&game_start", 600, 600, true},
 };
 
 class WaitOwner : public ::testing::TestWithParam<finishrows::FormCase<WaitOwnerRow>> {};
@@ -48,6 +53,7 @@ TEST_P(WaitOwner, TheSaveAfterATaskWaitsOnlyForAWaitOfThePlace) {
     PendingScripts scripts;
     scripts.hud = hud.c_str();
     scripts.hall = hall.c_str();
+    scripts.game = kWaitingGame;
     PendingGame game(scripts, GetParam().xml, true);
     ASSERT_TRUE(game.start(""));
     game.click(row.x, row.y);

@@ -30,7 +30,7 @@ PendingGame::PendingGame(const PendingScripts& scripts, bool xml, bool lazy) {
     fixture_.write("data/c/scenes.cfg", "data/c/common/hud/hud\ndata/c/scenes/hall/hall\n"
                                         "data/c/scenes/hall/zz_a/zz_a\ndata/c/scenes/hall/zz_b/zz_b\n"
                                         "data/c/scenes/hall/zz_c/zz_c\ndata/c/scenes/garden/garden\n");
-    fixture_.write("data/game.script", "fun on_cleanup {\n call &&save_profile\n}\n");
+    fixture_.write("data/game.script", std::string("fun on_cleanup {\n call &&save_profile\n}\n") + scripts.game);
     fixture_.write("data/c/common/hud/hud.scene", "O clock_face\nW 10\nH 10\n");
     fixture_.write("data/c/common/hud/hud.script", std::string("init {\n}\n") + scripts.hud);
     fixture_.write("data/c/scenes/hall/hall.scene", kPendingHall);

@@ -17,6 +17,7 @@ struct PendingScripts {
     const char* a = ""; // close-up a, opened first
     const char* b = ""; // close-up b, in front of a
     const char* c = ""; // close-up c, in front of b when the row opens three
+    const char* game = ""; // game.script, after its on_cleanup
 };
 
 // A saving set "chapter" with the profile Ann (game.cfg with a binary or XML save, lazily loaded

@@ -479,9 +479,7 @@ TEST(MahjongPlay, ABlockDueAfterAMatchedTileGoesIsDroppedUnrun) {
                     game.board().tiles().placed.end())
             << "matched";
         game.ticks(700);
-        HoSceneVariable* count = game.mahjong().findVariable(HoEngine::intern("#count"));
-        ASSERT_NE(count, nullptr);
-        EXPECT_EQ(count->value->number(), row.count);
+        EXPECT_EQ(game.mahjong().findOrCreateVariable("#count")->value->number(), row.count);
     }
 }
 
