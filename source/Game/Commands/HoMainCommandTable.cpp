@@ -436,7 +436,9 @@ HoScriptCommandDescription gRows[] = {
      "Reloads a scene and its close-ups from their files and goes there; refused while one of their inits runs.",
      1},
     {kCommandPlain, "open", "c", HoContentCommands::cmdOpen, kScenes,
-     "Opens a close-up or other scene over the current one (an element opens its close-up).", 1},
+     "Opens a close-up or other scene over the current one (an element opens its close-up); one open is brought "
+     "to the front, but an item's close-up that is open closes, as a second click on the item does.",
+     1},
     {kCommandPlain, "open_transparent", "c", HoContentCommands::cmdOpenTransparent, kScenes,
      "Opens a scene over the current one, which stays visible and live.", 1},
     {kCommandPlain, "close", "c", HoContentCommands::cmdClose, kScenes,

@@ -233,6 +233,11 @@ void ETextInput::eraseAt(int index) {
     changed = true;
 }
 
+void ETextInput::validate() {
+    KLog::print("RETURN KEY");
+    validated = true;
+}
+
 void ETextInput::placeCaret(float x, float y) {
     HoScene* scene = element ? element->scene : nullptr;
     if (!focused || !scene)
@@ -268,8 +273,7 @@ bool ETextInput::handleEvent(const KEvent& event) {
             break;
         }
         if (c == 10 || c == 13) {
-            KLog::print("RETURN KEY");
-            validated = true;
+            validate();
         } else if (c > 31) {
             insert(c);
         }
@@ -285,6 +289,9 @@ bool ETextInput::handleEvent(const KEvent& event) {
             eraseAt(caret);
         } else if (event.key == kKeyDelete) {
             eraseAt(caret);
+        } else if (event.key == kKeyEnter && !KInput::isKeyDown(kKeyAlt)) {
+            // The window's text events carry no carriage return: Enter comes only as a key.
+            validate();
         }
         break;
     case KEventType::MouseDown:

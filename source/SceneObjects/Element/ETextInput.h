@@ -10,7 +10,8 @@ struct KEvent;
 // A one-line text field: the element of a "KUIEdit_" name gets one at set-up. Typed characters,
 // the caret keys (left, right, backspace, delete) and clicks come in as window events; the
 // scene's function "text_changed" (new text, old text, what was inserted or the negative change
-// in bytes) hears of every edit in the next tick, "text_validated" of the Enter key,
+// in bytes) hears of every edit in the next tick, "text_validated" of the Enter key (a key, or a
+// typed carriage return; not with Alt, the window's switch),
 // "text_refused" of a typed character the field did not take (the character, then
 // kRefusedCharacter, kRefusedNoGlyph or kRefusedFull), and the scene variable "#" + element name holds the text.
 //
@@ -78,6 +79,8 @@ private:
     void eraseAt(int index);
     void placeCaret(float x, float y);
     void refuse(char32_t c, int why);
+    // Enter: the script hears of it in the next tick.
+    void validate();
     void reportChange();
     void reportRefusal();
 

@@ -151,6 +151,42 @@ TEST_F(MiniSceneTest, APlusSceneIsExclusive) {
     EXPECT_EQ(record(bag)->state, EMiniSceneInfo::kClosing) << "opening an open plus scene closes it";
 }
 
+// The command does what a second click on the item does: an item's close-up that is open closes,
+// and one closing goes on closing, neither brought to the front nor opened again; another
+// close-up is brought to the front and stays open.
+TEST_F(MiniSceneTest, OpenOfAnOpenItemCloseUpClosesIt) {
+    HoScene* bag = content->scenes().findScene("bag_plus");
+    const struct {
+        const char* what;
+        HoScene* scene;
+        const char* name;
+        bool closingFirst;
+        bool staysOpen;
+    } rows[] = {
+        {"an item's close-up that is open", bag, "bag_plus", false, false},
+        {"an item's close-up that is closing", bag, "bag_plus", true, false},
+        {"control: another close-up that is open", desk, "hall_zz_desk", false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        content->miniScenes().openMiniScene(row.scene, nullptr, false);
+        content->miniScenes().openMiniScene(box, nullptr, false);
+        ticks(60);
+        if (row.closingFirst) {
+            content->miniScenes().closeMiniScene(row.scene, -1);
+            ticks(2);
+        }
+        fixture.runInScene(*hall, std::string("open ") + row.name + "\n");
+        ASSERT_NE(record(row.scene), nullptr);
+        EXPECT_EQ(record(row.scene)->state, row.staysOpen ? EMiniSceneInfo::kSteady : EMiniSceneInfo::kClosing);
+        EXPECT_EQ(content->miniScenes().bottom().back()->scene == row.scene, row.staysOpen) << "brought to the front";
+        ticks(60);
+        EXPECT_EQ(record(row.scene) != nullptr, row.staysOpen) << "open after its close time";
+        content->miniScenes().closeAllMiniScenes();
+        ticks(60);
+    }
+}
+
 TEST_F(MiniSceneTest, AutoCloseSparesBlockedScenes) {
     content->miniScenes().openMiniScene(desk, nullptr, false);
     content->miniScenes().openMiniScene(box, nullptr, false);

@@ -449,6 +449,40 @@ TEST(MahjongPlay, TilesOfAFaceClonedFromAnotherSceneShowNothingOnceItIsCleared) 
     }
 }
 
+// A block on a matched tile runs only while the tile is still exploding: one due after the board
+// deletes it is dropped unrun, so a script counts its matches in e_mj_on_match_normal and
+// e_mj_on_match_special, as docs/minigames.md says.
+TEST(MahjongPlay, ABlockDueAfterAMatchedTileGoesIsDroppedUnrun) {
+    const struct {
+        const char* trace;
+        const char* fade;
+        float count;
+    } rows[] = {
+        {"a fade ending after the tile goes", "fadeout_fx #faded 5", 0},
+        {"control: a fade ending while the tile explodes", "fadeout_fx #faded 0.3", 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.trace);
+        MahjongFixture game;
+        game.start(MahjongSetup());
+        MiniGameFixture::seed(5);
+        game.mahjong().reset(0);
+        EFigure* a = nullptr;
+        EFigure* b = nullptr;
+        ASSERT_TRUE(game.board().findFreePair(a, b));
+        game.mahjong().findOrCreateVariable("#faded")->value->setElement(a);
+        game.game.base.runInScene(game.mahjong(), std::string("set #count 0\n") + row.fade + " {\n add #count 1\n}\n");
+        game.ticks(2);
+        game.board().clickTile(a, true);
+        game.board().clickTile(b, true);
+        ASSERT_TRUE(std::find(game.board().tiles().placed.begin(), game.board().tiles().placed.end(), a) ==
+                    game.board().tiles().placed.end())
+            << "matched";
+        game.ticks(700);
+        EXPECT_EQ(game.mahjong().findOrCreateVariable("#count")->value->number(), row.count);
+    }
+}
+
 // A fade's block on a tile goes with the tile when the board deletes it, as at the scene's clear
 // (a goto_clean while the fade runs), where the board goes before the element lists are read. The
 // sanitizer build's leak check finds one left behind; the control fades the scene's own element.

@@ -319,6 +319,28 @@ TEST(EMatch3, aFadesBlockOnAFigureGoesWithTheFigure) {
     }
 }
 
+// A block on a detached figure runs only while the figure is the script's: one due after the board
+// takes the figure back into its pool (1000 ticks after detach_figure) is dropped unrun, so a script
+// counts its matched figures in e_m3_on_match, as docs/minigames.md says.
+TEST(EMatch3, aBlockDueAfterTheBoardTakesTheFigureBackIsDroppedUnrun) {
+    const struct {
+        const char* trace;
+        const char* fade;
+        float count;
+    } rows[] = {
+        {"a fade ending after the figure goes back", "fadeout_fx #figure 20", 0},
+        {"control: a fade ending while the figure is detached", "fadeout_fx #figure 0.3", 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.trace);
+        Match3Scene m("", "", "", true);
+        m.game.ticks(m.scene(), 1);
+        m.run(0, std::string("set #count 0\ndetach_figure #board #figure\n") + row.fade + " {\n add #count 1\n}\n");
+        m.game.ticks(m.scene(), 2500);
+        EXPECT_EQ(m.number("#count"), row.count);
+    }
+}
+
 // The table goes in once at start-up, after the game's; docs/commands.md lists it.
 TEST(EMatch3, theElevenCommandsAreRegisteredAndDocumented) {
     Match3Scene m;

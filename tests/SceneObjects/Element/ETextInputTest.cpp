@@ -138,6 +138,12 @@ TEST_F(TextFields, TypingEditingAndValidating) {
     field->tick();
     EXPECT_EQ(notes, std::vector<std::string>{"validated|?|?"});
     EXPECT_NE(KLog::contents().find("RETURN KEY"), std::string::npos);
+
+    // The Enter key validates as well: the window's text events never carry a carriage return.
+    notes.clear();
+    key(kKeyEnter);
+    field->tick();
+    EXPECT_EQ(notes, std::vector<std::string>{"validated|?|?"});
 }
 
 // A name field takes the letters its font has, digits and '-'; what it does not take (no such
