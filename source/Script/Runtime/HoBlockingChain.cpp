@@ -83,11 +83,11 @@ bool HoBlockingChain::joinWork(HoScriptClosure* block, int64_t ticks, bool block
 void HoBlockingChain::wake(const HoScriptClosure& wait, const HoBlockingChain& raiser) {
     // One let go stays let go. Otherwise the block goes on with the chain of what raised the
     // signal: the time until it came was held by that chain, and a loop through it is one. When
-    // nothing holding the game raised it (the player, the engine by itself), the wait only
-    // listened, and its block begins a chain with itself.
+    // nothing holding the game raised it (the player, the engine by itself), that chain is empty:
+    // the wait only listened, and its block begins a chain with itself.
     if (released_)
         return;
-    *this = raiser.seen_.empty() && !raiser.released_ ? HoBlockingChain() : raiser;
+    *this = raiser;
     const void* statement = statementOf(wait);
     if (seen_.since(statement) == HoChainStatements::kNone)
         seen_.add(statement, held_);

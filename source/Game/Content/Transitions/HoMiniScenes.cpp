@@ -94,7 +94,7 @@ void HoMiniScenes::openMiniScene(HoScene* scene, ESceneElement* element, bool tr
     record->element = element;
     record->total = fadeTicks(scene, "#open_time");
     record->asked = HoBlockingChain::current();
-    raiseSceneEvent(scene, HoSceneEvent::Open, &record->asked);
+    raiseAsked(*record, HoSceneEvent::Open, 0);
     record->transparent = transparent;
     // A walk running now passes it by; the next one reaches it.
     record->walk = walks_;
@@ -120,7 +120,7 @@ void HoMiniScenes::closeMiniScene(HoScene* scene, int32_t ticks) {
         record->state = EMiniSceneInfo::kClosing;
         record->total = ticks >= 0 ? ticks : fadeTicks(scene, "#close_time");
         record->asked = HoBlockingChain::current();
-        raiseSceneEvent(scene, HoSceneEvent::Close, &record->asked);
+        raiseAsked(*record, HoSceneEvent::Close, 0);
         if (ticks == 0)
             endClose(*record, false);
     }
@@ -141,11 +141,16 @@ void HoMiniScenes::endClose(EMiniSceneInfo& record, bool signalsFirst) {
             return; // cleared meanwhile
     }
     record.closed = true;
-    HoBlockingChain asked = record.asked;
-    asked.hold(std::max(record.elapsed, 0));
+    const int32_t faded = record.elapsed;
     record.elapsed = record.total;
     record.progress = 0;
-    raiseSceneEvent(record.scene, HoSceneEvent::Closed, &asked);
+    raiseAsked(record, HoSceneEvent::Closed, faded);
+}
+
+void HoMiniScenes::raiseAsked(EMiniSceneInfo& record, HoSceneEvent event, int32_t faded) {
+    HoBlockingChain asked = record.asked;
+    asked.hold(std::max(faded, 0));
+    raiseSceneEvent(record.scene, event, &asked);
 }
 
 void HoMiniScenes::runCloseSignals(HoScene& scene) {
@@ -366,9 +371,7 @@ void HoMiniScenes::updateMiniScene(EMiniSceneInfo& record, bool firstBottom) {
             record.progress =
                 std::clamp(static_cast<float>(record.elapsed) / static_cast<float>(record.total), 0.0f, 1.0f);
         } else {
-            HoBlockingChain asked = record.asked;
-            asked.hold(record.total);
-            raiseSceneEvent(scene, HoSceneEvent::Opened, &asked);
+            raiseAsked(record, HoSceneEvent::Opened, record.total);
             record.progress = 1;
             record.state = EMiniSceneInfo::kSteady;
         }

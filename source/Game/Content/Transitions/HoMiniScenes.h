@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/Content/Scenes/HoSceneEvents.h"
 #include "Game/Content/Transitions/EMiniSceneInfo.h"
 
 #include <cstdint>
@@ -139,6 +140,9 @@ private:
     // (runCloseSignals), then the closed event, which finishes the scene's pending blocks.
     // closeMiniScene at once raises both events together, as the tick's steps then fire them.
     void endClose(EMiniSceneInfo& record, bool signalsFirst);
+    // The record's scene raises the event, whose signal goes on with the chain of the block that
+    // asked the open or the close, holding the ticks its fade took (HoBlockingChain).
+    void raiseAsked(EMiniSceneInfo& record, HoSceneEvent event, int32_t faded);
     // The signals the scene's close raised and its scene has not fired ("closed" aside) fire
     // round by round, each round as the tick's signal step would fire them: every scene's waits
     // on them, then the scene's "on" blocks. At most one round for each tick of its fade, less
